@@ -1,0 +1,209 @@
+#include <io/AppDataInputStream.h>
+#include <io/AppDataOutputStream.h>
+#include <io/DocumentsFolder.h>
+#include <io/IOException.h>
+
+#include <support/TempFolder.h>
+
+#include "IoTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
+
+using io::InputStream;
+
+namespace
+{
+
+/** A documents folder set as both roots for the test's duration. */
+class DocumentsFolderStreams : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		io::AppDataInputStream::setRootPath(m_dir.path().c_str());
+		io::AppDataOutputStream::setRootPath(m_dir.path().c_str());
+	}
+
+	void TearDown() override
+	{
+		io::AppDataInputStream::setRootPath("");
+		io::AppDataOutputStream::setRootPath("");
+	}
+
+	testsupport::TempFolder m_dir;
+};
+
+void save(const char* name, const std::string& bytes)
+{
+	io::AppDataOutputStream out(name);
+	out.write(bytes.data(), static_cast<int>(bytes.size()));
+	out.close();
+}
+
+} // namespace
+
+TEST_F(DocumentsFolderStreams, WritesAndReadsUnderTheRoot)
+{
+	{
+		io::AppDataOutputStream out("settings.lua");
+		EXPECT_STREQ(out.toString().c_str(), m_dir.file("settings.lua").c_str());
+		out.write("x = 1", 5);
+	}
+	EXPECT_EQ(m_dir.read("settings.lua"), "x = 1");
+
+	io::AppDataInputStream in("settings.lua");
+	EXPECT_STREQ(in.toString().c_str(), m_dir.file("settings.lua").c_str());
+	EXPECT_EQ(in.available(), 5);
+	char buf[16] = {};
+	EXPECT_EQ(in.read(buf, 16), 5);
+	EXPECT_STREQ(buf, "x = 1");
+}
+
+TEST_F(DocumentsFolderStreams, RootEndingInSeparatorIsNotDoubled)
+{
+	io::AppDataOutputStream::setRootPath((m_dir.path() + "/").c_str());
+	io::AppDataOutputStream out("./b.lua");
+	EXPECT_STREQ(out.toString().c_str(), m_dir.file("b.lua").c_str());
+}
+
+TEST_F(DocumentsFolderStreams, NamesThatLeaveTheFolderAreRefused)
+{
+	m_dir.write("inside/ok.lua", "ok");
+	const char* const names[] = {
+		"", "/etc/passwd", "\\a.lua", "..", "../x.lua", "a/../../x.lua", "a\\..\\..\\x.lua", "inside/..",
+	};
+	for (const char* name : names)
+	{
+		const std::string joined = m_dir.path() + "/" + name;
+		EXPECT_EQ(iotest::thrownMessage<io::IOException>([&] { io::AppDataInputStream in(name); }),
+			"Failed to open " + joined) << name;
+		EXPECT_EQ(iotest::thrownMessage<io::IOException>([&] { io::AppDataOutputStream out(name); }),
+			"Failed to open " + joined + " for writing") << name;
+	}
+	EXPECT_EQ(m_dir.entryCount(), 1);
+
+	io::AppDataInputStream in("./inside/./ok.lua");
+	EXPECT_EQ(in.available(), 2);
+}
+
+TEST_F(DocumentsFolderStreams, MissingFileFailsWithItsFullPath)
+{
+	EXPECT_EQ(iotest::thrownMessage<io::IOException>([&] { io::AppDataInputStream in("highscores.lua"); }),
+		"Failed to open " + m_dir.file("highscores.lua"));
+
+	const std::string longName(140, 'h');
+	const std::string full = m_dir.file(longName);
+	EXPECT_EQ(iotest::thrownMessage<io::IOException>([&] { io::AppDataInputStream in(longName.c_str()); }),
+		"Failed to open ... " + full.substr(full.size() - 124));
+
+	EXPECT_EQ(iotest::thrownMessage<io::IOException>([&] { io::AppDataOutputStream out("no/folder.lua"); }),
+		"Failed to open " + m_dir.file("no/folder.lua") + " for writing");
+}
+
+TEST_F(DocumentsFolderStreams, OverLongNamesRaiseThePathTexts)
+{
+	const std::string name(260, 'n');
+	const std::string message = iotest::thrownMessage<io::IOException>([&] { io::AppDataInputStream in(name.c_str()); });
+	EXPECT_EQ(message, "Too long path name: \"" + m_dir.path() + "\" and \"" + name + "\"");
+}
+
+TEST_F(DocumentsFolderStreams, SeekSkipAndAvailable)
+{
+	save("data.bin", std::string(300, 'd'));
+	io::AppDataInputStream in("data.bin");
+	EXPECT_EQ(in.skip(1000), 300);
+	EXPECT_TRUE(in.seek(0, InputStream::SEEKMODE_BEGIN));
+	EXPECT_TRUE(in.seek(0, InputStream::SEEKMODE_END));
+	EXPECT_EQ(in.available(), 0);
+	EXPECT_FALSE(in.seek(0, static_cast<InputStream::SeekMode>(3)));
+	EXPECT_FALSE(in.seek(1, InputStream::SEEKMODE_END));
+	EXPECT_FALSE(in.seek(-301, InputStream::SEEKMODE_CURRENT));
+	EXPECT_EQ(in.available(), 0);
+	EXPECT_TRUE(in.seek(-300, InputStream::SEEKMODE_CURRENT));
+	EXPECT_EQ(in.available(), 300);
+}
+
+TEST_F(DocumentsFolderStreams, SavingReplacesTheWholeFile)
+{
+	save("highscores.lua", std::string(100, 'o'));
+	save("highscores.lua", "new");
+	EXPECT_EQ(m_dir.read("highscores.lua"), "new");
+	EXPECT_EQ(m_dir.entryCount(), 1);
+}
+
+TEST_F(DocumentsFolderStreams, InterruptedSaveKeepsTheOldSettings)
+{
+	save("settings.lua", "volume = 5");
+	try
+	{
+		io::AppDataOutputStream out("settings.lua");
+		out.write("volu", 4);
+		EXPECT_EQ(m_dir.read("settings.lua"), "volume = 5");
+		throw std::runtime_error("power lost");
+	}
+	catch (const std::runtime_error&)
+	{
+	}
+	EXPECT_EQ(m_dir.read("settings.lua"), "volume = 5");
+	EXPECT_EQ(m_dir.entryCount(), 1);
+}
+
+TEST(AppDataStreams, EmptyRootUsesTheWorkingDirectory)
+{
+	io::AppDataOutputStream::setRootPath("");
+	lang::String path;
+	EXPECT_TRUE(io::DocumentsFolder::resolve("", "levels/x.lua", &path));
+	EXPECT_STREQ(path.c_str(), "levels/x.lua");
+	EXPECT_FALSE(io::DocumentsFolder::resolve("", "/x.lua", &path));
+	EXPECT_FALSE(io::DocumentsFolder::resolve("", "a/../../x.lua", &path));
+}
+
+TEST(DocumentsFolder, DefaultFolderFollowsXdgDataHomeAndIsCreated)
+{
+	testsupport::TempFolder dir;
+	const char* oldXdg = getenv("XDG_DATA_HOME");
+	const std::string savedXdg = oldXdg ? oldXdg : "";
+	const char* oldHome = getenv("HOME");
+	const std::string savedHome = oldHome ? oldHome : "";
+
+	struct Case
+	{
+		const char* xdg; // null: unset; otherwise relative to the temp folder unless it starts with '!'
+		std::string expected;
+	};
+	const Case cases[] = {
+		{"xdg", dir.file("xdg/zogame/")},
+		{nullptr, dir.file("home/.local/share/zogame/")},
+		// a relative XDG_DATA_HOME is invalid and ignored
+		{"!relative/data", dir.file("home/.local/share/zogame/")},
+	};
+	setenv("HOME", dir.file("home").c_str(), 1);
+	for (const Case& c : cases)
+	{
+		if (!c.xdg)
+			unsetenv("XDG_DATA_HOME");
+		else if (c.xdg[0] == '!')
+			setenv("XDG_DATA_HOME", c.xdg + 1, 1);
+		else
+			setenv("XDG_DATA_HOME", dir.file(c.xdg).c_str(), 1);
+		EXPECT_STREQ(io::DocumentsFolder::getDefaultPath("zogame").c_str(), c.expected.c_str());
+		struct stat st;
+		EXPECT_TRUE(stat(c.expected.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.expected;
+	}
+	EXPECT_EQ(iotest::thrownMessage<io::IOException>([] { io::DocumentsFolder::getDefaultPath("../evil"); }),
+		"Invalid program name \"../evil\"");
+
+	if (oldXdg)
+		setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+	else
+		unsetenv("XDG_DATA_HOME");
+	if (oldHome)
+		setenv("HOME", savedHome.c_str(), 1);
+	else
+		unsetenv("HOME");
+}

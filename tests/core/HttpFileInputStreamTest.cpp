@@ -1,0 +1,449 @@
+#include <net/HttpFileInputStream.h>
+#include <io/IOException.h>
+#include <lang/Exception.h>
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <functional>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using net::HttpFileInputStream;
+
+namespace
+{
+
+typedef std::function<void(int fd)> Responder;
+
+bool sendAll(int fd, const std::string& bytes)
+{
+	size_t sent = 0;
+	while (sent < bytes.size())
+	{
+		const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+		if (n <= 0)
+			return false;
+		sent += static_cast<size_t>(n);
+	}
+	return true;
+}
+
+// Sends one byte at a time with a pause after each, until the client goes away.
+void drip(int fd, const std::string& bytes, int pauseMillis)
+{
+	for (char c : bytes)
+	{
+		if (!sendAll(fd, std::string(1, c)))
+			return;
+		std::this_thread::sleep_for(std::chrono::milliseconds(pauseMillis));
+	}
+}
+
+bool waitReadable(int fd)
+{
+	pollfd p = {fd, POLLIN, 0};
+	return ::poll(&p, 1, 5000) > 0;
+}
+
+/**
+ * A one-connection HTTP server on a free loopback port: it records the request
+ * (up to the blank line, or whatever came before the client closed) and then
+ * lets the responder write the reply. Every wait is bounded, so a failing
+ * client cannot hang the test.
+ */
+class LoopbackServer
+{
+public:
+	explicit LoopbackServer(Responder respond) :
+		m_listener(::socket(AF_INET, SOCK_STREAM, 0)),
+		m_port(0)
+	{
+		sockaddr_in addr = {};
+		addr.sin_family = AF_INET;
+		addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		addr.sin_port = 0;
+		EXPECT_EQ(0, ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+		EXPECT_EQ(0, ::listen(m_listener, 1));
+		socklen_t len = sizeof(addr);
+		getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+		m_port = ntohs(addr.sin_port);
+		m_thread = std::thread([this, respond] { serve(respond); });
+	}
+
+	~LoopbackServer()
+	{
+		join();
+		::close(m_listener);
+	}
+
+	void join()
+	{
+		if (m_thread.joinable())
+			m_thread.join();
+	}
+
+	int port() const { return m_port; }
+
+	std::string url(const std::string& path) const
+	{
+		return "http://127.0.0.1:" + std::to_string(m_port) + path;
+	}
+
+	/** The request bytes; call after join(). */
+	const std::string& request() const { return m_request; }
+
+	bool accepted() const { return m_accepted; }
+
+private:
+	int m_listener;
+	int m_port;
+	std::thread m_thread;
+	std::string m_request;
+	bool m_accepted = false;
+
+	void serve(const Responder& respond)
+	{
+		if (!waitReadable(m_listener))
+			return;
+		const int fd = ::accept(m_listener, nullptr, nullptr);
+		if (fd < 0)
+			return;
+		m_accepted = true;
+		while (m_request.find("\r\n\r\n") == std::string::npos && m_request.size() < 65536 && waitReadable(fd))
+		{
+			char buf[512];
+			const ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+			if (n <= 0)
+				break;
+			m_request.append(buf, static_cast<size_t>(n));
+		}
+		respond(fd);
+		::close(fd);
+	}
+};
+
+Responder reply(const std::string& bytes)
+{
+	return [bytes](int fd) { sendAll(fd, bytes); };
+}
+
+std::string readBody(HttpFileInputStream& in, int chunk)
+{
+	std::string body;
+	char buf[64];
+	for (;;)
+	{
+		const int n = in.read(buf, chunk);
+		if (n == 0)
+			break;
+		body.append(buf, static_cast<size_t>(n));
+	}
+	return body;
+}
+
+std::string messageOf(const lang::Exception& e)
+{
+	return e.getMessage().format().c_str();
+}
+
+std::string endlessHeader()
+{
+	std::string header = "HTTP/1.1 200 OK\r\n";
+	while (header.size() < 64 * 1024)
+		header += "X-Filler: " + std::string(100, 'a') + "\r\n";
+	return header;
+}
+
+} // namespace
+
+TEST(HttpFileInputStream, CannedReplies)
+{
+	struct Case
+	{
+		const char* name;
+		Responder respond;
+		int maxBody;
+		int available;
+		const char* body; // null when the download must fail
+		const char* error;
+	};
+	const Case cases[] = {
+		{"200 with length", reply("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"), 1 << 20, 5, "hello", ""},
+		{"body past the length is not read", reply("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello and more"),
+			1 << 20, 5, "hello", ""},
+		{"no length: read to the close", reply("HTTP/1.0 200 OK\r\nServer: x\r\n\r\nhello world"), 1 << 20, -1,
+			"hello world", ""},
+		{"lower-case header name", reply("HTTP/1.1 200 OK\r\ncontent-length:  3 \r\n\r\nabc"), 1 << 20, 3, "abc", ""},
+		{"204 without body", reply("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n"), 1 << 20, 0, "", ""},
+		{"chunked", reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n"
+			"5\r\nhello\r\n6;name=value\r\n world\r\n1A\r\nabcdefghijklmnopqrstuvwxyz\r\n0\r\nX-Trailer: 1\r\n\r\n"),
+			1 << 20, -1, "hello worldabcdefghijklmnopqrstuvwxyz", ""},
+		{"early close in the header", reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n"), 1 << 20, 10, "", ""},
+		{"early close in the body", reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"), 1 << 20, 10, "abc",
+			""},
+		{"body at the limit", reply("HTTP/1.1 200 OK\r\n\r\n0123456789abcdef"), 16, -1, "0123456789abcdef", ""},
+
+		{"404", reply("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"), 1 << 20, 0, nullptr,
+			"failed with status 404"},
+		{"500", reply("HTTP/1.1 500 Oops\r\n\r\n"), 1 << 20, 0, nullptr, "failed with status 500"},
+		{"endless header", [](int fd) { sendAll(fd, endlessHeader()); }, 1 << 20, 0, nullptr,
+			"is longer than 16384 bytes"},
+		{"nothing at all", reply(""), 1 << 20, 0, nullptr, "Malformed HTTP status line"},
+		{"not HTTP", reply("SSH-2.0-OpenSSH\r\n\r\n"), 1 << 20, 0, nullptr, "Malformed HTTP status line"},
+		{"negative length", reply("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n"), 1 << 20, 0, nullptr,
+			"Invalid Content-Length"},
+		{"overflowing length", reply("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n"), 1 << 20,
+			0, nullptr, "Invalid Content-Length"},
+		{"length with junk", reply("HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\n"), 1 << 20, 0, nullptr,
+			"Invalid Content-Length"},
+		{"conflicting lengths", reply("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd"),
+			1 << 20, 0, nullptr, "Conflicting Content-Length"},
+		{"length over the limit", reply("HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n0123456789abcdefg"), 16, 0,
+			nullptr, "exceeds the limit"},
+		{"body over the limit", reply("HTTP/1.1 200 OK\r\n\r\n0123456789abcdefg"), 16, -1, nullptr,
+			"exceeds 16 bytes"},
+		{"chunk over the limit", reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFFFF\r\n"),
+			1 << 20, -1, nullptr, "exceeds"},
+		{"chunk size not hex", reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n"),
+			1 << 20, -1, nullptr, "Malformed chunk"},
+		{"chunk without its CRLF", reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabXY0\r\n\r\n"),
+			1 << 20, -1, nullptr, "Malformed chunk"},
+		{"early close in a chunk", reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"), 1 << 20,
+			-1, nullptr, "ended early"},
+		{"chunked beside a length",
+			reply("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"),
+			1 << 20, 0, nullptr, "both Content-Length and Transfer-Encoding"},
+		{"other transfer coding", reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"), 1 << 20, 0,
+			nullptr, "Unsupported Transfer-Encoding"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		LoopbackServer server(c.respond);
+		try
+		{
+			HttpFileInputStream in(server.url("/level.lua").c_str(), "", c.maxBody, 5000);
+			EXPECT_EQ(c.available, in.available());
+			const std::string body = readBody(in, 7);
+			EXPECT_EQ(c.available, in.available());
+			EXPECT_EQ(0, in.read(nullptr, 10));
+			ASSERT_NE(nullptr, c.body) << "no failure";
+			EXPECT_EQ(c.body, body);
+		}
+		catch (const lang::Exception& e)
+		{
+			ASSERT_EQ(nullptr, c.body) << messageOf(e);
+			EXPECT_NE(std::string::npos, messageOf(e).find(c.error)) << messageOf(e);
+		}
+	}
+}
+
+TEST(HttpFileInputStream, StatusErrorIsAnIOExceptionNamingTheUrl)
+{
+	LoopbackServer server(reply("HTTP/1.1 403 Forbidden\r\n\r\n"));
+	const std::string url = server.url("/secret");
+	try
+	{
+		HttpFileInputStream in(url.c_str(), "");
+		ADD_FAILURE() << "no failure";
+	}
+	catch (const io::IOException& e)
+	{
+		EXPECT_EQ("HTTP request for " + url + " failed with status 403", messageOf(e));
+	}
+}
+
+TEST(HttpFileInputStream, DeadlineBoundsASlowDrip)
+{
+	struct Case { const char* name; std::string prefix; std::string dripped; };
+	const Case cases[] = {
+		{"header", "", "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(100, 'a') + "\r\n\r\n"},
+		{"body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", std::string(100, 'b')},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		// Undisturbed, the drip takes five seconds and then succeeds.
+		LoopbackServer server([&c](int fd) {
+			sendAll(fd, c.prefix);
+			drip(fd, c.dripped, 50);
+		});
+		try
+		{
+			HttpFileInputStream in(server.url("/slow").c_str(), "", 1 << 20, 300);
+			readBody(in, 64);
+			ADD_FAILURE() << "no failure";
+		}
+		catch (const io::IOException& e)
+		{
+			EXPECT_EQ("Download deadline passed", messageOf(e));
+		}
+	}
+}
+
+TEST(HttpFileInputStream, SendsExactlyTheExpectedRequest)
+{
+	struct Case { std::string path; const char* userAgent; std::string expected; };
+	const Case cases[] = {
+		{"/levels/a%20b.lua?id=7&x=y#frag", "",
+			"GET /levels/a%20b.lua?id=7&x=y#frag HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAccept: */*\r\n"
+			"Connection: close\r\n\r\n"},
+		{"/", "Zo Game/1.0", "GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAccept: */*\r\nUser-Agent: Zo Game/1.0\r\n"
+			"Connection: close\r\n\r\n"},
+	};
+	for (const Case& c : cases)
+	{
+		LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
+		{
+			HttpFileInputStream in(server.url(c.path).c_str(), c.userAgent);
+			EXPECT_EQ(0, in.available());
+		}
+		server.join();
+		std::string expected = c.expected;
+		expected.replace(expected.find("{port}"), 6, std::to_string(server.port()));
+		EXPECT_EQ(expected, server.request());
+	}
+}
+
+TEST(HttpFileInputStream, UrlWithoutSchemeOrWithoutPath)
+{
+	{
+		LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+		const std::string url = "127.0.0.1:" + std::to_string(server.port()) + "/x";
+		HttpFileInputStream in(url.c_str(), "");
+		EXPECT_EQ("ok", readBody(in, 10));
+	}
+	{
+		// The connection is made, then refused for want of a path, before anything is sent.
+		LoopbackServer server(reply(""));
+		const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
+		try
+		{
+			HttpFileInputStream in(url.c_str(), "");
+			ADD_FAILURE() << "no failure";
+		}
+		catch (const lang::Exception& e)
+		{
+			EXPECT_EQ("Missing filename in url " + url, messageOf(e));
+		}
+		server.join();
+		EXPECT_TRUE(server.accepted());
+		EXPECT_EQ("", server.request());
+	}
+}
+
+TEST(HttpFileInputStream, RefusesUnsafeUrlsBeforeSendingAnything)
+{
+	for (const char* path : {"/a b", "/a\r\nX-Injected: 1", "/tab\there", "/del\x7f", "/caf\xc3\xa9"})
+	{
+		LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
+		EXPECT_THROW(HttpFileInputStream(server.url(path).c_str(), ""), io::IOException) << path;
+		server.join();
+		EXPECT_EQ("", server.request());
+	}
+	// Refused before any connection is tried.
+	struct Case { const char* url; const char* userAgent; };
+	const Case cases[] = {
+		{"http://bad host/x", ""},
+		{"http://host\r\n/x", ""},
+		{"http://h\x80st/x", ""},
+		{"http://127.0.0.1:1/ok", "agent\r\nX-Injected: 1"},
+	};
+	for (const Case& c : cases)
+		EXPECT_THROW(HttpFileInputStream(c.url, c.userAgent), io::IOException) << c.url;
+}
+
+TEST(HttpFileInputStream, RefusesBadPorts)
+{
+	for (const char* url : {"http://127.0.0.1:/x", "http://127.0.0.1:0/x", "http://127.0.0.1:65536/x",
+		"http://127.0.0.1:-80/x", "http://127.0.0.1:8a/x"})
+	{
+		try
+		{
+			HttpFileInputStream in(url, "");
+			ADD_FAILURE() << url;
+		}
+		catch (const io::IOException& e)
+		{
+			EXPECT_EQ(std::string("Invalid port in url ") + url, messageOf(e));
+		}
+	}
+}
+
+TEST(HttpFileInputStream, ReportsAPortNobodyListensOn)
+{
+	int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in addr = {};
+	addr.sin_family = AF_INET;
+	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	ASSERT_EQ(0, ::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+	socklen_t len = sizeof(addr);
+	getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+	::close(probe);
+	const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+	try
+	{
+		HttpFileInputStream in(url.c_str(), "");
+		ADD_FAILURE() << "connected";
+	}
+	catch (const lang::Exception& e)
+	{
+		EXPECT_EQ("Could not connect to host 127.0.0.1", messageOf(e));
+	}
+}
+
+TEST(HttpFileInputStream, StreamFacesOfTheBody)
+{
+	LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789"));
+	HttpFileInputStream in(server.url("/f").c_str(), "");
+	EXPECT_EQ(200, in.status());
+	EXPECT_FALSE(in.seek(0, io::InputStream::SEEKMODE_BEGIN));
+	EXPECT_FALSE(in.seek(2, io::InputStream::SEEKMODE_CURRENT));
+	EXPECT_EQ("", std::string(in.toString().c_str()));
+	char buf[4];
+	EXPECT_THROW(in.read(buf, -1), io::IOException);
+	EXPECT_EQ(3, in.skip(3));
+	EXPECT_EQ(4, in.read(buf, 4));
+	EXPECT_EQ("3456", std::string(buf, 4));
+	EXPECT_EQ(10, in.available());
+	EXPECT_EQ("789", readBody(in, 64));
+}
+
+TEST(InetSocket, RefusesUseBeforeConnectAndNegativeCounts)
+{
+	net::InetSocket socket;
+	char buf[4];
+	struct Case { std::function<void()> call; const char* message; };
+	const Case cases[] = {
+		{[&] { socket.send(buf, 4); }, "Trying to send to unconnected socket"},
+		{[&] { socket.recv(buf, 4); }, "Trying to recv from unconnected socket"},
+		{[&] { socket.recv(buf, -1); }, "Negative byte count -1"},
+		{[&] { socket.send(buf, -8); }, "Negative byte count -8"},
+	};
+	for (const Case& c : cases)
+	{
+		try
+		{
+			c.call();
+			ADD_FAILURE() << c.message;
+		}
+		catch (const lang::Exception& e)
+		{
+			EXPECT_EQ(c.message, messageOf(e));
+		}
+	}
+}
+
+TEST(HttpFileInputStream, ConnectsByHostName)
+{
+	// Where "localhost" also names ::1, on which nobody listens, that address is passed over.
+	LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+	const std::string url = "http://localhost:" + std::to_string(server.port()) + "/x";
+	HttpFileInputStream in(url.c_str(), "");
+	EXPECT_EQ("ok", readBody(in, 10));
+	server.join();
+	EXPECT_NE(std::string::npos, server.request().find("Host: localhost:"));
+}

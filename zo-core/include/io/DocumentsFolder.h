@@ -1,0 +1,36 @@
+#ifndef IO_DOCUMENTSFOLDER_H
+#define IO_DOCUMENTSFOLDER_H
+
+#include <lang/String.h>
+
+namespace io
+{
+
+/**
+ * The user's documents folder: where it is by default on this platform,
+ * and how names below it are resolved without leaving it.
+ */
+class DocumentsFolder
+{
+public:
+	/**
+	 * Default folder of a program's own files, ending in '/':
+	 * $XDG_DATA_HOME/<program>/, or ~/.local/share/<program>/ when
+	 * XDG_DATA_HOME is unset or not absolute. Created when missing.
+	 * Throws io::IOException when it cannot be created.
+	 */
+	static lang::String getDefaultPath(const lang::String& program);
+
+	/**
+	 * Joins root and name into *path. Returns false when the name does not
+	 * stay inside root: an empty or absolute name, a ".." segment, or a
+	 * result outside root after normalisation; *path then holds the
+	 * unnormalised join for messages. Throws io::IOException for paths too
+	 * long for io::PathName.
+	 */
+	static bool resolve(const lang::String& root, const lang::String& name, lang::String* path);
+};
+
+} // io
+
+#endif // IO_DOCUMENTSFOLDER_H

@@ -1,0 +1,121 @@
+// Out-of-line members of lang::Array, included by Array.h.
+
+#include <lang/OutOfMemoryException.h>
+#include <climits>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+namespace lang
+{
+
+template <class T>
+T* Array<T>::newArray(int n)
+{
+	// A negative or unaddressable count usually comes from a damaged header:
+	// refuse it the same way as a failed allocation.
+	if (n < 0 || static_cast<size_t>(n) > static_cast<size_t>(INT_MAX) / sizeof(T))
+		throw_OutOfMemoryException();
+	T* a = new (std::nothrow) T[n];
+	if (!a)
+		throw_OutOfMemoryException();
+	return a;
+}
+
+template <class T>
+void Array<T>::setNewCapacity(int n)
+{
+	int cap;
+	if (static_cast<size_t>(m_cap) * 2 * sizeof(T) >= 32)
+		cap = m_cap <= INT_MAX / 2 ? m_cap * 2 : INT_MAX;
+	else
+		cap = static_cast<int>((32 + sizeof(T) - 1) / sizeof(T));
+	if (n > cap)
+		cap = n;
+
+	T* a = newArray(cap);
+	const int count = m_size < cap ? m_size : cap;
+	for (int i = 0; i < count; ++i)
+	{
+		a[i] = std::move(m_a[i]);
+		m_a[i] = T();
+	}
+	delete[] m_a;
+	m_a = a;
+	m_cap = cap;
+	if (m_size > cap)
+		m_size = cap;
+}
+
+template <class T>
+void Array<T>::add(const T& x)
+{
+	T tmp(x);
+	if (m_size >= m_cap)
+	{
+		if (m_size == INT_MAX)
+			throw_OutOfMemoryException();
+		setNewCapacity(m_size + 1);
+	}
+	m_a[m_size] = std::move(tmp);
+	++m_size;
+}
+
+template <class T>
+void Array<T>::add(int index, const T& x)
+{
+	T tmp(x);
+	if (m_size == INT_MAX)
+		throw_OutOfMemoryException();
+	resize(m_size + 1);
+	for (int i = m_size - 1; i > index; --i)
+		m_a[i] = std::move(m_a[i - 1]);
+	m_a[index] = std::move(tmp);
+}
+
+template <class T>
+void Array<T>::remove(int index)
+{
+	for (int i = index + 1; i < m_size; ++i)
+		m_a[i - 1] = std::move(m_a[i]);
+	--m_size;
+	m_a[m_size] = T();
+}
+
+template <class T>
+void Array<T>::resize(int n, const T& fill)
+{
+	if (n < 0)
+		throw_OutOfMemoryException();
+	T value(fill);
+	if (n > m_cap)
+		setNewCapacity(n);
+	for (int i = m_size; i < n; ++i)
+		m_a[i] = value;
+	for (int i = n; i < m_size; ++i)
+		m_a[i] = T();
+	m_size = n;
+}
+
+template <class T>
+int Array<T>::indexOf(const T& x) const
+{
+	for (int i = 0; i < m_size; ++i)
+		if (m_a[i] == x)
+			return i;
+	return -1;
+}
+
+template <class T>
+Array<T>& Array<T>::operator=(const Array& other)
+{
+	if (this != &other)
+	{
+		resize(other.m_size);
+		for (int i = 0; i < other.m_size; ++i)
+			m_a[i] = other.m_a[i];
+	}
+	return *this;
+}
+
+} // lang

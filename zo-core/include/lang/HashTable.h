@@ -1,0 +1,210 @@
+#ifndef LANG_HASHTABLE_H
+#define LANG_HASHTABLE_H
+
+#include <lang/Object.h>
+#include <lang/String.h>
+#include <cstdint>
+#include <type_traits>
+
+namespace lang
+{
+
+/**
+ * Bucket count after n: the first of 37, 67, 131, 257, 521, 1031, 2053, 4099,
+ * 8209, 16411, 32771, 65543, 129403 greater than n; from 129403 on,
+ * (n + 129403) with its lowest bit set.
+ */
+int Hashtable_getLargerInt(int n);
+
+/**
+ * Hash functor. Integral, enum and pointer keys hash to their own value;
+ * lang::String keys use String::hashCode (h = h * 31 + signed byte).
+ */
+template <class K>
+class Hash
+{
+public:
+	int operator()(const K& key) const
+	{
+		if constexpr (std::is_pointer<K>::value)
+			return static_cast<int>(reinterpret_cast<uintptr_t>(key));
+		else
+			return static_cast<int>(key);
+	}
+};
+
+template <>
+class Hash<String>
+{
+public:
+	int operator()(const String& key) const { return key.hashCode(); }
+};
+
+/**
+ * One entry of a Hashtable. A pair with used false is free: it may sit in a
+ * chain holding a stale or default key and value and is skipped by lookups and
+ * iteration.
+ */
+template <class K, class V>
+class HashtablePair
+{
+public:
+	K key{};
+	V value{};
+	HashtablePair* next = nullptr;
+	bool used = false;
+	/** Hash of key with the top bit cleared, kept so growth need not hash again. */
+	uint32_t hash = 0;
+};
+
+/**
+ * Chained hash map, itself a reference-counted object. Each bucket's first
+ * pair lives in the bucket array; collisions chain heap pairs after it, a new
+ * one always right after the bucket's own pair. The bucket count steps through
+ * Hashtable_getLargerInt; the table grows before an insertion when count + 1
+ * reaches 0.75 times the bucket count. Absent keys read as the default value.
+ *
+ * Iteration visits the used pairs bucket by bucket, each bucket's own pair
+ * first, then along its chain:
+ *
+ *     for (auto it = table.begin(); it != table.end(); ++it)
+ *         use(it.key(), it.value());
+ *     for (auto& pair : table)            // HashtablePair<K,V>&
+ *         use(pair.key, pair.value);
+ *
+ * Changing the table (insertion, removal) while iterating invalidates the
+ * iterators; assigning to it.value() does not.
+ */
+template <class K, class V, class H = Hash<K>>
+class Hashtable : public Object
+{
+public:
+	typedef HashtablePair<K, V> Pair;
+
+	template <class P, class T>
+	class IteratorBase
+	{
+	public:
+		IteratorBase() : m_table(nullptr), m_bucket(0), m_pair(nullptr) {}
+
+		P& operator*() const { return *m_pair; }
+		P* operator->() const { return m_pair; }
+		const K& key() const { return m_pair->key; }
+		auto& value() const { return m_pair->value; }
+
+		IteratorBase& operator++()
+		{
+			m_pair = m_pair->next;
+			settle();
+			return *this;
+		}
+
+		bool operator==(const IteratorBase& o) const { return m_pair == o.m_pair; }
+		bool operator!=(const IteratorBase& o) const { return m_pair != o.m_pair; }
+
+	private:
+		friend class Hashtable;
+		T* m_table;
+		int m_bucket;
+		P* m_pair;
+
+		IteratorBase(T* table, int bucket, P* pair) : m_table(table), m_bucket(bucket), m_pair(pair) { settle(); }
+
+		/** Moves forward to the next used pair, or to the end (null pair). */
+		void settle()
+		{
+			for (;;)
+			{
+				while (m_pair && !m_pair->used)
+					m_pair = m_pair->next;
+				if (m_pair || !m_table || m_bucket + 1 >= m_table->m_tableSize)
+					return;
+				++m_bucket;
+				m_pair = &m_table->m_table[m_bucket];
+			}
+		}
+	};
+
+	typedef IteratorBase<Pair, Hashtable> Iterator;
+	typedef IteratorBase<const Pair, const Hashtable> ConstIterator;
+
+	Hashtable() { defaults(); }
+	Hashtable(const Hashtable& other);
+	~Hashtable() override;
+
+	Hashtable& operator=(const Hashtable& other);
+
+	/** The value of key, inserting key with the default value when absent. */
+	V& operator[](const K& key);
+
+	/** The value of key, or the default value when absent. Changes nothing. */
+	const V& get(const K& key) const
+	{
+		const Pair* p = findUsed(key);
+		return p ? p->value : m_defaultValue;
+	}
+
+	/** The stored value of key, or null when absent. */
+	V* find(const K& key) { return const_cast<V*>(static_cast<const Hashtable*>(this)->find(key)); }
+
+	const V* find(const K& key) const
+	{
+		const Pair* p = findUsed(key);
+		return p ? &p->value : nullptr;
+	}
+
+	bool containsKey(const K& key) const { return findUsed(key) != nullptr; }
+
+	/** Removes the pair of key if present; an absent key changes nothing. */
+	void remove(const K& key);
+
+	/** Removes every pair, keeping the buckets (and chained pairs for reuse). */
+	void clear();
+
+	/** Number of used pairs. */
+	int size() const { return m_count; }
+
+	/** Number of buckets (0 before the first insertion). */
+	int tableSize() const { return m_tableSize; }
+
+	/** Insertion count that makes the next insertion grow the table. */
+	int threshold() const { return m_threshold; }
+
+	void setDefaultValue(const V& v) { m_defaultValue = v; }
+	const V& defaultValue() const { return m_defaultValue; }
+
+	Iterator begin() { return m_tableSize > 0 ? Iterator(this, 0, &m_table[0]) : Iterator(); }
+	Iterator end() { return Iterator(); }
+	ConstIterator begin() const { return m_tableSize > 0 ? ConstIterator(this, 0, &m_table[0]) : ConstIterator(); }
+	ConstIterator end() const { return ConstIterator(); }
+
+private:
+	int m_tableSize;
+	Pair* m_table;
+	float m_loadFactor;
+	int m_count;
+	int m_threshold;
+	V m_defaultValue;
+	/** Heap pairs chained after the buckets' own pairs. */
+	int m_extraPairs;
+
+	static uint32_t hashOf(const K& key) { return static_cast<uint32_t>(H()(key)) & 0x7FFFFFFFu; }
+	static int bucketOf(const K& key, int size) { return static_cast<int>(hashOf(key) % static_cast<uint32_t>(size)); }
+
+	/** The used pair of key, or null. */
+	const Pair* findUsed(const K& key) const;
+
+	/** Finds the used pair of key, or prepares a free one (reused or newly linked) holding key and the default value. */
+	Pair* getPair(Pair* table, int size, const K& key);
+
+	void grow();
+	static Pair* allocateTable(int size);
+	void deallocateTable();
+	void defaults();
+};
+
+} // lang
+
+#include <lang/HashTable.inl>
+
+#endif

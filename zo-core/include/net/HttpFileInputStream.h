@@ -1,0 +1,87 @@
+#ifndef NET_HTTPFILEINPUTSTREAM_H
+#define NET_HTTPFILEINPUTSTREAM_H
+
+#include <io/InputStream.h>
+#include <lang/Ptr.h>
+#include <net/InetStream.h>
+
+namespace net
+{
+
+/**
+ * Downloads one resource with a single HTTP/1.1 GET. The constructor sends the
+ * request and reads the reply's header; the stream then hands out the body.
+ *
+ * The reply comes from the network and is treated as hostile: the header is
+ * capped, the body is capped by the caller's limit, one deadline bounds the
+ * whole download, and any status other than 2xx raises io::IOException rather
+ * than delivering an error page as the resource.
+ */
+class HttpFileInputStream : public io::InputStream
+{
+public:
+	enum
+	{
+		/** Largest response header taken, terminator included. */
+		MAX_HEADER_SIZE = 16 * 1024,
+		/** Default largest body; levels are a few kilobytes. */
+		DEFAULT_MAX_BODY_SIZE = 4 * 1024 * 1024,
+		/** Default bound on the whole download, connection included. */
+		DEFAULT_DEADLINE_MILLIS = 60 * 1000,
+	};
+
+	/**
+	 * Connects to the URL's host (port 80 unless the URL names one), sends the
+	 * request and reads the reply's header. An empty userAgent sends no
+	 * User-Agent line.
+	 */
+	HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
+		int maxBodySize = DEFAULT_MAX_BODY_SIZE, int deadlineMillis = DEFAULT_DEADLINE_MILLIS);
+
+	~HttpFileInputStream() override;
+
+	/**
+	 * Blocks until count body bytes arrived or the body ended.
+	 * @return The count read, 0 at the end of the body.
+	 */
+	int read(void* data, int count) override;
+
+	/** Not seekable: always false. */
+	bool seek(int offset, SeekMode mode) override;
+
+	/** The body length that the reply announced, -1 when it announced none. Stays the same while reading. */
+	int available() const override;
+
+	/** Empty. */
+	lang::String toString() const override;
+
+	/** The reply's status code. */
+	int status() const { return m_status; }
+
+private:
+	lang::Ptr<InetStream> m_stream;
+	int m_contentLength;
+	int m_status;
+	int m_maxBodySize;
+	/** Body bytes handed out so far. */
+	int m_delivered;
+	bool m_chunked;
+	/** Bytes left in the current chunk. */
+	int m_chunkLeft;
+	bool m_bodyDone;
+	lang::String m_url;
+
+	static lang::String parseHost(const lang::String& url);
+	static uint16_t parsePort(const lang::String& url);
+	static lang::String parsePath(const lang::String& url);
+	void readHeader();
+	void parseHeader(const char* header, int length);
+	void readLine(char* buffer, int size, const char* what);
+	void beginChunk();
+	int readIdentity(char* data, int count);
+	int readChunked(char* data, int count);
+};
+
+} // net
+
+#endif

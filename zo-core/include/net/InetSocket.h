@@ -1,0 +1,62 @@
+#ifndef NET_INETSOCKET_H
+#define NET_INETSOCKET_H
+
+#include <lang/Object.h>
+#include <lang/String.h>
+#include <cstdint>
+
+namespace net
+{
+
+/**
+ * A TCP client socket. Every wait on the network is bounded: each send and
+ * receive by 10 seconds, and all of them together by an optional deadline.
+ */
+class InetSocket : public lang::Object
+{
+public:
+	/** Seconds one send or receive may wait. */
+	enum { IO_TIMEOUT_SECONDS = 10 };
+
+	InetSocket();
+	~InetSocket() override;
+
+	/**
+	 * Resolves host and connects to the first address that accepts; the
+	 * addresses are tried in the order the resolver gives them.
+	 */
+	void connect(const lang::String& host, uint16_t port);
+
+	/** One send of at most n bytes; returns the count the system accepted. */
+	int send(const void* data, int n);
+
+	/** One receive of at most n bytes; returns the count received, 0 once the peer closed. */
+	int recv(void* data, int n);
+
+	bool isConnected() const { return m_connected; }
+
+	/**
+	 * Bounds all later waits: once the monotonic clock passes deadlineMillis
+	 * (from monotonicMillis), a wait throws io::IOException. 0 means no deadline.
+	 */
+	void setDeadline(int64_t deadlineMillis) { m_deadline = deadlineMillis; }
+
+	/** Milliseconds of the monotonic clock, the time base of setDeadline. */
+	static int64_t monotonicMillis();
+
+private:
+	int m_fd;
+	bool m_connected;
+	int64_t m_deadline;
+
+	/** Waits until the socket is ready for events; false when the 10-second wait ran out. */
+	bool waitFor(short events, int maxMillis);
+	bool connectTo(const void* address, unsigned addressLength);
+
+	InetSocket(const InetSocket&) = delete;
+	InetSocket& operator=(const InetSocket&) = delete;
+};
+
+} // net
+
+#endif

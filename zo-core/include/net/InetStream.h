@@ -1,0 +1,30 @@
+#ifndef NET_INETSTREAM_H
+#define NET_INETSTREAM_H
+
+#include <net/InetSocket.h>
+
+namespace net
+{
+
+/** A connected socket with whole-buffer send and receive. */
+class InetStream : public lang::Object
+{
+public:
+	/** Connects to host at port; the socket's failures propagate. */
+	InetStream(const lang::String& host, uint16_t port, int64_t deadlineMillis = 0);
+
+	/** Sends all n bytes unless the peer stops taking them; returns the last send's count. */
+	int send(const void* data, int n);
+
+	/** Receives until n bytes arrived or the peer closed; returns the total. */
+	int recv(void* data, int n);
+
+	InetSocket& socket() { return m_socket; }
+
+private:
+	InetSocket m_socket;
+};
+
+} // net
+
+#endif
