@@ -184,7 +184,7 @@ private:
 	float m_loadFactor;
 	int m_count;
 	int m_threshold;
-	V m_defaultValue;
+	V m_defaultValue = V();
 	/** Heap pairs chained after the buckets' own pairs. */
 	int m_extraPairs;
 

@@ -1,0 +1,186 @@
+// The core containers against the standard library on the same data.
+// After the usual table, prints one line per pair: our time / standard time.
+
+#include <lang/HashTable.h>
+#include <lang/String.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+const int KEY_COUNT = 10000;
+const int APPEND_COUNT = 10000;
+
+// Names like the registries hold: mostly short, some past the inline size.
+struct Keys
+{
+	std::vector<std::string> std;
+	std::vector<lang::String> ours;
+
+	Keys()
+	{
+		char buf[64];
+		for (int i = 0; i < KEY_COUNT; ++i)
+		{
+			std::snprintf(buf, sizeof(buf), i % 4 == 0 ? "sprites/level_%d_background" : "obj%d", i);
+			std.push_back(buf);
+			ours.push_back(lang::String(buf));
+		}
+	}
+};
+
+const Keys& keys()
+{
+	static const Keys k;
+	return k;
+}
+
+void HashInsert_Ours(benchmark::State& state)
+{
+	const std::vector<lang::String>& k = keys().ours;
+	for (auto _ : state)
+	{
+		lang::Hashtable<lang::String, int> table;
+		for (int i = 0; i < KEY_COUNT; ++i)
+			table[k[i]] = i;
+		benchmark::DoNotOptimize(table);
+	}
+}
+
+void HashInsert_Std(benchmark::State& state)
+{
+	const std::vector<std::string>& k = keys().std;
+	for (auto _ : state)
+	{
+		std::unordered_map<std::string, int> table;
+		for (int i = 0; i < KEY_COUNT; ++i)
+			table[k[i]] = i;
+		benchmark::DoNotOptimize(table);
+	}
+}
+
+void HashLookup_Ours(benchmark::State& state)
+{
+	const std::vector<lang::String>& k = keys().ours;
+	lang::Hashtable<lang::String, int> table;
+	for (int i = 0; i < KEY_COUNT; ++i)
+		table[k[i]] = i;
+	for (auto _ : state)
+	{
+		long sum = 0;
+		for (int i = 0; i < KEY_COUNT; ++i)
+			sum += table.get(k[i]);
+		benchmark::DoNotOptimize(sum);
+	}
+}
+
+void HashLookup_Std(benchmark::State& state)
+{
+	const std::vector<std::string>& k = keys().std;
+	std::unordered_map<std::string, int> table;
+	for (int i = 0; i < KEY_COUNT; ++i)
+		table[k[i]] = i;
+	for (auto _ : state)
+	{
+		long sum = 0;
+		for (int i = 0; i < KEY_COUNT; ++i)
+		{
+			auto it = table.find(k[i]);
+			sum += it != table.end() ? it->second : 0;
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+}
+
+void StringAppend_Ours(benchmark::State& state)
+{
+	const std::vector<lang::String>& k = keys().ours;
+	for (auto _ : state)
+	{
+		lang::String s;
+		for (int i = 0; i < APPEND_COUNT; ++i)
+			s += k[i % KEY_COUNT];
+		benchmark::DoNotOptimize(s);
+	}
+}
+
+void StringAppend_Std(benchmark::State& state)
+{
+	const std::vector<std::string>& k = keys().std;
+	for (auto _ : state)
+	{
+		std::string s;
+		for (int i = 0; i < APPEND_COUNT; ++i)
+			s += k[i % KEY_COUNT];
+		benchmark::DoNotOptimize(s);
+	}
+}
+
+BENCHMARK(HashInsert_Ours);
+BENCHMARK(HashInsert_Std);
+BENCHMARK(HashLookup_Ours);
+BENCHMARK(HashLookup_Std);
+BENCHMARK(StringAppend_Ours);
+BENCHMARK(StringAppend_Std);
+
+// Keeps each run's time per iteration so the pairs can be compared at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+	std::map<std::string, double> times;
+
+	void ReportRuns(const std::vector<Run>& runs) override
+	{
+		ConsoleReporter::ReportRuns(runs);
+		for (const Run& r : runs)
+		{
+			// With repetitions, the mean stands for the pair.
+			const std::string& name = r.run_name.function_name;
+			if (r.run_type == Run::RT_Aggregate)
+			{
+				if (r.aggregate_name == "mean")
+				{
+					times[name] = r.GetAdjustedRealTime();
+					fromMean.insert(name);
+				}
+			}
+			else if (r.iterations > 0 && !fromMean.count(name))
+				times[name] = r.GetAdjustedRealTime();
+		}
+	}
+
+private:
+	std::set<std::string> fromMean;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	benchmark::Shutdown();
+
+	const double GOAL = 1.5;
+	for (const char* name : {"HashInsert", "HashLookup", "StringAppend"})
+	{
+		const std::string ours = std::string(name) + "_Ours";
+		const std::string std = std::string(name) + "_Std";
+		if (!reporter.times.count(ours) || !reporter.times.count(std))
+			continue;
+		const double ratio = reporter.times[ours] / reporter.times[std];
+		std::printf("ratio %-12s ours/std = %.2f (goal <= %.1f: %s)\n", name, ratio, GOAL, ratio <= GOAL ? "met" : "missed");
+	}
+	return 0;
+}

@@ -1,0 +1,139 @@
+#include <audio/AudioBuffer.h>
+#include <audio/AudioBufferPump.h>
+#include <audio/AudioClipCursor.h>
+#include <audio/AudioClipInstance.h>
+#include <audio/common/AudioInput.h>
+#include <lang/Ptr.h>
+#include <lang/Thread.h>
+#include "support/Errors.h"
+#include "support/TestClips.h"
+#include "support/ThreadCount.h"
+#include <gtest/gtest.h>
+#include <cstring>
+
+using namespace audiotest;
+
+namespace
+{
+
+Bytes numbered(int n)
+{
+	Bytes b(static_cast<size_t>(n), 0);
+	for (int i = 0; i < n; ++i)
+		b[size_t(i)] = static_cast<unsigned char>(i % 253);
+	return b;
+}
+
+} // namespace
+
+TEST(AudioBufferTest, HandsOutPiecesOfAtMostItsCapacity)
+{
+	const Bytes bytes = numbered(3000);
+	lang::Ptr<audio::AudioClip> clip = memoryClip(bytes, 1, 8);
+	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
+	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip, cursor, 1024);
+
+	Bytes out(2500, 0);
+	ASSERT_EQ(2500, buffer->getData(out.data(), 2500));
+	EXPECT_EQ(0, memcmp(out.data(), bytes.data(), 2500));
+	ASSERT_EQ(500, buffer->getData(out.data(), 1000));
+	EXPECT_EQ(0, memcmp(out.data(), bytes.data() + 2500, 500));
+	EXPECT_EQ(0, buffer->getData(out.data(), 1000));
+}
+
+TEST(AudioBufferTest, FillThatWrapsReadsTheClipTwice)
+{
+	const Bytes bytes = numbered(5000);
+	lang::Ptr<CountingClip> clip = new CountingClip(bytes, 1, 8);
+	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
+	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip.ptr(), cursor, 1000);
+
+	buffer->fillBuffer();
+	Bytes out(800, 0);
+	ASSERT_EQ(800, buffer->get(out.data(), 800));
+	EXPECT_EQ(0, buffer->writeOffset());
+	buffer->fillBuffer();
+	EXPECT_EQ(1000, buffer->fill());
+	EXPECT_EQ(800, buffer->writeOffset());
+
+	ASSERT_EQ(900, buffer->get(out.data(), 800) + buffer->get(out.data(), 100));
+	const int before = clip->reads();
+	buffer->fillBuffer();
+	EXPECT_EQ(before + 2, clip->reads());
+	EXPECT_EQ(1000, buffer->fill());
+	EXPECT_EQ(700, buffer->writeOffset());
+
+	// The ring hands the bytes out in clip order across the wrap.
+	Bytes all(1000, 0);
+	ASSERT_EQ(1000, buffer->get(all.data(), 1000));
+	EXPECT_EQ(0, memcmp(all.data(), bytes.data() + 1700, 1000));
+}
+
+TEST(AudioBufferTest, LoopingInstanceRewindsThroughTheBuffer)
+{
+	const Bytes bytes = numbered(300);
+	lang::Ptr<audio::AudioClip> clip = memoryClip(bytes, 1, 8);
+	audio::AudioClipInstance instance = instanceOf(clip, true);
+	instance.m_buffer = new audio::AudioBuffer(clip, instance.m_cursor, 128);
+	Bytes out(512, 0);
+	ASSERT_EQ(512, instance.fetchData(out.data(), 512));
+	for (int i = 0; i < 512; ++i)
+		ASSERT_EQ(bytes[size_t(i % 300)], out[size_t(i)]) << "byte " << i;
+	EXPECT_FALSE(instance.isEnded());
+}
+
+TEST(AudioBufferPumpTest, KeepsBuffersFilledUntilStopped)
+{
+	const int threadsBefore = threadCount();
+	lang::Ptr<audio::AudioClip> clip = memoryClip(numbered(10000), 1, 8);
+	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
+	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip, cursor, 2048);
+	lang::Ptr<audio::AudioBufferPump> pump = new audio::AudioBufferPump;
+	pump->addBuffer(buffer);
+
+	pump->start();
+	pump->start();
+	EXPECT_TRUE(pump->isRunning());
+	EXPECT_EQ(threadsBefore + 1, settledThreadCount(threadsBefore + 1));
+	for (int i = 0; i < 500 && buffer->fill() < 2048; ++i)
+		lang::Thread::sleep(10);
+	EXPECT_EQ(2048, buffer->fill());
+
+	pump->stop();
+	EXPECT_FALSE(pump->isRunning());
+	EXPECT_EQ(threadsBefore, settledThreadCount(threadsBefore));
+	pump->stop();
+
+	Bytes out(1000, 0);
+	buffer->get(out.data(), 1000);
+	pump->removeBuffer(buffer);
+	pump->start();
+	lang::Thread::sleep(50);
+	pump->stop();
+	EXPECT_EQ(1048, buffer->fill());
+}
+
+TEST(AudioInputTest, ChecksItsConfiguration)
+{
+	struct Case
+	{
+		audio::AudioConfiguration config;
+		std::string message;
+	};
+	const Case cases[] = {
+		{ audio::AudioConfiguration(2, 16, 44100), "<nothing thrown>" },
+		{ audio::AudioConfiguration(1, 8, 8000), "<nothing thrown>" },
+		{ audio::AudioConfiguration(3, 16, 44100), "Unsupported count of channels while creating AudioInput" },
+		{ audio::AudioConfiguration(2, 24, 44100), "Unsupported bits per sample while creating AudioInput" },
+		{ audio::AudioConfiguration(2, 16, 44000), "Unsupported samples per second while creating AudioInput" },
+		{ audio::AudioConfiguration(0, 0, 0), "Unsupported count of channels while creating AudioInput" },
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(c.message, errorOf([&] { lang::Ptr<audio::AudioInput> input = new audio::AudioInput(c.config); }));
+
+	audio::AudioInput input(audio::AudioConfiguration(2, 16, 44100));
+	EXPECT_TRUE(input.startInput());
+	input.stopInput();
+	EXPECT_TRUE(input.startInput());
+	EXPECT_EQ(44100, input.configuration().samplesPerSecond);
+}

@@ -1,0 +1,23 @@
+#ifndef LUA_LUANUMBER_H
+#define LUA_LUANUMBER_H
+
+namespace lua
+{
+
+/**
+ * The number type of every value that crosses the bridge. The scripts were
+ * written for a single-precision interpreter while Debian's Lua keeps
+ * doubles, so conversions narrow here and nowhere else.
+ */
+typedef float LuaNumber;
+
+/**
+ * Writes v as the scripts' own number text ("%.6g" of the single-precision
+ * value, so 1000000 gives 1e+06) into buf of size bytes.
+ * @return Length of the text.
+ */
+int formatNumber(char* buf, int size, LuaNumber v);
+
+} // lua
+
+#endif
