@@ -153,7 +153,7 @@ TEST(FormatTest, TextFillingTheRoomLosesItsLastByte)
 
 	EXPECT_EQ(Formattable().format(buf, 4, String("{0}"), 2), 0);
 
-	// A specification start past the pattern is read as no specification.
+	// A format start past the pattern is read as no number format.
 	EXPECT_EQ(Formattable(0.5).format(buf, 6, String("{0}"), 99), 3);
 	EXPECT_STREQ(buf, "0.5");
 }

@@ -170,12 +170,17 @@ TEST(BlockDecodeTest, Etc1PartialBlocksCountAsWholeBlocksInARow)
 	}
 }
 
-TEST(BlockDecodeTest, PvrtcSourcesLeaveTheDestinationUntouched)
+TEST(BlockDecodeTest, PvrtcSourcesLeaveACompressedDestinationUntouched)
 {
 	const std::vector<uint8_t> src(32, 0x55);
-	const std::vector<uint32_t> pixels = decode(SurfaceFormat::RGBA_PVRTC_GL_4BPP, src, 0, 4, 4);
-	for (uint32_t p : pixels)
-		EXPECT_EQ(0xDEADBEEFu, p);
+	for (SurfaceFormat::SurfaceFormatType type : {SurfaceFormat::RGBA_PVRTC_GL_4BPP, SurfaceFormat::RGB_PVRTC_GL_2BPP,
+		SurfaceFormat::DXT1, SurfaceFormat::ETC1_RGB_4BPP})
+	{
+		std::vector<uint8_t> dst(32, 0xEE);
+		SurfaceFormat(type).copyPixels(dst.data(), 8, SurfaceFormat(), nullptr, SurfaceFormat::RGBA_PVRTC_GL_4BPP,
+			src.data(), 0, SurfaceFormat(), nullptr, 4, 4);
+		EXPECT_EQ(std::vector<uint8_t>(32, 0xEE), dst) << SurfaceFormat(type).toString();
+	}
 }
 
 TEST(BlockDecodeTest, BlocksConvertIntoTheDestinationFormat)

@@ -34,7 +34,7 @@ public:
 	Formattable(const String& str);
 
 	/**
-	 * Writes this argument's text for the placeholder whose specification
+	 * Writes this argument's text for the placeholder whose number format
 	 * begins at specStart in pattern. Writes at most size bytes (the text
 	 * is cut and zero-terminated inside the room) and returns the full
 	 * length of the text, whether or not it fitted.

@@ -58,7 +58,7 @@ static int printNumber(char* buf, int size, const String& pattern, int specStart
 	size_t room = size > 0 ? static_cast<size_t>(size) : 0;
 
 	const char* patternEnd = pattern.c_str() + pattern.length();
-	// A start outside the pattern reads as an empty specification.
+	// A start outside the pattern reads as an empty number format.
 	const char* spec = specStart >= 0 && specStart <= pattern.length() ? pattern.c_str() + specStart : patternEnd;
 	const char* specEnd = spec;
 	while (specEnd < patternEnd && *specEnd != '}')

@@ -99,9 +99,11 @@ public:
 		const void* srcPalette, int count) const;
 
 	/**
-	 * Converts a rectangle row by row, decoding DXT1/3/5 and ETC1 sources; PVRTC sources
-	 * leave the destination untouched. For DXT, srcPitch is the distance between rows
-	 * of 4x4 blocks; ETC1 blocks are read consecutively, (width+3)/4 to a row.
+	 * Converts a rectangle row by row, decoding DXT1/3/5, ETC1 and PVRTC sources; a PVRTC
+	 * source leaves a compressed destination untouched. For DXT, srcPitch is the distance
+	 * between rows of 4x4 blocks; ETC1 blocks are read consecutively, (width+3)/4 to a row;
+	 * PVRTC reads the whole image of getMemoryUsage(width, height) bytes (PVRTCDecoder),
+	 * srcPitch not used, and throws GraphicsException for sizes that are not powers of two.
 	 */
 	void copyPixels(void* dst, int dstPitch, const SurfaceFormat& dstPaletteFormat, const void* dstPalette,
 		const SurfaceFormat& srcFormat, const void* src, int srcPitch, const SurfaceFormat& srcPaletteFormat,

@@ -1,7 +1,9 @@
 #include <gr/SurfaceFormat.h>
 #include "HalfFloat.h"
+#include <gr/PVRTCDecoder.h>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace gr
 {
@@ -665,8 +667,19 @@ void SurfaceFormat::copyPixels(void* dstVoid, int dstPitch, const SurfaceFormat&
 	case RGBA_PVRTC_GL_2BPP:
 	case RGB_PVRTC_GL_4BPP:
 	case RGBA_PVRTC_GL_4BPP:
-		// PVRTC data is only ever uploaded as it is.
+	{
+		// Into a compressed destination PVRTC data goes only as it is, uploaded unchanged
+		// where GL takes it; decoding serves drivers without PVRTC.
+		if (isCompressedType(m_type))
+			break;
+		const PVRTCDecoder decoder(srcFormat, width, height);
+		std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+		decoder.decode(src, decoder.dataSize(), pixels.data(), pixels.size());
+		for (int y = 0; y < height; ++y)
+			copyPixels(dst + ptrdiff_t(dstPitch) * y, dstPaletteFormat, dstPalette, argb,
+				pixels.data() + size_t(width) * y, SurfaceFormat(), nullptr, width);
 		break;
+	}
 	case ETC1_RGB_4BPP:
 	{
 		// Partial blocks at the right edge count as whole ones, as GL stores them.

@@ -12,7 +12,7 @@ namespace io
 {
 
 // Creates every missing folder of path; folders of our own are private
-// to the user, as the base directory specification asks for data folders.
+// to the user, as the XDG base directory rules ask for data folders.
 static bool makeFolders(const lang::String& path)
 {
 	lang::String part;
