@@ -101,15 +101,30 @@ TEST(PvrReaderTest, CompressedLevelsArePassedOnUnchanged)
 	}
 }
 
-TEST(PvrReaderTest, PvrtcIsNeverConvertedToAnotherFormat)
+TEST(PvrReaderTest, PvrtcIsPassedAsItIsOrDecoded)
 {
-	const std::string file = pvrFile(layout(8, 8, 0, 0x19), levels(SurfaceFormat::RGB_PVRTC_GL_4BPP, 8, 8, 1));
+	// Blocks of mixed bytes, so the decoded picture is not one flat colour.
+	std::string blocks(32, '\0');
+	for (size_t i = 0; i < blocks.size(); ++i)
+		blocks[i] = char(i * 37 + 11);
+	const std::string file = pvrFile(layout(8, 8, 0, 0x19), {blocks});
+
 	// The alpha variant of the same block size takes the bytes as they are.
-	EXPECT_EQ(std::vector<uint8_t>(32, 0), readImage(file, io::FILEFORMAT_PVR, SurfaceFormat::RGBA_PVRTC_GL_4BPP).surfaces.at(0).bytes);
-	for (SurfaceFormat::SurfaceFormatType f : {SurfaceFormat::A8R8G8B8, SurfaceFormat::RGB_PVRTC_GL_2BPP, SurfaceFormat::ETC1_RGB_4BPP})
+	EXPECT_EQ(std::vector<uint8_t>(blocks.begin(), blocks.end()),
+		readImage(file, io::FILEFORMAT_PVR, SurfaceFormat::RGBA_PVRTC_GL_4BPP).surfaces.at(0).bytes);
+
+	// An uncompressed format gets the decoded picture, as the surface conversion decodes it.
+	std::vector<uint8_t> expected(8 * 8 * 4);
+	SurfaceFormat(SurfaceFormat::A8R8G8B8).copyPixels(expected.data(), 8 * 4, SurfaceFormat(), nullptr,
+		SurfaceFormat(SurfaceFormat::RGB_PVRTC_GL_4BPP), blocks.data(), 8 / 2, SurfaceFormat(), nullptr, 8, 8);
+	EXPECT_NE(std::vector<uint8_t>(expected.size(), 0), expected);
+	EXPECT_EQ(expected, readImage(file, io::FILEFORMAT_PVR, SurfaceFormat::A8R8G8B8).surfaces.at(0).bytes);
+
+	// Another compressed layout cannot be made from it.
+	for (SurfaceFormat::SurfaceFormatType f : {SurfaceFormat::RGB_PVRTC_GL_2BPP, SurfaceFormat::ETC1_RGB_4BPP})
 	{
 		bool isIO = false;
-		const std::string expected = std::string("Cannot convert RGB_PVRTC_GL_4BPP to ") + SurfaceFormat(f).toString() +
+		const std::string expectedText = std::string("Cannot convert RGB_PVRTC_GL_4BPP to ") + SurfaceFormat(f).toString() +
 			" while reading ByteArrayInputStream";
 		try
 		{
@@ -119,7 +134,7 @@ TEST(PvrReaderTest, PvrtcIsNeverConvertedToAnotherFormat)
 		catch (const io::IOException& e)
 		{
 			isIO = true;
-			EXPECT_EQ(expected, std::string(e.getMessage().format().c_str()));
+			EXPECT_EQ(expectedText, std::string(e.getMessage().format().c_str()));
 		}
 		EXPECT_TRUE(isIO);
 	}

@@ -174,14 +174,16 @@ void ImageReader::readSurfaceFromSurfaceBuffer(void* dst, int pitch, int width, 
 	const Surface& surface = m_surfaces[m_nextSurface];
 	const gr::SurfaceFormat::SurfaceFormatType type = m_format.type();
 
-	if (isPvrtc(type) || (type == gr::SurfaceFormat::ETC1_RGB_4BPP && dstFormat == m_format))
+	const bool pvrtcAsItIs = isPvrtc(type) && isPvrtc(dstFormat.type()) && dstFormat.bitsPerPixel() == m_format.bitsPerPixel();
+	if (pvrtcAsItIs || (type == gr::SurfaceFormat::ETC1_RGB_4BPP && dstFormat == m_format))
 	{
-		// Compressed data goes to the texture as it is; we have no PVRTC decoder,
-		// so any other destination would receive bytes of the wrong layout.
-		if (!(dstFormat == m_format || (isPvrtc(dstFormat.type()) && dstFormat.bitsPerPixel() == m_format.bitsPerPixel())))
-			lang::throwError<io::IOException>(lang::Format("Cannot convert {0} to {1} while reading {2}",
-				m_format.toString(), dstFormat.toString(), m_stream->toString()));
+		// Compressed data goes to the texture as it is.
 		memcpy(dst, surface.data.data(), surface.data.size());
+	}
+	else if (isPvrtc(dstFormat.type()))
+	{
+		lang::throwError<io::IOException>(lang::Format("Cannot convert {0} to {1} while reading {2}",
+			m_format.toString(), dstFormat.toString(), m_stream->toString()));
 	}
 	else
 	{
