@@ -16,6 +16,7 @@
 namespace gr
 {
 
+class EGL_Image;
 class EGL_Primitive;
 class EGL_Shader;
 
@@ -136,6 +137,10 @@ public:
 	void removeTexture(Texture* texture);
 	const lang::Array<Texture*>& textures() const { return m_textures; }
 
+	/** Images register while they live, so that the context can cut them loose when it goes first. */
+	void addImage(EGL_Image* image);
+	void removeImage(EGL_Image* image);
+
 	int dynamicPrimitiveCount() const { return m_dynamicPrimitives.size(); }
 	Texture* renderTarget() const { return m_renderTarget; }
 
@@ -172,7 +177,11 @@ private:
 	lang::Ptr<Shader> m_plainShader;
 	lang::Ptr<Shader> m_alphaPlainShader;
 	lang::Array<Texture*> m_textures;
+	lang::Array<EGL_Image*> m_images;
 	PresentFunc m_present;
+
+	/** The plain 2-D shader of a colour: blending when the colour or the state is translucent. */
+	Shader* plainShader(float alpha);
 
 	/** A rectangle of rotated screen pixels as GL's bottom-up box on the device (or target). */
 	void getDeviceBox(const Rect& rect, int* x, int* y, int* w, int* h) const;

@@ -37,6 +37,9 @@ public:
 	Texture* getTexture() const override;
 	Shader* getShader() const override;
 
+	/** Called by a context that goes away first: the image no longer draws or reports its end. */
+	void forgetContext();
+
 	/** The smallest power of two not below n (1 for 1, 0 for 0). */
 	static int powerOfTwo(int n);
 
@@ -45,6 +48,9 @@ private:
 	lang::Ptr<Texture> m_texture;
 	int m_width;
 	int m_height;
+
+	/** Places the quad by the context's 2-D state, drops it when off screen, and queues it. */
+	void drawQuad(float x, float y, float width, float height, const math::float2* uv);
 
 	EGL_Image(const EGL_Image&) = delete;
 	EGL_Image& operator=(const EGL_Image&) = delete;

@@ -16,8 +16,8 @@ class Image;
 class Shader;
 
 /**
- * Collects consecutive 2-D quads and lines that share kind, image, clip rectangle and
- * render state, and draws them with one dynamic primitive and one shader pass when
+ * Collects consecutive 2-D quads and lines that share kind, image, shader, clip rectangle
+ * and render state, and draws them with one dynamic primitive and one shader pass when
  * something changes or the frame ends. Lives inside the GL context.
  */
 class EGL_RenderBatcher

@@ -1,4 +1,5 @@
 #include <gr/ogles/EGL_Context.h>
+#include <gr/ogles/EGL_Image.h>
 #include <gr/ogles/EGL_Primitive.h>
 #include <gr/ogles/EGL_Shader.h>
 #include <gr/ogles/EGL_State.h>
@@ -72,7 +73,10 @@ EGL_Context::~EGL_Context()
 	m_shaderTemplates.clear();
 	// A context made later must not trust enable states recorded for this one.
 	EGL_State::sm_current.m_capabilities.clear();
-	// Textures outliving the context must not report their end to it.
+	// Images and textures outliving the context must not touch it again.
+	for (EGL_Image* image : m_images)
+		image->forgetContext();
+	m_images.clear();
 	for (Texture* texture : m_textures)
 		static_cast<EGL_Texture*>(texture)->forgetContext();
 	m_textures.clear();

@@ -1,12 +1,100 @@
 #include <gr/ogles/EGL_Context.h>
+#include <gr/Image.h>
+#include <gr/Shader.h>
+#include <gr/Texture.h>
+#include <io/PathName.h>
+#include <math/float2.h>
+#include <math/float3.h>
+#include <cmath>
 
-// The 2-D face of the context. The shape-drawing operations that this back end implements
-// (fillRect2D, the two-point drawLine2D, texturizeRect2D) come with the 2-D batcher; the
-// rest are empty here by design. setClipRect lives with the viewport in EGL_Context.cpp,
-// since clear needs it.
+// The 2-D face of the context. Shapes become clip-space vertices here, are dropped when
+// wholly off screen, and go to the batcher; nothing in this unit calls GL. The operations
+// that this back end does not implement stay empty by design. setClipRect lives with the
+// viewport in EGL_Context.cpp, since clear needs it.
 
 namespace gr
 {
+
+namespace
+{
+
+/** Places shape corners by the 2-D state; corners are offsets from the pivot. */
+class Placement
+{
+public:
+	Placement(const RenderState2D& state, int screenWidth, int screenHeight, float x, float y) :
+		m_state(state),
+		m_originX(x + state.translation.x + state.pivot.x),
+		m_originY(y + state.translation.y + state.pivot.y),
+		m_kx(2.f * state.scale.x / static_cast<float>(screenWidth)),
+		m_ky(2.f * state.scale.y / static_cast<float>(screenHeight))
+	{
+	}
+
+	/** The corner in screen pixels before the scale. */
+	math::float2 screen(float ox, float oy) const
+	{
+		const float(&r)[2][2] = m_state.rotation;
+		return math::float2(m_originX + r[0][0] * ox + r[1][0] * oy, m_originY + r[0][1] * ox + r[1][1] * oy);
+	}
+
+	math::float3 clip(const math::float2& p) const { return math::float3(p.x * m_kx - 1.f, 1.f - p.y * m_ky, 0.001f); }
+
+private:
+	const RenderState2D& m_state;
+	float m_originX;
+	float m_originY;
+	float m_kx;
+	float m_ky;
+};
+
+/** The four corner offsets of a w x h rectangle from the pivot: TL, TR, BL, BR. */
+void rectangleOffsets(const RenderState2D& state, int w, int h, math::float2* offsets)
+{
+	const float px = state.pivot.x;
+	const float py = state.pivot.y;
+	offsets[0] = math::float2(-px, -py);
+	offsets[1] = math::float2(static_cast<float>(w) - px, -py);
+	offsets[2] = math::float2(-px, static_cast<float>(h) - py);
+	offsets[3] = math::float2(static_cast<float>(w) - px, static_cast<float>(h) - py);
+}
+
+/** True when the shape lies wholly outside the clip-space square. */
+bool offScreen(const math::float3* positions, int count)
+{
+	float minX = positions[0].x, maxX = positions[0].x, minY = positions[0].y, maxY = positions[0].y;
+	for (int i = 1; i < count; ++i)
+	{
+		minX = std::fmin(minX, positions[i].x);
+		maxX = std::fmax(maxX, positions[i].x);
+		minY = std::fmin(minY, positions[i].y);
+		maxY = std::fmax(maxY, positions[i].y);
+	}
+	return maxX < -1.f || maxY < -1.f || minX >= 1.f || minY >= 1.f;
+}
+
+/** A packed colour as vertex colour components 0 to 255; returns the alpha in 0 to 1. */
+float vertexColour(unsigned colour, math::float4* out)
+{
+	float rgba[4];
+	EGL_Context::getColorF(colour, rgba);
+	*out = math::float4(rgba[0] * 255.f, rgba[1] * 255.f, rgba[2] * 255.f, rgba[3] * 255.f);
+	return rgba[3];
+}
+
+} // namespace
+
+Shader* EGL_Context::plainShader(float alpha)
+{
+	const bool blended = alpha != 1.f || m_renderState2D.alphaFactor != 1.f;
+	lang::Ptr<Shader>& shader = blended ? m_alphaPlainShader : m_plainShader;
+	if (!shader)
+	{
+		const io::PathName path(shaderPath(), lang::String(blended ? "sprite-alphaplain" : "sprite-plain"));
+		shader = createShader(path.toString(), 0);
+	}
+	return shader;
+}
 
 RenderState2D& EGL_Context::getRenderState2D()
 {
@@ -26,8 +114,35 @@ void EGL_Context::end2D()
 {
 }
 
-void EGL_Context::drawLine2D(unsigned, int, int, int, int, int)
+void EGL_Context::drawLine2D(unsigned colour, int x0, int y0, int x1, int y1, int width)
 {
+	const float dx = static_cast<float>(x1 - x0);
+	const float dy = static_cast<float>(y1 - y0);
+	if (dx == 0.f && dy == 0.f)
+		return;
+	const RenderState2D& state = m_renderState2D;
+	const Placement place(state, this->width(), this->height(), static_cast<float>(x0), static_cast<float>(y0));
+	const math::float3 positions[2] = {place.clip(place.screen(-state.pivot.x, -state.pivot.y)),
+		place.clip(place.screen(dx - state.pivot.x, dy - state.pivot.y))};
+	if (offScreen(positions, 2))
+		return;
+
+	math::float4 colours[2];
+	const float alpha = vertexColour(colour, &colours[0]);
+	colours[1] = colours[0];
+
+	// A horizontal line thickens with the vertical scale, a vertical one with the horizontal.
+	const float length = std::sqrt(dx * dx + dy * dy);
+	const float nx = dx / length;
+	const float ny = dy / length;
+	const float scaledWidth = nx * nx * state.scale.y * static_cast<float>(width) +
+		ny * ny * state.scale.x * static_cast<float>(width);
+	// Truncated toward zero and at least 1; the cap keeps a wild scale from overflowing the int.
+	const float capped = std::fmin(scaledWidth, 65536.f);
+	const int lineWidth = capped >= 1.f ? static_cast<int>(capped) : 1;
+
+	m_batcher.render(EGL_RenderBatcher::TYPE_LINES, plainShader(alpha), positions, nullptr, colours, nullptr,
+		lineWidth);
 }
 
 void EGL_Context::drawLine2D(unsigned, int*, int, int)
@@ -42,8 +157,22 @@ void EGL_Context::fillTriangle2D(unsigned, int, int, int, int, int, int)
 {
 }
 
-void EGL_Context::fillRect2D(unsigned, int, int, int, int)
+void EGL_Context::fillRect2D(unsigned colour, int x, int y, int width, int height)
 {
+	const RenderState2D& state = m_renderState2D;
+	const Placement place(state, this->width(), this->height(), static_cast<float>(x), static_cast<float>(y));
+	math::float2 offsets[4];
+	rectangleOffsets(state, width, height, offsets);
+	math::float3 positions[4];
+	for (int i = 0; i < 4; ++i)
+		positions[i] = place.clip(place.screen(offsets[i].x, offsets[i].y));
+	if (offScreen(positions, 4))
+		return;
+
+	math::float4 colours[4];
+	const float alpha = vertexColour(colour, &colours[0]);
+	colours[1] = colours[2] = colours[3] = colours[0];
+	m_batcher.render(EGL_RenderBatcher::TYPE_QUADS, plainShader(alpha), positions, nullptr, colours, nullptr, 1);
 }
 
 void EGL_Context::fillCircle2D(unsigned, int, int, int)
@@ -54,8 +183,33 @@ void EGL_Context::texturizeTriangle2D(Image*, const math::float4&, int, int, int
 {
 }
 
-void EGL_Context::texturizeRect2D(Image*, const math::float4&, int, int, int, int)
+void EGL_Context::texturizeRect2D(Image* image, const math::float4& uv, int x, int y, int width, int height)
 {
+	Texture* texture = image ? image->getTexture() : nullptr;
+	// Without a texture or with a zero repeat length there is no pattern to tile.
+	if (!texture || uv.x == 0.f || uv.y == 0.f || image->width() == 0 || image->height() == 0)
+		return;
+	const RenderState2D& state = m_renderState2D;
+	const Placement place(state, this->width(), this->height(), static_cast<float>(x), static_cast<float>(y));
+	math::float2 offsets[4];
+	rectangleOffsets(state, width, height, offsets);
+	math::float2 screen[4];
+	math::float3 positions[4];
+	for (int i = 0; i < 4; ++i)
+	{
+		screen[i] = place.screen(offsets[i].x, offsets[i].y);
+		positions[i] = place.clip(screen[i]);
+	}
+	if (offScreen(positions, 4))
+		return;
+
+	// One copy of the image spans uv.x by uv.y screen pixels; the image may fill only part of its texture.
+	const float su = 1.f / (uv.x * static_cast<float>(image->width()) / static_cast<float>(texture->width()));
+	const float sv = 1.f / (uv.y * static_cast<float>(image->height()) / static_cast<float>(texture->height()));
+	math::float2 texCoords[4];
+	for (int i = 0; i < 4; ++i)
+		texCoords[i] = math::float2(su * (screen[i].x + uv.z), sv * (screen[i].y + uv.w));
+	m_batcher.render(EGL_RenderBatcher::TYPE_IMAGE_QUADS, image->getShader(), positions, texCoords, nullptr, image, 1);
 }
 
 void EGL_Context::texturizeCircle2D(Image*, const math::float4&, int, int, int)

@@ -118,4 +118,18 @@ void EGL_Context::removeTexture(Texture* texture)
 	}
 }
 
+void EGL_Context::addImage(EGL_Image* image)
+{
+	m_images.add(image);
+}
+
+void EGL_Context::removeImage(EGL_Image* image)
+{
+	for (int i = m_images.size() - 1; i >= 0; --i)
+	{
+		if (m_images[i] == image)
+			m_images.remove(i);
+	}
+}
+
 } // gr
