@@ -136,6 +136,9 @@ TEST(DizReaderTest, MalformedFilesGiveTheirMessage)
 	setU32(tooManyValues, 14, 100);
 	const std::string payload = packPixels(p, SurfaceFormat::A8R8G8B8);
 	std::string bigPalette = dizFromPayload(2, 2, SurfaceFormat::A8R8G8B8, 257, std::string(257 * 4, '\0') + "abcd", false);
+	// 16384 x 16384 pixels of 8 bytes hold 2^30 values: twice that many bytes do not fit an int.
+	std::string hugeValueCount = dizFromPayload(16384, 16384, SurfaceFormat::A16B16G16R16F, 0, "abcdef", true);
+	setU32(hugeValueCount, 14, 0x40000000);
 
 	const struct
 	{
@@ -158,6 +161,8 @@ TEST(DizReaderTest, MalformedFilesGiveTheirMessage)
 		{"short header", good.substr(0, 13), message("Failed to read 14 bytes from {}")},
 		{"short rows", good.substr(0, good.size() - 1), message("Failed to read 16 bytes from {}")},
 		{"more values than the header holds", tooManyValues, message("DIZ file {} is corrupted: 100 values are more than its header holds")},
+		{"value count past 2 GB", hugeValueCount,
+			message("DIZ file {} is corrupted: 1.07374e+09 values are more than fit in memory")},
 		{"no compressed data", compressed.substr(0, 18), message("DIZ file {} is corrupted: no compressed data")},
 		{"short value count", compressed.substr(0, 16), message("Failed to read 4 bytes from {}")},
 	};

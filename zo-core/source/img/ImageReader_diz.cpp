@@ -4,6 +4,7 @@
 #include <io/InputStream.h>
 #include <lang/Format.h>
 #include <lang/TempBuffer.h>
+#include <climits>
 #include <utility>
 
 namespace img
@@ -77,6 +78,10 @@ void ImageReader::readHeader_diz()
 		// than that does not belong to this header.
 		if (valueCount * 2 > paletteBytes + rowBytes + 1)
 			lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} is corrupted: {1} values are more than its header holds",
+				m_stream->toString(), valueCount));
+		// The decoded payload lives in a byte-array stream, whose size is an int.
+		if (valueCount * 2 > INT_MAX)
+			lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} is corrupted: {1} values are more than fit in memory",
 				m_stream->toString(), valueCount));
 
 		const int compressedBytes = m_stream->available();
