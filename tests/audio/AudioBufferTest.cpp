@@ -41,6 +41,20 @@ TEST(AudioBufferTest, HandsOutPiecesOfAtMostItsCapacity)
 	EXPECT_EQ(0, buffer->getData(out.data(), 1000));
 }
 
+TEST(AudioBufferTest, GetOfMoreThanTheCapacityHandsOutOneRingful)
+{
+	const Bytes bytes = numbered(3000);
+	lang::Ptr<audio::AudioClip> clip = memoryClip(bytes, 1, 8);
+	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
+	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip, cursor, 1024);
+
+	Bytes out(2000, 0);
+	ASSERT_EQ(1024, buffer->get(out.data(), 2000));
+	EXPECT_EQ(0, memcmp(out.data(), bytes.data(), 1024));
+	ASSERT_EQ(1024, buffer->get(out.data(), 2000));
+	EXPECT_EQ(0, memcmp(out.data(), bytes.data() + 1024, 1024));
+}
+
 TEST(AudioBufferTest, FillThatWrapsReadsTheClipTwice)
 {
 	const Bytes bytes = numbered(5000);

@@ -214,25 +214,51 @@ TEST(AudioMixerTest, EightBitMixing)
 
 TEST(AudioMixerTest, MonoClipFillsBothStereoChannels)
 {
-	audio::AudioMixer mixer;
-	mixer.start();
-	Bytes ramp;
-	for (int i = 0; i < 32; ++i)
+	// 32 bytes of stereo output: the clip gives one sample per frame, half a block's bytes.
+	for (int bits : { 16, 8 })
 	{
-		ramp.push_back(static_cast<unsigned char>(i * 100 & 0xff));
-		ramp.push_back(static_cast<unsigned char>((i * 100) >> 8));
-	}
-	lang::Ptr<audio::AudioClip> clip = memoryClip(ramp, 1, 16);
-	mixer.playClip(clip, 1.0f, false, 0);
-	// 32 bytes of stereo output are 8 frames: the clip gives 8 mono samples, 16 bytes.
-	const Bytes first = mix16(mixer, STEREO16, 32);
-	const Bytes second = mix16(mixer, STEREO16, 32);
-	for (int f = 0; f < 8; ++f)
-	{
-		EXPECT_EQ(f * 100, sampleAt(first, 2 * f));
-		EXPECT_EQ(f * 100, sampleAt(first, 2 * f + 1));
-		EXPECT_EQ((f + 8) * 100, sampleAt(second, 2 * f));
-		EXPECT_EQ((f + 8) * 100, sampleAt(second, 2 * f + 1));
+		SCOPED_TRACE(bits);
+		const int bytesPerSample = bits / 8;
+		const int frames = 32 / (2 * bytesPerSample);
+		Bytes ramp;
+		for (int i = 0; i < 2 * frames; ++i)
+		{
+			if (bits == 16)
+			{
+				ramp.push_back(static_cast<unsigned char>(i * 100 & 0xff));
+				ramp.push_back(static_cast<unsigned char>((i * 100) >> 8));
+			}
+			else
+			{
+				ramp.push_back(static_cast<unsigned char>(i * 3));
+			}
+		}
+		auto valueOf = [&](int i) { return bits == 16 ? i * 100 : i * 3; };
+		auto sample = [&](const Bytes& block, int i) { return bits == 16 ? int(sampleAt(block, i)) : int(block[size_t(i)]); };
+
+		audio::AudioMixer mixer;
+		mixer.start();
+		lang::Ptr<audio::AudioClip> clip = memoryClip(ramp, 1, bits);
+		mixer.playClip(clip, 1.0f, false, 0);
+		const audio::AudioConfiguration stereo(2, bits, 44100);
+		Bytes first(32, 0xAB), second(32, 0xAB);
+		if (bits == 16)
+		{
+			mixer.mixUnlimited16(stereo, first.data(), 32);
+			mixer.mixUnlimited16(stereo, second.data(), 32);
+		}
+		else
+		{
+			mixer.mixUnlimited8(stereo, first.data(), 32);
+			mixer.mixUnlimited8(stereo, second.data(), 32);
+		}
+		for (int f = 0; f < frames; ++f)
+		{
+			EXPECT_EQ(valueOf(f), sample(first, 2 * f));
+			EXPECT_EQ(valueOf(f), sample(first, 2 * f + 1));
+			EXPECT_EQ(valueOf(f + frames), sample(second, 2 * f));
+			EXPECT_EQ(valueOf(f + frames), sample(second, 2 * f + 1));
+		}
 	}
 }
 

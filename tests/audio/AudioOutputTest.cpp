@@ -170,3 +170,23 @@ TEST(AudioOutputTest, BrokenClipOnTheOutputThreadEndsAloneAndIsReported)
 	EXPECT_FALSE(out.isClipPlaying(laterId));
 	EXPECT_TRUE(out.isClipPlaying(ok));
 }
+
+TEST(AudioOutputTest, StoppingOneOutputLeavesTheOtherRefilling)
+{
+	// Each output thread works in its own output's context: a stop of one that
+	// touched the other's, or the process-wide one, would starve the other's refills.
+	audio::AudioOutput a(audio::AudioConfiguration(2, 16, 44100));
+	audio::AudioOutput b(audio::AudioConfiguration(1, 16, 22050));
+	a.startOutput();
+	b.startOutput();
+	a.stopOutput();
+
+	// Several buffers' worth: it ends only if b's thread keeps refilling after a stopped.
+	lang::Ptr<audio::AudioClip> clip = constantClip16(1000, 4 * 22050 / 10, 1);
+	const int id = b.playClip(clip, 1.0f, false, 0);
+	ASSERT_GE(id, 0);
+	for (int i = 0; i < 300 && b.isClipPlaying(id); ++i)
+		lang::Thread::sleep(10);
+	EXPECT_FALSE(b.isClipPlaying(id));
+	b.stopOutput();
+}

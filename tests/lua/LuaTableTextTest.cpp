@@ -89,6 +89,8 @@ TEST_F(TextTest, LayoutOfEachKindOfEntry)
 		{"k = {['end'] = 1}", "k = {\n    [\"end\"] = 1,\n\n}\n"},
 		{"f = function() end", "f = nil\n"},
 		{"sub = {_G = 1}", "sub = {\n\n}\n"},
+		{"_G = 1 x = 2", "x = 2\n"},
+		{"s = 'cut\\0here'", "s = \"cut\"\n"},
 		// Mended forms: what "%g" and the plain list rules would corrupt.
 		{"score = 1234567", "score = 1234567\n"},
 		{"tiny = 1e-05", "tiny = 1e-05\n"},

@@ -28,7 +28,7 @@ public:
 	/** Fills the free room of the ring from the clip (at most two reads). */
 	void fillBuffer();
 
-	/** Hands out at most len bytes, filling first when fewer are held. */
+	/** Hands out at most len bytes (and at most the capacity), filling first when fewer are held. */
 	int get(void* dst, int len);
 
 	/**

@@ -53,7 +53,9 @@ int AudioBuffer::get(void* dst, int len)
 {
 	if (len <= 0)
 		return 0;
-	while (m_fill.load(std::memory_order_acquire) < len && !m_endReached.load(std::memory_order_acquire))
+	// The ring never holds more than its capacity: waiting for more would never end.
+	const int wanted = len < m_capacity ? len : m_capacity;
+	while (m_fill.load(std::memory_order_acquire) < wanted && !m_endReached.load(std::memory_order_acquire))
 		fillBuffer();
 
 	m_mutex.lock();

@@ -42,7 +42,13 @@ void copyValueText(char* text, int size, lua_State* lua, int index)
 {
 	text[0] = 0;
 	const int t = lua_type(lua, index);
-	if (t != LUA_TSTRING && t != LUA_TNUMBER)
+	if (t == LUA_TNUMBER)
+	{
+		// The scripts' number text, not the double-precision interpreter's "%.14g".
+		formatNumber(text, size, static_cast<LuaNumber>(lua_tonumber(lua, index)));
+		return;
+	}
+	if (t != LUA_TSTRING)
 		return;
 	size_t len = 0;
 	const char* s = lua_tolstring(lua, index, &len);
