@@ -1,3 +1,5 @@
+#include <io/AppDataInputStream.h>
+#include <io/AppDataOutputStream.h>
 #include <io/FileBundle.h>
 #include <io/FileInputStream.h>
 #include <io/FileNotFoundException.h>
@@ -13,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <signal.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <string>
 
 using io::InputStream;
@@ -188,6 +192,34 @@ TEST(FileInputStream, OpenFailureNamesTheFileShortenedTo128Bytes)
 		EXPECT_EQ(iotest::thrownMessage<io::IOException>([&] { io::FileInputStream in(c.name.c_str()); }), c.message);
 }
 
+TEST(FileInputStream, ReadErrorsNameTheStreamAndTheCount)
+{
+	// Reading a process's own memory file at offset 0 fails with an I/O
+	// error, as a failing disk would: the page at address 0 is never mapped.
+	struct stat st;
+	if (stat("/proc/self/mem", &st) != 0)
+		GTEST_SKIP() << "no /proc";
+	const lang::String savedRoot = io::AppDataInputStream::getRootPath();
+	io::AppDataInputStream::setRootPath("/proc/self");
+	struct Case
+	{
+		const char* kind;
+		std::function<InputStream*()> open;
+	};
+	const Case cases[] = {
+		{"file", [] { return new io::FileInputStream("/proc/self/mem"); }},
+		{"documents folder", [] { return new io::AppDataInputStream("mem"); }},
+	};
+	for (const Case& c : cases)
+	{
+		lang::Ptr<InputStream> in(c.open());
+		char buf[16];
+		EXPECT_EQ(iotest::thrownMessage<io::IOException>([&] { in->read(buf, sizeof(buf)); }),
+			"Failed to read 16 bytes from /proc/self/mem") << c.kind;
+	}
+	io::AppDataInputStream::setRootPath(savedRoot);
+}
+
 TEST(FileOutputStream, ReplacesTheFileWhenClosed)
 {
 	testsupport::TempFolder dir;
@@ -248,11 +280,34 @@ TEST(FileOutputStream, FailedWriteOrFlushRaisesAndKeepsThePreviousFile)
 		{2000, "Failed to save "},
 		{65536, "Failed to write 65536 bytes to "},
 	};
+	// Both savers replace the file the same way: the plain file stream and
+	// the documents-folder stream.
+	struct Saver
+	{
+		const char* kind;
+		std::function<void(const std::string& path, const std::string& data)> save;
+	};
+	const Saver savers[] = {
+		{"file", [](const std::string& path, const std::string& data) {
+			io::FileOutputStream out(path.c_str());
+			out.write(data.data(), static_cast<int>(data.size()));
+			out.close();
+		}},
+		{"documents folder", [](const std::string& path, const std::string& data) {
+			io::AppDataOutputStream out("big.dat");
+			EXPECT_STREQ(out.toString().c_str(), path.c_str());
+			out.write(data.data(), static_cast<int>(data.size()));
+			out.close();
+		}},
+	};
+	for (const Saver& saver : savers)
 	for (const Case& c : cases)
 	{
 		testsupport::TempFolder dir;
 		dir.write("big.dat", "previous");
 		const std::string name = dir.file("big.dat");
+		const lang::String savedRoot = io::AppDataOutputStream::getRootPath();
+		io::AppDataOutputStream::setRootPath(dir.path().c_str());
 
 		struct rlimit saved;
 		ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -262,17 +317,15 @@ TEST(FileOutputStream, FailedWriteOrFlushRaisesAndKeepsThePreviousFile)
 		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
 
 		const std::string message = iotest::thrownMessage<io::IOException>([&] {
-			io::FileOutputStream out(name.c_str());
-			const std::string data(static_cast<size_t>(c.bytes), 'z');
-			out.write(data.data(), c.bytes);
-			out.close();
+			saver.save(name, std::string(static_cast<size_t>(c.bytes), 'z'));
 		});
 
 		setrlimit(RLIMIT_FSIZE, &saved);
 		signal(SIGXFSZ, savedHandler);
+		io::AppDataOutputStream::setRootPath(savedRoot);
 
-		EXPECT_EQ(message, c.message + name) << c.bytes;
-		EXPECT_EQ(dir.read("big.dat"), "previous") << c.bytes;
-		EXPECT_EQ(dir.entryCount(), 1) << c.bytes;
+		EXPECT_EQ(message, c.message + name) << saver.kind << " " << c.bytes;
+		EXPECT_EQ(dir.read("big.dat"), "previous") << saver.kind << " " << c.bytes;
+		EXPECT_EQ(dir.entryCount(), 1) << saver.kind << " " << c.bytes;
 	}
 }

@@ -192,7 +192,8 @@ TEST(Huffman16, RejectsMalformedStreams)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		std::unique_ptr<uint8_t[]> exact(new uint8_t[c.stream.size() + 1]);
+		// Exactly the stream's bytes, so that a read one past them is caught.
+		std::unique_ptr<uint8_t[]> exact(new uint8_t[c.stream.size()]);
 		std::copy(c.stream.begin(), c.stream.end(), exact.get());
 		std::vector<uint16_t> out(static_cast<size_t>(c.capacity) + 1, 0xBEEF);
 		Huffman16 decoder;

@@ -151,6 +151,35 @@ TEST(PathName, RefusesOverLongPaths)
 		"Too long path name: \"" + dir250 + "\" and \"\"");
 }
 
+TEST(PathName, EveryPathWithinTheLimitsSplitsIntoItsParts)
+{
+	// The store holds the whole path and all its parts for any path that
+	// passes the length checks, so a long path with a drive, a directory,
+	// a base name and a suffix is split, not refused.
+	struct Case
+	{
+		std::string dir;
+		std::string name;
+		std::string drive;
+		std::string folder;
+		std::string basename;
+	};
+	const Case cases[] = {
+		{std::string(100, 'd') + "/", std::string(145, 'b') + ".c", "", std::string(100, 'd') + "/", std::string(145, 'b')},
+		{"C:" + std::string(197, 'd') + "/", std::string(50, 'b') + ".c", "C:", std::string(197, 'd') + "/",
+			std::string(50, 'b')},
+		{"C:" + std::string(246, 'd'), "/b.c", "C:", std::string(246, 'd') + "/", "b"},
+	};
+	for (const Case& c : cases)
+	{
+		const io::PathName p(c.dir.c_str(), c.name.c_str());
+		EXPECT_EQ(std::string(p.m_drv), c.drive) << c.dir;
+		EXPECT_EQ(std::string(p.m_dir), c.folder) << c.dir;
+		EXPECT_EQ(std::string(p.m_basename), c.basename) << c.dir;
+		EXPECT_STREQ(p.m_suffix, ".c") << c.dir;
+	}
+}
+
 TEST(FileFormat, GuessesFromTheLastThreeCharacters)
 {
 	struct Case
