@@ -293,6 +293,24 @@ TEST_F(EGL_ContextTest, NewRenderTargetIsOpaqueMagentaAndDrawsUnrotated)
 	EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int>{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT}));
 }
 
+TEST_F(EGL_ContextTest, ReleasingTheCurrentRenderTargetReturnsToTheScreen)
+{
+	lang::Ptr<gr::EGL_Context> context = makeContext(DEVICE_WIDTH, DEVICE_HEIGHT, 0);
+	lang::Ptr<gr::Texture> target = context->createTexture(16, 8, 0, gr::SurfaceFormat::A8B8G8R8, nullptr,
+		gr::EGL_Texture::FLAG_RENDERTARGET);
+	context->setRenderTarget(target);
+	target = nullptr;
+
+	EXPECT_EQ(context->renderTarget(), nullptr);
+	GLint framebuffer = -1;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
+	EXPECT_EQ(framebuffer, 0);
+	EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int>{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT}));
+	// Boxes are sized by the screen again, not by the texture that went away.
+	context->setClipRect(gr::Rect(0, 0, 4, 4));
+	EXPECT_EQ(glBox(GL_SCISSOR_BOX), (std::vector<int>{0, DEVICE_HEIGHT - 4, 4, 4}));
+}
+
 TEST_F(EGL_ContextTest, RefusesTexturesItCannotMake)
 {
 	lang::Ptr<gr::EGL_Context> context = makeContext(32, 48, 0);

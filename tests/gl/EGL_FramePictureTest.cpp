@@ -126,7 +126,7 @@ TEST(EGL_FramePictureTest, FrameInOrientation3IsWrittenAsAPicture)
 	EXPECT_NEAR(panel[0], (0xC0 + 0xFF) / 2, 2) << "translucent panel over red";
 	EXPECT_NEAR(panel[2], 0x30 / 2, 2);
 
-	EXPECT_TRUE(writePng("frame-orientation3.png", DEVICE_WIDTH, DEVICE_HEIGHT, picture));
+	EXPECT_TRUE(writePng(ZO_TEST_OUTPUT_DIR "/frame-orientation3.png", DEVICE_WIDTH, DEVICE_HEIGHT, picture));
 	context = nullptr;
 	sprite = nullptr;
 }
