@@ -1,0 +1,221 @@
+// The program end to end: the framework's entry point with the test application
+// (app/TestApp.cpp), on SDL's offscreen video driver and Mesa's software renderer.
+#include <support/TempFolder.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+struct Outcome
+{
+	int status = -1;
+	std::string out;
+	std::string err;
+};
+
+struct Picture
+{
+	int width = 0;
+	int height = 0;
+	std::vector<unsigned char> rgba;
+
+	const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+	bool isRed(int x, int y) const { return at(x, y)[0] > 240 && at(x, y)[1] < 16 && at(x, y)[2] < 16; }
+};
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+	testsupport::TempFolder folder;
+
+	/** Starts the program; the caller waits for it. */
+	pid_t start(std::vector<std::string> args, const std::string& mode)
+	{
+		args.insert(args.begin(), ZO_FRAMEWORK_TEST_APP);
+		std::vector<char*> argv;
+		for (std::string& a : args)
+			argv.push_back(&a[0]);
+		argv.push_back(nullptr);
+
+		// The software renderer and SDL leak a little inside driver modules that are
+		// unloaded before the leak check, where no suppression can name them; the
+		// framework's own memory is checked by the unit tests.
+		std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0:halt_on_error=1", "SDL_VIDEODRIVER=offscreen",
+			"ZO_TEST_APP_MODE=" + mode};
+		for (char** e = environ; *e; ++e)
+		{
+			if (strncmp(*e, "ASAN_OPTIONS=", 13) && strncmp(*e, "SDL_VIDEODRIVER=", 16) &&
+				strncmp(*e, "ZO_TEST_APP_MODE=", 17) && strncmp(*e, "DISPLAY=", 8) && strncmp(*e, "WAYLAND_DISPLAY=", 16))
+				env.push_back(*e);
+		}
+		std::vector<char*> envp;
+		for (std::string& e : env)
+			envp.push_back(&e[0]);
+		envp.push_back(nullptr);
+
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 1, folder.file("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		posix_spawn_file_actions_addopen(&actions, 2, folder.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		pid_t pid = 0;
+		const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+		posix_spawn_file_actions_destroy(&actions);
+		EXPECT_EQ(0, rc) << "cannot start " << argv[0];
+		return rc == 0 ? pid : -1;
+	}
+
+	/** Waits at most a minute; a program still running then is killed and fails the test. */
+	Outcome finish(pid_t pid)
+	{
+		Outcome run;
+		if (pid <= 0)
+			return run;
+		int status = 0;
+		for (int i = 0; i < 6000; ++i)
+		{
+			if (waitpid(pid, &status, WNOHANG) == pid)
+			{
+				run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+				run.out = folder.read("stdout.txt");
+				run.err = folder.read("stderr.txt");
+				return run;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		kill(pid, SIGKILL);
+		waitpid(pid, &status, 0);
+		ADD_FAILURE() << "the program did not end";
+		return run;
+	}
+
+	Outcome run(const std::vector<std::string>& args, const std::string& mode = "")
+	{
+		return finish(start(args, mode));
+	}
+
+	std::string docs() const { return folder.path() + "/docs"; }
+	std::string events() const { return folder.exists("docs/events.log") ? folder.read("docs/events.log") : ""; }
+
+	Picture readPng(const std::string& path)
+	{
+		Picture picture;
+		png_image image;
+		memset(&image, 0, sizeof(image));
+		image.version = PNG_IMAGE_VERSION;
+		if (!png_image_begin_read_from_file(&image, path.c_str()))
+		{
+			ADD_FAILURE() << "cannot read " << path;
+			return picture;
+		}
+		image.format = PNG_FORMAT_RGBA;
+		picture.width = static_cast<int>(image.width);
+		picture.height = static_cast<int>(image.height);
+		picture.rgba.resize(PNG_IMAGE_SIZE(image));
+		if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr))
+			ADD_FAILURE() << "cannot decode " << path;
+		return picture;
+	}
+};
+
+bool inOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+	size_t from = 0;
+	for (const std::string& line : lines)
+	{
+		from = text.find(line + "\n", from);
+		if (from == std::string::npos)
+			return false;
+		from += line.size();
+	}
+	return true;
+}
+
+} // namespace
+
+TEST_F(ProgramTest, ScreenshotShowsTheMarkerDrawnAtScreenOriginTopLeft)
+{
+	const struct
+	{
+		const char* device;
+		int width, height, marker;
+	} cases[] = {{"iphone", 480, 320, 8}, {"iphone4", 960, 640, 16}};
+	for (const auto& c : cases)
+	{
+		const std::string shot = folder.file(std::string(c.device) + ".png");
+		const Outcome r = run({"--frames", "60", "--screenshot", shot, "--docs", docs(), "--device", c.device});
+		ASSERT_EQ(0, r.status) << r.err;
+		EXPECT_NE(std::string::npos, r.out.find("Screenshot written to " + shot)) << r.out;
+		const Picture picture = readPng(shot);
+		ASSERT_EQ(c.width, picture.width);
+		ASSERT_EQ(c.height, picture.height);
+		EXPECT_TRUE(picture.isRed(1, 1)) << c.device;
+		EXPECT_TRUE(picture.isRed(c.marker - 2, c.marker - 2)) << c.device;
+		const int corners[][2] = {{c.marker + 4, c.marker + 4}, {c.width - 2, 1}, {1, c.height - 2},
+			{c.width - 2, c.height - 2}};
+		for (const auto& p : corners)
+			EXPECT_FALSE(picture.isRed(p[0], p[1])) << c.device << " at " << p[0] << "," << p[1];
+		EXPECT_TRUE(inOrder(events(), {"frame 60", "activate 0", "destroyed frames=60 resourceManager=yes"}))
+			<< events();
+	}
+}
+
+TEST_F(ProgramTest, LeftClickArrivesAsFirstTouchMouseAndLeftButton)
+{
+	const Outcome r = run({"--frames", "30", "--docs", docs()}, "click");
+	ASSERT_EQ(0, r.status) << r.err;
+	EXPECT_TRUE(inOrder(events(), {"frame 5", "touchBegan 100 50", "mouseMove 100 50", "keyDown 57",
+		"touchEnded 100 50", "mouseMove 100 50", "keyUp 57"})) << events();
+}
+
+TEST_F(ProgramTest, QuitTearsDownBeforeTheProcessEnds)
+{
+	const Outcome r = run({"--docs", docs()}, "quit");
+	EXPECT_EQ(0, r.status) << r.err;
+	EXPECT_TRUE(inOrder(events(), {"frame 3", "activate 0", "destroyed frames=3 resourceManager=yes"})) << events();
+	EXPECT_EQ(std::string::npos, events().find("frame 4"));
+}
+
+TEST_F(ProgramTest, ExceptionFromAFrameIsReportedAndFailsTheProgram)
+{
+	const Outcome r = run({"--docs", docs()}, "throw");
+	EXPECT_NE(0, r.status);
+	EXPECT_NE(std::string::npos, r.err.find("Exception from game: level 7 is broken\n")) << r.err;
+	EXPECT_EQ(std::string::npos, events().find("destroyed")) << "nothing is saved after a failed frame";
+}
+
+TEST_F(ProgramTest, TerminationSignalEndsTheProgramThroughTeardown)
+{
+	const pid_t pid = start({"--docs", docs()}, "");
+	for (int i = 0; i < 3000 && events().find("frame 3\n") == std::string::npos; ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	kill(pid, SIGTERM);
+	const Outcome r = finish(pid);
+	EXPECT_EQ(0, r.status) << r.err;
+	EXPECT_NE(std::string::npos, events().find("resourceManager=yes")) << events();
+}
+
+TEST_F(ProgramTest, HelpListsTheOptionsAndBadOptionsAreRefused)
+{
+	const Outcome help = run({"--help"});
+	EXPECT_EQ(0, help.status);
+	for (const char* option : {"--data DIR", "--docs DIR", "--device NAME", "--frames N", "--screenshot FILE"})
+		EXPECT_NE(std::string::npos, help.out.find(option)) << option;
+
+	const Outcome bad = run({"--frames", "ten"});
+	EXPECT_EQ(2, bad.status);
+	EXPECT_EQ("Bad frame count \"ten\"\n", bad.err);
+}

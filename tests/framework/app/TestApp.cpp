@@ -1,0 +1,134 @@
+// The application the program tests run the framework with. It writes what happens to
+// "events.log" in the documents folder, draws a red marker at screen pixel (0, 0), and
+// acts as ZO_TEST_APP_MODE asks:
+//   click  - at frame 5 clicks the left mouse button at window (100, 50), through SDL
+//   quit   - asks to quit at frame 3
+//   throw  - throws a lang::Exception from frame 3
+//   (unset) - only draws.
+#include <framework/App.h>
+#include <framework/OSInterface.h>
+#include <gr/Context.h>
+#include <gr/RenderState2D.h>
+#include <hgr/DefaultResourceManager.h>
+#include <hgr/Globals.h>
+#include <io/AppDataInputStream.h>
+#include <lang/Exception.h>
+#include <lang/Format.h>
+#include <SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+
+namespace
+{
+
+class TestApp : public framework::App
+{
+public:
+	explicit TestApp(framework::OSInterface* os) : App(os), m_frames(0)
+	{
+		const char* mode = getenv("ZO_TEST_APP_MODE");
+		m_mode = mode ? mode : "";
+		m_log = fopen((std::string(io::AppDataInputStream::getRootPath().c_str()) + "events.log").c_str(), "w");
+	}
+
+	~TestApp() override
+	{
+		// The shell must delete the application before the resource manager goes.
+		hgr::Globals* globals = hgr::Globals::get();
+		log("destroyed frames=%d resourceManager=%s", m_frames,
+			globals && globals->resourceManager ? "yes" : "no");
+		if (m_log)
+			fclose(m_log);
+	}
+
+	void update(float, gr::Context* context, int) override
+	{
+		++m_frames;
+		log("frame %d", m_frames);
+		gr::RenderState2D& state = context->getRenderState2D();
+		state.clip = gr::Rect::unclipped();
+		context->clear(0xFF102030u, true, false, false);
+		state.clip = gr::Rect(0, 0, 8, 8);
+		context->clear(0xFFFF0000u, true, false, false);
+		state.clip = gr::Rect::unclipped();
+		context->present();
+
+		if (m_mode == "click" && m_frames == 5)
+		{
+			pushButton(SDL_MOUSEBUTTONDOWN, 100, 50);
+			pushButton(SDL_MOUSEBUTTONUP, 100, 50);
+		}
+		if (m_mode == "quit" && m_frames == 3)
+			quit(0);
+		if (m_mode == "throw" && m_frames == 3)
+			lang::throwError<lang::Exception>(lang::Format("level {0} is broken", 7));
+	}
+
+	void touchBegan(const framework::TouchEvent& e) override
+	{
+		App::touchBegan(e);
+		log("touchBegan %d %d", e.x, e.y);
+	}
+	void touchEnded(const framework::TouchEvent& e) override
+	{
+		App::touchEnded(e);
+		log("touchEnded %d %d", e.x, e.y);
+	}
+	void mouseMove(int x, int y) override { log("mouseMove %d %d", x, y); }
+	void keyDown(KeyType key) override { log("keyDown %d", static_cast<int>(key)); }
+	void keyUp(KeyType key) override { log("keyUp %d", static_cast<int>(key)); }
+	void activate(bool active) override
+	{
+		App::activate(active);
+		log("activate %d", active ? 1 : 0);
+	}
+
+private:
+	std::string m_mode;
+	FILE* m_log;
+	int m_frames;
+
+	template <class... Args>
+	void log(const char* format, Args... args)
+	{
+		if (!m_log)
+			return;
+		fprintf(m_log, format, args...);
+		fputc('\n', m_log);
+		fflush(m_log);
+	}
+
+	static void pushButton(Uint32 type, int x, int y)
+	{
+		SDL_Event event;
+		SDL_zero(event);
+		event.type = type;
+		event.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+		event.button.which = 0;
+		event.button.button = SDL_BUTTON_LEFT;
+		event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+		event.button.clicks = 1;
+		event.button.x = x;
+		event.button.y = y;
+		SDL_PushEvent(&event);
+	}
+};
+
+} // namespace
+
+namespace framework
+{
+
+void configure(App::Configuration& config, OSInterface&)
+{
+	config.orientation = gr::Context::ORIENTATION_270;
+	config.fullscreen = true;
+}
+
+App* init(OSInterface* os, gr::Context*)
+{
+	return new TestApp(os);
+}
+
+} // framework

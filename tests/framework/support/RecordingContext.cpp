@@ -1,0 +1,8 @@
+#include "RecordingContext.h"
+
+namespace frameworktest
+{
+
+int NamedTexture::sm_live = 0;
+
+} // frameworktest

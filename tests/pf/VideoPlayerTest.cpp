@@ -1,0 +1,247 @@
+#include <pf/VideoPlayer.h>
+#include <pf/VideoPlayerObserver.h>
+#include <pf/linux/PostedCalls.h>
+#include <pf/linux/VideoDecoder.h>
+#include <pf/linux/VideoScreen.h>
+#include <io/FileNotFoundException.h>
+#include <io/IOException.h>
+#include <support/TempFolder.h>
+#include "support/ClipWriter.h"
+#include <gtest/gtest.h>
+#include <GLES/gl.h>
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+
+/** Records each end, and whether playFullscreen had already returned when it came. */
+class EndRecorder : public pf::VideoPlayerObserver
+{
+public:
+	void videoPlayEnded() override
+	{
+		++m_ends;
+		m_endedAfterReturn = m_returned;
+	}
+
+	int m_ends = 0;
+	bool m_returned = false;
+	bool m_endedAfterReturn = false;
+};
+
+const pftest::ClipSpec SHORT_CLIP = {64, 48, 10, 5, 22050};
+
+class VideoPlayerTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		// No sound card here: SDL's dummy output still takes and drains the queue.
+		setenv("SDL_AUDIODRIVER", "dummy", 0);
+		pf::PostedCalls::runPending();
+	}
+
+	/** Plays the file and runs event-loop turns until nothing is left to run. */
+	void playAndRunLoop(const std::string& path, EndRecorder& observer)
+	{
+		lang::Ptr<pf::VideoPlayer> player(new pf::VideoPlayer);
+		EXPECT_TRUE(player->playFullscreen(path.c_str(), &observer));
+		EXPECT_EQ(0, observer.m_ends) << "the end must not be told from inside playFullscreen";
+		observer.m_returned = true;
+		while (pf::PostedCalls::runPending() > 0)
+		{
+		}
+	}
+
+	testsupport::TempFolder m_folder;
+};
+
+TEST_F(VideoPlayerTest, GeneratedClipEndsOnceAfterPlayReturned)
+{
+	const std::string clip = m_folder.file("clip.avi");
+	ASSERT_TRUE(pftest::writeClip(clip, SHORT_CLIP));
+	EndRecorder observer;
+	playAndRunLoop(clip, observer);
+	EXPECT_EQ(1, observer.m_ends);
+	EXPECT_TRUE(observer.m_endedAfterReturn);
+}
+
+/**
+ * Plays the clip in a GL ES 1.1 window made the way the framework makes the
+ * program's window, under the offscreen driver; returns what went wrong, or
+ * an empty text.
+ */
+std::string playInGlWindow(const std::string& clip)
+{
+	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+		return std::string("no video: ") + SDL_GetError();
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+	SDL_Window* window = SDL_CreateWindow("movie", 0, 0, 96, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+	SDL_GLContext game = window ? SDL_GL_CreateContext(window) : nullptr;
+	if (!game)
+		return std::string("no GL window: ") + SDL_GetError();
+	glViewport(3, 4, 50, 60);
+	GLuint texture = 0;
+	glGenTextures(1, &texture);
+	glBindTexture(GL_TEXTURE_2D, texture);
+
+	std::string failure;
+	{
+		pf::VideoScreen screen;
+		if (!screen.hasWindow())
+			failure += "the screen found no window; ";
+	}
+	EndRecorder observer;
+	lang::Ptr<pf::VideoPlayer> player(new pf::VideoPlayer);
+	player->playFullscreen(clip.c_str(), &observer);
+	while (pf::PostedCalls::runPending() > 0)
+	{
+	}
+	if (observer.m_ends != 1)
+		failure += "ended " + std::to_string(observer.m_ends) + " times; ";
+	if (SDL_GL_GetCurrentContext() != game)
+		failure += "the game's context is no longer current; ";
+	GLint viewport[4] = {0, 0, 0, 0};
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	if (viewport[0] != 3 || viewport[1] != 4 || viewport[2] != 50 || viewport[3] != 60)
+		failure += "the game's viewport changed; ";
+	GLint bound = 0;
+	glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+	if (bound != static_cast<GLint>(texture))
+		failure += "the game's texture binding changed; ";
+	return failure;
+}
+
+TEST_F(VideoPlayerTest, DrawsInTheProgramsWindowAndGivesItsGlContextBackUntouched)
+{
+	const std::string clip = m_folder.file("clip.avi");
+	ASSERT_TRUE(pftest::writeClip(clip, SHORT_CLIP));
+	// In a child process: Mesa's offscreen driver leaks its option strings when SDL unloads
+	// it, so the child leaves with _exit, past the leak check that would report them.
+	EXPECT_EXIT(
+		{
+			const std::string failure = playInGlWindow(clip);
+			fprintf(stderr, "%s\n", failure.c_str());
+			_exit(failure.empty() ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(VideoPlayerTest, UnplayableFilesEndOnceAtOnce)
+{
+	const std::string cases[] = {
+		m_folder.file("missing.avi"),
+		m_folder.write("noise.avi", std::string("RIFF\x10\0\0\0AVI LIST garbage that is no movie", 42)),
+		m_folder.write("empty.mp4", ""),
+	};
+	for (const std::string& path : cases)
+	{
+		EndRecorder observer;
+		playAndRunLoop(path, observer);
+		EXPECT_EQ(1, observer.m_ends) << path;
+		EXPECT_TRUE(observer.m_endedAfterReturn) << path;
+	}
+}
+
+TEST_F(VideoPlayerTest, NullObserverPostsNothing)
+{
+	lang::Ptr<pf::VideoPlayer> player(new pf::VideoPlayer);
+	EXPECT_TRUE(player->playFullscreen(m_folder.file("missing.avi").c_str(), nullptr));
+	EXPECT_EQ(0, pf::PostedCalls::pending());
+}
+
+TEST_F(VideoPlayerTest, DecoderDeliversEveryPictureInOrderWithTheSound)
+{
+	const std::string clip = m_folder.file("clip.avi");
+	ASSERT_TRUE(pftest::writeClip(clip, SHORT_CLIP));
+	lang::Ptr<pf::VideoDecoder> decoder(new pf::VideoDecoder(clip.c_str()));
+	EXPECT_EQ(SHORT_CLIP.width, decoder->width());
+	EXPECT_EQ(SHORT_CLIP.height, decoder->height());
+	EXPECT_TRUE(decoder->hasSound());
+
+	lang::Array<int16_t> sound;
+	double time = -1;
+	int pictures = 0;
+	int previousRed = -1;
+	while (decoder->nextPicture(&time, &sound))
+	{
+		EXPECT_NEAR(static_cast<double>(pictures) / SHORT_CLIP.framesPerSecond, time, 1e-6);
+		// The writer makes each picture redder than the one before.
+		const int red = decoder->picture()[0];
+		EXPECT_GT(red, previousRed) << "picture " << pictures;
+		EXPECT_EQ(255, decoder->picture()[3]);
+		previousRed = red;
+		++pictures;
+	}
+	EXPECT_EQ(SHORT_CLIP.frames, pictures);
+	// The mono tone comes out as stereo at the output rate, as long as the pictures.
+	const double seconds = static_cast<double>(SHORT_CLIP.frames) / SHORT_CLIP.framesPerSecond;
+	const double expected = seconds * pf::VideoDecoder::SOUND_RATE * pf::VideoDecoder::SOUND_CHANNELS;
+	EXPECT_NEAR(expected, sound.size(), expected * 0.02);
+	EXPECT_FALSE(decoder->nextPicture(&time, &sound));
+}
+
+TEST_F(VideoPlayerTest, DecoderRejectsWhatIsNoMovie)
+{
+	EXPECT_THROW(pf::VideoDecoder(m_folder.file("missing.avi").c_str()), io::FileNotFoundException);
+	const std::string text = m_folder.write("text.avi", std::string(4096, 'x'));
+	EXPECT_THROW(pf::VideoDecoder(text.c_str()), io::IOException);
+}
+
+TEST(VideoScreenTest, FitKeepsProportionsAndCentres)
+{
+	const struct
+	{
+		int pw, ph, sw, sh;
+		int x, y, w, h;
+	} cases[] = {
+		{640, 480, 480, 320, 27, 0, 426, 320},   // 4:3 in 3:2: bars left and right
+		{1920, 1080, 480, 320, 0, 25, 480, 270}, // 16:9 in 3:2: bars above and below
+		{480, 320, 960, 640, 0, 0, 960, 640},    // same shape: fills the screen
+		{64, 48, 64, 48, 0, 0, 64, 48},
+		{0, 48, 480, 320, 0, 0, 0, 0},           // no picture: nothing drawn
+	};
+	for (const auto& c : cases)
+	{
+		int x, y, w, h;
+		pf::VideoScreen::fitRect(c.pw, c.ph, c.sw, c.sh, &x, &y, &w, &h);
+		EXPECT_EQ(c.x, x) << c.pw << "x" << c.ph;
+		EXPECT_EQ(c.y, y) << c.pw << "x" << c.ph;
+		EXPECT_EQ(c.w, w) << c.pw << "x" << c.ph;
+		EXPECT_EQ(c.h, h) << c.pw << "x" << c.ph;
+	}
+}
+
+TEST(PostedCallsTest, CallsPostedDuringATurnWaitForTheNext)
+{
+	pf::PostedCalls::runPending();
+	std::string order;
+	pf::PostedCalls::post([&order]() {
+		order += 'a';
+		pf::PostedCalls::post([&order]() { order += 'c'; });
+	});
+	pf::PostedCalls::post([&order]() { order += 'b'; });
+	EXPECT_EQ(2, pf::PostedCalls::runPending());
+	EXPECT_EQ("ab", order);
+	EXPECT_EQ(1, pf::PostedCalls::runPending());
+	EXPECT_EQ("abc", order);
+}
+
+TEST(PostedCallsTest, ThrowingCallKeepsTheRestQueuedInOrder)
+{
+	pf::PostedCalls::runPending();
+	std::string order;
+	pf::PostedCalls::post([]() { throw std::runtime_error("call failed"); });
+	pf::PostedCalls::post([&order]() { order += 'x'; });
+	EXPECT_THROW(pf::PostedCalls::runPending(), std::runtime_error);
+	EXPECT_EQ("", order);
+	EXPECT_EQ(1, pf::PostedCalls::runPending());
+	EXPECT_EQ("x", order);
+}
+
+} // namespace

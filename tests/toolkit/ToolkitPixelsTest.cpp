@@ -1,0 +1,124 @@
+// Sprites and composites drawn through the real GL back end (Mesa, off-screen),
+// read back pixel by pixel: the anchors put the pictures where they belong.
+#include <EglSurface.h>
+#include <ToolkitTest.h>
+#include <game/CompoSpriteSet.h>
+#include <game/SpriteProvider.h>
+#include <game/SpriteSheet.h>
+#include <gr/Image.h>
+#include <gr/ogles/EGL_Context.h>
+#include <gr/ogles/EGL_State.h>
+#include <gr/ogles/EGL_createContext.h>
+#include <lang/Ptr.h>
+#include <support/ChunkWriter.h>
+#include <GLES/gl.h>
+#include <array>
+#include <vector>
+
+using namespace testsupport::chunk;
+using game::Anchor;
+using toolkittest::str;
+
+namespace
+{
+
+const int WIDTH = 320;
+const int HEIGHT = 480;
+const uint32_t BACKGROUND = 0xFF000000;
+
+typedef std::array<int, 3> Rgb;
+const Rgb BLACK = {0, 0, 0};
+const Rgb RED = {255, 0, 0};
+const Rgb BLUE = {0, 0, 255};
+
+struct SheetProvider : public game::SpriteProvider
+{
+	game::SpriteSheet* sheet = nullptr;
+	game::Sprite* getSprite(const lang::String& name) override { return sheet->getSprite(name); }
+};
+
+class ToolkitPixelsTest : public ::testing::Test
+{
+protected:
+	gltest::EglSurface surface{WIDTH, HEIGHT};
+	lang::Ptr<gr::Context> context;
+	lang::Ptr<game::SpriteSheet> sheet;
+	std::vector<unsigned char> pixels;
+
+	void SetUp() override
+	{
+		EGL_State::sm_current = EGL_State();
+		context = gr::EGL_createContext(WIDTH, HEIGHT, gr::Context::ORIENTATION_0, nullptr);
+		// A 32 x 32 sheet: the left half red, the right half blue.
+		lang::Ptr<gr::Image> image = context->createImage(32, 32, 0, gr::SurfaceFormat::A8R8G8B8, nullptr);
+		std::vector<unsigned char> texels;
+		for (int y = 0; y < 32; ++y)
+			for (int x = 0; x < 32; ++x)
+				texels.insert(texels.end(), {static_cast<unsigned char>(x < 16 ? 255 : 0), 0,
+					static_cast<unsigned char>(x < 16 ? 0 : 255), 255});
+		image->blt(0, 0, texels.data(), 32 * 4, 0, 32, 32, gr::SurfaceFormat::A8B8G8R8, nullptr, gr::SurfaceFormat());
+		sheet = new game::SpriteSheet(image);
+		context->clear(BACKGROUND, true, true, false);
+	}
+
+	void TearDown() override
+	{
+		sheet = nullptr;
+		context = nullptr;
+	}
+
+	void readBack()
+	{
+		context->present();
+		pixels.assign(static_cast<size_t>(WIDTH) * HEIGHT * 4, 0);
+		glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+		ASSERT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+	}
+
+	/** The colour at a screen pixel (y growing downward). */
+	Rgb at(int x, int y) const
+	{
+		const unsigned char* p = &pixels[(static_cast<size_t>(HEIGHT - 1 - y) * WIDTH + x) * 4];
+		return {p[0], p[1], p[2]};
+	}
+};
+
+TEST_F(ToolkitPixelsTest, SpritePivotLandsOnTheDrawingPosition)
+{
+	sheet->createSprite("red", 0, 0, 16, 16, 4, 12)->draw(context, 100, 50, Anchor(Anchor::VPIVOT, Anchor::HPIVOT));
+	sheet->createSprite("blue", 16, 0, 16, 16, 0, 0)->draw(context, 200, 200, 8, 4, Anchor(Anchor::BOTTOM, Anchor::RIGHT));
+	readBack();
+	// red covers x 96..111, y 38..53
+	EXPECT_EQ(RED, at(96, 38));
+	EXPECT_EQ(RED, at(111, 53));
+	EXPECT_EQ(BLACK, at(95, 45));
+	EXPECT_EQ(BLACK, at(100, 54));
+	// blue, stretched to 8 x 4, is placed by its own size: x 184..191, y 184..187
+	EXPECT_EQ(BLUE, at(184, 184));
+	EXPECT_EQ(BLUE, at(191, 187));
+	EXPECT_EQ(BLACK, at(192, 185));
+	EXPECT_EQ(BLACK, at(186, 188));
+}
+
+TEST_F(ToolkitPixelsTest, CompositePartsLandAroundItsPivot)
+{
+	testsupport::TempFolder folder;
+	sheet->createSprite("A", 0, 0, 10, 10, 0, 0);
+	sheet->createSprite("B", 20, 0, 10, 10, 0, 0);
+	SheetProvider provider;
+	provider.sheet = sheet;
+	lang::Ptr<game::CompoSpriteSet> set = new game::CompoSpriteSet(
+		str(folder.write("hud.dat", compoFile({{"pair", {{"A", 0, 0}, {"B", -20, 5}}}}))), &provider);
+	set->getCompoSprite("pair")->draw(context, 100, 50, Anchor(Anchor::TOP, Anchor::LEFT));
+	readBack();
+	// A's pivot on (120, 50), B's on (100, 55).
+	EXPECT_EQ(RED, at(120, 50));
+	EXPECT_EQ(RED, at(129, 59));
+	EXPECT_EQ(BLUE, at(100, 55));
+	EXPECT_EQ(BLUE, at(109, 64));
+	EXPECT_EQ(BLACK, at(100, 54));
+	EXPECT_EQ(BLACK, at(110, 60));
+	EXPECT_EQ(BLACK, at(119, 50));
+}
+
+} // namespace

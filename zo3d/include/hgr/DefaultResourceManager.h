@@ -1,0 +1,71 @@
+#ifndef HGR_DEFAULTRESOURCEMANAGER_H
+#define HGR_DEFAULTRESOURCEMANAGER_H
+
+#include <hgr/ResourceManager.h>
+#include <gr/Context.h>
+#include <gr/Texture.h>
+#include <lang/HashTable.h>
+#include <lang/Ptr.h>
+#include <lang/String.h>
+
+namespace hgr
+{
+
+/**
+ * Loads resources through one rendering context and keeps textures and cube textures
+ * in name-keyed caches for the manager's whole life. A lookup enters its key even when
+ * the load fails, so the next request for that key tries again.
+ */
+class DefaultResourceManager : public ResourceManager
+{
+public:
+	/** A texture cache entry; filename is the name recorded by the base-name fallback. */
+	struct TextureResource
+	{
+		lang::Ptr<gr::Texture> texture;
+		lang::String filename;
+	};
+
+	explicit DefaultResourceManager(gr::Context* context);
+	~DefaultResourceManager() override;
+
+	/** Makes manager the current one (null only releases the current one). */
+	static void set(ResourceManager* manager);
+
+	/** The current manager, made over context when there is none. */
+	static ResourceManager* get(gr::Context* context);
+
+	/** Not cached: a new shader each call, owned by the caller. */
+	gr::Shader* getShader(const lang::String& name, int flags) override;
+
+	/** Cached; on a failed load falls back once to the entry of the name's base name. */
+	gr::Texture* getTexture(const lang::String& name) override;
+
+	/** Cached; no suffix override and no fallback. */
+	gr::CubeTexture* getCubeTexture(const lang::String& name) override;
+
+	/** Not available until the particle system exists: always throws lang::Exception. */
+	ParticleSystem* getParticleSystem(const lang::String& name, const lang::String& texturePath,
+		const lang::String& shaderPath) override;
+
+	/** The file a texture name is loaded from: the name, or its suffix replaced by the override. */
+	lang::String getTextureSystemFilename(const lang::String& name) const;
+
+	/** The texture suffix override (".pvr" and the like); empty by default. */
+	void setTextureExtension(const lang::String& extension) { m_textureExtension = extension; }
+
+	bool hasTextureEntry(const lang::String& key) const { return m_textures.containsKey(key); }
+	bool hasCubeTextureEntry(const lang::String& key) const { return m_cubeTextures.containsKey(key); }
+
+private:
+	lang::String m_textureExtension;
+	lang::Ptr<gr::Context> m_context;
+	lang::Hashtable<lang::String, TextureResource> m_textures;
+	// gr::CubeTexture has no definition yet (the GL back end cannot make one), so the
+	// entries cannot hold references; every entry is null until the type exists.
+	lang::Hashtable<lang::String, gr::CubeTexture*> m_cubeTextures;
+};
+
+} // hgr
+
+#endif

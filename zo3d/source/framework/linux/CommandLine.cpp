@@ -1,0 +1,101 @@
+#include <framework/linux/CommandLine.h>
+#include <lang/Exception.h>
+#include <lang/Format.h>
+#include <stdlib.h>
+#include <errno.h>
+#include <string.h>
+
+namespace framework
+{
+
+static const DeviceProfile s_profiles[] = {
+	{"iphone", 320, 480, 1},
+	{"iphone4", 320, 480, 2},
+};
+
+DeviceProfile CommandLine::deviceProfile(const lang::String& name)
+{
+	for (const DeviceProfile& profile : s_profiles)
+	{
+		if (name == profile.name)
+			return profile;
+	}
+	lang::throwError<lang::Exception>(lang::Format("Unknown device \"{0}\" (use iphone or iphone4)", name));
+}
+
+static lang::String valueOf(int argc, const char* const* argv, int* i)
+{
+	if (*i + 1 >= argc)
+		lang::throwError<lang::Exception>(lang::Format("Option {0} needs a value", argv[*i]));
+	++*i;
+	return argv[*i];
+}
+
+LaunchOptions CommandLine::parse(int argc, const char* const* argv)
+{
+	LaunchOptions options;
+	if (argc > 0 && argv[0][0] != 0)
+	{
+		const char* slash = strrchr(argv[0], '/');
+		const char* name = slash ? slash + 1 : argv[0];
+		if (*name)
+			options.program = name;
+	}
+	for (int i = 1; i < argc; ++i)
+	{
+		const lang::String option = argv[i];
+		if (option == "--help" || option == "-h")
+		{
+			options.help = true;
+		}
+		else if (option == "--data")
+		{
+			options.dataPath = valueOf(argc, argv, &i);
+		}
+		else if (option == "--docs")
+		{
+			options.docsPath = valueOf(argc, argv, &i);
+		}
+		else if (option == "--device")
+		{
+			options.device = valueOf(argc, argv, &i);
+			deviceProfile(options.device);
+		}
+		else if (option == "--frames")
+		{
+			const lang::String text = valueOf(argc, argv, &i);
+			char* end = nullptr;
+			errno = 0;
+			const long frames = strtol(text.c_str(), &end, 10);
+			if (text.length() == 0 || *end != 0 || errno != 0 || frames < 1 || frames > 100000000)
+				lang::throwError<lang::Exception>(lang::Format("Bad frame count \"{0}\"", text));
+			options.frames = static_cast<int>(frames);
+		}
+		else if (option == "--screenshot")
+		{
+			options.screenshot = valueOf(argc, argv, &i);
+		}
+		else
+		{
+			lang::throwError<lang::Exception>(lang::Format("Unknown option \"{0}\" (see --help)", option));
+		}
+		if ((option == "--data" || option == "--docs" || option == "--screenshot") &&
+			argv[i][0] == 0)
+			lang::throwError<lang::Exception>(lang::Format("Option {0} needs a value", option));
+	}
+	return options;
+}
+
+lang::String CommandLine::usage(const char* program)
+{
+	lang::String text = lang::String("Usage: ") + program + " [options]\n";
+	text += "  --data DIR         read-only data folder holding data_iphone/ (default: data/ beside the program)\n";
+	text += "  --docs DIR         documents folder for settings and saved files (default: $XDG_DATA_HOME/<program>/)\n";
+	text += "  --device NAME      iphone (320x480 points) or iphone4 (640x960 pixels); default iphone\n";
+	text += "  --frames N         quit after N frames\n";
+	text += "  --screenshot FILE  write the last frame as a PNG file before quitting\n";
+	text += "  --help             show this list\n";
+	return text;
+}
+
+} // framework

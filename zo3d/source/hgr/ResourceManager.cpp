@@ -1,0 +1,10 @@
+#include <hgr/ResourceManager.h>
+
+namespace hgr
+{
+
+ResourceManager::~ResourceManager()
+{
+}
+
+} // hgr

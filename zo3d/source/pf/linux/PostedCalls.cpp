@@ -1,0 +1,74 @@
+#include <pf/linux/PostedCalls.h>
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+namespace pf
+{
+
+// The queue is process-wide like the event loop it feeds. Function-local
+// statics so that a post during static initialisation finds them built.
+static std::mutex& queueMutex()
+{
+	static std::mutex s_mutex;
+	return s_mutex;
+}
+
+static std::deque<PostedCalls::Call>& queue()
+{
+	static std::deque<PostedCalls::Call> s_queue;
+	return s_queue;
+}
+
+static std::atomic<void (*)()> s_wake(nullptr);
+
+void PostedCalls::post(const Call& call)
+{
+	{
+		std::lock_guard<std::mutex> lock(queueMutex());
+		queue().push_back(call);
+	}
+	if (void (*wake)() = s_wake.load())
+		wake();
+}
+
+int PostedCalls::runPending()
+{
+	std::deque<Call> turn;
+	{
+		std::lock_guard<std::mutex> lock(queueMutex());
+		turn.swap(queue());
+	}
+	int run = 0;
+	while (!turn.empty())
+	{
+		const Call call = turn.front();
+		turn.pop_front();
+		try
+		{
+			call();
+		}
+		catch (...)
+		{
+			// What this turn did not reach goes before anything posted since.
+			std::lock_guard<std::mutex> lock(queueMutex());
+			queue().insert(queue().begin(), turn.begin(), turn.end());
+			throw;
+		}
+		++run;
+	}
+	return run;
+}
+
+int PostedCalls::pending()
+{
+	std::lock_guard<std::mutex> lock(queueMutex());
+	return static_cast<int>(queue().size());
+}
+
+void PostedCalls::setWakeHook(void (*wake)())
+{
+	s_wake.store(wake);
+}
+
+} // pf
