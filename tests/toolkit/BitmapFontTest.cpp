@@ -3,6 +3,8 @@
 #include <game/BitmapFont.h>
 #include <lang/Ptr.h>
 #include <support/ChunkWriter.h>
+#include <climits>
+#include <string>
 
 using namespace testsupport::chunk;
 using game::Anchor;
@@ -69,6 +71,28 @@ TEST_F(BitmapFontTest, WidthCountsGlyphsAndGaps)
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(c.width, font->getStringWidth(c.text, c.first, c.count)) << c.text << " " << c.first << " " << c.count;
+}
+
+TEST_F(BitmapFontTest, WidthOfAHugeRangeStaysInRange)
+{
+	// 70000 glyphs of the largest width and tracking a file can hold sum past 2^31.
+	const std::vector<GlyphRecord> wide = {{65, 0, 0, 32767, 1, 1}, {66, 0, 0, 1, 1, 1}};
+	struct Case
+	{
+		int tracking;
+		char glyph;
+		int width;
+	};
+	const Case cases[] = {
+		{32767, 'A', INT_MAX},
+		{-32768, 'B', INT_MIN},
+	};
+	for (const Case& c : cases)
+	{
+		lang::Ptr<game::BitmapFont> font = load(fontFile("font.png", 0, c.tracking, wide));
+		const std::string text(70000, c.glyph);
+		EXPECT_EQ(c.width, font->getStringWidth(str(text), 0, 2147483647)) << c.glyph;
+	}
 }
 
 TEST_F(BitmapFontTest, AnchorPlacesBaselineAndPen)

@@ -81,6 +81,7 @@ TEST_F(LuaResourcesTest, PlayIdsStartOnceTheOutputRuns)
 		"none = res.isAudioPlaying()\n"
 		"trackVolume = res.getTrackVolume(0)\n"
 		"res.stopAllAudio()\n"
+		"res.setMasterVolume(0.25)\n"
 		"res.stopAudioOutput()\n");
 	EXPECT_EQ(-1, number("before"));
 	EXPECT_EQ(0, number("first"));
@@ -89,7 +90,7 @@ TEST_F(LuaResourcesTest, PlayIdsStartOnceTheOutputRuns)
 	EXPECT_TRUE(state->globals().getBoolean("byName"));
 	EXPECT_FALSE(state->globals().getBoolean("none"));
 	EXPECT_EQ(1, number("trackVolume"));
-	EXPECT_EQ(1.f, res->getMasterVolume() > 0 ? 1.f : 0.f);
+	EXPECT_FLOAT_EQ(0.25f, res->getMasterVolume());
 }
 
 TEST_F(LuaResourcesTest, SoundWithoutOutput)
@@ -102,6 +103,32 @@ TEST_F(LuaResourcesTest, SoundWithoutOutput)
 	EXPECT_EQ(0.f, res->getMasterVolume());
 	EXPECT_NE(std::string::npos, errorOf("res.createAudioOutput(1, 16, 22050) res.createAudio('a.wav', 'a', nil)").find("BOOLEAN"));
 	EXPECT_NE(std::string::npos, errorOf("res.createAudioOutput(1, 16, 22050) res.isAudioPlaying('12')").find("NUMBER"));
+}
+
+TEST_F(LuaResourcesTest, TableHoldsExactlyTheScriptFunctions)
+{
+	// Every function a game script may call, and no other function.
+	run("local names = {'setPath', 'createSpriteSheet', 'createCompoSpriteSet', 'createBitmapFont',\n"
+		"  'createSystemFont', 'createTextGroupSet', 'createAudioOutput', 'createAudioInput', 'createAudio',\n"
+		"  'releaseSpriteSheet', 'releaseCompoSpriteSet', 'releaseFont', 'releaseTextGroupSet', 'loadLocale',\n"
+		"  'useLocale', 'useFont', 'drawSprite', 'drawCompoSprite', 'drawString', 'setClipRect', 'getString',\n"
+		"  'playAudio', 'stopAudio', 'stopAllAudio', 'isAudioPlaying', 'getSpriteBounds', 'getSpritePivot',\n"
+		"  'getCompoSpriteBounds', 'getCompoSpriteData', 'getStringWidth', 'getFontMaxAscending',\n"
+		"  'getFontMaxDescending', 'getFontLeading', 'getFontTracking', 'getFontHeight', 'getLocale',\n"
+		"  'startAudioOutput', 'stopAudioOutput', 'startAudioInput', 'stopAudioInput', 'setMasterVolume',\n"
+		"  'setTrackVolume', 'getTrackVolume', 'openURL'}\n"
+		"local wanted = {}\n"
+		"missing = ''\n"
+		"for _, name in ipairs(names) do\n"
+		"  wanted[name] = true\n"
+		"  if type(res[name]) ~= 'function' then missing = missing .. name .. ' ' end\n"
+		"end\n"
+		"extra = ''\n"
+		"for name, value in pairs(res) do\n"
+		"  if type(value) == 'function' and not wanted[name] then extra = extra .. tostring(name) .. ' ' end\n"
+		"end\n");
+	EXPECT_EQ("", global("missing"));
+	EXPECT_EQ("", global("extra"));
 }
 
 TEST_F(LuaResourcesTest, MasterVolumeQueryIsNotAScriptFunction)
@@ -240,16 +267,33 @@ TEST_F(LuaResourcesTest, FunctionsAreDisarmedWithTheObject)
 {
 	run("keep = res.getLocale\n");
 	res.reset();
-	const std::string error = errorOf("keep()");
-	EXPECT_FALSE(error.empty());
-	EXPECT_EQ(std::string::npos, error.find("en_EN"));
+	EXPECT_EQ("Script called a function of a native object that no longer exists", errorOf("keep()"));
 }
 
 TEST_F(LuaResourcesTest, ArgumentsOfTheWrongTypeAreRefused)
 {
-	for (const char* call : {"res.setPath(3)", "res:getLocale(1) res.useFont()", "res.getString('a')",
-		"res.createSpriteSheet()", "res.playAudio(1)", "res.setClipRect(1, 2, 3)"})
-		EXPECT_FALSE(errorOf(call).empty()) << call;
+	run("res.createSpriteSheet('gfx/menu.dat')");
+	struct Case
+	{
+		const char* call;
+		const char* error;	// the start of the message; the call stack follows
+	};
+	const Case cases[] = {
+		{"res.setPath(3)", "Excepted type STRING at stack position 1 but found NUMBER"},
+		{"res:setPath('gfx')", "Excepted type STRING at stack position 1 but found TABLE"},
+		{"res:getLocale(1) res.useFont()", "Excepted type STRING at stack position 1 but found INVALID"},
+		{"res.getString('a')", "Excepted type STRING at stack position 2 but found INVALID"},
+		{"res.createSpriteSheet()", "Excepted type STRING at stack position 1 but found INVALID"},
+		{"res.playAudio(1)", "Excepted type STRING at stack position 1 but found NUMBER"},
+		{"res.setClipRect(1, 2, 3)", "Excepted type NUMBER at stack position 4 but found INVALID"},
+		{"res.drawSprite('ball', 1, 2, 3)", "Excepted type STRING at stack position 4 but found NUMBER"},
+	};
+	for (const Case& c : cases)
+	{
+		context->draws.clear();
+		EXPECT_EQ(0u, errorOf(c.call).find(c.error)) << c.call << ": " << errorOf(c.call);
+		EXPECT_TRUE(context->draws.empty()) << c.call;
+	}
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include <ToolkitTest.h>
+#include <audio/AudioClipCursor.h>
 #include <audio/support/SoundFiles.h>
 #include <game/Resources.h>
 #include <lang/Ptr.h>
 #include <cstdio>
+#include <fstream>
 
 using toolkittest::errorOf;
 using toolkittest::str;
@@ -73,6 +75,46 @@ TEST_F(ResourcesSoundTest, MemoryClipPlaysAfterItsFileIsGone)
 	resources.stopAllAudio();
 	EXPECT_FALSE(resources.isAudioPlaying(0));
 	resources.stopAudioOutput();
+}
+
+TEST_F(ResourcesSoundTest, StreamFlagChoosesTheKindOfClip)
+{
+	const audiotest::Bytes mp3 = audiotest::encodeMp3(audiotest::sineTone16(440, 22050, 1, 2205, 8000), 1, 22050);
+	const audiotest::Bytes empty = audiotest::WavWriter().fmt(1, 2, 22050, 16).data({}).bytes();
+	const std::string sources[] = {toneWav(), std::string(mp3.begin(), mp3.end()),
+		std::string(empty.begin(), empty.end())};
+	resources.createAudioOutput(audio::AudioConfiguration(2, 16, 22050));
+
+	struct Case
+	{
+		int source;
+		const char* file;
+		bool stream;
+		bool inMemory;
+		int dataSize;	// -1: decoded while it plays
+	};
+	const Case cases[] = {
+		{0, "audio/memory.wav", false, true, 22050 * 4},
+		{0, "audio/streamed.wav", true, false, 22050 * 4},
+		{1, "audio/tone.mp3", false, false, -1},	// MP3 always streams
+		{2, "audio/empty.wav", false, true, 0},
+	};
+	for (const Case& c : cases)
+	{
+		const std::string path = folder.write("data/" + std::string(c.file), sources[c.source]);
+		audio::AudioClip* clip = resources.createAudio(c.file, c.file, c.stream);
+		ASSERT_NE(nullptr, clip) << c.file;
+		EXPECT_EQ(c.dataSize, clip->dataSize()) << c.file;
+		if (c.dataSize <= 0)
+			continue;
+		// Emptied in place, the file no longer feeds a streamed clip; a memory
+		// clip still has every byte. The read starts past the stream's buffer.
+		std::ofstream(path, std::ios::trunc).close();
+		lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor();
+		cursor->m_position = 40000;
+		unsigned char block[64];
+		EXPECT_EQ(c.inMemory ? 64 : 0, clip->getData(block, 64, cursor)) << c.file;
+	}
 }
 
 TEST_F(ResourcesSoundTest, ReplacingAClipStopsTheOldOne)

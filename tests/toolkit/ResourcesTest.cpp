@@ -4,6 +4,8 @@
 #include <game/Resources.h>
 #include <lang/Ptr.h>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 using namespace testsupport::chunk;
 using game::Anchor;
@@ -236,6 +238,54 @@ TEST_F(ResourcesTest, TextsFollowTheLocale)
 	EXPECT_NE("(no exception)", errorOf([&] { resources.getString("basic", "title"); }));
 	resources.releaseTextGroupSet("texts/basic.dat");
 	EXPECT_EQ(str("title"), resources.getString("basic", "title"));
+}
+
+TEST_F(ResourcesTest, TextsAreReturnedByValue)
+{
+	// The id of an unknown set comes back as a text of its own, not as the
+	// caller's temporary string.
+	const lang::String& id = resources.getString("basic", str("not loaded"));
+	EXPECT_EQ(str("not loaded"), id);
+
+	resources.createTextGroupSet("texts/basic.dat", false);
+	resources.loadLocale("basic", "en_EN");
+	const lang::String& title = resources.getString("basic", "title");
+	for (int i = 0; i < 200; ++i)
+		resources.getString("basic", str("id" + std::to_string(i)));
+	EXPECT_EQ(str("Title"), title);
+}
+
+TEST_F(ResourcesTest, ReleasesWriteTheNameAsGiven)
+{
+	resources.createSpriteSheet("gfx/menu.dat", false);
+	resources.createCompoSpriteSet("gfx/hud.dat", false);
+	resources.createBitmapFont("fonts/big.dat", false);
+	resources.createTextGroupSet("texts/basic.dat", false);
+	struct Case
+	{
+		std::function<void()> release;
+		const char* line;
+	};
+	const Case cases[] = {
+		{[&] { resources.releaseCompoSpriteSet("gfx/hud.dat"); }, "Releasing spritesheet gfx/hud.dat\n"},
+		{[&] { resources.releaseSpriteSheet("gfx/menu.dat"); }, "Releasing spritesheet gfx/menu.dat\n"},
+		{[&] { resources.releaseFont("fonts/big.dat"); }, "Releasing font fonts/big.dat\n"},
+		{[&] { resources.releaseTextGroupSet("texts/basic.dat"); }, "Releasing textgroupset texts/basic.dat\n"},
+	};
+	setenv("ZO_DEBUG", "1", 1);
+	for (const Case& c : cases)
+	{
+		testing::internal::CaptureStderr();
+		c.release();
+		EXPECT_EQ(c.line, testing::internal::GetCapturedStderr());
+		// Nothing is stored under the key any more: a second release is silent.
+		testing::internal::CaptureStderr();
+		c.release();
+		EXPECT_EQ("", testing::internal::GetCapturedStderr()) << c.line;
+	}
+	unsetenv("ZO_DEBUG");
+	EXPECT_EQ(nullptr, resources.getSpriteSheet("menu"));
+	EXPECT_EQ(nullptr, resources.getCompoSprite("pair"));
 }
 
 TEST_F(ResourcesTest, FailedTextSetStaysStored)

@@ -2,6 +2,7 @@
 #include <game/TextGroupSet.h>
 #include <lang/Ptr.h>
 #include <support/ChunkWriter.h>
+#include <string>
 
 using namespace testsupport::chunk;
 using toolkittest::errorOf;
@@ -59,6 +60,17 @@ TEST_F(TextGroupSetTest, MissingIdIsEnteredAsItself)
 	EXPECT_EQ(3, en->size());
 	EXPECT_EQ(str("nothing"), en->get("nothing"));
 	EXPECT_EQ(3, en->size());
+}
+
+TEST_F(TextGroupSetTest, TextStaysValidWhileTheGroupGrows)
+{
+	lang::Ptr<game::TextGroupSet> set = load(textFile(s_ids, s_languages));
+	game::TextGroup* en = set->loadTextGroup("en");
+	const lang::String& hello = en->get("hello");
+	// Unknown ids enter the group and make its table grow under the text held above.
+	for (int i = 0; i < 200; ++i)
+		en->get(str("id" + std::to_string(i)));
+	EXPECT_EQ(str("Hello"), hello);
 }
 
 TEST_F(TextGroupSetTest, LanguageErrorsNameTheCode)

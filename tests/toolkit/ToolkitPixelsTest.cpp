@@ -1,11 +1,13 @@
 // Sprites and composites drawn through the real GL back end (Mesa, off-screen),
 // read back pixel by pixel: the anchors put the pictures where they belong.
 #include <EglSurface.h>
+#include <ImageWriters.h>
 #include <ToolkitTest.h>
 #include <game/CompoSpriteSet.h>
 #include <game/SpriteProvider.h>
 #include <game/SpriteSheet.h>
 #include <gr/Image.h>
+#include <gr/Texture.h>
 #include <gr/ogles/EGL_Context.h>
 #include <gr/ogles/EGL_State.h>
 #include <gr/ogles/EGL_createContext.h>
@@ -29,6 +31,7 @@ const uint32_t BACKGROUND = 0xFF000000;
 typedef std::array<int, 3> Rgb;
 const Rgb BLACK = {0, 0, 0};
 const Rgb RED = {255, 0, 0};
+const Rgb GREEN = {0, 255, 0};
 const Rgb BLUE = {0, 0, 255};
 
 struct SheetProvider : public game::SpriteProvider
@@ -119,6 +122,35 @@ TEST_F(ToolkitPixelsTest, CompositePartsLandAroundItsPivot)
 	EXPECT_EQ(BLACK, at(100, 54));
 	EXPECT_EQ(BLACK, at(110, 60));
 	EXPECT_EQ(BLACK, at(119, 50));
+}
+
+TEST_F(ToolkitPixelsTest, SheetFileCutsItsSpritesFromThePaddedTexture)
+{
+	// A 24 x 12 PNG in thirds red, green, blue lands on a 32 x 16 texture:
+	// coordinates taken from the picture's size instead would sample blue.
+	imgtest::Picture picture;
+	picture.width = 24;
+	picture.height = 12;
+	for (int y = 0; y < picture.height; ++y)
+		for (int x = 0; x < picture.width; ++x)
+			picture.argb.push_back(x < 8 ? 0xFFFF0000u : (x < 16 ? 0xFF00FF00u : 0xFF0000FFu));
+	testsupport::TempFolder folder;
+	folder.write("gfx/rgb.png", imgtest::pngFile(picture, imgtest::PngLayout()));
+	const std::string sheetPath = folder.write("gfx/rgb.dat",
+		sheetFile("rgb.png", {{"green", 8, 0, 8, 12, 4, 6}}));
+	lang::Ptr<game::SpriteSheet> fileSheet = new game::SpriteSheet(context, str(sheetPath));
+	ASSERT_EQ(32, fileSheet->getImage()->getTexture()->width());
+
+	fileSheet->getSprite("green")->draw(context, 100, 50, Anchor(Anchor::VPIVOT, Anchor::HPIVOT));
+	readBack();
+	// green covers x 96..103, y 44..55
+	EXPECT_EQ(GREEN, at(96, 44));
+	EXPECT_EQ(GREEN, at(103, 55));
+	EXPECT_EQ(GREEN, at(100, 50));
+	EXPECT_EQ(BLACK, at(95, 50));
+	EXPECT_EQ(BLACK, at(104, 50));
+	EXPECT_EQ(BLACK, at(100, 43));
+	EXPECT_EQ(BLACK, at(100, 56));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ChunkReader.h"
 #include "ImageLoader.h"
 #include <lang/TempBuffer.h>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -107,14 +108,21 @@ int BitmapFont::rangeWidth(const unsigned short* units, int first, int count) co
 {
 	if (count <= 0)
 		return 0;
-	int width = m_tracking * (count - 1);
+	// Glyph widths and tracking come from the font file: a long text in a
+	// font with huge values would overflow an int, so the sum is taken in 64
+	// bits and held to the int range.
+	int64_t width = static_cast<int64_t>(m_tracking) * (count - 1);
 	for (int i = first; i < first + count; ++i)
 	{
 		const Sprite* glyph = m_glyphs.get(units[i]);
 		if (glyph)
 			width += glyph->getWidth();
 	}
-	return width;
+	if (width > INT_MAX)
+		return INT_MAX;
+	if (width < INT_MIN)
+		return INT_MIN;
+	return static_cast<int>(width);
 }
 
 int BitmapFont::getStringWidth(const lang::String& text, int first, int count) const
