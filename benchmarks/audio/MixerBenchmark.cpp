@@ -7,6 +7,7 @@
 #include <audio/AudioMixer.h>
 #include <lang/Ptr.h>
 #include <benchmark/benchmark.h>
+#include <support/KeptRuns.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,40 +77,16 @@ void BM_CopyEightTracks(benchmark::State& state)
 BENCHMARK(BM_MixEightTracks);
 BENCHMARK(BM_CopyEightTracks);
 
-// Keeps the samples per second of each run for the closing comparison.
-class RateReporter : public benchmark::ConsoleReporter
-{
-public:
-	double mix = 0.0;
-	double copy = 0.0;
-
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		for (const Run& r : runs)
-		{
-			const auto it = r.counters.find("items_per_second");
-			if (it == r.counters.end())
-				continue;
-			const std::string name = r.benchmark_name();
-			if (name.find("Mix") != std::string::npos)
-				mix = it->second.value;
-			else if (name.find("Copy") != std::string::npos)
-				copy = it->second.value;
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
-	RateReporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
-	if (reporter.mix > 0.0 && reporter.copy > 0.0)
-		std::printf("samples per second: mix %.3g, copy %.3g; copy/mix = %.2f\n",
-			reporter.mix, reporter.copy, reporter.copy / reporter.mix);
+	benchsupport::KeptRuns runs;
+	if (!benchsupport::runBenchmarks(argc, argv, runs))
+		return 1;
+	const double mix = runs.counter("BM_MixEightTracks", "items_per_second");
+	const double copy = runs.counter("BM_CopyEightTracks", "items_per_second");
+	if (mix > 0.0 && copy > 0.0)
+		std::printf("samples per second: mix %.3g, copy %.3g; copy/mix = %.2f\n", mix, copy, copy / mix);
 	return 0;
 }

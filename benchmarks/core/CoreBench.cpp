@@ -5,10 +5,9 @@
 #include <lang/String.h>
 
 #include <benchmark/benchmark.h>
+#include <support/KeptRuns.h>
 
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -131,55 +130,22 @@ BENCHMARK(HashLookup_Std);
 BENCHMARK(StringAppend_Ours);
 BENCHMARK(StringAppend_Std);
 
-// Keeps each run's time per iteration so the pairs can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-	std::map<std::string, double> times;
-
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		ConsoleReporter::ReportRuns(runs);
-		for (const Run& r : runs)
-		{
-			// With repetitions, the mean stands for the pair.
-			const std::string& name = r.run_name.function_name;
-			if (r.run_type == Run::RT_Aggregate)
-			{
-				if (r.aggregate_name == "mean")
-				{
-					times[name] = r.GetAdjustedRealTime();
-					fromMean.insert(name);
-				}
-			}
-			else if (r.iterations > 0 && !fromMean.count(name))
-				times[name] = r.GetAdjustedRealTime();
-		}
-	}
-
-private:
-	std::set<std::string> fromMean;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+	benchsupport::KeptRuns runs;
+	if (!benchsupport::runBenchmarks(argc, argv, runs))
 		return 1;
-	RatioReporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
 
 	const double GOAL = 1.5;
 	for (const char* name : {"HashInsert", "HashLookup", "StringAppend"})
 	{
-		const std::string ours = std::string(name) + "_Ours";
-		const std::string std = std::string(name) + "_Std";
-		if (!reporter.times.count(ours) || !reporter.times.count(std))
+		const double ours = runs.time(std::string(name) + "_Ours");
+		const double standard = runs.time(std::string(name) + "_Std");
+		if (ours <= 0.0 || standard <= 0.0)
 			continue;
-		const double ratio = reporter.times[ours] / reporter.times[std];
+		const double ratio = ours / standard;
 		std::printf("ratio %-12s ours/std = %.2f (goal <= %.1f: %s)\n", name, ratio, GOAL, ratio <= GOAL ? "met" : "missed");
 	}
 	return 0;

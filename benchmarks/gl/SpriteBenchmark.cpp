@@ -13,8 +13,8 @@
 #include <lang/Ptr.h>
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
+#include <support/KeptRuns.h>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 namespace
@@ -128,40 +128,18 @@ void MinimalGLSprites(benchmark::State& state)
 BENCHMARK(ContextSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(MinimalGLSprites)->Unit(benchmark::kMillisecond);
 
-/** Keeps the time per frame of each run for the closing ratio. */
-class FrameReporter : public benchmark::ConsoleReporter
-{
-public:
-	double context = 0.0;
-	double minimal = 0.0;
-
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		for (const Run& run : runs)
-		{
-			if (run.run_type != Run::RT_Iteration)
-				continue;
-			const std::string name = run.benchmark_name();
-			const double perFrame = run.GetAdjustedRealTime();
-			if (name.find("ContextSprites") != std::string::npos)
-				context = perFrame;
-			else if (name.find("MinimalGLSprites") != std::string::npos)
-				minimal = perFrame;
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
-	FrameReporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
-	if (reporter.context > 0.0 && reporter.minimal > 0.0)
+	benchsupport::KeptRuns runs;
+	if (!benchsupport::runBenchmarks(argc, argv, runs))
+		return 1;
+	// Both run in milliseconds.
+	const double context = runs.time("ContextSprites");
+	const double minimal = runs.time("MinimalGLSprites");
+	if (context > 0.0 && minimal > 0.0)
 		std::printf("%d sprites a frame: context %.3f ms, minimal GL %.3f ms; context/minimal = %.2f (goal at most 1.5)\n",
-			SPRITES, reporter.context, reporter.minimal, reporter.context / reporter.minimal);
+			SPRITES, context, minimal, context / minimal);
 	return 0;
 }

@@ -4,12 +4,11 @@
 #include <lang/Huffman16.h>
 #include <support/Huffman16Encoder.h>
 #include <benchmark/benchmark.h>
+#include <support/KeptRuns.h>
 #include <zlib.h>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace
@@ -95,45 +94,17 @@ void BM_ZlibInflate(benchmark::State& state)
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then the two throughputs as a ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		ConsoleReporter::ReportRuns(runs);
-		for (const Run& run : runs)
-		{
-			// With repetitions only the means count.
-			if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
-				continue;
-			const auto found = run.counters.find("bytes_per_second");
-			if (found != run.counters.end())
-				m_throughput[run.run_name.function_name] = found->second.value;
-		}
-	}
-
-	void Finalize() override
-	{
-		ConsoleReporter::Finalize();
-		const double huffman = m_throughput["BM_Huffman16Decode"];
-		const double zlib = m_throughput["BM_ZlibInflate"];
-		if (huffman > 0 && zlib > 0)
-			std::printf("Huffman16 decode %.1f MB/s, zlib inflate %.1f MB/s: Huffman16/zlib throughput ratio %.3f\n",
-				huffman / 1e6, zlib / 1e6, huffman / zlib);
-	}
-
-private:
-	std::map<std::string, double> m_throughput;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
-	RatioReporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
+	benchsupport::KeptRuns runs;
+	if (!benchsupport::runBenchmarks(argc, argv, runs))
+		return 1;
+	const double huffman = runs.counter("BM_Huffman16Decode", "bytes_per_second");
+	const double zlib = runs.counter("BM_ZlibInflate", "bytes_per_second");
+	if (huffman > 0 && zlib > 0)
+		std::printf("Huffman16 decode %.1f MB/s, zlib inflate %.1f MB/s: Huffman16/zlib throughput ratio %.3f\n",
+			huffman / 1e6, zlib / 1e6, huffman / zlib);
 	return 0;
 }

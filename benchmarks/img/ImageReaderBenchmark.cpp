@@ -5,6 +5,7 @@
 #include <img/ImageReader.h>
 #include <io/InputStream.h>
 #include <benchmark/benchmark.h>
+#include <support/KeptRuns.h>
 #include <png.h>
 #include <cmath>
 #include <cstdio>
@@ -173,48 +174,23 @@ BENCHMARK(BM_DizPlainSameFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DizCompressedSameFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DizPlainToR5G6B5)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		ConsoleReporter::ReportRuns(runs);
-		for (const Run& run : runs)
-		{
-			if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
-				continue;
-			m_seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-			const auto found = run.counters.find("bytes_per_second");
-			if (found != run.counters.end())
-				m_throughput[run.run_name.function_name] = found->second.value;
-		}
-	}
-
-	void Finalize() override
-	{
-		ConsoleReporter::Finalize();
-		const double reader = m_seconds["BM_PngThroughReader"];
-		const double simplified = m_seconds["BM_PngSimplifiedApi"];
-		if (reader > 0 && simplified > 0)
-			std::printf("PNG 1024x1024 RGBA: reader / libpng simplified API time ratio %.3f (goal at most 1.2)\n",
-				reader / simplified);
-		for (const char* name : {"BM_DizPlainSameFormat", "BM_DizCompressedSameFormat", "BM_DizPlainToR5G6B5"})
-			if (m_throughput[name] > 0)
-				std::printf("%s: %.1f MB/s\n", name, m_throughput[name] / 1e6);
-	}
-
-private:
-	std::map<std::string, double> m_seconds;
-	std::map<std::string, double> m_throughput;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
-	RatioReporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
+	benchsupport::KeptRuns runs;
+	if (!benchsupport::runBenchmarks(argc, argv, runs))
+		return 1;
+	const double reader = runs.time("BM_PngThroughReader");
+	const double simplified = runs.time("BM_PngSimplifiedApi");
+	if (reader > 0 && simplified > 0)
+		std::printf("PNG 1024x1024 RGBA: reader / libpng simplified API time ratio %.3f (goal at most 1.2)\n",
+			reader / simplified);
+	for (const char* name : {"BM_DizPlainSameFormat", "BM_DizCompressedSameFormat", "BM_DizPlainToR5G6B5"})
+	{
+		const double throughput = runs.counter(name, "bytes_per_second");
+		if (throughput > 0)
+			std::printf("%s: %.1f MB/s\n", name, throughput / 1e6);
+	}
 	return 0;
 }

@@ -4,6 +4,7 @@
 // (goal: bound at most 2x raw).
 #include <lua/LuaObject.h>
 #include <benchmark/benchmark.h>
+#include <support/KeptRuns.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -71,23 +72,22 @@ struct Fixture
 	}
 };
 
-double s_bound = 0;
-double s_raw = 0;
-
 void BM_BoundMember(benchmark::State& bs)
 {
 	Fixture f;
+	double nsPerCall = 0;
 	for (auto _ : bs)
-		s_bound = runLoop(f.state, LOOP);
-	bs.counters["ns_per_call"] = s_bound;
+		nsPerCall = runLoop(f.state, LOOP);
+	bs.counters["ns_per_call"] = nsPerCall;
 }
 
 void BM_RawCFunction(benchmark::State& bs)
 {
 	Fixture f;
+	double nsPerCall = 0;
 	for (auto _ : bs)
-		s_raw = runLoop(f.state, RAW_LOOP);
-	bs.counters["ns_per_call"] = s_raw;
+		nsPerCall = runLoop(f.state, RAW_LOOP);
+	bs.counters["ns_per_call"] = nsPerCall;
 }
 
 BENCHMARK(BM_RawCFunction)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -97,10 +97,12 @@ BENCHMARK(BM_BoundMember)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	if (s_raw > 0 && s_bound > 0)
-		printf("bound member %.2f ns/call, raw lua_CFunction %.2f ns/call, ratio %.2f\n", s_bound, s_raw, s_bound / s_raw);
+	benchsupport::KeptRuns runs;
+	if (!benchsupport::runBenchmarks(argc, argv, runs))
+		return 1;
+	const double bound = runs.counter("BM_BoundMember", "ns_per_call");
+	const double raw = runs.counter("BM_RawCFunction", "ns_per_call");
+	if (raw > 0 && bound > 0)
+		printf("bound member %.2f ns/call, raw lua_CFunction %.2f ns/call, ratio %.2f\n", bound, raw, bound / raw);
 	return 0;
 }

@@ -6,6 +6,7 @@
 #include <lang/Ptr.h>
 #include <lang/Thread.h>
 #include "support/Errors.h"
+#include "support/SoundFiles.h"
 #include "support/TestClips.h"
 #include "support/ThreadCount.h"
 #include <gtest/gtest.h>
@@ -13,22 +14,9 @@
 
 using namespace audiotest;
 
-namespace
-{
-
-Bytes numbered(int n)
-{
-	Bytes b(static_cast<size_t>(n), 0);
-	for (int i = 0; i < n; ++i)
-		b[size_t(i)] = static_cast<unsigned char>(i % 253);
-	return b;
-}
-
-} // namespace
-
 TEST(AudioBufferTest, HandsOutPiecesOfAtMostItsCapacity)
 {
-	const Bytes bytes = numbered(3000);
+	const Bytes bytes = countingBytes(3000, 253);
 	lang::Ptr<audio::AudioClip> clip = memoryClip(bytes, 1, 8);
 	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
 	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip, cursor, 1024);
@@ -43,7 +31,7 @@ TEST(AudioBufferTest, HandsOutPiecesOfAtMostItsCapacity)
 
 TEST(AudioBufferTest, GetOfMoreThanTheCapacityHandsOutOneRingful)
 {
-	const Bytes bytes = numbered(3000);
+	const Bytes bytes = countingBytes(3000, 253);
 	lang::Ptr<audio::AudioClip> clip = memoryClip(bytes, 1, 8);
 	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
 	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip, cursor, 1024);
@@ -57,7 +45,7 @@ TEST(AudioBufferTest, GetOfMoreThanTheCapacityHandsOutOneRingful)
 
 TEST(AudioBufferTest, FillThatWrapsReadsTheClipTwice)
 {
-	const Bytes bytes = numbered(5000);
+	const Bytes bytes = countingBytes(5000, 253);
 	lang::Ptr<CountingClip> clip = new CountingClip(bytes, 1, 8);
 	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
 	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip.ptr(), cursor, 1000);
@@ -85,7 +73,7 @@ TEST(AudioBufferTest, FillThatWrapsReadsTheClipTwice)
 
 TEST(AudioBufferTest, LoopingInstanceRewindsThroughTheBuffer)
 {
-	const Bytes bytes = numbered(300);
+	const Bytes bytes = countingBytes(300, 253);
 	lang::Ptr<audio::AudioClip> clip = memoryClip(bytes, 1, 8);
 	audio::AudioClipInstance instance = instanceOf(clip, true);
 	instance.m_buffer = new audio::AudioBuffer(clip, instance.m_cursor, 128);
@@ -99,7 +87,7 @@ TEST(AudioBufferTest, LoopingInstanceRewindsThroughTheBuffer)
 TEST(AudioBufferPumpTest, KeepsBuffersFilledUntilStopped)
 {
 	const int threadsBefore = threadCount();
-	lang::Ptr<audio::AudioClip> clip = memoryClip(numbered(10000), 1, 8);
+	lang::Ptr<audio::AudioClip> clip = memoryClip(countingBytes(10000, 253), 1, 8);
 	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
 	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip, cursor, 2048);
 	lang::Ptr<audio::AudioBufferPump> pump = new audio::AudioBufferPump;

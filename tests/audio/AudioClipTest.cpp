@@ -10,19 +10,6 @@
 
 using namespace audiotest;
 
-namespace
-{
-
-Bytes ramp(int n)
-{
-	Bytes b(static_cast<size_t>(n), 0);
-	for (int i = 0; i < n; ++i)
-		b[size_t(i)] = static_cast<unsigned char>(i % 251);
-	return b;
-}
-
-} // namespace
-
 TEST(AudioClipTest, FetchSequencesOfAThousandByteClip)
 {
 	struct Step
@@ -41,7 +28,7 @@ TEST(AudioClipTest, FetchSequencesOfAThousandByteClip)
 		{ "once", false, { { 512, 512, false }, { 488, 1000, false }, { 0, 1000, true } } },
 		{ "looping", true, { { 512, 512, false }, { 512, 24, false }, { 512, 536, false } } },
 	};
-	const Bytes bytes = ramp(1000);
+	const Bytes bytes = countingBytes(1000, 251);
 	lang::Ptr<audio::AudioClip> clip = memoryClip(bytes, 1, 8);
 	for (const Case& c : cases)
 	{
@@ -75,7 +62,7 @@ TEST(AudioClipTest, ClipWithoutDataEndsEvenWhenLooping)
 
 TEST(AudioClipTest, InstancesOfOneClipKeepTheirOwnPositions)
 {
-	const Bytes bytes = ramp(1000);
+	const Bytes bytes = countingBytes(1000, 251);
 	lang::Ptr<audio::AudioClip> clip = memoryClip(bytes, 1, 8);
 	audio::AudioClipInstance a = instanceOf(clip, true);
 	audio::AudioClipInstance b = instanceOf(clip, false);
@@ -91,14 +78,14 @@ TEST(AudioClipTest, InstancesOfOneClipKeepTheirOwnPositions)
 
 TEST(AudioClipTest, MemoryClipKeepsItsOwnCopy)
 {
-	Bytes bytes = ramp(64);
+	Bytes bytes = countingBytes(64, 251);
 	lang::Ptr<audio::AudioClip> clip = memoryClip(bytes, 1, 8);
 	memset(bytes.data(), 0, bytes.size());
 	audio::AudioClipCursor* cursor = new audio::AudioClipCursor;
 	lang::Ptr<audio::AudioClipCursor> hold = cursor;
 	Bytes got(64, 0);
 	ASSERT_EQ(64, clip->getData(got.data(), 64, cursor));
-	EXPECT_TRUE(got == ramp(64));
+	EXPECT_TRUE(got == countingBytes(64, 251));
 	EXPECT_EQ(64, cursor->m_position);
 }
 
@@ -124,7 +111,7 @@ TEST(AudioClipTest, GettersComeFromTheReader)
 TEST(AudioClipTest, FileClipErrors)
 {
 	TempDir dir;
-	const std::string png = dir.write("picture.png", WavWriter().fmt(1, 1, 8000, 8).data(ramp(10)).bytes());
+	const std::string png = dir.write("picture.png", WavWriter().fmt(1, 1, 8000, 8).data(countingBytes(10, 251)).bytes());
 	EXPECT_EQ("Unsupported audio file format while reading " + png,
 		errorOf([&] { lang::Ptr<audio::AudioClip> c = new audio::AudioClip(nullptr, png.c_str()); }));
 
@@ -136,8 +123,8 @@ TEST(AudioClipTest, FileClipErrors)
 TEST(AudioClipTest, StreamedWavClipReadsFromItsFile)
 {
 	TempDir dir;
-	const Bytes pcm = ramp(3000);
-	const std::string wav = dir.write("streamed.wav", WavWriter().fmt(1, 1, 8000, 8).chunk("LIST", ramp(7)).data(pcm).bytes());
+	const Bytes pcm = countingBytes(3000, 251);
+	const std::string wav = dir.write("streamed.wav", WavWriter().fmt(1, 1, 8000, 8).chunk("LIST", countingBytes(7, 251)).data(pcm).bytes());
 	lang::Ptr<audio::AudioClip> clip = new audio::AudioClip(nullptr, wav.c_str());
 	audio::AudioClipInstance a = instanceOf(clip, false);
 	audio::AudioClipInstance b = instanceOf(clip, false);

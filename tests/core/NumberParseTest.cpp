@@ -123,4 +123,28 @@ TEST(NumberParseTest, IntegerParseReadsDecimalAndClampsTo32Bits)
 	EXPECT_EQ(lang::Integer::parse("123"), 123);
 }
 
+TEST(NumberParseTest, IntegerFromDoubleTruncatesAndSaturates)
+{
+	const struct
+	{
+		double number;
+		int value;
+	} cases[] = {
+		{2.9, 2},
+		{-2.9, -2},
+		{-0.5, 0},
+		{2147483646.5, 2147483646},
+		{2147483647.0, INT_MAX},
+		{1e300, INT_MAX},
+		{INFINITY, INT_MAX},
+		{-2147483647.5, -2147483647},
+		{-2147483648.0, INT_MIN},
+		{-1e300, INT_MIN},
+		{-INFINITY, INT_MIN},
+		{NAN, 0},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(lang::Integer::fromDouble(c.number), c.value) << c.number;
+}
+
 } // namespace

@@ -1,5 +1,5 @@
-#include "GLTest.h"
 #include "QuadDrawer.h"
+#include "TexturedQuadTest.h"
 
 #include <ImageWriters.h>
 #include <Pictures.h>
@@ -9,7 +9,6 @@
 #include <gr/RenderState2D.h>
 #include <gr/Texture.h>
 #include <gr/ogles/EGL_Context.h>
-#include <gr/ogles/EGL_createContext.h>
 #include <img/ImageReader.h>
 #include <io/FileBundle.h>
 #include <io/FileFormat.h>
@@ -18,14 +17,12 @@
 #include <lang/Exception.h>
 #include <lang/Ptr.h>
 #include <math/float2.h>
-#include <math/float4.h>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 using gltest::GLCallLog;
-using gltest::GLTest;
 using gltest::Pixel;
 using gr::SurfaceFormat;
 
@@ -68,35 +65,9 @@ std::string solidPvrtc4(int width, int height, bool colourB)
 const Pixel PVRTC_A{255, 132, 140, 255};
 const Pixel PVRTC_B{16, 255, 0, 255};
 
-class EGL_ImageFileTest : public GLTest
+class EGL_ImageFileTest : public gltest::TexturedQuadTest
 {
 protected:
-	void SetUp() override
-	{
-		GLTest::SetUp();
-		m_context = static_cast<gr::EGL_Context*>(gr::EGL_createContext(DEVICE_WIDTH, DEVICE_HEIGHT, gr::Context::ORIENTATION_0, nullptr));
-		m_sprite = m_context->createShader("sprite", 0);
-		m_sprite->setVector("DIFFUSEC", math::float4(1, 1, 1, 1));
-	}
-
-	void TearDown() override
-	{
-		m_sprite = nullptr;
-		m_context = nullptr;
-		GLTest::TearDown();
-	}
-
-	/** Draws the texture without blending into a square of side pixels at the top-left corner. */
-	void drawTexture(gr::Texture* texture, int side)
-	{
-		m_context->clear(0xFF000000, true, true, false);
-		m_sprite->setTexture("BASEMAP", texture);
-		gltest::Quad quad = gltest::logicalQuad(m_context, 0, 0, side, side);
-		quad.textured = true;
-		gltest::drawQuad(m_context, m_sprite, quad);
-		m_sprite->setTexture("BASEMAP", nullptr);
-	}
-
 	/** Draws the image 1:1 at the top-left corner through the 2-D batcher. */
 	void drawImage(gr::Image* image)
 	{
@@ -152,8 +123,6 @@ protected:
 	}
 
 	testsupport::TempFolder m_folder;
-	lang::Ptr<gr::EGL_Context> m_context;
-	lang::Ptr<gr::Shader> m_sprite;
 };
 
 } // namespace
@@ -197,7 +166,7 @@ TEST_F(EGL_ImageFileTest, EveryFileKindLoadsAndDraws)
 		EXPECT_EQ(GLCallLog::count("glTexSubImage2D"), 1);
 		EXPECT_EQ(texture->getName(), lang::String(path.c_str()));
 		ASSERT_EQ(texture->width(), 2);
-		drawTexture(texture, 2);
+		drawTexture(texture, 2, 2);
 		for (int i = 0; i < 4; ++i)
 			EXPECT_TRUE(gltest::near(devicePixel(i % 2, i / 2), pixelOf(picture.argb[i], c.keepsAlpha), 1))
 				<< "texture pixel " << i << " drawn " << ::testing::PrintToString(devicePixel(i % 2, i / 2));
@@ -244,7 +213,7 @@ TEST_F(EGL_ImageFileTest, PvrtcFileIsDecodedWhereGLLacksTheExtension)
 	lang::Ptr<gr::Texture> texture = m_context->createTexture(path.c_str());
 	EXPECT_EQ(texture->format().type(), SurfaceFormat::A8B8G8R8);
 	EXPECT_EQ(GLCallLog::count("glCompressedTexImage2D"), 0);
-	drawTexture(texture, 8);
+	drawTexture(texture, 8, 8);
 	for (int y = 0; y < 8; ++y)
 		for (int x = 0; x < 8; ++x)
 			ASSERT_TRUE(gltest::near(devicePixel(x, y), PVRTC_B, 1)) << x << "," << y;
@@ -305,7 +274,7 @@ TEST_F(EGL_ImageFileTest, EveryMipLevelOfAFileReachesGL)
 
 		for (int level = 0; level <= 3; ++level)
 		{
-			drawTexture(texture, 8 >> level);
+			drawTexture(texture, 8 >> level, 8 >> level);
 			EXPECT_TRUE(gltest::near(devicePixel(0, 0), c.levels[level], 1))
 				<< "level " << level << " drawn " << ::testing::PrintToString(devicePixel(0, 0));
 		}
@@ -332,7 +301,7 @@ TEST_F(EGL_ImageFileTest, FileIsReadThroughTheInstalledBundle)
 
 	lang::Ptr<gr::Texture> texture = m_context->createTexture("images/picture.png");
 	io::FileInputStream::sm_fileBundle = nullptr;
-	drawTexture(texture, 2);
+	drawTexture(texture, 2, 2);
 	for (int i = 0; i < 4; ++i)
 		EXPECT_TRUE(gltest::near(devicePixel(i % 2, i / 2), pixelOf(picture.argb[i], true), 1)) << i;
 }

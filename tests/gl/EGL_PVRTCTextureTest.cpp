@@ -1,44 +1,20 @@
-#include "GLTest.h"
-#include "QuadDrawer.h"
+#include "TexturedQuadTest.h"
 
 #include <gr/ogles/EGL_CompatibleFormat.h>
 #include <gr/ogles/EGL_Context.h>
-#include <gr/ogles/EGL_createContext.h>
 #include <gr/Texture.h>
 #include <lang/Ptr.h>
-#include <math/float4.h>
 #include <cstdint>
 #include <vector>
 
 using gltest::GLCallLog;
-using gltest::GLTest;
 using gltest::Pixel;
 using gr::SurfaceFormat;
 
 namespace
 {
 
-class EGL_PVRTCTextureTest : public GLTest
-{
-protected:
-	void SetUp() override
-	{
-		GLTest::SetUp();
-		m_context = static_cast<gr::EGL_Context*>(gr::EGL_createContext(DEVICE_WIDTH, DEVICE_HEIGHT, gr::Context::ORIENTATION_0, nullptr));
-		m_sprite = m_context->createShader("sprite", 0);
-		m_sprite->setVector("DIFFUSEC", math::float4(1, 1, 1, 1));
-	}
-
-	void TearDown() override
-	{
-		m_sprite = nullptr;
-		m_context = nullptr;
-		GLTest::TearDown();
-	}
-
-	lang::Ptr<gr::EGL_Context> m_context;
-	lang::Ptr<gr::Shader> m_sprite;
-};
+using EGL_PVRTCTextureTest = gltest::TexturedQuadTest;
 
 } // namespace
 
@@ -81,12 +57,7 @@ TEST_F(EGL_PVRTCTextureTest, SolidPvrtcDrawsItsColourWithoutTheExtension)
 		EXPECT_EQ(GLCallLog::count("glCompressedTexImage2D"), 0);
 		EXPECT_EQ(GLCallLog::count("glTexSubImage2D"), 1);
 
-		m_context->clear(0xFF000000, true, true, false);
-		m_sprite->setTexture("BASEMAP", texture);
-		gltest::Quad quad = gltest::logicalQuad(m_context, 0, 0, c.width, c.height);
-		quad.textured = true;
-		gltest::drawQuad(m_context, m_sprite, quad);
-		m_sprite->setTexture("BASEMAP", nullptr);
+		drawTexture(texture, c.width, c.height);
 
 		for (int y = 0; y < c.height; ++y)
 			for (int x = 0; x < c.width; ++x)

@@ -1,55 +1,29 @@
-#include "GLTest.h"
 #include "QuadDrawer.h"
+#include "TexturedQuadTest.h"
 
 #include <gr/ogles/EGL_CompatibleFormat.h>
 #include <gr/ogles/EGL_Context.h>
 #include <gr/ogles/EGL_Image.h>
 #include <gr/ogles/EGL_Shader_Default.h>
 #include <gr/ogles/EGL_Texture.h>
-#include <gr/ogles/EGL_createContext.h>
 #include <gr/Image.h>
 #include <gr/Palette.h>
 #include <lang/Ptr.h>
-#include <math/float4.h>
 #include <cstdint>
 #include <vector>
 
 using gltest::GLCallLog;
-using gltest::GLTest;
 using gltest::Pixel;
 using gr::SurfaceFormat;
 
 namespace
 {
 
-class EGL_TextureTest : public GLTest
+class EGL_TextureTest : public gltest::TexturedQuadTest
 {
 protected:
-	void SetUp() override
-	{
-		GLTest::SetUp();
-		m_context = static_cast<gr::EGL_Context*>(gr::EGL_createContext(DEVICE_WIDTH, DEVICE_HEIGHT, gr::Context::ORIENTATION_0, nullptr));
-		m_sprite = m_context->createShader("sprite", 0);
-		m_sprite->setVector("DIFFUSEC", math::float4(1, 1, 1, 1));
-	}
-
-	void TearDown() override
-	{
-		m_sprite = nullptr;
-		m_context = nullptr;
-		GLTest::TearDown();
-	}
-
 	/** Draws the texture 1:1 at the top-left of the screen, its first row at the top. */
-	void drawOneToOne(gr::Texture* texture)
-	{
-		m_context->clear(0xFF000000, true, true, false);
-		m_sprite->setTexture("BASEMAP", texture);
-		gltest::Quad quad = gltest::logicalQuad(m_context, 0, 0, texture->width(), texture->height());
-		quad.textured = true;
-		gltest::drawQuad(m_context, m_sprite, quad);
-		m_sprite->setTexture("BASEMAP", nullptr);
-	}
+	void drawOneToOne(gr::Texture* texture) { drawTexture(texture, texture->width(), texture->height()); }
 
 	/** Pixels of a surface in any format as RGBA, through the format code's own conversion. */
 	static std::vector<Pixel> decode(const SurfaceFormat& format, const void* pixels, int pitch, int width, int height,
@@ -64,8 +38,6 @@ protected:
 		return result;
 	}
 
-	lang::Ptr<gr::EGL_Context> m_context;
-	lang::Ptr<gr::Shader> m_sprite;
 };
 
 int smallestChannelBits(SurfaceFormat::SurfaceFormatType type)

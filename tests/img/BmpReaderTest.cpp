@@ -8,17 +8,6 @@ namespace
 
 using namespace imgtest;
 
-const char* const kStream = "ByteArrayInputStream";
-
-std::string message(const std::string& pattern)
-{
-	std::string text = pattern;
-	const size_t at = text.find("{}");
-	if (at != std::string::npos)
-		text.replace(at, 2, kStream);
-	return text;
-}
-
 TEST(BmpReaderTest, MalformedFilesGiveTheirMessage)
 {
 	const Picture ref = referencePicture();
@@ -43,23 +32,23 @@ TEST(BmpReaderTest, MalformedFilesGiveTheirMessage)
 		std::string bytes;
 		std::string expected;
 	} cases[] = {
-		{"wrong id", patched16(0, 0x4D43), message("BMP {} header corrupted, id invalid")},
-		{"108-byte header", patched32(14, 108), message("BMP {} header corrupted, header wrong size")},
-		{"124-byte header", patched32(14, 124), message("BMP {} header corrupted, header wrong size")},
-		{"1-bit", bmpFile(twoColours, 1), message("BMP {} header corrupted, invalid bits per pixel (1)")},
-		{"core 4-bit", core4, message("BMP {} header corrupted, invalid bits per pixel (4)")},
-		{"two planes", patched16(26, 2), message("BMP {} header corrupted, invalid planes (2)")},
-		{"run-length 8", patched32(30, 1), message("BMP {} header corrupted, invalid compression (1)")},
-		{"run-length 4", patched32(30, 2), message("BMP {} header corrupted, invalid compression (2)")},
-		{"300 colours", patched32(46, 300), message("BMP {} header corrupted, invalid no of used colors (300)")},
-		{"data inside the headers", patched32(10, 40), message("BMP {} header corrupted, pixel data offset (40) inside the headers")},
-		{"zero width", patched32(18, 0), message("Image {} has invalid size (0 x 2)")},
-		{"too wide", patched32(18, 16385), message("Image {} has invalid size (16385 x 2)")},
-		{"too tall top-down", patched32(22, uint32_t(-16385)), message("Image {} has invalid size (2 x 16385)")},
-		{"short header", good.substr(0, 10), message("Failed to read 14 bytes from {}")},
-		{"short information header", good.substr(0, 30), message("Failed to read 36 bytes from {}")},
-		{"short colour table", good.substr(0, 60), message("Failed to read 16 bytes from {}")},
-		{"short rows", good.substr(0, good.size() - 1), message("Failed to read 8 bytes from {}")},
+		{"wrong id", patched16(0, 0x4D43), streamMessage("BMP {} header corrupted, id invalid")},
+		{"108-byte header", patched32(14, 108), streamMessage("BMP {} header corrupted, header wrong size")},
+		{"124-byte header", patched32(14, 124), streamMessage("BMP {} header corrupted, header wrong size")},
+		{"1-bit", bmpFile(twoColours, 1), streamMessage("BMP {} header corrupted, invalid bits per pixel (1)")},
+		{"core 4-bit", core4, streamMessage("BMP {} header corrupted, invalid bits per pixel (4)")},
+		{"two planes", patched16(26, 2), streamMessage("BMP {} header corrupted, invalid planes (2)")},
+		{"run-length 8", patched32(30, 1), streamMessage("BMP {} header corrupted, invalid compression (1)")},
+		{"run-length 4", patched32(30, 2), streamMessage("BMP {} header corrupted, invalid compression (2)")},
+		{"300 colours", patched32(46, 300), streamMessage("BMP {} header corrupted, invalid no of used colors (300)")},
+		{"data inside the headers", patched32(10, 40), streamMessage("BMP {} header corrupted, pixel data offset (40) inside the headers")},
+		{"zero width", patched32(18, 0), streamMessage("Image {} has invalid size (0 x 2)")},
+		{"too wide", patched32(18, 16385), streamMessage("Image {} has invalid size (16385 x 2)")},
+		{"too tall top-down", patched32(22, uint32_t(-16385)), streamMessage("Image {} has invalid size (2 x 16385)")},
+		{"short header", good.substr(0, 10), streamMessage("Failed to read 14 bytes from {}")},
+		{"short information header", good.substr(0, 30), streamMessage("Failed to read 36 bytes from {}")},
+		{"short colour table", good.substr(0, 60), streamMessage("Failed to read 16 bytes from {}")},
+		{"short rows", good.substr(0, good.size() - 1), streamMessage("Failed to read 8 bytes from {}")},
 	};
 	for (const auto& c : cases)
 	{

@@ -15,15 +15,6 @@ namespace
 using namespace imgtest;
 using gr::SurfaceFormat;
 
-std::string message(const std::string& pattern)
-{
-	std::string text = pattern;
-	const size_t at = text.find("{}");
-	if (at != std::string::npos)
-		text.replace(at, 2, "ByteArrayInputStream");
-	return text;
-}
-
 DizLayout layout(SurfaceFormat::SurfaceFormatType format, bool palette = false, bool compressed = false)
 {
 	DizLayout l;
@@ -146,25 +137,25 @@ TEST(DizReaderTest, MalformedFilesGiveTheirMessage)
 		std::string bytes;
 		std::string expected;
 	} cases[] = {
-		{"version 258", patched16(0, 258), message("DIZ file {} has incorrect version (258, expected to be from 259 to 260")},
-		{"version 261", patched16(0, 261), message("DIZ file {} has incorrect version (261, expected to be from 259 to 260")},
-		{"format P4", patched16(6, SurfaceFormat::P4), message("DIZ file {} has unsupported pixel format (10)")},
-		{"format P8", patched16(6, SurfaceFormat::P8), message("DIZ file {} has unsupported pixel format (11)")},
-		{"format DXT1", patched16(6, SurfaceFormat::DXT1), message("DIZ file {} has unsupported pixel format (26)")},
-		{"format ETC1", patched16(6, SurfaceFormat::ETC1_RGB_4BPP), message("DIZ file {} has unsupported pixel format (33)")},
-		{"format D24S8", patched16(6, SurfaceFormat::D24S8), message("DIZ file {} has unsupported pixel format (43)")},
-		{"format 0", patched16(6, 0), message("DIZ file {} has unsupported pixel format (0)")},
-		{"format 999", patched16(6, 999), message("DIZ file {} has unsupported pixel format (999)")},
-		{"palette of 257 entries", bigPalette, message("DIZ file {} has a palette of 1028 bytes, at most 1024 fit")},
-		{"zero width", patched16(2, 0), message("Image {} has invalid size (0 x 2)")},
-		{"too tall", patched16(4, 20000), message("Image {} has invalid size (2 x 20000)")},
-		{"short header", good.substr(0, 13), message("Failed to read 14 bytes from {}")},
-		{"short rows", good.substr(0, good.size() - 1), message("Failed to read 16 bytes from {}")},
-		{"more values than the header holds", tooManyValues, message("DIZ file {} is corrupted: 100 values are more than its header holds")},
+		{"version 258", patched16(0, 258), streamMessage("DIZ file {} has incorrect version (258, expected to be from 259 to 260")},
+		{"version 261", patched16(0, 261), streamMessage("DIZ file {} has incorrect version (261, expected to be from 259 to 260")},
+		{"format P4", patched16(6, SurfaceFormat::P4), streamMessage("DIZ file {} has unsupported pixel format (10)")},
+		{"format P8", patched16(6, SurfaceFormat::P8), streamMessage("DIZ file {} has unsupported pixel format (11)")},
+		{"format DXT1", patched16(6, SurfaceFormat::DXT1), streamMessage("DIZ file {} has unsupported pixel format (26)")},
+		{"format ETC1", patched16(6, SurfaceFormat::ETC1_RGB_4BPP), streamMessage("DIZ file {} has unsupported pixel format (33)")},
+		{"format D24S8", patched16(6, SurfaceFormat::D24S8), streamMessage("DIZ file {} has unsupported pixel format (43)")},
+		{"format 0", patched16(6, 0), streamMessage("DIZ file {} has unsupported pixel format (0)")},
+		{"format 999", patched16(6, 999), streamMessage("DIZ file {} has unsupported pixel format (999)")},
+		{"palette of 257 entries", bigPalette, streamMessage("DIZ file {} has a palette of 1028 bytes, at most 1024 fit")},
+		{"zero width", patched16(2, 0), streamMessage("Image {} has invalid size (0 x 2)")},
+		{"too tall", patched16(4, 20000), streamMessage("Image {} has invalid size (2 x 20000)")},
+		{"short header", good.substr(0, 13), streamMessage("Failed to read 14 bytes from {}")},
+		{"short rows", good.substr(0, good.size() - 1), streamMessage("Failed to read 16 bytes from {}")},
+		{"more values than the header holds", tooManyValues, streamMessage("DIZ file {} is corrupted: 100 values are more than its header holds")},
 		{"value count past 2 GB", hugeValueCount,
-			message("DIZ file {} is corrupted: 1.07374e+09 values are more than fit in memory")},
-		{"no compressed data", compressed.substr(0, 18), message("DIZ file {} is corrupted: no compressed data")},
-		{"short value count", compressed.substr(0, 16), message("Failed to read 4 bytes from {}")},
+			streamMessage("DIZ file {} is corrupted: 1.07374e+09 values are more than fit in memory")},
+		{"no compressed data", compressed.substr(0, 18), streamMessage("DIZ file {} is corrupted: no compressed data")},
+		{"short value count", compressed.substr(0, 16), streamMessage("Failed to read 4 bytes from {}")},
 	};
 	for (const auto& c : cases)
 	{

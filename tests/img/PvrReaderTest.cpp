@@ -13,15 +13,6 @@ namespace
 using namespace imgtest;
 using gr::SurfaceFormat;
 
-std::string message(const std::string& pattern)
-{
-	std::string text = pattern;
-	const size_t at = text.find("{}");
-	if (at != std::string::npos)
-		text.replace(at, 2, "ByteArrayInputStream");
-	return text;
-}
-
 /** Level l of face f filled with the byte 16 * f + l, sized for the format. */
 std::vector<std::string> levels(SurfaceFormat::SurfaceFormatType format, int width, int height, int count, int faces = 1)
 {
@@ -206,19 +197,19 @@ TEST(PvrReaderTest, MalformedFilesGiveTheirMessage)
 		std::string expected;
 		bool io;
 	} cases[] = {
-		{"pixel type 20", patched(16, 20), message("Unsupported surface format 20 while reading PVR texture: {}"), false},
-		{"pixel type 0", patched(16, 0x8000), message("Unsupported surface format 0 while reading PVR texture: {}"), false},
-		{"header of 44 bytes", patched(0, 44), message("PVR texture {} has invalid header size (44)"), true},
-		{"header past the end", patched(0, 1052), message("Failed to read 1000 bytes from {}"), true},
-		{"two mip levels for 2 x 2", patched(12, 2), message("PVR texture {} has invalid mipmap count (2)"), true},
-		{"huge mip count", patched(12, 0xFFFFFFFF), message("PVR texture {} has invalid mipmap count (4.29497e+09)"), true},
-		{"no surfaces", patched(48, 0), message("PVR texture {} has invalid surface count (0)"), true},
-		{"two surfaces", patched(48, 2), message("PVR texture {} has invalid surface count (2)"), true},
-		{"zero width", patched(8, 0), message("Image {} has invalid size (0 x 2)"), true},
-		{"too tall", patched(4, 16385), message("Image {} has invalid size (2 x 16385)"), true},
-		{"short header", good.substr(0, 30), message("Failed to read 48 bytes from {}"), true},
-		{"short data", good.substr(0, good.size() - 1), message("Failed to read 16 bytes from {}"), true},
-		{"cube map without its faces", patched(48, 6), message("Failed to read 96 bytes from {}"), true},
+		{"pixel type 20", patched(16, 20), streamMessage("Unsupported surface format 20 while reading PVR texture: {}"), false},
+		{"pixel type 0", patched(16, 0x8000), streamMessage("Unsupported surface format 0 while reading PVR texture: {}"), false},
+		{"header of 44 bytes", patched(0, 44), streamMessage("PVR texture {} has invalid header size (44)"), true},
+		{"header past the end", patched(0, 1052), streamMessage("Failed to read 1000 bytes from {}"), true},
+		{"two mip levels for 2 x 2", patched(12, 2), streamMessage("PVR texture {} has invalid mipmap count (2)"), true},
+		{"huge mip count", patched(12, 0xFFFFFFFF), streamMessage("PVR texture {} has invalid mipmap count (4.29497e+09)"), true},
+		{"no surfaces", patched(48, 0), streamMessage("PVR texture {} has invalid surface count (0)"), true},
+		{"two surfaces", patched(48, 2), streamMessage("PVR texture {} has invalid surface count (2)"), true},
+		{"zero width", patched(8, 0), streamMessage("Image {} has invalid size (0 x 2)"), true},
+		{"too tall", patched(4, 16385), streamMessage("Image {} has invalid size (2 x 16385)"), true},
+		{"short header", good.substr(0, 30), streamMessage("Failed to read 48 bytes from {}"), true},
+		{"short data", good.substr(0, good.size() - 1), streamMessage("Failed to read 16 bytes from {}"), true},
+		{"cube map without its faces", patched(48, 6), streamMessage("Failed to read 96 bytes from {}"), true},
 	};
 	for (const auto& c : cases)
 	{

@@ -8,15 +8,6 @@ namespace
 
 using namespace imgtest;
 
-std::string message(const std::string& pattern)
-{
-	std::string text = pattern;
-	const size_t at = text.find("{}");
-	if (at != std::string::npos)
-		text.replace(at, 2, "ByteArrayInputStream");
-	return text;
-}
-
 /** An 18-byte header for a true-colour or grey image without colour map or ID. */
 std::string header(int imageType, int width, int height, int depth, int descriptor)
 {
@@ -94,23 +85,23 @@ TEST(TgaReaderTest, MalformedFilesGiveTheirMessage)
 		std::string bytes;
 		std::string expected;
 	} cases[] = {
-		{"300 map entries", patched16(5, 300), message("Invalid color map length in {}")},
-		{"first entry 1", patched16(3, 1), message("Invalid color map length in {}")},
-		{"map type 1 without map", typeWithoutMap, message("Invalid color map type in {}")},
-		{"map type 2", patched(1, 2), message("Invalid bits per pixel in {}")},
-		{"15-bit pixels", patched(16, 15), message("Invalid bits per pixel in {}")},
-		{"40-bit pixels", patched(16, 40), message("Invalid bits per pixel in {}")},
-		{"descriptor bit 6", patched(17, 0x40), message("Invalid bits per pixel in {}")},
-		{"descriptor bit 7", patched(17, 0x80), message("Invalid bits per pixel in {}")},
-		{"run-length without depth", header(10, 2, 2, 0, 0), message("RLE Targa ({}) not supported with 4-bit images")},
-		{"8-bit map entries", patched(7, 8), message("Invalid color map entry size (8) in {}")},
-		{"no image data", patched(2, 0), message("Unsupported Targa image type (0) in {}")},
-		{"zero width", patched16(12, 0), message("Image {} has invalid size (0 x 2)")},
-		{"short header", good.substr(0, 17), message("Failed to read 18 bytes from {}")},
-		{"short map", good.substr(0, 25), message("Failed to read 12 bytes from {}")},
-		{"short rows", good.substr(0, good.size() - 1), message("Failed to read 4 bytes from {}")},
-		{"short raw packet", rle + "\x03" + px(A) + px(B), message("Failed to read 12 bytes from {}")},
-		{"short run packet", rle + "\x81" + px(A) + "\x81", message("Failed to read 3 bytes from {}")},
+		{"300 map entries", patched16(5, 300), streamMessage("Invalid color map length in {}")},
+		{"first entry 1", patched16(3, 1), streamMessage("Invalid color map length in {}")},
+		{"map type 1 without map", typeWithoutMap, streamMessage("Invalid color map type in {}")},
+		{"map type 2", patched(1, 2), streamMessage("Invalid bits per pixel in {}")},
+		{"15-bit pixels", patched(16, 15), streamMessage("Invalid bits per pixel in {}")},
+		{"40-bit pixels", patched(16, 40), streamMessage("Invalid bits per pixel in {}")},
+		{"descriptor bit 6", patched(17, 0x40), streamMessage("Invalid bits per pixel in {}")},
+		{"descriptor bit 7", patched(17, 0x80), streamMessage("Invalid bits per pixel in {}")},
+		{"run-length without depth", header(10, 2, 2, 0, 0), streamMessage("RLE Targa ({}) not supported with 4-bit images")},
+		{"8-bit map entries", patched(7, 8), streamMessage("Invalid color map entry size (8) in {}")},
+		{"no image data", patched(2, 0), streamMessage("Unsupported Targa image type (0) in {}")},
+		{"zero width", patched16(12, 0), streamMessage("Image {} has invalid size (0 x 2)")},
+		{"short header", good.substr(0, 17), streamMessage("Failed to read 18 bytes from {}")},
+		{"short map", good.substr(0, 25), streamMessage("Failed to read 12 bytes from {}")},
+		{"short rows", good.substr(0, good.size() - 1), streamMessage("Failed to read 4 bytes from {}")},
+		{"short raw packet", rle + "\x03" + px(A) + px(B), streamMessage("Failed to read 12 bytes from {}")},
+		{"short run packet", rle + "\x81" + px(A) + "\x81", streamMessage("Failed to read 3 bytes from {}")},
 	};
 	for (const auto& c : cases)
 	{

@@ -81,6 +81,14 @@ Bytes WavWriter::bytes() const
 	return file;
 }
 
+Bytes countingBytes(int n, int period)
+{
+	Bytes b(static_cast<size_t>(n), 0);
+	for (int i = 0; i < n; ++i)
+		b[size_t(i)] = static_cast<unsigned char>(i % period);
+	return b;
+}
+
 Bytes sineTone16(double hz, int rate, int channels, int frames, int amplitude)
 {
 	Bytes out;

@@ -34,6 +34,12 @@ private:
 	Bytes m_body;
 };
 
+/**
+ * n bytes counting up from 0 and starting over at period, so a piece handed out of
+ * place or twice shows in the values.
+ */
+Bytes countingBytes(int n, int period);
+
 /** Signed 16-bit samples of a sine, the same value on every channel, little-endian. */
 Bytes sineTone16(double hz, int rate, int channels, int frames, int amplitude);
 

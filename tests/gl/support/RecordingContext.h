@@ -1,6 +1,8 @@
 #ifndef ZO_TESTS_GL_RECORDINGCONTEXT_H
 #define ZO_TESTS_GL_RECORDINGCONTEXT_H
 
+#include "../../gr/support/FakeContext.h"
+
 #include <gr/Context.h>
 #include <gr/Image.h>
 #include <gr/RenderState2D.h>
@@ -11,7 +13,6 @@
 #include <lang/Ptr.h>
 #include <lang/String.h>
 #include <math/float2.h>
-#include <math/float3x4.h>
 #include <math/float4.h>
 #include <math/float4x4.h>
 #include <string>
@@ -161,13 +162,14 @@ private:
 };
 
 /**
- * A rendering context that draws nothing: it holds a 2-D state and statistics, hands out
- * recording primitives and logs the calls the batcher makes on it, in order.
+ * A rendering context that draws nothing: on top of the gr tests' fake it holds a 2-D
+ * state, hands out recording shaders and primitives and logs the calls the batcher
+ * makes on it, in order.
  */
-class RecordingContext : public gr::Context
+class RecordingContext : public grtest::FakeContext
 {
 public:
-	RecordingContext(int width, int height) : m_width(width), m_height(height) {}
+	RecordingContext(int width, int height) : grtest::FakeContext(width, height, ORIENTATION_0) {}
 	~RecordingContext() override;
 
 	std::vector<std::string> log;
@@ -177,81 +179,19 @@ public:
 	std::vector<lang::Ptr<RecordingPrimitive>> primitives;
 
 	gr::Shader* createShader(const lang::String&, int) override { return new RecordingShader(this); }
-	gr::Palette* createPalette(int) override { return nullptr; }
-	gr::Texture* createTexture(const lang::String&) override { return nullptr; }
-	gr::Texture* createTexture(int, int, int, const gr::SurfaceFormat&, gr::Palette*, int) override { return nullptr; }
-	gr::CubeTexture* createCubeTexture(const lang::String&) override { return nullptr; }
-	gr::Image* createImage(const lang::String&) override { return nullptr; }
-	gr::Image* createImage(int, int, int, const gr::SurfaceFormat&, gr::Palette*) override { return nullptr; }
-	gr::Primitive* createPrimitive(gr::Primitive::PrimType, const gr::VertexFormat&, int, int, UsageFlags) override
-	{
-		return nullptr;
-	}
 	gr::Primitive* getDynamicPrimitive(gr::Primitive::PrimType type, const gr::VertexFormat& format, int vertices,
 		int indices) override;
-	void begin2D() override {}
-	void end2D() override {}
-	void drawLine2D(unsigned, int, int, int, int, int) override {}
-	void drawLine2D(unsigned, int*, int, int) override {}
-	void drawCircle2D(unsigned, int, int, int, int) override {}
-	void fillTriangle2D(unsigned, int, int, int, int, int, int) override {}
-	void fillRect2D(unsigned, int, int, int, int) override {}
-	void fillCircle2D(unsigned, int, int, int) override {}
-	void texturizeTriangle2D(gr::Image*, const math::float4&, int, int, int, int, int, int) override {}
-	void texturizeRect2D(gr::Image*, const math::float4&, int, int, int, int) override {}
-	void texturizeCircle2D(gr::Image*, const math::float4&, int, int, int) override {}
 	gr::RenderState2D& getRenderState2D() override { return m_state; }
-	gr::Rect viewport() const override { return gr::Rect(m_width, m_height); }
-	gr::SurfaceFormat surfaceFormat() const override { return gr::SurfaceFormat(gr::SurfaceFormat::R5G6B5); }
-	int width() const override { return m_width; }
-	int height() const override { return m_height; }
-	int nativeWidth() const override { return m_width; }
-	int nativeHeight() const override { return m_height; }
-	float time() const override { return 0.f; }
-	const math::float3x4& customModelTransform() const override { return m_custom; }
-	bool customModelTransformEnabled() const override { return false; }
-	const math::float4x4& projectionTransform() const override { return m_projection; }
-	const math::float2& getFovScaleBias() const override { return m_fov; }
-	PlatformType platform() const override { return PLATFORM_OGLES; }
-	OrientationType orientation() const override { return ORIENTATION_0; }
-	bool ready() const override { return true; }
-	const lang::String& shaderPath() const override { return m_shaderPath; }
 	void setRenderState2D(const gr::RenderState2D& state) override { m_state = state; }
-	void setViewport(const gr::Rect&) override {}
 	void setClipRect(const gr::Rect& rect) override
 	{
 		lastClip = rect;
 		log.push_back("setClipRect");
 	}
-	void setRenderTarget(gr::Texture*) override {}
-	void setWireframeEnabled(bool) override {}
-	void setOrientation(OrientationType) override {}
-	void setFovScaleBias(const math::float2&) override {}
-	void setCustomModelTransform(const math::float3x4&) override {}
-	void setCustomModelTransformEnabled(bool) override {}
-	void setPerspectiveProjection(float, float, float, float) override {}
 	void setOrthographicProjection() override { log.push_back("setOrthographicProjection"); }
-	void setProjection(const math::float4x4&) override {}
-	void setTime(float) override {}
-	void setShaderPath(const lang::String&) override {}
-	void reset(int, int) override {}
-	void setNativeSize(int, int) override {}
-	void beginScene() override {}
-	void endScene() override {}
-	void reloadShaders() override {}
-	void present() override {}
-	void clear(unsigned, bool, bool, bool) override {}
-	void capture(const lang::String&) override {}
-	void flipWindingOrder() override {}
 
 private:
-	int m_width;
-	int m_height;
 	gr::RenderState2D m_state;
-	math::float3x4 m_custom;
-	math::float4x4 m_projection;
-	math::float2 m_fov;
-	lang::String m_shaderPath;
 };
 
 } // gltest

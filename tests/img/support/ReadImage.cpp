@@ -60,4 +60,13 @@ std::string readError(const std::string& bytes, io::FileFormat kind, bool* isIO)
 	return "";
 }
 
+std::string streamMessage(const std::string& pattern)
+{
+	std::string text = pattern;
+	const size_t at = text.find("{}");
+	if (at != std::string::npos)
+		text.replace(at, 2, "ByteArrayInputStream");
+	return text;
+}
+
 } // imgtest

@@ -41,6 +41,9 @@ std::vector<uint32_t> readArgb(const std::string& bytes, io::FileFormat kind);
  */
 std::string readError(const std::string& bytes, io::FileFormat kind, bool* isIO = nullptr);
 
+/** The pattern with its "{}" (if any) replaced by the name the byte-array stream gives itself. */
+std::string streamMessage(const std::string& pattern);
+
 } // imgtest
 
 #endif

@@ -112,6 +112,14 @@ private:
 	void readHeader_diz();
 	void readHeader_pvr();
 
+	/**
+	 * Sets the single surface of a file read row by row: its size, bits per pixel,
+	 * row pitch in the file, row order and format. 4 and 8 bits are palette indices,
+	 * 16 bits R5G5B5, 24 bits R8G8B8 and 32 bits the format given.
+	 */
+	void setScanlineLayout(int width, int height, int bits, int pitch, bool bottomUp,
+		gr::SurfaceFormat::SurfaceFormatType format32);
+
 	/** Decodes one run-length coded TGA row of m_width pixels into row. */
 	void readScanline_tgaRLE(uint8_t* row);
 

@@ -250,6 +250,37 @@ void ImageReader::checkSize(long long width, long long height) const
 			m_stream->toString(), width, height));
 }
 
+void ImageReader::setScanlineLayout(int width, int height, int bits, int pitch, bool bottomUp,
+	gr::SurfaceFormat::SurfaceFormatType format32)
+{
+	m_width = width;
+	m_height = height;
+	m_bitsPerPixel = bits;
+	m_pitch = pitch;
+	m_bottomUp = bottomUp;
+	m_mipLevels = 1;
+	switch (bits)
+	{
+	case 4:
+		m_format = gr::SurfaceFormat(gr::SurfaceFormat::P4);
+		m_paletteFormat = gr::SurfaceFormat(gr::SurfaceFormat::X8B8G8R8);
+		break;
+	case 8:
+		m_format = gr::SurfaceFormat(gr::SurfaceFormat::P8);
+		m_paletteFormat = gr::SurfaceFormat(gr::SurfaceFormat::X8B8G8R8);
+		break;
+	case 16:
+		m_format = gr::SurfaceFormat(gr::SurfaceFormat::R5G5B5);
+		break;
+	case 24:
+		m_format = gr::SurfaceFormat(gr::SurfaceFormat::R8G8B8);
+		break;
+	default:
+		m_format = gr::SurfaceFormat(format32);
+		break;
+	}
+}
+
 void ImageReader::checkAvailable(long long bytes) const
 {
 	if (bytes > m_stream->available())

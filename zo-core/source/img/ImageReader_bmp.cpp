@@ -99,32 +99,9 @@ void ImageReader::readHeader_bmp()
 		lang::throwError<io::IOException>(lang::Format("Failed to read {0} bytes from {1}", skip, m_stream->toString()));
 
 	const long long pitch = (width * bits + 31) / 32 * 4;
-	m_width = static_cast<int>(width);
-	m_height = static_cast<int>(height);
-	m_bitsPerPixel = bits;
-	m_pitch = static_cast<int>(pitch);
-	m_bottomUp = !topDown;
-	m_mipLevels = 1;
-	switch (bits)
-	{
-	case 4:
-		m_format = gr::SurfaceFormat(gr::SurfaceFormat::P4);
-		m_paletteFormat = gr::SurfaceFormat(gr::SurfaceFormat::X8B8G8R8);
-		break;
-	case 8:
-		m_format = gr::SurfaceFormat(gr::SurfaceFormat::P8);
-		m_paletteFormat = gr::SurfaceFormat(gr::SurfaceFormat::X8B8G8R8);
-		break;
-	case 16:
-		m_format = gr::SurfaceFormat(gr::SurfaceFormat::R5G5B5);
-		break;
-	case 24:
-		m_format = gr::SurfaceFormat(gr::SurfaceFormat::R8G8B8);
-		break;
-	default:
-		m_format = gr::SurfaceFormat(gr::SurfaceFormat::X8R8G8B8);
-		break;
-	}
+	// 32-bit BMP pixels carry no alpha.
+	setScanlineLayout(static_cast<int>(width), static_cast<int>(height), bits, static_cast<int>(pitch), !topDown,
+		gr::SurfaceFormat::X8R8G8B8);
 	checkAvailable(pitch * height);
 }
 

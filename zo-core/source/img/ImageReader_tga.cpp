@@ -109,29 +109,9 @@ void ImageReader::readHeader_tga()
 		}
 	}
 
-	m_width = width;
-	m_height = height;
-	m_bitsPerPixel = depth;
-	m_pitch = width * (depth / 8);
-	m_mipLevels = 1;
-	m_bottomUp = (descriptor & TGA_DESCRIPTOR_TOP_DOWN) == 0;
+	setScanlineLayout(width, height, depth, width * (depth / 8), (descriptor & TGA_DESCRIPTOR_TOP_DOWN) == 0,
+		gr::SurfaceFormat::A8R8G8B8);
 	m_rle = imageType > 8;
-	switch (depth)
-	{
-	case 8:
-		m_format = gr::SurfaceFormat(gr::SurfaceFormat::P8);
-		m_paletteFormat = gr::SurfaceFormat(gr::SurfaceFormat::X8B8G8R8);
-		break;
-	case 16:
-		m_format = gr::SurfaceFormat(gr::SurfaceFormat::R5G5B5);
-		break;
-	case 24:
-		m_format = gr::SurfaceFormat(gr::SurfaceFormat::R8G8B8);
-		break;
-	default:
-		m_format = gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8);
-		break;
-	}
 
 	// The shortest run-length row is one run packet per 128 pixels.
 	const long long pixelBytes = depth / 8;

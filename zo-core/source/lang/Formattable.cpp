@@ -1,7 +1,6 @@
 #include <lang/Formattable.h>
+#include <lang/Integer.h>
 
-#include <cmath>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -33,20 +32,6 @@ static int copyText(char* buf, int size, const char* text, int len)
 			buf[size - 1] = 0;
 	}
 	return len;
-}
-
-// The integer conversions saturate like the handheld's float-to-int
-// instruction did, so out-of-range numbers print as the 32-bit limits
-// instead of being undefined; NaN prints as 0 for the same reason.
-static int toInt32(double v)
-{
-	if (std::isnan(v))
-		return 0;
-	if (v >= 2147483647.0)
-		return INT_MAX;
-	if (v <= -2147483648.0)
-		return INT_MIN;
-	return static_cast<int>(v);
 }
 
 // snprintf with a zero room only measures; with room it writes the same
@@ -99,20 +84,23 @@ static int printNumber(char* buf, int size, const String& pattern, int specStart
 		}
 	}
 
+	// The integer conversions saturate like the handheld's float-to-int
+	// instruction did, so out-of-range numbers print as the 32-bit limits
+	// instead of being undefined; NaN prints as 0 for the same reason.
 	int n;
 	switch (letter)
 	{
 	case 'X':
-		n = std::snprintf(out, room, "%X", static_cast<unsigned>(toInt32(v)));
+		n = std::snprintf(out, room, "%X", static_cast<unsigned>(Integer::fromDouble(v)));
 		break;
 	case 'x':
-		n = std::snprintf(out, room, "%x", static_cast<unsigned>(toInt32(v)));
+		n = std::snprintf(out, room, "%x", static_cast<unsigned>(Integer::fromDouble(v)));
 		break;
 	case 'i':
-		n = std::snprintf(out, room, "%i", toInt32(v));
+		n = std::snprintf(out, room, "%i", Integer::fromDouble(v));
 		break;
 	case 'd':
-		n = std::snprintf(out, room, "%d", toInt32(v));
+		n = std::snprintf(out, room, "%d", Integer::fromDouble(v));
 		break;
 	default:
 		if (decimals == 0 && !fixed)

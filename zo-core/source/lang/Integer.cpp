@@ -1,6 +1,7 @@
 #include <lang/Integer.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace lang
@@ -16,6 +17,17 @@ int Integer::parse(const char* text, const char** end, int* /*err*/)
 	if (v > INT_MAX)
 		return INT_MAX;
 	if (v < INT_MIN)
+		return INT_MIN;
+	return static_cast<int>(v);
+}
+
+int Integer::fromDouble(double v)
+{
+	if (std::isnan(v))
+		return 0;
+	if (v >= 2147483647.0)
+		return INT_MAX;
+	if (v <= -2147483648.0)
 		return INT_MIN;
 	return static_cast<int>(v);
 }

@@ -93,6 +93,8 @@ private:
 	int fetch(AudioClipInstance& instance, int len);
 	void prepareScratch(int bytes, int sums);
 	void keepSumsInRange(int mixed, int sums);
+	/** Sums the playing instances' next bytes, in samples of 1 or 2 bytes, into the accumulators. */
+	void mixPlaying(const AudioConfiguration& config, int bytes, int bytesPerSample);
 
 	enum { MIXES_BEFORE_CLAMP = 32768, SUM_LIMIT = 1 << 30 };
 

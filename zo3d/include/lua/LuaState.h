@@ -155,7 +155,8 @@ private:
 
 	/** Every allocation of the interpreter passes here, which lets a bound function find its state without a lookup. */
 	static void* allocate(void* state, void* ptr, size_t oldSize, size_t newSize);
-	void handleLoadResult(int status);
+	/** Raises a failed load's message; otherwise runs the loaded chunk, in env when one is given. */
+	void runLoadedChunk(int status, LuaTable* env);
 
 	/** Keeps the exception in flight and raises its text as a script error. Never returns. */
 	static int raiseKept(lua_State* lua, LuaState* state, std::exception_ptr e);

@@ -283,14 +283,15 @@ void AudioMixer::keepSumsInRange(int mixed, int sums)
 		acc[i] = acc[i] > SUM_LIMIT ? SUM_LIMIT : (acc[i] < -SUM_LIMIT ? -SUM_LIMIT : acc[i]);
 }
 
-void AudioMixer::mixUnlimited16(const AudioConfiguration& config, void* out, int bytes)
+void AudioMixer::mixPlaying(const AudioConfiguration& config, int bytes, int bytesPerSample)
 {
-	if (bytes <= 0)
-		return;
-	const int samples = bytes / 2;
-	prepareScratch(bytes, samples);
+	const int sums = bytes / bytesPerSample;
+	prepareScratch(bytes, sums);
 	flushQueueAndRemoveEndedClips();
 
+	// Gains are fixed point with unity at 1 << shift: Q12 for 16-bit samples, Q8 for
+	// 8-bit ones. Both factors are at most 1, so the gain is too.
+	const int shift = bytesPerSample == 2 ? 12 : 8;
 	int32_t* acc = m_accumulators.data();
 	int mixed = 0;
 	for (int i = 0; i < m_playing.size(); ++i)
@@ -298,34 +299,43 @@ void AudioMixer::mixUnlimited16(const AudioConfiguration& config, void* out, int
 		AudioClipInstance& instance = m_playing[i];
 		if (instance.isEnded())
 			continue;
-		// Q12 fixed point: 4096 is unity. Both factors are at most 1, so the gain is too.
-		const int gain = static_cast<int>(instance.volume() * 4096.0f * m_trackVolumes[instance.m_track].load());
+		const int gain = static_cast<int>(instance.volume() * static_cast<float>(1 << shift) *
+			m_trackVolumes[instance.m_track].load());
+		// A mono clip on a stereo output goes to both channels.
 		const bool widen = config.channels == 2 && instance.m_clip->channels() == 1;
 		// A silent instance still advances, so raising its volume resumes it further on.
 		const int got = fetch(instance, widen ? bytes / 2 : bytes);
 		if (gain <= 0)
 			continue;
 		const unsigned char* src = m_fetchBuffer.data();
-		const int n = got / 2;
-		if (widen)
+		const int n = got / bytesPerSample;
+		for (int k = 0; k < n; ++k)
 		{
-			for (int k = 0; k < n; ++k)
+			const int32_t sample = bytesPerSample == 2 ? readSample16(src + 2 * k) : src[k] - 128;
+			const int32_t c = (sample * gain) >> shift;
+			if (widen)
 			{
-				const int32_t c = (readSample16(src + 2 * k) * gain) >> 12;
 				acc[2 * k] += c;
 				acc[2 * k + 1] += c;
 			}
+			else
+			{
+				acc[k] += c;
+			}
 		}
-		else
-		{
-			for (int k = 0; k < n; ++k)
-				acc[k] += (readSample16(src + 2 * k) * gain) >> 12;
-		}
-		keepSumsInRange(++mixed, samples);
+		keepSumsInRange(++mixed, sums);
 	}
+}
 
+void AudioMixer::mixUnlimited16(const AudioConfiguration& config, void* out, int bytes)
+{
+	if (bytes <= 0)
+		return;
+	mixPlaying(config, bytes, 2);
+
+	const int32_t* acc = m_accumulators.data();
 	unsigned char* dst = static_cast<unsigned char*>(out);
-	for (int k = 0; k < samples; ++k)
+	for (int k = 0; k < bytes / 2; ++k)
 	{
 		const int32_t v = acc[k] < -32768 ? -32768 : (acc[k] > 32767 ? 32767 : acc[k]);
 		dst[2 * k] = static_cast<unsigned char>(v & 0xff);
@@ -339,41 +349,9 @@ void AudioMixer::mixUnlimited8(const AudioConfiguration& config, void* out, int 
 {
 	if (bytes <= 0)
 		return;
-	prepareScratch(bytes, bytes);
-	flushQueueAndRemoveEndedClips();
+	mixPlaying(config, bytes, 1);
 
-	int32_t* acc = m_accumulators.data();
-	int mixed = 0;
-	for (int i = 0; i < m_playing.size(); ++i)
-	{
-		AudioClipInstance& instance = m_playing[i];
-		if (instance.isEnded())
-			continue;
-		// Q8 fixed point: 256 is unity.
-		const int gain = static_cast<int>(instance.volume() * 256.0f * m_trackVolumes[instance.m_track].load());
-		// A mono clip on a stereo output goes to both channels, as in the 16-bit mix.
-		const bool widen = config.channels == 2 && instance.m_clip->channels() == 1;
-		const int got = fetch(instance, widen ? bytes / 2 : bytes);
-		if (gain <= 0)
-			continue;
-		const unsigned char* src = m_fetchBuffer.data();
-		if (widen)
-		{
-			for (int k = 0; k < got; ++k)
-			{
-				const int32_t c = ((src[k] - 128) * gain) >> 8;
-				acc[2 * k] += c;
-				acc[2 * k + 1] += c;
-			}
-		}
-		else
-		{
-			for (int k = 0; k < got; ++k)
-				acc[k] += ((src[k] - 128) * gain) >> 8;
-		}
-		keepSumsInRange(++mixed, bytes);
-	}
-
+	const int32_t* acc = m_accumulators.data();
 	unsigned char* dst = static_cast<unsigned char*>(out);
 	for (int k = 0; k < bytes; ++k)
 	{

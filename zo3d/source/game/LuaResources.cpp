@@ -1,30 +1,13 @@
 #include <game/LuaResources.h>
+#include <lang/Integer.h>
 #include <lang/Ptr.h>
 #include <pf/Launcher.h>
-#include <climits>
-#include <cmath>
 
 namespace game
 {
 
 namespace
 {
-
-/**
- * A script number as an integer, truncated toward zero. Values beyond the
- * int range saturate and NaN gives 0, so a hostile argument never reaches
- * an undefined conversion.
- */
-int truncate(double v)
-{
-	if (std::isnan(v))
-		return 0;
-	if (v >= 2147483647.0)
-		return INT_MAX;
-	if (v <= -2147483648.0)
-		return INT_MIN;
-	return static_cast<int>(v);
-}
 
 /** The optional reload flag of the create functions: only a boolean true counts. */
 bool reloadFlag(lua::LuaState* state)
@@ -117,13 +100,13 @@ void LuaResources::setPath(lang::String path)
 void LuaResources::createAudioOutput(float channels, float bitsPerSample, float samplesPerSecond)
 {
 	m_resources.createAudioOutput(
-		audio::AudioConfiguration(truncate(channels), truncate(bitsPerSample), truncate(samplesPerSecond)));
+		audio::AudioConfiguration(lang::Integer::fromDouble(channels), lang::Integer::fromDouble(bitsPerSample), lang::Integer::fromDouble(samplesPerSecond)));
 }
 
 void LuaResources::createAudioInput(float channels, float bitsPerSample, float samplesPerSecond)
 {
 	m_resources.createAudioInput(
-		audio::AudioConfiguration(truncate(channels), truncate(bitsPerSample), truncate(samplesPerSecond)));
+		audio::AudioConfiguration(lang::Integer::fromDouble(channels), lang::Integer::fromDouble(bitsPerSample), lang::Integer::fromDouble(samplesPerSecond)));
 }
 
 void LuaResources::releaseSpriteSheet(lang::String name)
@@ -164,10 +147,10 @@ void LuaResources::useFont(lang::String name)
 void LuaResources::setClipRect(float x, float y, float width, float height)
 {
 	gr::Rect rect;
-	rect.setLeft(truncate(x));
-	rect.setRight(truncate(static_cast<double>(x) + width));
-	rect.setTop(truncate(y));
-	rect.setBottom(truncate(static_cast<double>(y) + height));
+	rect.setLeft(lang::Integer::fromDouble(x));
+	rect.setRight(lang::Integer::fromDouble(static_cast<double>(x) + width));
+	rect.setTop(lang::Integer::fromDouble(y));
+	rect.setBottom(lang::Integer::fromDouble(static_cast<double>(y) + height));
 	m_resources.setClipRect(rect);
 }
 
@@ -245,13 +228,13 @@ void LuaResources::setTrackVolume(float volume, float track)
 {
 	audio::AudioOutput* output = m_resources.getAudioOutput();
 	if (output)
-		output->setTrackVolume(volume, truncate(track));
+		output->setTrackVolume(volume, lang::Integer::fromDouble(track));
 }
 
 float LuaResources::getTrackVolume(float track)
 {
 	audio::AudioOutput* output = m_resources.getAudioOutput();
-	return output ? output->getTrackVolume(truncate(track)) : 0.f;
+	return output ? output->getTrackVolume(lang::Integer::fromDouble(track)) : 0.f;
 }
 
 bool LuaResources::openURL(lang::String url)
@@ -349,7 +332,7 @@ int LuaResources::playAudio(lua::LuaState* state)
 	const lang::String name = state->toString(1);
 	const float volume = n >= 2 ? state->toNumber(2) : 1.f;
 	const bool loop = n >= 3 ? state->toBoolean(3) : false;
-	const int track = n >= 4 ? truncate(state->toNumber(4)) : 0;
+	const int track = n >= 4 ? lang::Integer::fromDouble(state->toNumber(4)) : 0;
 	state->pushNumber(static_cast<lua::LuaNumber>(m_resources.playAudio(name, volume, loop, track)));
 	return 1;
 }
@@ -358,7 +341,7 @@ int LuaResources::isAudioPlaying(lua::LuaState* state)
 {
 	bool playing = false;
 	if (state->isNumber(1))
-		playing = m_resources.isAudioPlaying(truncate(state->toNumber(1)));
+		playing = m_resources.isAudioPlaying(lang::Integer::fromDouble(state->toNumber(1)));
 	else if (state->isString(1))
 		playing = m_resources.isAudioPlaying(lang::String(state->toString(1)));
 	state->pushBoolean(playing);

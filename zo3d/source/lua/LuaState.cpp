@@ -205,16 +205,8 @@ void* systemAllocate(void*, void* ptr, size_t, size_t newSize)
 } // namespace
 
 LuaState::LuaState() :
-	m_lua(nullptr),
-	m_threadRef(-1),
-	m_mainLua(nullptr),
-	m_alloc(systemAllocate),
-	m_allocData(nullptr)
+	LuaState(systemAllocate, nullptr)
 {
-	lua_State* lua = lua_newstate(allocate, this);
-	if (!lua)
-		throwError(LuaException(Format("Failed to initialized Lua interpreter")));
-	open(lua);
 }
 
 LuaState::LuaState(lua_Alloc alloc, void* userData) :
@@ -300,15 +292,7 @@ void LuaState::compile(io::InputStream* in, int size, const String& name, LuaTab
 	const int status = lua_load(m_lua, readStream, &reader, name.c_str());
 	if (reader.failure)
 		std::rethrow_exception(reader.failure);
-	handleLoadResult(status);
-	if (env)
-	{
-		pushTable(m_lua, env);
-		checkType(-2, TYPE_FUNCTION);
-		checkType(-1, TYPE_TABLE);
-		lua_setfenv(m_lua, -2);
-	}
-	call(0, 0);
+	runLoadedChunk(status, env);
 }
 
 void LuaState::compile(const char* buffer, int size, const String& name, LuaTable* env, ChunkKind kind)
@@ -320,7 +304,16 @@ void LuaState::compile(const char* buffer, int size, const String& name, LuaTabl
 	reader.buffer = buffer;
 	reader.size = size;
 	const int status = lua_load(m_lua, readBuffer, &reader, name.c_str());
-	handleLoadResult(status);
+	runLoadedChunk(status, env);
+}
+
+void LuaState::runLoadedChunk(int status, LuaTable* env)
+{
+	if (status != 0)
+	{
+		checkType(-1, TYPE_STRING);
+		throwError(LuaException(Format("Error while compiling Lua: {0}", String(lua_tostring(m_lua, -1)))));
+	}
 	if (env)
 	{
 		pushTable(m_lua, env);
@@ -329,14 +322,6 @@ void LuaState::compile(const char* buffer, int size, const String& name, LuaTabl
 		lua_setfenv(m_lua, -2);
 	}
 	call(0, 0);
-}
-
-void LuaState::handleLoadResult(int status)
-{
-	if (status == 0)
-		return;
-	checkType(-1, TYPE_STRING);
-	throwError(LuaException(Format("Error while compiling Lua: {0}", String(lua_tostring(m_lua, -1)))));
 }
 
 int LuaState::handleError(lua_State* lua)
