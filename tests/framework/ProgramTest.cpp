@@ -189,6 +189,32 @@ TEST_F(ProgramTest, QuitTearsDownBeforeTheProcessEnds)
 	EXPECT_EQ(std::string::npos, events().find("frame 4"));
 }
 
+TEST_F(ProgramTest, FramesHeldByTheGameStayHeldAcrossActivationsUntilItStartsThem)
+{
+	const Outcome r = run({"--docs", docs()}, "hold");
+	ASSERT_EQ(0, r.status) << r.err;
+	const std::string log = events();
+	// Stopping deactivates; activations while held start nothing; the game's start while
+	// inactive only clears the hold, and the next activation starts the frames.
+	EXPECT_TRUE(inOrder(log, {"frame 3", "activate 0", "active while held", "started while inactive", "activate 1",
+		"active", "frame 4", "frame 5"})) << log;
+	const size_t held = log.find("frame 3\n"), resumed = log.find("started while inactive\n");
+	ASSERT_NE(std::string::npos, resumed) << log;
+	EXPECT_EQ(std::string::npos, log.substr(held, resumed - held).find("activate 1")) << log;
+}
+
+TEST_F(ProgramTest, OrientationAndResolutionChangesReachContextAndApplication)
+{
+	const Outcome r = run({"--docs", docs()}, "os");
+	ASSERT_EQ(0, r.status) << r.err;
+	const std::string log = events();
+	// Asking for the orientation the context already has changes nothing.
+	EXPECT_TRUE(inOrder(log, {"frame 3", "same orientation asked", "orientationChanged 1", "resolutionChanged 960x640",
+		"frame 4"})) << log;
+	const size_t first = log.find("orientationChanged");
+	EXPECT_EQ(std::string::npos, log.find("orientationChanged", first + 1)) << "one change only: " << log;
+}
+
 TEST_F(ProgramTest, ExceptionFromAFrameIsReportedAndFailsTheProgram)
 {
 	const Outcome r = run({"--docs", docs()}, "throw");

@@ -1,4 +1,5 @@
 #include <pf/VideoPlayer.h>
+#include <pf/VideoPlayerImpl.h>
 #include <pf/VideoPlayerObserver.h>
 #include <pf/linux/PostedCalls.h>
 #include <pf/linux/VideoDecoder.h>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <GLES/gl.h>
 #include <SDL.h>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -146,6 +149,55 @@ TEST_F(VideoPlayerTest, UnplayableFilesEndOnceAtOnce)
 		EXPECT_EQ(1, observer.m_ends) << path;
 		EXPECT_TRUE(observer.m_endedAfterReturn) << path;
 	}
+}
+
+TEST_F(VideoPlayerTest, KeyClickOrFingerEndsTheMovieEarly)
+{
+	// A minute-long clip: every case ends it at its first picture.
+	const pftest::ClipSpec minute = {16, 16, 1, 60, 0};
+	const std::string clip = m_folder.file("minute.avi");
+	ASSERT_TRUE(pftest::writeClip(clip, minute));
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+	const Uint32 types[] = {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_QUIT};
+	for (const Uint32 type : types)
+	{
+		SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+		SDL_Event event;
+		SDL_zero(event);
+		event.type = type;
+		ASSERT_EQ(1, SDL_PushEvent(&event)) << SDL_GetError();
+		const auto begin = std::chrono::steady_clock::now();
+		EndRecorder observer;
+		playAndRunLoop(clip, observer);
+		EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30)) << "event " << type;
+		EXPECT_EQ(1, observer.m_ends) << "event " << type;
+		// The movie takes the input that ended it; a request to quit stays for the event loop.
+		EXPECT_EQ(type == SDL_QUIT ? 1 : 0, SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, type, type)) << "event " << type;
+	}
+	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(VideoPlayerTimingTest, DamagedPictureStampsNeitherOverflowNorHoldTheMovie)
+{
+	const int64_t start = 5000000;
+	const int64_t latest = start + static_cast<int64_t>(pf::VideoPlayerImpl::MAX_PICTURE_SECONDS) * 1000000;
+	const struct
+	{
+		double seconds;
+		int64_t moment;
+	} cases[] = {
+		{0.0, start},
+		{0.04, start + 40000},
+		{2.5, start + 2500000},
+		{-0.04, start},
+		{std::nan(""), start},
+		{1e13, latest},
+		{1e300, latest},
+		{HUGE_VAL, latest},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.moment, pf::VideoPlayerImpl::pictureMoment(start, c.seconds)) << c.seconds;
 }
 
 TEST_F(VideoPlayerTest, NullObserverPostsNothing)

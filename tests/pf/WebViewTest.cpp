@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -109,6 +110,20 @@ private:
 		::close(fd);
 	}
 };
+
+/** A loopback URL whose port nobody listens on: one is bound, then closed. */
+std::string closedPortUrl()
+{
+	const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in addr = {};
+	addr.sin_family = AF_INET;
+	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+	socklen_t len = sizeof(addr);
+	getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+	::close(s);
+	return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+}
 
 std::string httpReply(const std::string& status, const std::string& body)
 {
@@ -274,18 +289,28 @@ TEST_F(WebViewTest, ErrorPageAndClosedPortFailWithEmptyText)
 	ASSERT_TRUE(waitForLoads(m_observer, 1));
 	EXPECT_EQ(std::make_pair(false, std::string()), m_observer.m_loads[0]);
 
-	// A port nobody listens on: bind one, then close it.
-	const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in addr = {};
-	addr.sin_family = AF_INET;
-	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-	socklen_t len = sizeof(addr);
-	getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-	::close(s);
-	m_view->loadUrl(("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/").c_str());
+	m_view->loadUrl(closedPortUrl().c_str());
 	ASSERT_TRUE(waitForLoads(m_observer, 2));
 	EXPECT_EQ(std::make_pair(false, std::string()), m_observer.m_loads[1]);
+}
+
+TEST_F(WebViewTest, ReleasedViewTellsItsObserverNothingMore)
+{
+	// The second load cancels the first, and the cancellation is told in a later turn,
+	// when the view is gone and its observer may be too.
+	RecordingObserver observer;
+	lang::Ptr<pf::WebView> view(new pf::WebView(0, 0, 100, 50));
+	view->setObserver(&observer);
+	view->loadUrl(closedPortUrl().c_str());
+	view->loadUrl(closedPortUrl().c_str());
+	view = nullptr;
+	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+	while (std::chrono::steady_clock::now() < until)
+	{
+		pf::PostedCalls::runPending();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	EXPECT_TRUE(observer.m_loads.empty()) << "heard " << observer.m_loads.size() << " loads after release";
 }
 
 TEST_F(WebViewTest, NewerLoadCancelsTheOlderWhichCountsAsCompleted)
@@ -373,6 +398,16 @@ TEST_F(WebViewTest, NewViewTakesTheCurrentOrientationAndTheDispatcherForgetsDead
 	turned = nullptr;
 	EXPECT_EQ(views, pf::gWebViewOrientationDispatcher.observers());
 	gOrientationObserver->onOrientationChanged(pf::OrientationObserver::ORIENTATION_270);
+}
+
+TEST(WebViewBridgeTest, BridgeScriptIsExactlyThePagesCallLuaFunction)
+{
+	// Pages written for the game call this function; its text is part of the bridge.
+	const std::string expected = "function callLuaFunction(functionName) {  var iframe = document.createElement('IFRAME');  "
+		"iframe.setAttribute('src', 'js-call:' + functionName);  document.documentElement.appendChild(iframe);  "
+		"iframe.parentNode.removeChild(iframe);  iframe = null;};";
+	EXPECT_EQ(expected, WebViewImpl::BRIDGE_SCRIPT);
+	EXPECT_EQ(249u, strlen(WebViewImpl::BRIDGE_SCRIPT));
 }
 
 TEST(PageTitleTest, TitleReadsAsABrowserShowsIt)

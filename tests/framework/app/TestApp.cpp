@@ -4,9 +4,14 @@
 //   click  - at frame 5 clicks the left mouse button at window (100, 50), through SDL
 //   quit   - asks to quit at frame 3
 //   throw  - throws a lang::Exception from frame 3
+//   hold   - stops the frames at frame 3 as the game does for a movie, goes through
+//            activation changes and starts them again; quits at frame 5
+//   os     - at frame 3 changes orientation and resolution through the OS interface;
+//            quits at frame 5
 //   (unset) - only draws.
 #include <framework/App.h>
 #include <framework/OSInterface.h>
+#include <framework/linux/AppController.h>
 #include <gr/Context.h>
 #include <gr/RenderState2D.h>
 #include <hgr/DefaultResourceManager.h>
@@ -14,6 +19,7 @@
 #include <io/AppDataInputStream.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
+#include <pf/linux/PostedCalls.h>
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -61,6 +67,21 @@ public:
 		}
 		if (m_mode == "quit" && m_frames == 3)
 			quit(0);
+		if (m_mode == "hold" && m_frames == 3)
+		{
+			os()->stopUpdate();
+			// The rest comes from the event loop, outside any frame, as platform events do.
+			pf::PostedCalls::post([this]() { holdAcrossActivations(); });
+		}
+		if (m_mode == "os" && m_frames == 3)
+		{
+			os()->setOrientation(gr::Context::ORIENTATION_270);
+			log("same orientation asked");
+			os()->setOrientation(gr::Context::ORIENTATION_90);
+			os()->setResolution(640, 960);
+		}
+		if ((m_mode == "hold" || m_mode == "os") && m_frames == 5)
+			quit(0);
 		if (m_mode == "throw" && m_frames == 3)
 			lang::throwError<lang::Exception>(lang::Format("level {0} is broken", 7));
 	}
@@ -76,6 +97,15 @@ public:
 		log("touchEnded %d %d", e.x, e.y);
 	}
 	void mouseMove(int x, int y) override { log("mouseMove %d %d", x, y); }
+	void orientationChanged() override
+	{
+		log("orientationChanged %d", static_cast<int>(framework::AppController::get()->getContext()->orientation()));
+	}
+	void resolutionChanged() override
+	{
+		gr::Context* context = framework::AppController::get()->getContext();
+		log("resolutionChanged %dx%d", context->width(), context->height());
+	}
 	void keyDown(KeyType key) override { log("keyDown %d", static_cast<int>(key)); }
 	void keyUp(KeyType key) override { log("keyUp %d", static_cast<int>(key)); }
 	void activate(bool active) override
@@ -97,6 +127,19 @@ private:
 		fprintf(m_log, format, args...);
 		fputc('\n', m_log);
 		fflush(m_log);
+	}
+
+	void holdAcrossActivations()
+	{
+		framework::AppController* controller = framework::AppController::get();
+		controller->applicationWillResignActive();
+		controller->applicationDidBecomeActive();
+		log("active while held");
+		controller->applicationWillResignActive();
+		os()->startUpdate();
+		log("started while inactive");
+		controller->applicationDidBecomeActive();
+		log("active");
 	}
 
 	static void pushButton(Uint32 type, int x, int y)

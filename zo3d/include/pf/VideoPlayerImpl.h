@@ -3,6 +3,7 @@
 
 #include <lang/Object.h>
 #include <lang/String.h>
+#include <cstdint>
 
 namespace pf
 {
@@ -23,6 +24,17 @@ public:
 
 	/** Plays the file to its end or until the user ends it; throws when it cannot be opened or decoded. */
 	static void play(const lang::String& path);
+
+	/**
+	 * The clock time (microseconds) at which a picture stamped seconds after the start
+	 * is due. A damaged stamp (negative, not a number, absurdly late) must neither
+	 * overflow the clock nor hold the movie for ever: it is taken as due at once, or at
+	 * most MAX_PICTURE_SECONDS after the start.
+	 */
+	static int64_t pictureMoment(int64_t startMicros, double seconds);
+
+	/** No picture of a movie is due later than this after its start. */
+	static const int MAX_PICTURE_SECONDS = 24 * 60 * 60;
 };
 
 } // pf

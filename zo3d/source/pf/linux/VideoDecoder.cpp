@@ -4,6 +4,8 @@
 #include <io/IOException.h>
 #include <lang/Format.h>
 #include <lang/OutOfMemoryException.h>
+#include <climits>
+#include <memory>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -190,24 +192,31 @@ void VideoDecoder::decodeSound(const AVPacket* packet, lang::Array<int16_t>* sou
 {
 	if (avcodec_send_packet(m_audio, packet) < 0)
 		return;
-	AVFrame* frame = av_frame_alloc();
+	// The frame is freed however this ends, a failed allocation of the sound buffer included.
+	struct FrameDeleter
+	{
+		void operator()(AVFrame* f) const { av_frame_free(&f); }
+	};
+	const std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
 	if (!frame)
 		lang::throw_OutOfMemoryException();
-	while (avcodec_receive_frame(m_audio, frame) == 0)
+	while (avcodec_receive_frame(m_audio, frame.get()) == 0)
 	{
 		const int room = swr_get_out_samples(m_resample, frame->nb_samples);
 		if (room > 0 && room <= MAX_SOUND_FRAME)
 		{
 			const int start = sound->size();
+			// A movie with endless sound and no pictures must not wrap the buffer's size.
+			if (start > INT_MAX - room * SOUND_CHANNELS)
+				lang::throwError(io::DataCorruptedException(lang::Format("Too much sound between pictures in movie {0}", m_path)));
 			sound->resize(start + room * SOUND_CHANNELS);
 			uint8_t* out = reinterpret_cast<uint8_t*>(sound->data() + start);
 			const int made = swr_convert(m_resample, &out, room, const_cast<const uint8_t**>(frame->extended_data),
 				frame->nb_samples);
 			sound->resize(start + (made > 0 ? made : 0) * SOUND_CHANNELS);
 		}
-		av_frame_unref(frame);
+		av_frame_unref(frame.get());
 	}
-	av_frame_free(&frame);
 }
 
 } // pf

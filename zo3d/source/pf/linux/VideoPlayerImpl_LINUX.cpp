@@ -67,6 +67,16 @@ static bool waitUntil(int64_t momentMicros)
 	}
 }
 
+int64_t VideoPlayerImpl::pictureMoment(int64_t startMicros, double seconds)
+{
+	// Written so that a NaN is due at once as well.
+	if (!(seconds > 0))
+		return startMicros;
+	if (seconds > MAX_PICTURE_SECONDS)
+		seconds = MAX_PICTURE_SECONDS;
+	return startMicros + static_cast<int64_t>(seconds * 1e6);
+}
+
 void VideoPlayerImpl::play(const lang::String& path)
 {
 	VideoDecoder decoder(path);
@@ -79,7 +89,7 @@ void VideoPlayerImpl::play(const lang::String& path)
 	{
 		sound.queue(samples.data(), samples.size());
 		samples.clear();
-		if (!waitUntil(start + static_cast<int64_t>(time * 1e6)))
+		if (!waitUntil(pictureMoment(start, time)))
 			return;
 		screen.show(decoder.picture(), decoder.width(), decoder.height());
 	}

@@ -337,6 +337,9 @@ WebView::WebView(int x, int y, int w, int h) :
 
 WebView::~WebView()
 {
+	// A cancelled or finished load posted before now may still reach the implementation;
+	// the observer need not outlive this view, so it hears nothing more.
+	m_impl->setObserver(nullptr);
 }
 
 void WebView::loadUrl(const lang::String& url)
