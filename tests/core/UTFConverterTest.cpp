@@ -133,4 +133,14 @@ TEST(CharacterTest, DigitsAreAsciiOnly)
 		EXPECT_EQ(lang::Character::isDigit(c.first), c.second) << c.first;
 }
 
+TEST(CharacterTest, HexDigitValues)
+{
+	const std::pair<int, int> cases[] = {
+		{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+		{'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {0xE9, -1}, {-1, -1},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(lang::Character::hexDigitValue(c.first), c.second) << c.first;
+}
+
 } // namespace

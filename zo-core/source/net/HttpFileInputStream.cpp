@@ -1,5 +1,6 @@
 #include <net/HttpFileInputStream.h>
 #include <io/IOException.h>
+#include <lang/Character.h>
 #include <lang/Array.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
@@ -350,15 +351,8 @@ void HttpFileInputStream::beginChunk()
 	int i = 0;
 	for (; line[i]; ++i)
 	{
-		const char c = line[i];
-		int digit;
-		if (c >= '0' && c <= '9')
-			digit = c - '0';
-		else if (c >= 'a' && c <= 'f')
-			digit = c - 'a' + 10;
-		else if (c >= 'A' && c <= 'F')
-			digit = c - 'A' + 10;
-		else
+		const int digit = lang::Character::hexDigitValue(line[i]);
+		if (digit < 0)
 			break;
 		size = size * 16 + digit;
 		if (size > m_maxBodySize)

@@ -1,5 +1,6 @@
 #include <pf/DeviceID.h>
 #include <pf/DeviceIDImpl.h>
+#include <lang/Character.h>
 #include <lang/Array.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
@@ -19,17 +20,6 @@ const char* const DeviceIDImpl::MACHINE_ID_PATHS[2] = {"/etc/machine-id", "/var/
 static const unsigned char APPLICATION_KEY[16] = {
 	0xaf, 0x6c, 0x66, 0x23, 0x48, 0xb2, 0xb4, 0x40, 0xbe, 0x03, 0x28, 0x6a, 0x09, 0xae, 0x75, 0xf4};
 
-static int hexValue(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
-
 lang::String DeviceIDImpl::appSpecificID(const lang::String& machineIdText)
 {
 	int length = machineIdText.length();
@@ -41,8 +31,8 @@ lang::String DeviceIDImpl::appSpecificID(const lang::String& machineIdText)
 	bool allZero = true;
 	for (int i = 0; i < 16; ++i)
 	{
-		const int hi = hexValue(machineIdText.charAt(2 * i));
-		const int lo = hexValue(machineIdText.charAt(2 * i + 1));
+		const int hi = lang::Character::hexDigitValue(machineIdText.charAt(2 * i));
+		const int lo = lang::Character::hexDigitValue(machineIdText.charAt(2 * i + 1));
 		if (hi < 0 || lo < 0)
 			return "";
 		machineId[i] = static_cast<unsigned char>(hi << 4 | lo);

@@ -1,4 +1,5 @@
 #include <pf/linux/PageTitle.h>
+#include <lang/Character.h>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -46,13 +47,6 @@ static void appendUTF8(lang::String& out, unsigned long cp)
 	}
 }
 
-static unsigned long digitValue(char c)
-{
-	if (c >= '0' && c <= '9')
-		return static_cast<unsigned long>(c - '0');
-	return static_cast<unsigned long>((c | 0x20) - 'a' + 10);
-}
-
 /** Decodes the reference at p (just after '&'); returns where the text goes on, or null when it is no reference. */
 static const char* decodeReference(const char* p, const char* end, lang::String& out)
 {
@@ -69,7 +63,7 @@ static const char* decodeReference(const char* p, const char* end, lang::String&
 		const char* q = digits;
 		while (q < end && q - digits < 8 && (hex ? isxdigit(static_cast<unsigned char>(*q)) : isdigit(static_cast<unsigned char>(*q))))
 		{
-			cp = cp * (hex ? 16 : 10) + digitValue(*q);
+			cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(lang::Character::hexDigitValue(*q));
 			++q;
 		}
 		if (q == digits || q >= end || *q != ';')

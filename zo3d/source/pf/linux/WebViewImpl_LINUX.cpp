@@ -6,6 +6,7 @@
 #include <pf/linux/PageTitle.h>
 #include <pf/linux/PostedCalls.h>
 #include <io/InputStream.h>
+#include <lang/Character.h>
 #include <lang/Array.h>
 #include <lang/Debug.h>
 #include <lang/Exception.h>
@@ -260,17 +261,6 @@ void WebViewImpl::didFailLoad(ErrorDomain domain, int code)
 		m_observer->onUrlLoadCompleted(false, lang::String(), m_observer->getWebView());
 }
 
-static int hexValue(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
-
 lang::String WebViewImpl::percentDecode(const lang::String& text)
 {
 	lang::String out;
@@ -278,9 +268,9 @@ lang::String WebViewImpl::percentDecode(const lang::String& text)
 	for (int i = 0; i < n; ++i)
 	{
 		const char c = text.charAt(i);
-		if (c == '%' && i + 2 < n && hexValue(text.charAt(i + 1)) >= 0 && hexValue(text.charAt(i + 2)) >= 0)
+		if (c == '%' && i + 2 < n && lang::Character::hexDigitValue(text.charAt(i + 1)) >= 0 && lang::Character::hexDigitValue(text.charAt(i + 2)) >= 0)
 		{
-			out.append(static_cast<char>(hexValue(text.charAt(i + 1)) * 16 + hexValue(text.charAt(i + 2))));
+			out.append(static_cast<char>(lang::Character::hexDigitValue(text.charAt(i + 1)) * 16 + lang::Character::hexDigitValue(text.charAt(i + 2))));
 			i += 2;
 		}
 		else
