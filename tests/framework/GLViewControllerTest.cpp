@@ -23,6 +23,22 @@ GLViewController::Touch at(const void* id, float x, float y)
 	return touch;
 }
 
+/** A controller over a recording context, with a recording application to receive what it sends. */
+struct TouchRig
+{
+	explicit TouchRig(gr::Context::OrientationType orientation = gr::Context::ORIENTATION_0, int deviceWidth = 320,
+		int deviceHeight = 480) :
+		context(deviceWidth, deviceHeight, orientation)
+	{
+		controller.setZo3dContext(&context);
+	}
+
+	RecordingContext context;
+	GLViewController controller;
+	// The controller reaches it through App::get(): it is the current application while the rig lives.
+	RecordingApp app;
+};
+
 } // namespace
 
 TEST(GLViewControllerTest, TouchPositionsMapIntoEachOrientation)
@@ -40,49 +56,40 @@ TEST(GLViewControllerTest, TouchPositionsMapIntoEachOrientation)
 	};
 	for (const auto& c : cases)
 	{
-		RecordingContext context(320, 480, c.orientation);
-		GLViewController controller;
-		controller.setZo3dContext(&context);
-		RecordingApp app;
+		TouchRig rig(c.orientation);
 		const GLViewController::Touch touch = at(A, 10.f, 20.f);
-		controller.touchesBegan(&touch, 1);
+		rig.controller.touchesBegan(&touch, 1);
 		const std::string where = std::to_string(c.x) + " " + std::to_string(c.y);
 		const Events expected = {"touchBegan " + where, "mouseMove " + where, "keyDown 57"};
-		EXPECT_EQ(expected, app.events) << "orientation " << c.orientation;
-		EXPECT_TRUE(app.isKeyDown(framework::App::KEY_LBUTTON));
+		EXPECT_EQ(expected, rig.app.events) << "orientation " << c.orientation;
+		EXPECT_TRUE(rig.app.isKeyDown(framework::App::KEY_LBUTTON));
 	}
 }
 
 TEST(GLViewControllerTest, ScaleFactorAppliesBeforeMappingAndDropsTheFraction)
 {
-	RecordingContext context(640, 960, gr::Context::ORIENTATION_0);
-	GLViewController controller;
-	controller.setZo3dContext(&context);
-	controller.setContentScaleFactor(2.f);
-	RecordingApp app;
+	TouchRig rig(gr::Context::ORIENTATION_0, 640, 960);
+	rig.controller.setContentScaleFactor(2.f);
 	const GLViewController::Touch touch = at(A, 10.7f, 20.2f);
-	controller.touchesBegan(&touch, 1);
-	EXPECT_EQ("touchBegan 21 40", app.events.front());
+	rig.controller.touchesBegan(&touch, 1);
+	EXPECT_EQ("touchBegan 21 40", rig.app.events.front());
 }
 
 TEST(GLViewControllerTest, OnlyTheFirstFingerDrivesTheMouse)
 {
-	RecordingContext context(320, 480, gr::Context::ORIENTATION_0);
-	GLViewController controller;
-	controller.setZo3dContext(&context);
-	RecordingApp app;
+	TouchRig rig;
 	GLViewController::Touch t = at(A, 1.f, 2.f);
-	controller.touchesBegan(&t, 1);
+	rig.controller.touchesBegan(&t, 1);
 	t = at(B, 50.f, 60.f);
-	controller.touchesBegan(&t, 1);
+	rig.controller.touchesBegan(&t, 1);
 	t = at(B, 55.f, 65.f);
-	controller.touchesMoved(&t, 1);
+	rig.controller.touchesMoved(&t, 1);
 	t = at(A, 3.f, 4.f);
-	controller.touchesMoved(&t, 1);
+	rig.controller.touchesMoved(&t, 1);
 	t = at(B, 55.f, 65.f);
-	controller.touchesEnded(&t, 1);
+	rig.controller.touchesEnded(&t, 1);
 	t = at(A, 5.f, 6.f);
-	controller.touchesEnded(&t, 1);
+	rig.controller.touchesEnded(&t, 1);
 	const Events expected = {
 		"touchBegan 1 2", "mouseMove 1 2", "keyDown 57",
 		"touchBegan 50 60",
@@ -91,46 +98,40 @@ TEST(GLViewControllerTest, OnlyTheFirstFingerDrivesTheMouse)
 		"touchEnded 55 65",
 		"touchEnded 5 6", "mouseMove 5 6", "keyUp 57",
 	};
-	EXPECT_EQ(expected, app.events);
-	EXPECT_FALSE(app.isKeyDown(framework::App::KEY_LBUTTON));
-	EXPECT_EQ(nullptr, controller.mouseFinger());
+	EXPECT_EQ(expected, rig.app.events);
+	EXPECT_FALSE(rig.app.isKeyDown(framework::App::KEY_LBUTTON));
+	EXPECT_EQ(nullptr, rig.controller.mouseFinger());
 }
 
 TEST(GLViewControllerTest, CancelledMouseFingerActsLikeAnEndedOne)
 {
-	RecordingContext context(320, 480, gr::Context::ORIENTATION_0);
-	GLViewController controller;
-	controller.setZo3dContext(&context);
-	RecordingApp app;
+	TouchRig rig;
 	GLViewController::Touch t = at(A, 7.f, 8.f);
-	controller.touchesBegan(&t, 1);
-	controller.touchesCancelled(&t, 1);
+	rig.controller.touchesBegan(&t, 1);
+	rig.controller.touchesCancelled(&t, 1);
 	const Events expected = {"touchBegan 7 8", "mouseMove 7 8", "keyDown 57", "touchEnded 7 8", "mouseMove 7 8",
 		"keyUp 57"};
-	EXPECT_EQ(expected, app.events);
+	EXPECT_EQ(expected, rig.app.events);
 
 	// The next finger down becomes the mouse finger.
-	app.events.clear();
+	rig.app.events.clear();
 	t = at(B, 9.f, 9.f);
-	controller.touchesBegan(&t, 1);
-	EXPECT_EQ(B, controller.mouseFinger());
+	rig.controller.touchesBegan(&t, 1);
+	EXPECT_EQ(B, rig.controller.mouseFinger());
 }
 
 TEST(GLViewControllerTest, MovingMouseFingerPressesTheButtonAgainWhenItsFlagWasCleared)
 {
-	RecordingContext context(320, 480, gr::Context::ORIENTATION_0);
-	GLViewController controller;
-	controller.setZo3dContext(&context);
-	RecordingApp app;
+	TouchRig rig;
 	GLViewController::Touch t = at(A, 1.f, 1.f);
-	controller.touchesBegan(&t, 1);
-	app.setKeyDown(framework::App::KEY_LBUTTON, false);
-	app.events.clear();
+	rig.controller.touchesBegan(&t, 1);
+	rig.app.setKeyDown(framework::App::KEY_LBUTTON, false);
+	rig.app.events.clear();
 	t = at(A, 2.f, 2.f);
-	controller.touchesMoved(&t, 1);
+	rig.controller.touchesMoved(&t, 1);
 	const Events expected = {"touchMoved 2 2", "mouseMove 2 2", "keyDown 57"};
-	EXPECT_EQ(expected, app.events);
-	EXPECT_TRUE(app.isKeyDown(framework::App::KEY_LBUTTON));
+	EXPECT_EQ(expected, rig.app.events);
+	EXPECT_TRUE(rig.app.isKeyDown(framework::App::KEY_LBUTTON));
 }
 
 TEST(GLViewControllerTest, TouchesWithoutApplicationAreDropped)

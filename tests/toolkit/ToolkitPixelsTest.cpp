@@ -84,6 +84,22 @@ protected:
 		const unsigned char* p = &pixels[(static_cast<size_t>(HEIGHT - 1 - y) * WIDTH + x) * 4];
 		return {p[0], p[1], p[2]};
 	}
+
+	/**
+	 * Checks that `colour` fills the screen box from (left, top) to (right, bottom),
+	 * inclusive, at its four corners, and that the background shows one pixel past
+	 * each of its sides: a picture shifted or sized by one pixel fails.
+	 */
+	void expectBox(const Rgb& colour, int left, int top, int right, int bottom) const
+	{
+		const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+		const int inside[][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+		for (const auto& p : inside)
+			EXPECT_EQ(colour, at(p[0], p[1])) << "inside at " << p[0] << "," << p[1];
+		const int outside[][2] = {{left - 1, midY}, {right + 1, midY}, {midX, top - 1}, {midX, bottom + 1}};
+		for (const auto& p : outside)
+			EXPECT_EQ(BLACK, at(p[0], p[1])) << "outside at " << p[0] << "," << p[1];
+	}
 };
 
 TEST_F(ToolkitPixelsTest, SpritePivotLandsOnTheDrawingPosition)
@@ -91,16 +107,9 @@ TEST_F(ToolkitPixelsTest, SpritePivotLandsOnTheDrawingPosition)
 	sheet->createSprite("red", 0, 0, 16, 16, 4, 12)->draw(context, 100, 50, Anchor(Anchor::VPIVOT, Anchor::HPIVOT));
 	sheet->createSprite("blue", 16, 0, 16, 16, 0, 0)->draw(context, 200, 200, 8, 4, Anchor(Anchor::BOTTOM, Anchor::RIGHT));
 	readBack();
-	// red covers x 96..111, y 38..53
-	EXPECT_EQ(RED, at(96, 38));
-	EXPECT_EQ(RED, at(111, 53));
-	EXPECT_EQ(BLACK, at(95, 45));
-	EXPECT_EQ(BLACK, at(100, 54));
-	// blue, stretched to 8 x 4, is placed by its own size: x 184..191, y 184..187
-	EXPECT_EQ(BLUE, at(184, 184));
-	EXPECT_EQ(BLUE, at(191, 187));
-	EXPECT_EQ(BLACK, at(192, 185));
-	EXPECT_EQ(BLACK, at(186, 188));
+	expectBox(RED, 96, 38, 111, 53);
+	// blue, stretched to 8 x 4, is placed by its own size
+	expectBox(BLUE, 184, 184, 191, 187);
 }
 
 TEST_F(ToolkitPixelsTest, CompositePartsLandAroundItsPivot)
@@ -115,12 +124,8 @@ TEST_F(ToolkitPixelsTest, CompositePartsLandAroundItsPivot)
 	set->getCompoSprite("pair")->draw(context, 100, 50, Anchor(Anchor::TOP, Anchor::LEFT));
 	readBack();
 	// A's pivot on (120, 50), B's on (100, 55).
-	EXPECT_EQ(RED, at(120, 50));
-	EXPECT_EQ(RED, at(129, 59));
-	EXPECT_EQ(BLUE, at(100, 55));
-	EXPECT_EQ(BLUE, at(109, 64));
-	EXPECT_EQ(BLACK, at(100, 54));
-	EXPECT_EQ(BLACK, at(110, 60));
+	expectBox(RED, 120, 50, 129, 59);
+	expectBox(BLUE, 100, 55, 109, 64);
 	EXPECT_EQ(BLACK, at(119, 50));
 }
 
@@ -143,14 +148,8 @@ TEST_F(ToolkitPixelsTest, SheetFileCutsItsSpritesFromThePaddedTexture)
 
 	fileSheet->getSprite("green")->draw(context, 100, 50, Anchor(Anchor::VPIVOT, Anchor::HPIVOT));
 	readBack();
-	// green covers x 96..103, y 44..55
-	EXPECT_EQ(GREEN, at(96, 44));
-	EXPECT_EQ(GREEN, at(103, 55));
+	expectBox(GREEN, 96, 44, 103, 55);
 	EXPECT_EQ(GREEN, at(100, 50));
-	EXPECT_EQ(BLACK, at(95, 50));
-	EXPECT_EQ(BLACK, at(104, 50));
-	EXPECT_EQ(BLACK, at(100, 43));
-	EXPECT_EQ(BLACK, at(100, 56));
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 #ifndef ZO_TESTS_FRAMEWORK_RECORDINGCONTEXT_H
 #define ZO_TESTS_FRAMEWORK_RECORDINGCONTEXT_H
 
+#include "../../gr/support/FakeContext.h"
+
 #include <gr/Context.h>
 #include <gr/RenderState2D.h>
 #include <gr/Texture.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
 #include <lang/String.h>
-#include <math/float2.h>
-#include <math/float3x4.h>
-#include <math/float4x4.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,16 +43,16 @@ private:
 };
 
 /**
- * A rendering context that draws nothing. It has the portrait size and orientation it
- * is given (width and height swap in orientations 1 and 3, as on the GL context), a
- * clock, a ready flag, and it records the names of the files it was asked to load;
- * names in `failing` fail to load with lang::Exception.
+ * A rendering context that draws nothing: on top of the gr tests' fake it has the
+ * portrait size it is given or reset to (width and height swap in orientations 1 and 3,
+ * as on the GL context), a clock, a ready flag and a 2-D state, and it records the names
+ * of the files it was asked to load; names in `failing` fail to load with lang::Exception.
  */
-class RecordingContext : public gr::Context
+class RecordingContext : public grtest::FakeContext
 {
 public:
 	RecordingContext(int deviceWidth, int deviceHeight, OrientationType orientation) :
-		m_width(deviceWidth), m_height(deviceHeight), m_orientation(orientation)
+		grtest::FakeContext(deviceWidth, deviceHeight, orientation), m_width(deviceWidth), m_height(deviceHeight)
 	{
 	}
 
@@ -69,7 +68,6 @@ public:
 		++shadersMade;
 		lang::throwError<lang::Exception>(lang::Format("Shader template {0} not found", name));
 	}
-	gr::Palette* createPalette(int) override { return nullptr; }
 	gr::Texture* createTexture(const lang::String& fileName) override
 	{
 		loads.push_back(fileName.c_str());
@@ -77,88 +75,37 @@ public:
 			lang::throwError<lang::Exception>(lang::Format("Failed to open {0}", fileName));
 		return new NamedTexture(fileName);
 	}
-	gr::Texture* createTexture(int, int, int, const gr::SurfaceFormat&, gr::Palette*, int) override { return nullptr; }
+	using grtest::FakeContext::createTexture;
 	gr::CubeTexture* createCubeTexture(const lang::String& fileName) override
 	{
 		cubeLoads.push_back(fileName.c_str());
 		lang::throwError<lang::Exception>(lang::Format("Cube textures not supported"));
 	}
-	gr::Image* createImage(const lang::String&) override { return nullptr; }
-	gr::Image* createImage(int, int, int, const gr::SurfaceFormat&, gr::Palette*) override { return nullptr; }
-	gr::Primitive* createPrimitive(gr::Primitive::PrimType, const gr::VertexFormat&, int, int, UsageFlags) override
-	{
-		return nullptr;
-	}
-	gr::Primitive* getDynamicPrimitive(gr::Primitive::PrimType, const gr::VertexFormat&, int, int) override
-	{
-		return nullptr;
-	}
-	void begin2D() override {}
-	void end2D() override {}
-	void drawLine2D(unsigned, int, int, int, int, int) override {}
-	void drawLine2D(unsigned, int*, int, int) override {}
-	void drawCircle2D(unsigned, int, int, int, int) override {}
-	void fillTriangle2D(unsigned, int, int, int, int, int, int) override {}
-	void fillRect2D(unsigned, int, int, int, int) override {}
-	void fillCircle2D(unsigned, int, int, int) override {}
-	void texturizeTriangle2D(gr::Image*, const math::float4&, int, int, int, int, int, int) override {}
-	void texturizeRect2D(gr::Image*, const math::float4&, int, int, int, int) override {}
-	void texturizeCircle2D(gr::Image*, const math::float4&, int, int, int) override {}
 	gr::RenderState2D& getRenderState2D() override { return m_state; }
+	void setRenderState2D(const gr::RenderState2D& state) override { m_state = state; }
 	gr::Rect viewport() const override { return gr::Rect(width(), height()); }
-	gr::SurfaceFormat surfaceFormat() const override { return gr::SurfaceFormat(gr::SurfaceFormat::R5G6B5); }
 	int width() const override { return turned() ? m_height : m_width; }
 	int height() const override { return turned() ? m_width : m_height; }
 	int nativeWidth() const override { return m_width; }
 	int nativeHeight() const override { return m_height; }
 	float time() const override { return clock; }
-	const math::float3x4& customModelTransform() const override { return m_custom; }
-	bool customModelTransformEnabled() const override { return false; }
-	const math::float4x4& projectionTransform() const override { return m_projection; }
-	const math::float2& getFovScaleBias() const override { return m_fov; }
-	PlatformType platform() const override { return PLATFORM_OGLES; }
-	OrientationType orientation() const override { return m_orientation; }
-	bool ready() const override { return isReady; }
-	const lang::String& shaderPath() const override { return m_shaderPath; }
-	void setRenderState2D(const gr::RenderState2D& state) override { m_state = state; }
-	void setViewport(const gr::Rect&) override {}
-	void setClipRect(const gr::Rect&) override {}
-	void setRenderTarget(gr::Texture*) override {}
-	void setWireframeEnabled(bool) override {}
-	void setOrientation(OrientationType orientation) override { m_orientation = orientation; }
-	void setFovScaleBias(const math::float2&) override {}
-	void setCustomModelTransform(const math::float3x4&) override {}
-	void setCustomModelTransformEnabled(bool) override {}
-	void setPerspectiveProjection(float, float, float, float) override {}
-	void setOrthographicProjection() override {}
-	void setProjection(const math::float4x4&) override {}
 	void setTime(float time) override { clock = time; }
-	void setShaderPath(const lang::String&) override {}
+	bool ready() const override { return isReady; }
 	void reset(int width, int height) override
 	{
 		m_width = width;
 		m_height = height;
 	}
-	void setNativeSize(int, int) override {}
-	void beginScene() override {}
-	void endScene() override {}
-	void reloadShaders() override {}
-	void present() override {}
-	void clear(unsigned, bool, bool, bool) override {}
-	void capture(const lang::String&) override {}
-	void flipWindingOrder() override {}
 
 private:
 	int m_width;
 	int m_height;
-	OrientationType m_orientation;
 	gr::RenderState2D m_state;
-	math::float3x4 m_custom;
-	math::float4x4 m_projection;
-	math::float2 m_fov;
-	lang::String m_shaderPath;
 
-	bool turned() const { return m_orientation == ORIENTATION_90 || m_orientation == ORIENTATION_270; }
+	bool turned() const
+	{
+		return orientation() == ORIENTATION_90 || orientation() == ORIENTATION_270;
+	}
 };
 
 } // frameworktest
