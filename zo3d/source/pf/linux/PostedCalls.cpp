@@ -6,18 +6,20 @@
 namespace pf
 {
 
-// The queue is process-wide like the event loop it feeds. Function-local
-// statics so that a post during static initialisation finds them built.
+// The queue is process-wide like the event loop it feeds. It is built on first
+// use, so a post during static initialisation finds it, and never destroyed:
+// a worker thread that is still fetching when the process exits may post after
+// static destruction has begun.
 static std::mutex& queueMutex()
 {
-	static std::mutex s_mutex;
-	return s_mutex;
+	static std::mutex* const s_mutex = new std::mutex;
+	return *s_mutex;
 }
 
 static std::deque<PostedCalls::Call>& queue()
 {
-	static std::deque<PostedCalls::Call> s_queue;
-	return s_queue;
+	static std::deque<PostedCalls::Call>* const s_queue = new std::deque<PostedCalls::Call>;
+	return *s_queue;
 }
 
 static std::atomic<void (*)()> s_wake(nullptr);
