@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+using frameworktest::EmptyCubeTexture;
 using frameworktest::NamedTexture;
 using frameworktest::RecordingContext;
 using hgr::DefaultResourceManager;
@@ -154,6 +155,21 @@ TEST_F(ResourceManagerTest, CubeTextureFailureKeepsTheKeyAndTriesAgain)
 	EXPECT_TRUE(manager.hasCubeTextureEntry("sky.dds"));
 	EXPECT_THROW(manager.getCubeTexture("sky.dds"), lang::Exception);
 	EXPECT_EQ((Names{"sky.dds", "sky.dds"}), context->cubeLoads);
+}
+
+TEST_F(ResourceManagerTest, CubeTexturesAreCachedByNameAndReleasedWithTheManager)
+{
+	context->makesCubeTextures = true;
+	{
+		DefaultResourceManager manager(context);
+		gr::CubeTexture* sky = manager.getCubeTexture("sky.dds");
+		ASSERT_NE(nullptr, sky);
+		EXPECT_EQ(sky, manager.getCubeTexture("sky.dds"));
+		EXPECT_NE(sky, manager.getCubeTexture("sea.dds"));
+		EXPECT_EQ((Names{"sky.dds", "sea.dds"}), context->cubeLoads);
+		EXPECT_EQ(2, EmptyCubeTexture::sm_live);
+	}
+	EXPECT_EQ(0, EmptyCubeTexture::sm_live);
 }
 
 TEST_F(ResourceManagerTest, ShadersAreNeverCached)

@@ -4,5 +4,6 @@ namespace frameworktest
 {
 
 int NamedTexture::sm_live = 0;
+int EmptyCubeTexture::sm_live = 0;
 
 } // frameworktest

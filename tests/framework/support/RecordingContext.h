@@ -4,6 +4,7 @@
 #include "../../gr/support/FakeContext.h"
 
 #include <gr/Context.h>
+#include <gr/CubeTexture.h>
 #include <gr/RenderState2D.h>
 #include <gr/Texture.h>
 #include <lang/Exception.h>
@@ -15,6 +16,20 @@
 
 namespace frameworktest
 {
+
+/** A cube texture with nothing in it; counts how many exist. */
+class EmptyCubeTexture : public gr::CubeTexture
+{
+public:
+	static int sm_live;
+
+	EmptyCubeTexture() : gr::CubeTexture(CLASSID_TEXTURE) { ++sm_live; }
+	~EmptyCubeTexture() override { --sm_live; }
+
+	int width() const override { return 1; }
+	int height() const override { return 1; }
+	gr::SurfaceFormat format() const override { return gr::SurfaceFormat(gr::SurfaceFormat::A8R8G8B8); }
+};
 
 /** A texture that only knows its name; counts how many exist. */
 class NamedTexture : public gr::Texture
@@ -61,6 +76,8 @@ public:
 	std::vector<std::string> loads;
 	std::vector<std::string> cubeLoads;
 	std::set<std::string> failing;
+	/** False: cube textures fail as on GL ES; true: each request makes an empty one. */
+	bool makesCubeTextures = false;
 	int shadersMade = 0;
 
 	gr::Shader* createShader(const lang::String& name, int) override
@@ -79,7 +96,9 @@ public:
 	gr::CubeTexture* createCubeTexture(const lang::String& fileName) override
 	{
 		cubeLoads.push_back(fileName.c_str());
-		lang::throwError<lang::Exception>(lang::Format("Cube textures not supported"));
+		if (!makesCubeTextures)
+			lang::throwError<lang::Exception>(lang::Format("Cube textures not supported"));
+		return new EmptyCubeTexture;
 	}
 	gr::RenderState2D& getRenderState2D() override { return m_state; }
 	void setRenderState2D(const gr::RenderState2D& state) override { m_state = state; }

@@ -3,6 +3,7 @@
 
 #include <hgr/ResourceManager.h>
 #include <gr/Context.h>
+#include <gr/CubeTexture.h>
 #include <gr/Texture.h>
 #include <lang/HashTable.h>
 #include <lang/Ptr.h>
@@ -61,9 +62,7 @@ private:
 	lang::String m_textureExtension;
 	lang::Ptr<gr::Context> m_context;
 	lang::Hashtable<lang::String, TextureResource> m_textures;
-	// gr::CubeTexture has no definition yet (the GL back end cannot make one), so the
-	// entries cannot hold references; every entry is null until the type exists.
-	lang::Hashtable<lang::String, gr::CubeTexture*> m_cubeTextures;
+	lang::Hashtable<lang::String, lang::Ptr<gr::CubeTexture>> m_cubeTextures;
 };
 
 } // hgr

@@ -88,12 +88,12 @@ gr::Texture* DefaultResourceManager::getTexture(const lang::String& name)
 
 gr::CubeTexture* DefaultResourceManager::getCubeTexture(const lang::String& name)
 {
-	gr::CubeTexture*& entry = m_cubeTextures[name];
-	if (entry)
-		return entry;
-	gr::CubeTexture* texture = m_context->createCubeTexture(name);
+	if (gr::CubeTexture* cached = m_cubeTextures[name].ptr())
+		return cached;
+	// A failure leaves the entry empty, so the next request asks the context again.
+	lang::Ptr<gr::CubeTexture> texture(m_context->createCubeTexture(name));
 	m_cubeTextures[name] = texture;
-	return texture;
+	return texture.ptr();
 }
 
 ParticleSystem* DefaultResourceManager::getParticleSystem(const lang::String& name, const lang::String&,
