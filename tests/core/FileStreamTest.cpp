@@ -329,3 +329,48 @@ TEST(FileOutputStream, FailedWriteOrFlushRaisesAndKeepsThePreviousFile)
 		EXPECT_EQ(dir.entryCount(), 1) << saver.kind << " " << c.bytes;
 	}
 }
+
+TEST(FileOutputStream, FailedRenameRaisesAndLeavesNoTemporaryFile)
+{
+	// rename(2) cannot put a file over a folder, not even as root: the save
+	// fails at its very last step, after every byte was written and synced.
+	struct Saver
+	{
+		const char* kind;
+		std::function<void(const std::string& path)> save;
+		const char* message; // followed by the file name
+	};
+	const Saver savers[] = {
+		{"file", [](const std::string& path) {
+			io::FileOutputStream out(path.c_str());
+			out.write("new", 3);
+			out.close();
+		}, "Failed to save "},
+		{"documents folder", [](const std::string& path) {
+			io::AppDataOutputStream out("save.dat");
+			EXPECT_STREQ(out.toString().c_str(), path.c_str());
+			out.write("new", 3);
+			out.close();
+		}, "Failed to save "},
+		// A destructor cannot throw; it must still clean up after itself.
+		{"file closed by destructor", [](const std::string& path) {
+			io::FileOutputStream out(path.c_str());
+			out.write("new", 3);
+		}, nullptr},
+	};
+	for (const Saver& saver : savers)
+	{
+		testsupport::TempFolder dir;
+		dir.write("save.dat/keep.txt", "old");
+		const std::string name = dir.file("save.dat");
+		const lang::String savedRoot = io::AppDataOutputStream::getRootPath();
+		io::AppDataOutputStream::setRootPath(dir.path().c_str());
+
+		const std::string message = iotest::thrownMessage<io::IOException>([&] { saver.save(name); });
+		io::AppDataOutputStream::setRootPath(savedRoot);
+
+		EXPECT_EQ(message, saver.message ? saver.message + name : "<nothing thrown>") << saver.kind;
+		EXPECT_EQ(dir.read("save.dat/keep.txt"), "old") << saver.kind;
+		EXPECT_EQ(dir.entryCount(), 1) << saver.kind;
+	}
+}

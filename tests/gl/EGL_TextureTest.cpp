@@ -6,6 +6,7 @@
 #include <gr/ogles/EGL_Image.h>
 #include <gr/ogles/EGL_Shader_Default.h>
 #include <gr/ogles/EGL_Texture.h>
+#include <gr/GraphicsException.h>
 #include <gr/Image.h>
 #include <gr/Palette.h>
 #include <lang/Ptr.h>
@@ -227,6 +228,44 @@ TEST_F(EGL_TextureTest, FiltersAndStorageFollowTheMipChain)
 			EXPECT_EQ(last->args, (std::vector<double>{8, 1, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}));
 		}
 		EXPECT_EQ(EGL_State::sm_current.m_boundTexture[0], 0u);
+	}
+}
+
+TEST_F(EGL_TextureTest, BltRefusesLevelsAndRectanglesTheTextureLacks)
+{
+	struct Case
+	{
+		SurfaceFormat::SurfaceFormatType format;
+		int mipLevels, level, width, height;
+		const char* message;
+	};
+	const Case cases[] = {
+		{SurfaceFormat::R5G6B5, 1, 1, 2, 2, nullptr},
+		{SurfaceFormat::R5G6B5, 1, 2, 1, 1, "Texture write to level 2 of texture \"t\", which has only levels 0 to 1"},
+		{SurfaceFormat::R5G6B5, 0, 1, 1, 1, "Texture write to level 1 of texture \"t\", which has only levels 0 to 0"},
+		{SurfaceFormat::R5G6B5, 1, -1, 1, 1, "Texture write to level -1 of texture \"t\", which has only levels 0 to 1"},
+		{SurfaceFormat::R5G6B5, 1, 1, 3, 3, "Texture write of 3x3 lies outside level 1 of texture \"t\""},
+		// Compressed levels are made by their blt, yet only those the texture was made with.
+		{SurfaceFormat::ETC1_RGB_4BPP, 0, 1, 2, 2, "Texture write to level 1 of texture \"t\", which has only levels 0 to 0"},
+	};
+	const uint8_t pixels[32] = {};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(::testing::Message() << SurfaceFormat(c.format).toString() << " level " << c.level);
+		lang::Ptr<gr::Texture> texture = m_context->createTexture(4, 4, c.mipLevels, c.format, nullptr, 0);
+		ASSERT_EQ(texture->format().type(), c.format);
+		texture->setName("t");
+		try
+		{
+			texture->blt(0, 0, pixels, 0, c.level, c.width, c.height, c.format, nullptr, SurfaceFormat());
+			if (c.message)
+				ADD_FAILURE() << "no exception, expected: " << c.message;
+		}
+		catch (const gr::GraphicsException& e)
+		{
+			EXPECT_EQ(gltest::messageOf(e), c.message ? c.message : "(none)");
+		}
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 	}
 }
 

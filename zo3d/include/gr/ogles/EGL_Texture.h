@@ -38,6 +38,9 @@ public:
 	int height() const override;
 	SurfaceFormat format() const override;
 
+	/** Levels the texture was made with, level 0 included; blt takes levels 0 to levelCount()-1. */
+	int levelCount() const { return m_levels; }
+
 	/**
 	 * Uploads one rectangle of one level. Pixels in another format than the texture's are
 	 * converted to it first (palettes, DXT and ETC1 included); a compressed texture takes
@@ -71,6 +74,7 @@ private:
 	unsigned int m_depthRenderbuffer;
 	int m_width;
 	int m_height;
+	int m_levels;
 	SurfaceFormat m_format;
 	lang::String m_name;
 	EGL_Context* m_context;

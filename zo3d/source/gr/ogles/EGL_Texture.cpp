@@ -83,6 +83,7 @@ EGL_Texture::EGL_Texture(EGL_Context* context, int width, int height, int mipLev
 	m_depthRenderbuffer(0),
 	m_width(width),
 	m_height(height),
+	m_levels(0),
 	m_format(format),
 	m_context(context)
 {
@@ -103,6 +104,7 @@ void EGL_Texture::forgetContext()
 
 void EGL_Texture::deallocate()
 {
+	m_levels = 0;
 	EGL_State& state = EGL_State::sm_current;
 	if (m_textureName)
 	{
@@ -142,7 +144,8 @@ void EGL_Texture::allocate(EGL_Context* context, int width, int height, int mipL
 		lang::throwError<GraphicsException>(lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}",
 			width, height, maxSize, maxSize));
 	// Levels past the 1x1 one do not exist: GL would refuse them one by one without a word.
-	if (mipLevels > chainLength)
+	// A negative count would make not even level 0.
+	if (mipLevels < 0 || mipLevels > chainLength)
 		lang::throwError<GraphicsException>(lang::Format("Texture {0}x{1} cannot have {2} mip levels below the first, at most {3}",
 			width, height, mipLevels, chainLength));
 
@@ -152,6 +155,8 @@ void EGL_Texture::allocate(EGL_Context* context, int width, int height, int mipL
 		throwUndefinedFormat(format);
 
 	glGenTextures(1, &m_textureName);
+	// Compressed levels get their storage only from blt, but the same count bounds them.
+	m_levels = mipLevels + 1;
 	EGL_State& state = EGL_State::sm_current;
 	state.setActiveTexture(GL_TEXTURE0);
 	state.bindTexture(m_textureName);
@@ -217,10 +222,13 @@ void EGL_Texture::blt(int x, int y, const void* src, int srcPitch, int level, in
 {
 	if (width <= 0 || height <= 0)
 		return;
+	// GL would only set an error flag for a level never made, and the write would be lost unseen.
+	if (level < 0 || level >= m_levels)
+		lang::throwError<GraphicsException>(lang::Format("Texture write to level {0} of texture \"{1}\", which has only levels 0 to {2}",
+			level, m_name, m_levels - 1));
 	const int levelWidth = (m_width >> level) > 1 ? (m_width >> level) : 1;
 	const int levelHeight = (m_height >> level) > 1 ? (m_height >> level) : 1;
-	if (level < 0 || level > fullChainLength(m_width, m_height) || x < 0 || y < 0 ||
-		x > levelWidth - width || y > levelHeight - height)
+	if (x < 0 || y < 0 || x > levelWidth - width || y > levelHeight - height)
 		lang::throwError<GraphicsException>(lang::Format("Texture write of {0}x{1} lies outside level {2} of texture \"{3}\"",
 			width, height, level, m_name));
 
