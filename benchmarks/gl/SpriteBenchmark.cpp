@@ -3,6 +3,14 @@
 // loop that builds the same quads into client arrays and draws them with one glDrawArrays,
 // the floor for this API on this renderer. Both wait for the frame with glFinish. Prints
 // the time per frame of each and their ratio.
+//
+// Mesa's software renderer mallocs and frees blocks of several hundred kilobytes every
+// frame. Left to itself, glibc hands such blocks back to the kernel (mmap above a
+// threshold that only rises as the process frees large blocks, heap trimming below it),
+// so each frame pays some hundreds of page faults, and how many depends on what the
+// process did before: the side that ran first paid more, whichever it was, and that
+// alone raised the ratio from about 1.1 to about 1.4. Both sides therefore run with
+// blocks kept in the heap, so the figures compare the GL work each side asks for.
 
 #include "EglSurface.h"
 
@@ -15,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <support/KeptRuns.h>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 namespace
@@ -132,6 +141,8 @@ BENCHMARK(MinimalGLSprites)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+	mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+	mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 	benchsupport::KeptRuns runs;
 	if (!benchsupport::runBenchmarks(argc, argv, runs))
 		return 1;
