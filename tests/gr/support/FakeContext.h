@@ -14,8 +14,9 @@ namespace grtest
 {
 
 /**
- * A rendering context that draws nothing: it reports the size and orientation it is
- * given and records the names of the frame operations called on it, in order.
+ * A rendering context that draws nothing: it reports the size, orientation and platform
+ * it is given (the GL ES 1.1 back end's unless a test sets another) and the projection
+ * last set, and records the names of the frame operations called on it, in order.
  */
 class FakeContext : public gr::Context
 {
@@ -26,6 +27,7 @@ public:
 	}
 
 	std::vector<std::string> calls;
+	PlatformType reportedPlatform = PLATFORM_OGLES;
 
 	gr::Shader* createShader(const lang::String&, int) override { return nullptr; }
 	gr::Palette* createPalette(int) override { return nullptr; }
@@ -66,7 +68,7 @@ public:
 	bool customModelTransformEnabled() const override { return false; }
 	const math::float4x4& projectionTransform() const override { return m_projection; }
 	const math::float2& getFovScaleBias() const override { return m_fov; }
-	PlatformType platform() const override { return PLATFORM_OGLES; }
+	PlatformType platform() const override { return reportedPlatform; }
 	OrientationType orientation() const override { return m_orientation; }
 	bool ready() const override { return true; }
 	const lang::String& shaderPath() const override { return m_shaderPath; }
@@ -81,7 +83,7 @@ public:
 	void setCustomModelTransformEnabled(bool) override {}
 	void setPerspectiveProjection(float, float, float, float) override {}
 	void setOrthographicProjection() override {}
-	void setProjection(const math::float4x4&) override {}
+	void setProjection(const math::float4x4& projection) override { m_projection = projection; }
 	void setTime(float) override {}
 	void setShaderPath(const lang::String&) override {}
 	void reset(int, int) override {}

@@ -50,17 +50,29 @@ public:
 		ORIENTATION_270 = 3,
 	};
 
-	/** What platform() reports; the OpenGL ES 1.1 back end is PLATFORM_OGLES. */
+	/**
+	 * What platform() reports; the OpenGL ES 1.1 back end is PLATFORM_OGLES. The other
+	 * kinds name back ends this program does not contain; scene drawing still picks its
+	 * vertex layout by them (0 pre-transformed screen vertices, 4 16-bit view-space
+	 * vertices, 5 a programmable pipeline), so 0 is also the Direct3D-style kind.
+	 */
 	enum PlatformType : int
 	{
 		PLATFORM_UNKNOWN = 0,
+		PLATFORM_DX = 0,
 		PLATFORM_OGLES = 1,
+		PLATFORM_N3D = 4,
+		PLATFORM_GLES2 = 5,
 	};
 
-	/** Passed to createPrimitive: USAGE_DYNAMIC keeps the data in client memory. */
+	/**
+	 * Passed to createPrimitive: USAGE_DYNAMIC keeps the data in client memory;
+	 * USAGE_WRITEONLY announces data that is written each frame and never read back.
+	 */
 	enum UsageFlags : int
 	{
 		USAGE_STATIC = 0,
+		USAGE_WRITEONLY = 2,
 		USAGE_DYNAMIC = 4,
 	};
 
