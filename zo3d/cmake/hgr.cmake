@@ -1,5 +1,6 @@
-# The scene library: for now the resource manager that start-up installs and the
-# scene library's process-wide record.
+# The scene library: scene nodes, visuals and the camera, the 3-D particle system with its
+# description files, the resource manager that start-up installs and the library's
+# process-wide record.
 file(GLOB ZO_HGR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/source/hgr/*.cpp)
 
 add_library(zo-hgr STATIC ${ZO_HGR_SOURCES})

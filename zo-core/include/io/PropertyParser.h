@@ -57,6 +57,9 @@ public:
 	/** Number of pairs read (duplicates included). */
 	int size() const;
 
+	/** The property set's name, as given for messages. */
+	const lang::String& name() const { return m_name; }
+
 private:
 	lang::String				m_text;
 	int							m_len;

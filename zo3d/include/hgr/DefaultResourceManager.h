@@ -1,6 +1,7 @@
 #ifndef HGR_DEFAULTRESOURCEMANAGER_H
 #define HGR_DEFAULTRESOURCEMANAGER_H
 
+#include <hgr/ParticleSystem.h>
 #include <hgr/ResourceManager.h>
 #include <gr/Context.h>
 #include <gr/CubeTexture.h>
@@ -13,9 +14,9 @@ namespace hgr
 {
 
 /**
- * Loads resources through one rendering context and keeps textures and cube textures
- * in name-keyed caches for the manager's whole life. A lookup enters its key even when
- * the load fails, so the next request for that key tries again.
+ * Loads resources through one rendering context and keeps textures, cube textures and
+ * particle systems in name-keyed caches for the manager's whole life. A lookup enters its
+ * key even when the load fails, so the next request for that key tries again.
  */
 class DefaultResourceManager : public ResourceManager
 {
@@ -45,7 +46,11 @@ public:
 	/** Cached; no suffix override and no fallback. */
 	gr::CubeTexture* getCubeTexture(const lang::String& name) override;
 
-	/** Not available until the particle system exists: always throws lang::Exception. */
+	/**
+	 * Cached by the base name of the description file: the first request for a base name
+	 * loads the system and hands out the instance the cache keeps; every later request
+	 * hands out a new copy of it, owned by the caller, without reading any file.
+	 */
 	ParticleSystem* getParticleSystem(const lang::String& name, const lang::String& texturePath,
 		const lang::String& shaderPath) override;
 
@@ -57,12 +62,14 @@ public:
 
 	bool hasTextureEntry(const lang::String& key) const { return m_textures.containsKey(key); }
 	bool hasCubeTextureEntry(const lang::String& key) const { return m_cubeTextures.containsKey(key); }
+	bool hasParticleSystemEntry(const lang::String& key) const { return m_particleSystems.containsKey(key); }
 
 private:
 	lang::String m_textureExtension;
 	lang::Ptr<gr::Context> m_context;
 	lang::Hashtable<lang::String, TextureResource> m_textures;
 	lang::Hashtable<lang::String, lang::Ptr<gr::CubeTexture>> m_cubeTextures;
+	lang::Hashtable<lang::String, lang::Ptr<ParticleSystem>> m_particleSystems;
 };
 
 } // hgr

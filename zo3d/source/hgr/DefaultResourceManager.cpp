@@ -2,8 +2,6 @@
 #include <hgr/Globals.h>
 #include <gr/Shader.h>
 #include <io/PathName.h>
-#include <lang/Exception.h>
-#include <lang/Format.h>
 
 namespace hgr
 {
@@ -14,8 +12,9 @@ DefaultResourceManager::DefaultResourceManager(gr::Context* context) : m_context
 
 DefaultResourceManager::~DefaultResourceManager()
 {
-	// Textures go first, while the context they came from is still held.
+	// Everything goes while the context it came from is still held.
 	m_textures.clear();
+	m_particleSystems.clear();
 	m_cubeTextures.clear();
 	m_context = nullptr;
 }
@@ -96,10 +95,18 @@ gr::CubeTexture* DefaultResourceManager::getCubeTexture(const lang::String& name
 	return texture.ptr();
 }
 
-ParticleSystem* DefaultResourceManager::getParticleSystem(const lang::String& name, const lang::String&,
-	const lang::String&)
+ParticleSystem* DefaultResourceManager::getParticleSystem(const lang::String& name, const lang::String& texturePath,
+	const lang::String& shaderPath)
 {
-	lang::throwError<lang::Exception>(lang::Format("Particle system {0} cannot be loaded: particle systems are not available", name));
+	// fx/fire.txt and other/fire.prop are the same system: the second is a copy of the first.
+	const lang::String key(io::PathName(name).m_basename);
+	if (ParticleSystem* cached = m_particleSystems[key].ptr())
+		return new ParticleSystem(*cached);
+
+	// A failed load leaves the entry empty, so the next request loads again.
+	lang::Ptr<ParticleSystem> system = new ParticleSystem(m_context, name, this, texturePath, shaderPath);
+	m_particleSystems[key] = system;
+	return system;
 }
 
 } // hgr
