@@ -66,7 +66,7 @@ std::string printed(const Node* node)
 	return text;
 }
 
-const std::string s_rule = "---------------------------------------------------------\n";
+const std::string s_rule = std::string(57, '-') + "\n";
 
 class NodeTest : public ::testing::Test
 {
