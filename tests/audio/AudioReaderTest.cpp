@@ -8,7 +8,10 @@
 #include "support/Errors.h"
 #include "support/SoundFiles.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace audiotest;
 
@@ -91,6 +94,9 @@ TEST(AudioReaderTest, WavErrorsNameTheProblem)
 		{ "data before fmt", WavWriter().data(pattern(10)).fmt(1, 1, 8000, 8).bytes(), "Missing fmt chunk before data chunk in wav file", false },
 		{ "float samples", WavWriter().fmt(3, 1, 8000, 32).data(pattern(8)).bytes(), "WAV was not PCM! RIFF AudioEncoding TwoCC value: 0x3", false },
 		{ "format extension", WavWriter().fmt(0xFFFE, 2, 44100, 16, 40).data(pattern(8)).bytes(), "WAV was not PCM! RIFF AudioEncoding TwoCC value: 0xfffe", false },
+		{ "24-bit samples", WavWriter().fmt(1, 2, 44100, 24).data(pattern(12)).bytes(), "WAV has 24 bits per sample! Only 8 and 16 bits are supported", false },
+		{ "32-bit integer samples", WavWriter().fmt(1, 1, 44100, 32).data(pattern(8)).bytes(), "WAV has 32 bits per sample! Only 8 and 16 bits are supported", false },
+		{ "0 bits", WavWriter().fmt(1, 1, 8000, 0).data(pattern(8)).bytes(), "WAV has 0 bits per sample! Only 8 and 16 bits are supported", false },
 		{ "chunk header cut short", cutHeader, "Failed to read 8 bytes from " + name, true },
 		{ "chunk size that would skip backwards", WavWriter().fmt(1, 1, 8000, 8).chunk("LIST", pattern(4), 0xFFFFFFF0u).data(pattern(8)).bytes(),
 		  "Failed to read 4294967280 bytes from " + name, true },
@@ -245,6 +251,72 @@ TEST_F(Mp3ReaderTest, ReadAtAnotherPositionSeeksThere)
 	Bytes got(2000);
 	ASSERT_EQ(2000, reader.readData(got.data(), pos, 2000));
 	EXPECT_EQ(0, memcmp(got.data(), all.data() + pos, 2000));
+}
+
+TEST_F(Mp3ReaderTest, GaplessFileReadInOrderDeliversEveryEncodedFrame)
+{
+	// A variable-rate file with the encoder's header: the decoder drops the encoder's delay
+	// and padding, so reading on from where the last read ended yields exactly the frames
+	// encoded, the tone lasting to the very end, whatever the size of the reads.
+	const int rate = 44100;
+	for (int channels : { 1, 2 })
+	{
+		const int frames = 2 * rate + 123;
+		const Bytes pcm = sineTone16(440.0, rate, channels, frames, 12000);
+		const std::string name = m_dir.write("vbr.mp3", encodeMp3(pcm, channels, rate, Mp3Coding::VariableRateWithHeader));
+		io::FileInputStream in(name.c_str());
+		audio::AudioReader reader(&in, io::FILEFORMAT_MP3);
+		Bytes first;
+		for (int block : { 4096, 3000, 1152 * 2 * channels, 70000 })
+		{
+			SCOPED_TRACE(::testing::Message() << channels << " channels, reads of " << block << " bytes");
+			const Bytes all = decodeAll(reader, block);
+			ASSERT_EQ(size_t(frames) * 2 * channels, all.size());
+			const int16_t* samples = reinterpret_cast<const int16_t*>(all.data());
+			const int tail = rate / 10;
+			EXPECT_NEAR(440.0, zeroCrossingHz(samples + size_t(frames - tail) * channels, tail, channels, rate), 15.0);
+			if (first.empty())
+				first = all;
+			else
+				EXPECT_TRUE(first == all);
+		}
+	}
+}
+
+TEST_F(Mp3ReaderTest, ReadsAtAnyPositionGiveTheBytesOfThatPosition)
+{
+	// Positions out of order, as several instances of one clip ask for them: each read
+	// yields what reading in order yields at that byte, odd bytes and the end included.
+	for (Mp3Coding coding : { Mp3Coding::ConstantRate, Mp3Coding::VariableRateWithHeader })
+	{
+		const Bytes pcm = sineTone16(440.0, 22050, 2, 22050, 12000);
+		const std::string name = m_dir.write("tone.mp3", encodeMp3(pcm, 2, 22050, coding));
+		io::FileInputStream in(name.c_str());
+		audio::AudioReader reader(&in, io::FILEFORMAT_MP3);
+		const Bytes all = decodeAll(reader, 4096);
+		ASSERT_GT(all.size(), 60000u);
+		const int size = int(all.size());
+
+		std::vector<std::pair<int, int>> reads = { { 40000, 4000 }, { 8000, 4000 }, { 12000, 4000 }, { 0, 500 },
+			{ 30001, 777 }, { 12000, 4000 }, { size - 1000, 4000 }, { size, 100 }, { size + 5000, 100 }, { 4, 4 } };
+		uint32_t seed = 12345;
+		for (int i = 0; i < 40; ++i)
+		{
+			seed = seed * 1103515245u + 12345u;
+			const int pos = int((seed >> 8) % uint32_t(size + 2000));
+			seed = seed * 1103515245u + 12345u;
+			reads.push_back({ pos, 1 + int((seed >> 8) % 9000u) });
+		}
+		Bytes got(9000);
+		for (const auto& r : reads)
+		{
+			SCOPED_TRACE(::testing::Message() << (coding == Mp3Coding::ConstantRate ? "constant" : "variable")
+				<< " rate, " << r.second << " bytes at " << r.first);
+			const int expected = std::max(0, std::min(r.second, size - r.first));
+			ASSERT_EQ(expected, reader.readData(got.data(), r.first, r.second));
+			EXPECT_EQ(0, memcmp(got.data(), all.data() + std::min(r.first, size), size_t(expected)));
+		}
+	}
 }
 
 TEST_F(Mp3ReaderTest, DataThatIsNoMp3FailsWithoutWaiting)

@@ -73,6 +73,16 @@ TEST(Huffman16, DecodesTheReferenceStreams)
 	}
 }
 
+TEST(Huffman16, NoStreamDecodesMoreValuesPerByteThanTheBound)
+{
+	// The densest stream: a lone symbol, one value per bit. Readers size their value
+	// buffers by this bound before decoding.
+	const Bytes stream = withBits({0x01, 0x00, 0x01, 0x00, 0x2A, 0x00}, 8 * 16, Bytes(16, 0x00));
+	const Values values = decodeExact(stream, 1000);
+	EXPECT_EQ(Huffman16::MOST_VALUES_PER_BYTE * 16, static_cast<int>(values.size()));
+	EXPECT_LE(static_cast<long long>(values.size()), static_cast<long long>(stream.size()) * Huffman16::MOST_VALUES_PER_BYTE);
+}
+
 TEST(Huffman16, AssignsCanonicalCodesInSymbolOrder)
 {
 	const Bytes stream = {0x02, 0x01, 0x01, 0x00, 0x02, 0x02, 0x00, 0x07, 0x00, 0x09, 0x00, 0x03, 0x00};

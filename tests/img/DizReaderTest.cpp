@@ -130,6 +130,14 @@ TEST(DizReaderTest, MalformedFilesGiveTheirMessage)
 	// 16384 x 16384 pixels of 8 bytes hold 2^30 values: twice that many bytes do not fit an int.
 	std::string hugeValueCount = dizFromPayload(16384, 16384, SurfaceFormat::A16B16G16R16F, 0, "abcdef", true);
 	setU32(hugeValueCount, 14, 0x40000000);
+	// 19 bytes announcing 50 million values (100 MB) and 29 announcing 2^30 - 1 (2 GB):
+	// the bytes after the count cannot decode to that many.
+	auto countOverData = [](int format, uint32_t count, const std::string& data) {
+		std::string file = dizFromPayload(16384, 16384, format, 0, "", false);
+		setU16(file, 10, 2);
+		putU32(file, count);
+		return file + data;
+	};
 
 	const struct
 	{
@@ -148,13 +156,17 @@ TEST(DizReaderTest, MalformedFilesGiveTheirMessage)
 		{"format 999", patched16(6, 999), streamMessage("DIZ file {} has unsupported pixel format (999)")},
 		{"palette of 257 entries", bigPalette, streamMessage("DIZ file {} has a palette of 1028 bytes, at most 1024 fit")},
 		{"zero width", patched16(2, 0), streamMessage("Image {} has invalid size (0 x 2)")},
-		{"too tall", patched16(4, 20000), streamMessage("Image {} has invalid size (2 x 20000)")},
+		{"too tall", patched16(4, 20000), streamMessage("Image {} is 2 x 20000 pixels, over the limit of 16384 pixels a side")},
 		{"short header", good.substr(0, 13), streamMessage("Failed to read 14 bytes from {}")},
 		{"short rows", good.substr(0, good.size() - 1), streamMessage("Failed to read 16 bytes from {}")},
 		{"more values than the header holds", tooManyValues, streamMessage("DIZ file {} is corrupted: 100 values are more than its header holds")},
 		{"value count past 2 GB", hugeValueCount,
 			streamMessage("DIZ file {} is corrupted: 1.07374e+09 values are more than fit in memory")},
 		{"no compressed data", compressed.substr(0, 18), streamMessage("DIZ file {} is corrupted: no compressed data")},
+		{"19 bytes announcing 100 MB", countOverData(SurfaceFormat::A8R8G8B8, 50000000, "x"),
+			streamMessage("DIZ file {} is corrupted: 50000000 values are more than 1 compressed bytes can hold")},
+		{"29 bytes announcing 2 GB", countOverData(SurfaceFormat::A16B16G16R16F, 0x3FFFFFFF, "0123456789a"),
+			streamMessage("DIZ file {} is corrupted: 1073741823 values are more than 11 compressed bytes can hold")},
 		{"short value count", compressed.substr(0, 16), streamMessage("Failed to read 4 bytes from {}")},
 	};
 	for (const auto& c : cases)

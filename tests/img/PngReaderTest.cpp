@@ -2,6 +2,7 @@
 #include "Pictures.h"
 #include "ReadImage.h"
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 namespace
@@ -38,6 +39,34 @@ void putBigEndian(std::string& bytes, size_t offset, uint32_t value)
 {
 	for (int i = 0; i < 4; ++i)
 		bytes[offset + i] = char(value >> (24 - 8 * i));
+}
+
+/** A chunk of the given type and data, its declared length length (the data's own when negative). */
+std::string chunk(const char* type, const std::string& data, long long length = -1)
+{
+	std::string c(4, '\0');
+	putBigEndian(c, 0, uint32_t(length < 0 ? data.size() : size_t(length)));
+	c += type;
+	c += data;
+	const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(c.data() + 4), uInt(c.size() - 4));
+	c += std::string(4, '\0');
+	putBigEndian(c, c.size() - 4, uint32_t(crc));
+	return c;
+}
+
+/** The file with extra chunks placed right after its header chunk. */
+std::string afterHeader(const std::string& png, const std::string& chunks)
+{
+	const size_t ihdrEnd = 8 + 12 + 13;
+	return png.substr(0, ihdrEnd) + chunks + png.substr(ihdrEnd);
+}
+
+/** Peak resident memory of the process so far, in kilobytes. */
+long peakKilobytes()
+{
+	rusage usage{};
+	getrusage(RUSAGE_SELF, &usage);
+	return usage.ru_maxrss;
 }
 
 /** Rewrites the checksum of the chunk at offset after its data was patched. */
@@ -145,7 +174,7 @@ TEST(PngReaderTest, MalformedFilesGiveTheirMessage)
 		{"wrong signature", badSignature, notPng, false},
 		{"a BMP", bmpFile(referencePicture(), 24), notPng, false},
 		{"header checksum", badCrc, corrupted, true},
-		{"too wide", tooWide, corrupted, true},
+		{"too wide", tooWide, "Image ByteArrayInputStream is 20000 x 16 pixels, over the limit of 16384 pixels a side", false},
 		{"zero height", zeroHeight, corrupted, true},
 		{"bit depth 5", badDepth, corrupted, true},
 		{"damaged image data", badDeflate, corrupted, true},
@@ -167,6 +196,32 @@ TEST(PngReaderTest, MalformedFilesGiveTheirMessage)
 		}
 		EXPECT_TRUE(isIO) << c.name;
 	}
+}
+
+TEST(PngReaderTest, ChunksBesideThePixelsChangeNothing)
+{
+	const Picture p = gradientPicture(4, 3);
+	const std::string plain = pngFile(p, layout(6, 8));
+	const std::string text = chunk("tEXt", std::string("Comment\0made by the test", 24)) +
+		chunk("zTXt", std::string("Comment\0\0", 9) + "not deflate at all") + chunk("gAMA", std::string("\0\0\xB1\x8F", 4)) +
+		chunk("vpAg", "unknown ancillary");
+	EXPECT_EQ(readArgb(plain, io::FILEFORMAT_PNG), readArgb(afterHeader(plain, text), io::FILEFORMAT_PNG));
+}
+
+TEST(PngReaderTest, TextChunkDeclaringTwoGigabytesIsNotAllocated)
+{
+	// A few dozen bytes whose text chunk claims 2 GB: libpng would allocate and zero a buffer
+	// of that size before finding that the file ends.
+	const std::string good = pngFile(gradientPicture(2, 2), layout(6, 8));
+	const std::string file = good.substr(0, 8 + 12 + 13) + chunk("tEXt", "Comment", 0x7FFFFFF0).substr(0, 8 + 7);
+	ASSERT_LT(file.size(), 64u);
+
+	const long before = peakKilobytes();
+	bool isIO = false;
+	const std::string got = readError(file, io::FILEFORMAT_PNG, &isIO);
+	EXPECT_EQ("PNG file \"ByteArrayInputStream\" is corrupted: file ends early", got);
+	EXPECT_TRUE(isIO);
+	EXPECT_LT(peakKilobytes() - before, 64 * 1024) << "memory grew with the chunk's declared length";
 }
 
 } // namespace

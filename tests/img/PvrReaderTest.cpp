@@ -206,7 +206,7 @@ TEST(PvrReaderTest, MalformedFilesGiveTheirMessage)
 		{"no surfaces", patched(48, 0), streamMessage("PVR texture {} has invalid surface count (0)"), true},
 		{"two surfaces", patched(48, 2), streamMessage("PVR texture {} has invalid surface count (2)"), true},
 		{"zero width", patched(8, 0), streamMessage("Image {} has invalid size (0 x 2)"), true},
-		{"too tall", patched(4, 16385), streamMessage("Image {} has invalid size (2 x 16385)"), true},
+		{"too tall", patched(4, 16385), streamMessage("Image {} is 2 x 16385 pixels, over the limit of 16384 pixels a side"), true},
 		{"short header", good.substr(0, 30), streamMessage("Failed to read 48 bytes from {}"), true},
 		{"short data", good.substr(0, good.size() - 1), streamMessage("Failed to read 16 bytes from {}"), true},
 		{"cube map without its faces", patched(48, 6), streamMessage("Failed to read 96 bytes from {}"), true},

@@ -9,9 +9,14 @@
 namespace testsupport
 {
 
-TempFolder::TempFolder()
+TempFolder::TempFolder() :
+	TempFolder(std::filesystem::temp_directory_path().string())
 {
-	std::string pattern = (std::filesystem::temp_directory_path() / "zo-test-XXXXXX").string();
+}
+
+TempFolder::TempFolder(const std::string& parent)
+{
+	std::string pattern = (std::filesystem::path(parent) / "zo-test-XXXXXX").string();
 	std::vector<char> buf(pattern.begin(), pattern.end());
 	buf.push_back(0);
 	if (!mkdtemp(buf.data()))

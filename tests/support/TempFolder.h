@@ -11,6 +11,8 @@ class TempFolder
 {
 public:
 	TempFolder();
+	/** A fresh folder under parent (for example "/dev/shm", memory only, where syncs cost nothing). */
+	explicit TempFolder(const std::string& parent);
 	~TempFolder();
 
 	/** The folder's path, without a trailing '/'. */

@@ -102,7 +102,7 @@ Bytes sineTone16(double hz, int rate, int channels, int frames, int amplitude)
 	return out;
 }
 
-Bytes encodeMp3(const Bytes& pcm16, int channels, int rate)
+Bytes encodeMp3(const Bytes& pcm16, int channels, int rate, Mp3Coding coding)
 {
 	lame_t lame = lame_init();
 	if (!lame)
@@ -111,8 +111,17 @@ Bytes encodeMp3(const Bytes& pcm16, int channels, int rate)
 	lame_set_in_samplerate(lame, rate);
 	lame_set_out_samplerate(lame, rate);
 	lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
-	lame_set_brate(lame, 128);
-	lame_set_bWriteVbrTag(lame, 0);
+	if (coding == Mp3Coding::VariableRateWithHeader)
+	{
+		lame_set_VBR(lame, vbr_default);
+		lame_set_VBR_quality(lame, 2.0f);
+		lame_set_bWriteVbrTag(lame, 1);
+	}
+	else
+	{
+		lame_set_brate(lame, 128);
+		lame_set_bWriteVbrTag(lame, 0);
+	}
 	if (lame_init_params(lame) < 0)
 	{
 		lame_close(lame);
@@ -133,10 +142,26 @@ Bytes encodeMp3(const Bytes& pcm16, int channels, int rate)
 		throw std::runtime_error("lame_encode_buffer failed");
 	}
 	const int tail = lame_encode_flush(lame, out.data() + n, int(out.size()) - n);
-	lame_close(lame);
 	if (tail < 0)
+	{
+		lame_close(lame);
 		throw std::runtime_error("lame_encode_flush failed");
+	}
 	out.resize(size_t(n + tail));
+	if (coding == Mp3Coding::VariableRateWithHeader)
+	{
+		// The first frame written was a placeholder; the header frame with the final
+		// counts goes in its place.
+		unsigned char tag[2880];
+		const size_t tagBytes = lame_get_lametag_frame(lame, tag, sizeof(tag));
+		if (tagBytes == 0 || tagBytes > out.size())
+		{
+			lame_close(lame);
+			throw std::runtime_error("lame_get_lametag_frame failed");
+		}
+		memcpy(out.data(), tag, tagBytes);
+	}
+	lame_close(lame);
 	return out;
 }
 

@@ -43,8 +43,20 @@ Bytes countingBytes(int n, int period);
 /** Signed 16-bit samples of a sine, the same value on every channel, little-endian. */
 Bytes sineTone16(double hz, int rate, int channels, int frames, int amplitude);
 
-/** Encodes interleaved 16-bit samples as an MP3 file (constant bit rate). */
-Bytes encodeMp3(const Bytes& pcm16, int channels, int rate);
+/** How encodeMp3 codes the samples. */
+enum class Mp3Coding
+{
+	/** 128 kbit/s in every frame, no encoder header. */
+	ConstantRate,
+	/**
+	 * Variable bit rate with the encoder's Xing/LAME header frame in front, which tells a
+	 * gapless decoder the encoder delay and padding to drop.
+	 */
+	VariableRateWithHeader
+};
+
+/** Encodes interleaved 16-bit samples as an MP3 file. */
+Bytes encodeMp3(const Bytes& pcm16, int channels, int rate, Mp3Coding coding = Mp3Coding::ConstantRate);
 
 /** Count of sign changes of one channel of 16-bit interleaved samples, as a frequency. */
 double zeroCrossingHz(const int16_t* samples, int frames, int channels, int rate);

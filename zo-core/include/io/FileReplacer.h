@@ -12,6 +12,10 @@ namespace io
  * temporary file beside the target, which replaces the target only when
  * everything was written, flushed and synced. Until then, or when anything
  * fails, the old file stays whole. Used by the file output streams.
+ *
+ * The temporary file is named <target>.tmp-XXXXXX and stays locked (flock)
+ * until it replaces the target. A save cut off by a crash leaves its file
+ * behind unlocked; the next save of the same target removes it.
  */
 class FileReplacer
 {
@@ -21,7 +25,10 @@ public:
 	/** Discards the temporary file when neither commit() nor discard() ran. */
 	~FileReplacer();
 
-	/** Creates the temporary file beside target. @return false on failure. */
+	/**
+	 * Removes the unlocked temporary files of earlier saves of target, then
+	 * creates and locks a new one beside it. @return false on failure.
+	 */
 	bool open(const lang::String& target);
 
 	/** @return false when the bytes could not all be written. */

@@ -1,13 +1,43 @@
 // Out-of-line members of lang::Array, included by Array.h.
 
 #include <lang/OutOfMemoryException.h>
+#include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace lang
 {
+
+namespace detail
+{
+
+/**
+ * Sets every slot in [first, last) to value. Plain data whose value is all zero
+ * bytes (the common fill of pixel and sample buffers) costs one memset.
+ */
+template <class T>
+void fillSlots(T* first, T* last, const T& value)
+{
+	if (first >= last)
+		return;
+	if constexpr (std::is_trivially_copyable<T>::value)
+	{
+		unsigned char bytes[sizeof(T)];
+		memcpy(bytes, &value, sizeof(T));
+		if (std::all_of(bytes, bytes + sizeof(T), [](unsigned char b) { return b == 0; }))
+		{
+			memset(static_cast<void*>(first), 0, static_cast<size_t>(last - first) * sizeof(T));
+			return;
+		}
+	}
+	std::fill(first, last, value);
+}
+
+} // detail
 
 template <class T>
 T* Array<T>::newArray(int n)
@@ -35,10 +65,19 @@ void Array<T>::setNewCapacity(int n)
 
 	T* a = newArray(cap);
 	const int count = m_size < cap ? m_size : cap;
-	for (int i = 0; i < count; ++i)
+	if constexpr (std::is_trivially_copyable<T>::value)
 	{
-		a[i] = std::move(m_a[i]);
-		m_a[i] = T();
+		// The old block is freed right after: nothing in it needs resetting.
+		if (count > 0)
+			memcpy(static_cast<void*>(a), m_a, static_cast<size_t>(count) * sizeof(T));
+	}
+	else
+	{
+		for (int i = 0; i < count; ++i)
+		{
+			a[i] = std::move(m_a[i]);
+			m_a[i] = T();
+		}
 	}
 	delete[] m_a;
 	m_a = a;
@@ -90,10 +129,8 @@ void Array<T>::resize(int n, const T& fill)
 	T value(fill);
 	if (n > m_cap)
 		setNewCapacity(n);
-	for (int i = m_size; i < n; ++i)
-		m_a[i] = value;
-	for (int i = n; i < m_size; ++i)
-		m_a[i] = T();
+	detail::fillSlots(m_a + m_size, m_a + n, value);
+	detail::fillSlots(m_a + n, m_a + m_size, T());
 	m_size = n;
 }
 

@@ -73,6 +73,11 @@ public:
 	enum { MAX_CODE_LENGTH = 32 };
 	/** Most symbols one table may list. */
 	enum { MAX_SYMBOLS = 65536 };
+	/**
+	 * Most values one byte of a stream can decode to: every code, even a lone
+	 * symbol's, takes at least one bit (the tree in front only lowers it further).
+	 */
+	enum { MOST_VALUES_PER_BYTE = 8 };
 
 private:
 	Array<HuffmanNode16*> m_leaves;

@@ -245,9 +245,12 @@ void ImageReader::readColorMap(io::InputStream* in, int bytesPerEntry, int count
 
 void ImageReader::checkSize(long long width, long long height) const
 {
-	if (width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE)
+	if (width < 1 || height < 1)
 		lang::throwError<io::DataCorruptedException>(lang::Format("Image {0} has invalid size ({1} x {2})",
 			m_stream->toString(), width, height));
+	if (width > MAX_SIDE || height > MAX_SIDE)
+		lang::throwError<io::DataCorruptedException>(lang::Format("Image {0} is {1,d} x {2,d} pixels, over the limit of {3} pixels a side",
+			m_stream->toString(), width, height, int(MAX_SIDE)));
 }
 
 void ImageReader::setScanlineLayout(int width, int height, int bits, int pitch, bool bottomUp,

@@ -88,6 +88,10 @@ void ImageReader::readHeader_diz()
 		if (compressedBytes <= 0)
 			lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} is corrupted: no compressed data",
 				m_stream->toString()));
+		// The value buffer is sized by the count: a short file must not get a large one.
+		if (valueCount > static_cast<long long>(compressedBytes) * lang::Huffman16::MOST_VALUES_PER_BYTE)
+			lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} is corrupted: {1,d} values are more than {2,d} compressed bytes can hold",
+				m_stream->toString(), static_cast<int>(valueCount), compressedBytes));
 		lang::ByteTempBuffer compressed(compressedBytes);
 		readFully(m_stream, compressed.get(), compressedBytes);
 

@@ -107,19 +107,33 @@ void warninghandler(png_structp, png_const_charp)
 {
 }
 
-// The two functions below hold the setjmp targets. No C++ object with a
+// The functions below hold the setjmp targets. No C++ object with a
 // destructor may live in them: an error returns here through longjmp.
 
-bool pngReadHeader(PngDecode* d)
+bool pngReadInfo(PngDecode* d)
 {
 	if (setjmp(png_jmpbuf(d->png)))
 		return false;
 	png_set_read_fn(d->png, d, readfunc);
 	png_set_error_fn(d->png, d, errorhandler, warninghandler);
 	png_set_sig_bytes(d->png, PNG_SIGNATURE_BYTES);
-	png_set_user_limits(d->png, ImageReader::MAX_SIDE, ImageReader::MAX_SIDE);
+	// The reader checks the sides itself, so that a side over its limit is named as such
+	// rather than as libpng's "Invalid IHDR data"; nothing is sized by them before that.
+	png_set_user_limits(d->png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+	// Only the pixels, the palette and its transparency are used. Every other chunk (text,
+	// colour profiles, unknown ones) is passed over unread: libpng would otherwise allocate
+	// a buffer of a text chunk's declared length, up to 2 GB, reporting the oversize only
+	// as a warning.
+	png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 	png_read_info(d->png, d->info);
 	png_get_IHDR(d->png, d->info, &d->width, &d->height, &d->bitDepth, &d->colorType, nullptr, nullptr, nullptr);
+	return true;
+}
+
+bool pngUpdateInfo(PngDecode* d)
+{
+	if (setjmp(png_jmpbuf(d->png)))
+		return false;
 	if (d->bitDepth < 8)
 		png_set_expand(d->png);
 	// Our formats hold 8-bit samples.
@@ -185,7 +199,11 @@ void ImageReader::readHeader_png()
 		lang::throwError<io::IOException>(lang::Format("png_create_info_struct failed while loading \"{0}\"",
 			m_stream->toString()));
 
-	if (!pngReadHeader(&d))
+	if (!pngReadInfo(&d))
+		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" is corrupted: {1}",
+			m_stream->toString(), d.message));
+	checkSize(d.width, d.height);
+	if (!pngUpdateInfo(&d))
 		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" is corrupted: {1}",
 			m_stream->toString(), d.message));
 
@@ -211,7 +229,6 @@ void ImageReader::readHeader_png()
 		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" has unsupported color type ({1})",
 			m_stream->toString(), d.colorType));
 	}
-	checkSize(d.width, d.height);
 	const long long pitch = m_format.getMemoryUsage(static_cast<int>(d.width), 1);
 	if (d.bitDepth != 8 || static_cast<long long>(d.rowBytes) != pitch)
 		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" has unsupported rows ({1} bits, {2} bytes)",

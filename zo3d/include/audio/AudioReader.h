@@ -72,6 +72,8 @@ private:
 	int						m_dataOffset;
 	mpg123_handle_struct*	m_decoder;
 	bool					m_mp3Started;
+	/** MP3: bytes the decoder has handed out since the start; -1 when it must start again. */
+	int						m_mp3Position;
 
 	static int				sm_refCount;
 
@@ -85,6 +87,8 @@ private:
 	bool feedUntilFormat();
 	int readData_wav(void* dst, int pos, int len);
 	int readData_mp3(void* dst, int pos, int len);
+	/** Decodes at most len bytes on from the decoder's position into dst. */
+	int decodeMp3(void* dst, int len);
 	void deinit_mp3();
 
 	AudioReader(const AudioReader&);

@@ -42,7 +42,8 @@ int AudioReader::sm_refCount = 0;
 
 AudioReader::AudioReader(io::InputStream* in, io::FileFormat format) :
 	m_stream(in), m_fileFormat(0), m_audioFormat(0), m_channels(0), m_sampleRate(0), m_byteRate(0),
-	m_blockAlign(0), m_bitsPerSample(0), m_dataSize(0), m_dataOffset(0), m_decoder(nullptr), m_mp3Started(false)
+	m_blockAlign(0), m_bitsPerSample(0), m_dataSize(0), m_dataOffset(0), m_decoder(nullptr), m_mp3Started(false),
+	m_mp3Position(0)
 {
 	if (format != io::FILEFORMAT_WAV && format != io::FILEFORMAT_MP3)
 		throwUnsupported(in);
@@ -51,7 +52,8 @@ AudioReader::AudioReader(io::InputStream* in, io::FileFormat format) :
 
 AudioReader::AudioReader(io::InputStream* in, const AudioConfiguration& config) :
 	m_stream(in), m_fileFormat(0), m_audioFormat(0), m_channels(0), m_sampleRate(0), m_byteRate(0),
-	m_blockAlign(0), m_bitsPerSample(0), m_dataSize(0), m_dataOffset(0), m_decoder(nullptr), m_mp3Started(false)
+	m_blockAlign(0), m_bitsPerSample(0), m_dataSize(0), m_dataOffset(0), m_decoder(nullptr), m_mp3Started(false),
+	m_mp3Position(0)
 {
 	reset(in, io::FILEFORMAT_UNKNOWN, config);
 }
@@ -74,6 +76,7 @@ void AudioReader::reset(io::InputStream* in, io::FileFormat format, const AudioC
 	m_bitsPerSample = 0;
 	m_dataSize = 0;
 	m_dataOffset = 0;
+	m_mp3Position = 0;
 
 	switch (format)
 	{
@@ -197,6 +200,9 @@ void AudioReader::readHeader_wav()
 			m_byteRate = getUInt32LE(body, 8);
 			m_blockAlign = getUInt16LE(body, 12);
 			m_bitsPerSample = getUInt16LE(body, 14);
+			// The mixer takes 8- and 16-bit samples; wider ones would play as loud noise.
+			if (m_bitsPerSample != 8 && m_bitsPerSample != 16)
+				lang::throwError(lang::Exception(lang::Format("WAV has {0} bits per sample! Only 8 and 16 bits are supported", m_bitsPerSample)));
 			fmtSeen = true;
 		}
 		else if (sameId(header, "data"))
@@ -285,7 +291,10 @@ int AudioReader::openDecoder()
 	if (!m_decoder || err != 0)
 		return OPEN_NO_DECODER;
 	// The library would otherwise print its complaints about damaged frames to standard error.
-	mpg123_param(m_decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+	// Every byte handed out is read in the first frame's format, so a stream may not change
+	// it midway (a damaged header would otherwise switch channels or rate and the samples
+	// would play as noise); tags are passed over, as nothing here reads them.
+	mpg123_param(m_decoder, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_FRANKENSTEIN | MPG123_SKIP_ID3V2, 0.0);
 	if (mpg123_open_feed(m_decoder) != MPG123_OK)
 		return OPEN_NO_FEED;
 	return OPEN_OK;
@@ -328,38 +337,34 @@ int AudioReader::readData_mp3(void* dst, int pos, int len)
 	if (!m_decoder || frameBytes <= 0 || pos < 0 || len <= 0)
 		return 0;
 
-	unsigned char buffer[MP3_INPUT_BLOCK];
-	const off_t target = pos / frameBytes;
-	if (target != mpg123_tell(m_decoder))
+	// The decoder's own idea of its position (mpg123_tell) runs ahead of the samples handed
+	// out near the end of a gapless file, and its seek through the feed can land on the
+	// wrong samples or, on damaged input, write past its buffers. So the reader counts what
+	// it has delivered, starts a fresh decoder to go back, and decodes forward, dropping
+	// the samples, to go anywhere else: every position is exact.
+	if (pos != m_mp3Position)
 	{
-		if (target == 0)
+		if (m_mp3Position < 0 || pos < m_mp3Position)
 		{
-			// Back to the start: a fresh decoder gives the very same bytes as the first pass,
-			// which a seek through the frame index does not promise.
+			m_mp3Position = -1;
 			if (!m_stream->seek(0, io::InputStream::SEEKMODE_BEGIN) || openDecoder() != OPEN_OK || !feedUntilFormat())
 				return 0;
+			m_mp3Position = 0;
 		}
-		else
+		unsigned char dropped[MP3_INPUT_BLOCK];
+		while (m_mp3Position < pos)
 		{
-			off_t inputOffset = 0;
-			for (;;)
-			{
-				const off_t r = mpg123_feedseek(m_decoder, target, SEEK_SET, &inputOffset);
-				if (r == target)
-					break;
-				if (r < 0 && r != MPG123_NEED_MORE)
-					return 0;
-				const int n = m_stream->read(buffer, MP3_INPUT_BLOCK);
-				if (n <= 0)
-					return 0;
-				if (mpg123_feed(m_decoder, buffer, size_t(n)) != MPG123_OK)
-					return 0;
-			}
-			if (inputOffset > off_t(INT_MAX) || !m_stream->seek(int(inputOffset), io::InputStream::SEEKMODE_BEGIN))
+			const int want = pos - m_mp3Position < MP3_INPUT_BLOCK ? pos - m_mp3Position : MP3_INPUT_BLOCK;
+			if (decodeMp3(dropped, want) <= 0)
 				return 0;
 		}
 	}
+	return decodeMp3(dst, len);
+}
 
+int AudioReader::decodeMp3(void* dst, int len)
+{
+	unsigned char buffer[MP3_INPUT_BLOCK];
 	unsigned char* out = static_cast<unsigned char*>(dst);
 	size_t done = 0;
 	int r = mpg123_decode(m_decoder, nullptr, 0, out, size_t(len), &done);
@@ -373,6 +378,8 @@ int AudioReader::readData_mp3(void* dst, int pos, int len)
 		r = mpg123_decode(m_decoder, buffer, size_t(n), out + written, size_t(len - written), &done);
 		written += int(done);
 	}
+	// Past what a position can hold, the next read starts over rather than wrap.
+	m_mp3Position = written <= INT_MAX - m_mp3Position ? m_mp3Position + written : -1;
 	return written;
 }
 

@@ -1,0 +1,8 @@
+// DIZ files through the image reader.
+#include <ImageFuzz.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	fuzz::readImage(data, size, io::FILEFORMAT_DIZ);
+	return 0;
+}
