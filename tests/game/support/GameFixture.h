@@ -1,0 +1,112 @@
+#ifndef ZO_TESTS_GAME_GAMEFIXTURE_H
+#define ZO_TESTS_GAME_GAMEFIXTURE_H
+
+#include <GameKeys.h>
+#include <encrypt.h>
+
+#include <framework/App.h>
+#include <framework/support/FakeOSInterface.h>
+#include <gr/support/FakeContext.h>
+#include <io/AppDataInputStream.h>
+#include <io/AppDataOutputStream.h>
+#include <support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace gametest
+{
+
+inline lang::Array<unsigned char> bytes(const std::string& s)
+{
+	lang::Array<unsigned char> a(static_cast<int>(s.size()));
+	for (size_t i = 0; i < s.size(); ++i)
+		a[static_cast<int>(i)] = static_cast<unsigned char>(s[i]);
+	return a;
+}
+
+inline std::string text(const lang::Array<unsigned char>& a)
+{
+	return std::string(reinterpret_cast<const char*>(a.data()), static_cast<size_t>(a.size()));
+}
+
+inline lang::Array<unsigned char> makeKey(int seed)
+{
+	lang::Array<unsigned char> key(GameKeys::KEY_SIZE);
+	for (int i = 0; i < key.size(); ++i)
+		key[i] = static_cast<unsigned char>(seed * 31 + i * 7);
+	return key;
+}
+
+inline std::string encrypted(const lang::Array<unsigned char>& key, const std::string& plain)
+{
+	lang::Array<unsigned char> out;
+	if (!encrypt(key, bytes(plain), out))
+		throw std::runtime_error("encrypt failed");
+	return text(out);
+}
+
+inline std::string decrypted(const lang::Array<unsigned char>& key, const std::string& cipher)
+{
+	lang::Array<unsigned char> out;
+	if (!decrypt(key, bytes(cipher), out))
+		return "<does not decrypt>";
+	return text(out);
+}
+
+/**
+ * A data folder ("data/data_iphone/...") and a documents folder ("docs/") in a
+ * temporary folder, the documents streams pointed at it, and two fixed keys.
+ */
+class GameFolders : public ::testing::Test
+{
+protected:
+	testsupport::TempFolder folder;
+	GameKeys keys;
+
+	GameFolders()
+	{
+		keys.contentKey = makeKey(1);
+		keys.saveKey = makeKey(2);
+		folder.write("docs/.keep", "");
+		io::AppDataInputStream::setRootPath(docs().c_str());
+		io::AppDataOutputStream::setRootPath(docs().c_str());
+	}
+
+	~GameFolders() override
+	{
+		io::AppDataInputStream::setRootPath("");
+		io::AppDataOutputStream::setRootPath("");
+	}
+
+	std::string dataPath() const { return folder.path() + "/data"; }
+	std::string docs() const { return folder.path() + "/docs/"; }
+
+	/** A file of data_iphone/, encrypted under the content key. */
+	void writeData(const std::string& name, const std::string& plain)
+	{
+		folder.write("data/data_iphone/" + name, encrypted(keys.contentKey, plain));
+	}
+
+	/** A file of the documents folder, encrypted under the save key. */
+	void writeDocument(const std::string& name, const std::string& plain)
+	{
+		folder.write("docs/" + name, encrypted(keys.saveKey, plain));
+	}
+
+	std::string readDocument(const std::string& name) const { return decrypted(keys.saveKey, folder.read("docs/" + name)); }
+};
+
+/** An application that runs no frames, for a script host on its own. */
+class IdleApp : public framework::App
+{
+public:
+	explicit IdleApp(framework::OSInterface* os) : framework::App(os) {}
+	void update(float, gr::Context*, int) override {}
+};
+
+} // gametest
+
+#endif
