@@ -97,6 +97,16 @@ TEST_F(SheetBuilderTest, SheetLoadsWithEverySpriteWhereItsPixelsAre)
 			for (int x = 0; x < s.width; ++x)
 				wrong += sheet[static_cast<size_t>((y0 + y) * image.width() + x0 + x)] != expected.pixel(x, y);
 		EXPECT_EQ(0, wrong);
+		// The edges are repeated one pixel outward, where the sheet has room.
+		if (x0 > 0)
+		{
+			EXPECT_EQ(expected.pixel(0, 0), sheet[static_cast<size_t>(y0 * image.width() + x0 - 1)]);
+		}
+		if (x0 + s.width < image.width() && y0 + s.height < image.height())
+		{
+			EXPECT_EQ(expected.pixel(s.width - 1, s.height - 1),
+				sheet[static_cast<size_t>((y0 + s.height) * image.width() + x0 + s.width)]);
+		}
 	}
 }
 
