@@ -137,12 +137,7 @@ TEST_F(SheetBuilderTest, LayoutFaultsNameTheLine)
 {
 	writeSources();
 	const std::string path = folder.file("src/sheet.txt");
-	struct Case
-	{
-		std::string text;
-		std::string message;
-	};
-	const Case cases[] = {
+	const SourceFault cases[] = {
 		{"sprite box box.png\n", path + ": no \"image\" line"},
 		{"image sheet.png\n", path + ": no sprites"},
 		{"image sheet.png\nsprite box box.png\nsprite box ball.png\n", path + ":3: sprite \"box\" is named twice"},
@@ -152,7 +147,7 @@ TEST_F(SheetBuilderTest, LayoutFaultsNameTheLine)
 		{"image a.png\nimage b.png\n", path + ":2: the sheet has one image"},
 		{"image sheet.png\nsprite box missing.png\n", "Failed to read image " + folder.file("src/missing.png")},
 	};
-	for (const Case& c : cases)
+	for (const SourceFault& c : cases)
 	{
 		SCOPED_TRACE(c.text);
 		const std::string message = errorOf([&] { build(c.text); });
