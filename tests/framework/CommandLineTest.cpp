@@ -36,9 +36,10 @@ std::string failure(std::vector<const char*> args)
 TEST(CommandLineTest, OptionsTakeTheirValues)
 {
 	const LaunchOptions o = parse({"--data", "/d", "--docs", "/docs", "--device", "iphone4", "--frames", "60",
-		"--screenshot", "out.png"});
+		"--screenshot", "out.png", "--content-key", "/k/content.key"});
 	EXPECT_EQ(lang::String("/d"), o.dataPath);
 	EXPECT_EQ(lang::String("/docs"), o.docsPath);
+	EXPECT_EQ(lang::String("/k/content.key"), o.contentKeyPath);
 	EXPECT_EQ(lang::String("iphone4"), o.device);
 	EXPECT_EQ(60, o.frames);
 	EXPECT_EQ(lang::String("out.png"), o.screenshot);
@@ -48,7 +49,8 @@ TEST(CommandLineTest, OptionsTakeTheirValues)
 	const LaunchOptions defaults = parse({});
 	EXPECT_EQ(lang::String("iphone"), defaults.device);
 	EXPECT_EQ(0, defaults.frames);
-	EXPECT_EQ(0, defaults.dataPath.length() + defaults.docsPath.length() + defaults.screenshot.length());
+	EXPECT_EQ(0, defaults.dataPath.length() + defaults.docsPath.length() + defaults.screenshot.length() +
+		defaults.contentKeyPath.length());
 	EXPECT_TRUE(parse({"--help"}).help);
 }
 
@@ -67,6 +69,8 @@ TEST(CommandLineTest, BadInputIsRefusedWithItsReason)
 		{{"--device", "ipad"}, "Unknown device \"ipad\" (use iphone or iphone4)"},
 		{{"--fullscreen"}, "Unknown option \"--fullscreen\" (see --help)"},
 		{{"--docs", ""}, "Option --docs needs a value"},
+		{{"--content-key"}, "Option --content-key needs a value"},
+		{{"--content-key", ""}, "Option --content-key needs a value"},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(c.message, failure(c.args));

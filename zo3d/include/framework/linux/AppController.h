@@ -97,6 +97,7 @@ public:
 	GLView* getView() { return m_contentView; }
 	gr::Context* getContext() { return m_context; }
 	bool allowUpdate() const { return m_allowUpdate; }
+	const LaunchOptions& launchOptions() const { return m_options; }
 
 	/** Shows the rendered frame; the rendering context's present callback ends here. */
 	void present();

@@ -15,6 +15,8 @@ struct LaunchOptions
 	lang::String dataPath;
 	/** The documents folder; empty for $XDG_DATA_HOME/<program>/. */
 	lang::String docsPath;
+	/** The game's content key file; empty for content.key in the data folder. */
+	lang::String contentKeyPath;
 	/** "iphone" or "iphone4". */
 	lang::String device = "iphone";
 	/** Quit after this many frames; 0 runs until the program is closed. */

@@ -56,6 +56,10 @@ LaunchOptions CommandLine::parse(int argc, const char* const* argv)
 		{
 			options.docsPath = valueOf(argc, argv, &i);
 		}
+		else if (option == "--content-key")
+		{
+			options.contentKeyPath = valueOf(argc, argv, &i);
+		}
 		else if (option == "--device")
 		{
 			options.device = valueOf(argc, argv, &i);
@@ -79,7 +83,7 @@ LaunchOptions CommandLine::parse(int argc, const char* const* argv)
 		{
 			lang::throwError<lang::Exception>(lang::Format("Unknown option \"{0}\" (see --help)", option));
 		}
-		if ((option == "--data" || option == "--docs" || option == "--screenshot") &&
+		if ((option == "--data" || option == "--docs" || option == "--content-key" || option == "--screenshot") &&
 			argv[i][0] == 0)
 			lang::throwError<lang::Exception>(lang::Format("Option {0} needs a value", option));
 	}
@@ -91,6 +95,7 @@ lang::String CommandLine::usage(const char* program)
 	lang::String text = lang::String("Usage: ") + program + " [options]\n";
 	text += "  --data DIR         read-only data folder holding data_iphone/ (default: data/ beside the program)\n";
 	text += "  --docs DIR         documents folder for settings and saved files (default: $XDG_DATA_HOME/<program>/)\n";
+	text += "  --content-key FILE the key of the game's data (default: content.key in the data folder)\n";
 	text += "  --device NAME      iphone (320x480 points) or iphone4 (640x960 pixels); default iphone\n";
 	text += "  --frames N         quit after N frames\n";
 	text += "  --screenshot FILE  write the last frame as a PNG file before quitting\n";

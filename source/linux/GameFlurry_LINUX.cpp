@@ -1,4 +1,4 @@
-#include <GameFlurry.h>
+#include "../GameFlurry.h"
 #include <linux/AnalyticsClient.h>
 #include <lang/TempBuffer.h>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include <GameAppirater.h>
+#include "../GameAppirater.h"
 #include <linux/RatingPrompt.h>
 
 void GameAppirater::appStarted()

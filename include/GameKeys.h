@@ -1,0 +1,71 @@
+#ifndef GAMEKEYS_H
+#define GAMEKEYS_H
+
+#include <lang/Array.h>
+#include <lang/String.h>
+
+namespace framework
+{
+class OSInterface;
+}
+
+/**
+ * The game's two AES keys. Both are settings, never constants of the program:
+ * the content key is the key the shipped data was encrypted under and comes
+ * from a key file beside the data folder; the save key is made at random the
+ * first time the program runs and kept in the documents folder, so saves stay
+ * readable across rebuilds. Neither is ever printed or logged; messages name
+ * the key file, never its contents.
+ */
+class GameKeys
+{
+public:
+	enum
+	{
+		KEY_SIZE = 32
+	};
+
+	/** Name of the content key file beside the data folder. */
+	static const char* const CONTENT_KEY_FILE;
+	/** Name of the save key file in the documents folder. */
+	static const char* const SAVE_KEY_FILE;
+
+	lang::Array<unsigned char> contentKey;
+	lang::Array<unsigned char> saveKey;
+
+	/**
+	 * The keys of this run: the content key from the file the platform names
+	 * (see contentKeyPath), the save key from the documents folder.
+	 * Throws io::IOException naming the file that is missing or damaged.
+	 */
+	static GameKeys load(framework::OSInterface* os);
+
+	/**
+	 * Where the content key is read from: the platform's override when one was
+	 * given (the command line's --content-key on Linux), else CONTENT_KEY_FILE
+	 * in the default data path.
+	 */
+	static lang::String contentKeyPath(framework::OSInterface* os);
+
+	/**
+	 * Reads a key file: 64 hexadecimal digits, optionally followed by one
+	 * newline. Throws io::IOException "Failed to open {0}" or "Damaged key file {0}".
+	 */
+	static lang::Array<unsigned char> readKeyFile(const lang::String& path);
+
+	/**
+	 * Writes a new key file readable by its owner alone. Never replaces a file:
+	 * returns false when one exists already. Throws io::IOException
+	 * "Failed to open {0} for writing" when it cannot write.
+	 */
+	static bool createKeyFile(const lang::String& path, const lang::Array<unsigned char>& key);
+
+	/**
+	 * The save key in the documents folder under name: read when the file
+	 * exists, otherwise made from the system's random source and written.
+	 * Throws io::IOException when the file is damaged or cannot be written.
+	 */
+	static lang::Array<unsigned char> loadOrCreateSaveKey(const lang::String& name);
+};
+
+#endif

@@ -1,0 +1,464 @@
+#ifndef GAMELUA_H
+#define GAMELUA_H
+
+#include <box2d/b2_world_callbacks.h>
+#include <io/ByteArrayInputStream.h>
+#include <lang/Array.h>
+#include <lang/HashTable.h>
+#include <lang/Mutex.h>
+#include <lang/Ptr.h>
+#include <lang/String.h>
+#include <lua/LuaObject.h>
+#include <lua/LuaTable.h>
+#include <math/float2.h>
+#include <pf/VideoPlayerObserver.h>
+#include <pf/WebViewObserver.h>
+
+#include <cstdint>
+
+class b2Body;
+class b2Contact;
+class b2Fixture;
+class b2Joint;
+class b2World;
+struct b2Manifold;
+
+class Admob;
+class GameCenter;
+class GameKeys;
+class MaskedImage;
+class Particles;
+
+namespace framework
+{
+class App;
+}
+
+namespace game
+{
+class Resources;
+class Sprite;
+}
+
+namespace gr
+{
+class Context;
+class Image;
+}
+
+namespace lua
+{
+class LuaState;
+}
+
+namespace pf
+{
+class VideoPlayer;
+class WebView;
+}
+
+/**
+ * The game's script host and object world. Its script table is the environment
+ * in which the game scripts run: it holds the 90 script functions registered
+ * below, the values the native code publishes and every global the scripts make.
+ *
+ * The member functions are spread over one source file per concern, each named
+ * after it (GameLuaFiles.cpp, GameLuaObjects.cpp, GameLuaDrawing.cpp, ...).
+ * Main thread only, except the level fields guarded by m_levelMutex.
+ */
+class GameLua :
+	public lua::LuaObject,
+	public b2ContactListener,
+	public b2ContactFilter,
+	public pf::VideoPlayerObserver,
+	public pf::WebViewObserver
+{
+public:
+	/** One named game object: its body, its drawing and its mirror table objects.world[name]. */
+	struct RenderObjectData
+	{
+		/** A recorded pose: world units and radians. */
+		struct Pose
+		{
+			float x;
+			float y;
+			float angle;
+		};
+
+		/** The poses after the last two steps in which the body was awake; m_historySlot names the newer. */
+		Pose history[2];
+		int materialCode;
+		lua::LuaTable table;
+		float pendingVelX;
+		float pendingVelY;
+		lang::String name;
+		lang::String spriteName;
+		b2Body* body;
+		game::Sprite* sprite;
+		gr::Image* texture;
+		/** Circle radius; -1 for boxes and polygons. */
+		float radius;
+		float drawX;
+		float drawY;
+		float drawAngle;
+		float zOrder;
+		bool pendingVelocity;
+		bool wasAwake;
+		bool collisionFlag;
+		bool isBird;
+		bool rolling;
+		bool parameter1;
+		bool filterFlag;
+	};
+
+	/** Material numbers of RenderObjectData::materialCode. */
+	enum MaterialCode
+	{
+		MATERIAL_NONE = 0,
+		MATERIAL_WOOD = 1,
+		MATERIAL_ROCK = 2,
+		MATERIAL_LIGHT = 3,
+		MATERIAL_SNOW = 7
+	};
+
+	/** The "type" numbers of a joint's creation table. */
+	enum JointType
+	{
+		JOINT_DISTANCE = 1,
+		JOINT_WELD = 2,
+		JOINT_REVOLUTE = 3,
+		JOINT_PRISMATIC = 4
+	};
+
+	/** One named joint, in creation order; names need not be unique. */
+	struct jointData
+	{
+		lang::String name;
+		lang::String end1;
+		lang::String end2;
+		b2Joint* joint;
+		/** With 2 the per-frame update leaves the mirrored anchors alone. */
+		int coordType;
+	};
+
+	/** One sprite placed on a theme layer. */
+	struct ThemeSpriteData
+	{
+		/** The sprite registry's; not owned. */
+		game::Sprite* sprite;
+		float x;
+		float y;
+		float scaleX;
+		float scaleY;
+		float angle;
+		lang::String id;
+	};
+
+	/** One background or foreground layer of the current theme. */
+	struct ThemeLayerData
+	{
+		lang::String sheetName;
+		lang::String spriteName;
+		float spriteHeight;
+		float spriteWidth;
+		float pivotX;
+		float pivotY;
+		float parallax;
+		float scale;
+		float scrollOffset;
+		bool tiled;
+		float posX;
+		lang::Array<ThemeSpriteData> sprites;
+	};
+
+	/** What "getLoadStatus" reports of the last "loadLevelFile". */
+	enum LoadStatus
+	{
+		LOAD_FAILED = -1,
+		LOAD_LOADING = 0,
+		LOAD_FROM_DATA = 1,
+		LOAD_FROM_DOCUMENTS = 2,
+		LOAD_FROM_SERVER = 3
+	};
+
+	/** One achievement as the game service reports it. */
+	struct AchievementData
+	{
+		lang::String identifier;
+		lang::String title;
+		lang::String achievedDescription;
+		bool completed;
+		bool hidden;
+		float percentComplete;
+	};
+
+	/** One leaderboard entry as the game service reports it. */
+	struct ScoreData
+	{
+		lang::String playerID;
+		lang::String alias;
+		int rank;
+		int score;
+		lang::String formattedValue;
+		lang::String category;
+	};
+
+	/**
+	 * Builds the host: its tables, keys, script functions, physics world and the
+	 * player's tables from the documents folder. The keys are settings, given by
+	 * the caller. Throws whatever a step throws; nothing is left behind.
+	 */
+	GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
+		const GameKeys& keys);
+
+	/** Runs "calculatePlaytime", saves "settings.lua" and releases the world; never throws. */
+	~GameLua() override;
+
+	// Video player and news view (the video player and web view call these)
+
+	void videoPlayEnded() override;
+	void onUrlLoadCompleted(bool ok, const lang::String& title, pf::WebView* view) override;
+	int onLinkClicked(const lang::String& url, pf::WebView* view) override;
+	void callLuaFunction(const lang::String& name) override;
+
+	// Contacts (the physics world calls these inside its step)
+
+	void BeginContact(b2Contact* contact) override;
+	void EndContact(b2Contact* contact) override;
+	void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+	bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
+	/** Ray casts never hit anything; the physics library no longer asks, so this is the game's own. */
+	virtual bool RayCollide(void* userData, b2Fixture* fixture);
+
+	// Host operations for the application
+
+	/** "gameResumed" or "gamePaused", once the game logic has run. */
+	void activate(bool active);
+	/** "createStartUpAssets", then the clip limits of the first five audio tracks. */
+	void createAssets();
+	void prepareAdMob(Admob* admob);
+	/** One frame: touches, physics, object states and the scripts' "update". */
+	void update(float dt);
+	/** The colour each frame is cleared with. */
+	unsigned int getBGColor() const;
+
+	// Encrypted files
+
+	/** A data-folder table file, decrypted, into a new table under tableName (or into the host table). */
+	void loadLuaFile(const lang::String& fileName, const lang::String& tableName);
+	/** Runs the game logic at the full path path in the host table, then its "updateValues". */
+	void compile(const lang::String& path);
+	/** A documents-folder table file, decrypted with the save key; an empty table when there is none. */
+	lua::LuaTable loadPersistentFile(const lang::String& fileName);
+
+	// Levels
+
+	/** The body of the download thread: the level query url, then the level file saved as fileName. */
+	void loadLevelFileOnline(lang::String url, lang::String fileName);
+
+	// Objects
+
+	/** The named object's body, or null. */
+	b2Body* getBody(const lang::String& name);
+	b2Body* createBox(RenderObjectData* record, const lang::String& name, float x, float y, float width, float height,
+		float density, float friction, float restitution);
+	b2Body* createPolygon(RenderObjectData* record, const lang::String& name, float x, float y, float width,
+		float height, float density, float friction, float restitution);
+	b2Body* createCircle(RenderObjectData* record, const lang::String& name, float x, float y, float radius,
+		float density, float friction, float restitution);
+
+	// Game service (the service wrapper calls these)
+
+	void prepareGameCenter(GameCenter* gameCenter, lang::String playerID, lang::String alias);
+	void hideLoadingInitGameCenter();
+	void removeSupport();
+	void removeGameCenter();
+	void getAchievements();
+	void getLeaderboardCategories();
+	void setAchievementMetaData(lang::Array<AchievementData> achievements);
+	void setAchievements(lang::Array<AchievementData> achievements);
+	void showAchievementPopUp(lang::String identifier);
+	void setLeaderboardCategories(lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> >& categories);
+	void setLeaderboardScores(lang::Array<ScoreData> scores, lang::String category, int range, int localRank,
+		int localScore);
+	void highScoresPosted(lang::String category);
+	void stopMainMenuAnimation(lang::String screen);
+
+	// Advertising (the ad wrapper calls these)
+
+	void requestAdCallback(bool received);
+	void fullScreenAdDisappeared(bool ad);
+	void hidingFinished();
+	void setVideoReady(bool ready);
+
+	// Script functions, in registration order. Typed ones are called from the
+	// scripts with a dot; the ones taking the LuaState read their own arguments.
+
+	void requestExit();                                                              // 1
+	void print(lang::String text);                                                   // 2
+	void setBGColor(float r, float g, float b);                                      // 3
+	void createBoxLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
+		float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder); // 4
+	void createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius, float density,
+		float friction, float restitution, bool isBird, float zOrder);           // 5
+	void createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
+		float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder); // 6
+	int createJointLua(lua::LuaState* state);                                        // 7
+	int setJointParameters(lua::LuaState* state);                                    // 8
+	void checkJointLimits(lang::String name);                                        // 9
+	void destroyJointLua(lang::String name);                                         // 10
+	void createThemeSprite(lang::String id, lang::String sprite, float x, float y, float scaleX, float scaleY,
+		float angle, float layer);                                                   // 11
+	void removeThemeSprite(lang::String id, float layer);                           // 12
+	void modifyThemeSprite(lang::String id, float x, float y, float scaleX, float scaleY, float angle,
+		float layer);                                                                // 13
+	void clearVertices();                                                            // 14
+	void addVertex(float x, float y);                                                // 15
+	void applyImpulse(lang::String name, float ix, float iy, float px, float py);    // 16
+	void applyForce(lang::String name, float fx, float fy, float px, float py);      // 17
+	void setPosition(lang::String name, float x, float y);                           // 18
+	void setRotation(lang::String name, float angle);                               // 19
+	void setVelocity(lang::String name, float vx, float vy);                         // 20
+	void setAngularVelocity(lang::String name, float w);                             // 21
+	void setPhysicsSimulationScale(float scale);                                     // 22
+	void setPhysicsEnabled(bool enabled);                                            // 23
+	bool isPhysicsEnabled();                                                         // 24
+	void setTopLeft(float x, float y);                                               // 25
+	void removeObject(lang::String name);                                            // 26
+	void setEditing(bool editing);                                                   // 27
+	void setWorldScale(float scale);                                                 // 28
+	void drawRect(float r, float g, float b, float a, float x1, float y1, float x2, float y2, bool keepState); // 29
+	void drawTexturedRect(lang::String sprite, float x1, float y1, float x2, float y2, bool flag); // 30
+	int setRenderState(lua::LuaState* state);                                        // 31
+	void loadLevel(lang::String name);                                               // 32
+	void loadLevelFile(lang::String levelPath, lang::String date);                   // 33
+	int getLoadStatus(lua::LuaState* state);                                         // 34
+	void saveLevel(lang::String name);                                               // 35
+	void saveLuaFile(lang::String fileName, lang::String tableName, bool toUserFolder); // 36
+	void createDirectory(lang::String path);                                         // 37
+	bool checkDirectory(lang::String path);                                          // 38
+	void drawGame();                                                                 // 39 "drawGameNative"
+	void drawBackground();                                                           // 40 "drawBackgroundNative"
+	void drawLayer(float index);                                                     // 41
+	void drawParticles();                                                            // 42 "drawParticlesNative"
+	void clearParticles();                                                           // 43 "clearParticlesNative"
+	void setSprite(lang::String name, lang::String sprite);                          // 44
+	void setMaterial(lang::String name, lang::String material);                      // 45
+	void setTexture(lang::String name, lang::String sheet);                          // 46
+	void setTheme(lang::String name);                                                // 47
+	void setSleeping(lang::String name, bool sleeping);                              // 48
+	void drawLine2D(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a); // 49
+	void drawForegroundNative();                                                     // 50
+	void setObjectParameter(lang::String name, float parameter, float value);        // 51
+	void clipText(lang::String set, lang::String id, float width);                   // 52
+	void startNewTrajectory();                                                       // 53
+	void addToTrajectory(float trail, float x, float y);                             // 54
+	void addPuffToTrajectory(float trail, float x, float y);                         // 55
+	void setLevelLimits(float a, float b, float c, float d);                         // 56
+	void goToTaskSwitcherLua();                                                      // 57
+	void setGameOn(bool on);                                                         // 58
+	bool checkForLuaFile(lang::String fileName);                                     // 59
+	void postHighscore(lang::String category, float value, bool flag);               // 60
+	void unlockAchievement(lang::String identifier, lang::String unused);            // 61
+	void showAlertBox(lang::String title, lang::String message);                     // 62
+	void initGameCenter();                                                           // 63
+	void getLeaderboardScoresForPlayers();                                           // 64
+	void getLeaderboardScoresForRange(lang::String category, float first, float count); // 65
+	void showLeaderboards();                                                         // 66
+	void showAchievements();                                                         // 67
+	void showAdvertisement();                                                        // 68
+	void hideAdvertisement();                                                        // 69
+	void showVideoAdvertisement();                                                   // 70
+	void requestVideoAd();                                                           // 71
+	void requestAndShowVideo();                                                      // 72
+	void requestAd();                                                                // 73
+	void enableiAds();                                                               // 74
+	void disableiAds();                                                              // 75
+	void logFlurryEvent(lang::String name);                                          // 76
+	void logFlurryEventWithParam(lang::String name, lang::String key, lang::String value); // 77
+	void logFlurryEventWithParams(lang::String name, lang::String tableName);        // 78
+	float getAngle(lang::String name);                                               // 79
+	int getWorldPoint(lua::LuaState* state);                                         // 80
+	int getLocalPoint(lua::LuaState* state);                                         // 81
+	void printGlobals();                                                             // 82
+	void playVideo(lang::String file);                                               // 83
+	void createVantorNews(float x, float y, float width, float height);              // 84
+	void destroyVantorNews();                                                        // 85
+	void loadVantorNewsContent(lang::String url);                                    // 86
+	void reloadVantorNewsContent();                                                  // 87
+	void showVantorNews();                                                           // 88
+	void hideVantorNews();                                                           // 89
+	void setMaxTranslation(float value);                                             // 90
+
+private:
+	io::ByteArrayInputStream m_levelStream;
+	lang::String m_levelUrl;
+	lang::String m_levelToday;
+	lang::String m_levelErrorMsg;
+	lang::String m_levelUid;
+	int m_loadStatus;
+	int m_loadError;
+	int m_timeToNext;
+	lang::Mutex m_levelMutex;
+	gr::Context* m_context;
+	framework::App* m_app;
+	game::Resources* m_resources;
+	/** Owned. */
+	Particles* m_particles;
+	lua::LuaTable m_keyPressedTable;
+	lua::LuaTable m_keyReleasedTable;
+	lua::LuaTable m_keyHoldTable;
+	lua::LuaTable m_cursorTable;
+	uint32_t m_bgColor;
+	int m_historySlot;
+	float m_themeColor[3];
+	float m_groundColor[3];
+	lang::Array<ThemeLayerData> m_bgLayers;
+	lang::Array<ThemeLayerData> m_fgLayers;
+	lang::Array<math::float2> m_polygonVertices;
+	int m_rockRollingClip;
+	int m_woodRollingClip;
+	int m_lightRollingClip;
+	int m_snowRollingClip;
+	/** Owned. */
+	b2World* m_world;
+	/** The records are owned by the host, not by the table. */
+	lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > m_objectMap;
+	lang::Array<jointData> m_joints;
+	lua::LuaTable m_objectsTable;
+	lua::LuaTable m_clippedTextTable;
+	float m_physicsSimulationScale;
+	bool m_physicsEnabled;
+	bool m_levelLoading;
+	bool m_editing;
+	bool m_gameLogicLoaded;
+	float m_topLeftX;
+	float m_topLeftY;
+	float m_physicsAccumulator;
+	float m_worldScale;
+	lang::Array<math::float2> m_trailPoints[6];
+	lang::Array<math::float2> m_trailPuffs[6];
+	int m_trailGroup;
+	lang::Ptr<MaskedImage> m_maskedImage;
+	int m_levelMinX;
+	int m_levelMaxX;
+	/** The key of the player's files in the documents folder. Never printed. */
+	lang::Array<unsigned char> saveKey;
+	/** The key of the shipped scripts and levels and of downloaded levels. Never printed. */
+	lang::Array<unsigned char> contentKey;
+	/** Not owned. */
+	GameCenter* m_gameCenter;
+	/** Not owned. */
+	Admob* m_admob;
+	lang::Ptr<pf::VideoPlayer> m_videoPlayer;
+	lang::Ptr<pf::WebView> m_newsView;
+	/** Why the game logic did not load; start-up fails with it. */
+	lang::String m_gameLogicError;
+
+	void registerFunctions();
+
+	GameLua(const GameLua&) = delete;
+	GameLua& operator=(const GameLua&) = delete;
+};
+
+#endif

@@ -1,0 +1,20 @@
+#ifndef PARTICLES_H
+#define PARTICLES_H
+
+/**
+ * The sprite particle effects and their global script table "particles".
+ * The script host owns it and deletes it in its destructor; until the effects
+ * are built the host holds none, and everything that uses it checks for null.
+ */
+class Particles
+{
+public:
+	Particles() {}
+	~Particles() {}
+
+private:
+	Particles(const Particles&) = delete;
+	Particles& operator=(const Particles&) = delete;
+};
+
+#endif

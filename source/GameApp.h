@@ -1,0 +1,83 @@
+#ifndef GAMEAPP_H
+#define GAMEAPP_H
+
+#include <framework/App.h>
+#include <lang/Ptr.h>
+
+class Admob;
+class GameCenter;
+class GameKeys;
+class GameLua;
+
+namespace game
+{
+class LuaResources;
+}
+
+namespace io
+{
+class FileBundle;
+}
+
+namespace lua
+{
+class LuaState;
+}
+
+namespace pf
+{
+class Accelerometer;
+}
+
+/**
+ * The game's application: builds the whole game at start-up in a fixed order,
+ * runs one frame per update call, and tears the game down so that the script
+ * host goes first, while everything its last script calls use still exists.
+ */
+class GameApp : public framework::App
+{
+public:
+	/**
+	 * Builds the game. A failure leaves nothing behind and passes on with its
+	 * reason (for example a game logic that did not load).
+	 */
+	GameApp(gr::Context* context, framework::OSInterface* os, const GameKeys& keys);
+	~GameApp() override;
+
+	void update(float dt, gr::Context* context, int) override;
+	void keyDown(KeyType key) override;
+	void keyUp(KeyType key) override;
+	void mouseMove(int x, int y) override;
+	void activate(bool active) override;
+	bool activateAudio(bool active) override;
+
+	float getWorldScale() const { return m_worldScale; }
+	float getPreviousWorldScale() const { return m_previousWorldScale; }
+	bool isAudioActive() const { return m_audioActive; }
+	GameLua* getGameLua() const { return m_gameLua; }
+
+private:
+	float m_worldScale;
+	float m_previousWorldScale;
+	bool m_audioActive;
+	lang::Ptr<io::FileBundle> m_fileBundle;
+	lang::Ptr<lua::LuaState> m_luaState;
+	lang::Ptr<GameLua> m_gameLua;
+	/** Owned. */
+	GameCenter* m_gameCenter;
+	/** Owned. */
+	Admob* m_admob;
+	lang::Ptr<pf::Accelerometer> m_accelerometer;
+	lang::Ptr<game::LuaResources> m_luaResources;
+	bool m_keyPressed[KEY_COUNT];
+	bool m_keyReleased[KEY_COUNT];
+
+	void start(gr::Context* context, const GameKeys& keys);
+	/** The shut-down steps; also what a failed start-up undoes. Never throws. */
+	void shutDown();
+
+	GameApp(const GameApp&) = delete;
+	GameApp& operator=(const GameApp&) = delete;
+};
+
+#endif

@@ -1,0 +1,178 @@
+#include <GameKeys.h>
+
+#include <io/AppDataOutputStream.h>
+#include <io/DocumentsFolder.h>
+#include <io/IOException.h>
+#include <io/PathName.h>
+#include <lang/Character.h>
+#include <lang/Format.h>
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const GameKeys::CONTENT_KEY_FILE = "content.key";
+const char* const GameKeys::SAVE_KEY_FILE = "save.key";
+
+namespace
+{
+
+// 64 digits and a newline; a longer file is no key file.
+const int KEY_TEXT_SIZE = GameKeys::KEY_SIZE * 2 + 1;
+
+// Key material leaves no copy behind in freed memory.
+struct ScrubbedBuffer
+{
+	unsigned char bytes[KEY_TEXT_SIZE + 1];
+	ScrubbedBuffer() { memset(bytes, 0, sizeof(bytes)); }
+	~ScrubbedBuffer() { OPENSSL_cleanse(bytes, sizeof(bytes)); }
+};
+
+[[noreturn]] void damaged(const lang::String& path)
+{
+	lang::throwError<io::IOException>(lang::Format("Damaged key file {0}", path));
+}
+
+int readAll(int fd, unsigned char* buffer, int size)
+{
+	int total = 0;
+	while (total < size)
+	{
+		const ssize_t n = read(fd, buffer + total, static_cast<size_t>(size - total));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0)
+			return -1;
+		if (n == 0)
+			break;
+		total += static_cast<int>(n);
+	}
+	return total;
+}
+
+bool writeAll(int fd, const char* text, int size)
+{
+	int total = 0;
+	while (total < size)
+	{
+		const ssize_t n = write(fd, text + total, static_cast<size_t>(size - total));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return false;
+		total += static_cast<int>(n);
+	}
+	return true;
+}
+
+} // namespace
+
+lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
+{
+	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
+	ScrubbedBuffer text;
+	// One byte more than a key file may hold shows a file that is too long.
+	const int size = readAll(fd, text.bytes, KEY_TEXT_SIZE + 1);
+	close(fd);
+	if (size < 0)
+		lang::throwError<io::IOException>(lang::Format("Failed to read {0}", path));
+	if (size != KEY_SIZE * 2 && !(size == KEY_TEXT_SIZE && text.bytes[KEY_SIZE * 2] == '\n'))
+		damaged(path);
+
+	lang::Array<unsigned char> key(KEY_SIZE);
+	for (int i = 0; i < KEY_SIZE; ++i)
+	{
+		const int high = lang::Character::hexDigitValue(text.bytes[2 * i]);
+		const int low = lang::Character::hexDigitValue(text.bytes[2 * i + 1]);
+		if (high < 0 || low < 0)
+		{
+			OPENSSL_cleanse(key.data(), key.size());
+			damaged(path);
+		}
+		key[i] = static_cast<unsigned char>(high * 16 + low);
+	}
+	return key;
+}
+
+bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigned char>& key)
+{
+	if (key.size() != KEY_SIZE)
+		lang::throwError<io::IOException>(lang::Format("Failed to open {0} for writing", path));
+
+	static const char digits[] = "0123456789abcdef";
+	char text[KEY_TEXT_SIZE];
+	for (int i = 0; i < KEY_SIZE; ++i)
+	{
+		text[2 * i] = digits[key[i] >> 4];
+		text[2 * i + 1] = digits[key[i] & 15];
+	}
+	text[KEY_SIZE * 2] = '\n';
+
+	// The key is written whole to a private temporary file first and then linked
+	// under its name, which fails when the name exists: a reader never sees half
+	// a key, and a key that saves were made with is never replaced.
+	const lang::String pattern = path + ".XXXXXX";
+	lang::Array<char> temp(pattern.length() + 1, 0);
+	memcpy(temp.data(), pattern.c_str(), pattern.length());
+	const int fd = mkostemp(temp.data(), O_CLOEXEC);
+	if (fd < 0)
+	{
+		OPENSSL_cleanse(text, sizeof(text));
+		lang::throwError<io::IOException>(lang::Format("Failed to open {0} for writing", path));
+	}
+	const bool written = fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, text, KEY_TEXT_SIZE) && fsync(fd) == 0;
+	OPENSSL_cleanse(text, sizeof(text));
+	const bool closed = close(fd) == 0;
+	bool created = false;
+	int linkError = 0;
+	if (written && closed)
+	{
+		created = link(temp.data(), path.c_str()) == 0;
+		linkError = created ? 0 : errno;
+	}
+	unlink(temp.data());
+	if (!written || !closed || (!created && linkError != EEXIST))
+		lang::throwError<io::IOException>(lang::Format("Failed to open {0} for writing", path));
+	return created;
+}
+
+lang::Array<unsigned char> GameKeys::loadOrCreateSaveKey(const lang::String& name)
+{
+	lang::String path;
+	if (!io::DocumentsFolder::resolve(io::AppDataOutputStream::getRootPath(), name, &path))
+		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
+
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0)
+	{
+		lang::Array<unsigned char> key(KEY_SIZE);
+		if (RAND_bytes(key.data(), KEY_SIZE) != 1)
+			lang::throwError<io::IOException>(lang::Format("No random source to make {0}", path));
+		const bool created = createKeyFile(path, key);
+		OPENSSL_cleanse(key.data(), key.size());
+		// Another run may have made the key meanwhile; either way the file holds the key.
+		(void)created;
+	}
+	else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+	{
+		// Readable by the user alone, also when someone widened it.
+		chmod(path.c_str(), st.st_mode & S_IRWXU);
+	}
+	return readKeyFile(path);
+}
+
+GameKeys GameKeys::load(framework::OSInterface* os)
+{
+	GameKeys keys;
+	keys.contentKey = readKeyFile(contentKeyPath(os));
+	keys.saveKey = loadOrCreateSaveKey(SAVE_KEY_FILE);
+	return keys;
+}

@@ -1,0 +1,244 @@
+// Construction and destruction of the script host, and its small host operations.
+#include <GameLua.h>
+
+#include <GameKeys.h>
+#include <MaskedImage.h>
+#include <Particles.h>
+
+#include <audio/common/AudioOutput.h>
+#include <box2d/b2_world.h>
+#include <framework/App.h>
+#include <framework/OSInterface.h>
+#include <game/Resources.h>
+#include <gr/Context.h>
+#include <lang/Debug.h>
+#include <lang/Exception.h>
+#include <lang/Format.h>
+#include <lua/LuaException.h>
+#include <lua/LuaStackRestore.h>
+#include <pf/DeviceID.h>
+#include <pf/VideoPlayer.h>
+#include <pf/WebView.h>
+
+#include <stdio.h>
+
+namespace
+{
+
+// Clip-count limits of the first five audio tracks, track 0 first.
+const int s_trackClipLimits[] = {16, 4, 6, 3, 3};
+
+// A destructor reports what it cannot let escape; the text goes where the frame
+// driver's own reports go.
+void reportShutDownFailure(const char* step, const lang::Exception& e)
+{
+	fprintf(stderr, "Exception from game while %s: %s\n", step, e.getMessage().format().c_str());
+}
+
+} // namespace
+
+GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
+	const GameKeys& keys) :
+	lua::LuaObject(lua),
+	m_loadStatus(LOAD_LOADING),
+	m_loadError(0),
+	m_timeToNext(-1),
+	m_context(context),
+	m_app(app),
+	m_resources(resources),
+	m_particles(nullptr),
+	m_keyPressedTable(lua),
+	m_keyReleasedTable(lua),
+	m_keyHoldTable(lua),
+	m_cursorTable(lua),
+	m_bgColor(0xFFFFFFFFu),
+	m_historySlot(0),
+	m_themeColor{0.f, 0.f, 0.f},
+	m_groundColor{0.f, 0.f, 0.f},
+	m_rockRollingClip(-1),
+	m_woodRollingClip(-1),
+	m_lightRollingClip(-1),
+	m_snowRollingClip(-1),
+	m_world(nullptr),
+	m_objectsTable(lua),
+	m_clippedTextTable(lua),
+	m_physicsSimulationScale(1.f),
+	m_physicsEnabled(false),
+	m_levelLoading(false),
+	m_editing(false),
+	m_gameLogicLoaded(false),
+	m_topLeftX(0.f),
+	m_topLeftY(0.f),
+	m_physicsAccumulator(0.f),
+	m_worldScale(1.f),
+	m_trailGroup(0),
+	m_levelMinX(0),
+	m_levelMaxX(0),
+	m_gameCenter(nullptr),
+	m_admob(nullptr)
+{
+	// The masked image batch and the particle effects are created by their owners'
+	// code; until then the host holds none and every use checks for null.
+
+	// The keys are settings of the run (the content key comes with the data, the
+	// save key lives with the player's files), never constants of the program.
+	contentKey = keys.contentKey;
+	saveKey = keys.saveKey;
+
+	registerFunctions();
+
+	setString("uniqueDeviceId", pf::DeviceID().getDeviceIDHash());
+	setNumber("screenWidth", static_cast<float>(m_context->width()));
+	setNumber("screenHeight", static_cast<float>(m_context->height()));
+
+	setTable("keyPressed", m_keyPressedTable);
+	setTable("keyReleased", m_keyReleasedTable);
+	setTable("keyHold", m_keyHoldTable);
+	setTable("cursor", m_cursorTable);
+	setTable("clippedText", m_clippedTextTable);
+	setTable("objects", m_objectsTable);
+
+	m_world = new b2World(b2Vec2(0.f, 20.f));
+	try
+	{
+		m_world->SetAllowSleeping(true);
+		m_world->SetContactListener(this);
+		m_world->SetContactFilter(this);
+
+		setTable("highscores", loadPersistentFile("highscores.lua"));
+		setTable("settings", loadPersistentFile("settings.lua"));
+		setTable("levelStarTable", loadPersistentFile("levelStarLimits.lua"));
+
+		m_videoPlayer = new pf::VideoPlayer;
+	}
+	catch (...)
+	{
+		delete m_world;
+		m_world = nullptr;
+		throw;
+	}
+}
+
+GameLua::~GameLua()
+{
+	// Each step is caught on its own: a failing "calculatePlaytime" must not cost
+	// the player the settings, and nothing may leave a destructor.
+	try
+	{
+		call("calculatePlaytime");
+	}
+	catch (const lang::Exception& e)
+	{
+		reportShutDownFailure("calculating the play time", e);
+	}
+	catch (...)
+	{
+		fprintf(stderr, "Unknown exception from game while calculating the play time!\n");
+	}
+	try
+	{
+		saveLuaFile("settings.lua", "settings", true);
+	}
+	catch (const lang::Exception& e)
+	{
+		reportShutDownFailure("saving the settings", e);
+	}
+	catch (...)
+	{
+		fprintf(stderr, "Unknown exception from game while saving the settings!\n");
+	}
+
+	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+		delete it.value();
+	m_objectMap.clear();
+	// Destroys every body and joint the world still holds.
+	delete m_world;
+	m_world = nullptr;
+	delete m_particles;
+	m_particles = nullptr;
+}
+
+void GameLua::activate(bool active)
+{
+	if (!m_gameLogicLoaded)
+		return;
+	call(active ? "gameResumed" : "gamePaused");
+}
+
+void GameLua::createAssets()
+{
+	try
+	{
+		call("createStartUpAssets");
+	}
+	catch (const lua::LuaException& e)
+	{
+		// Without the game logic the call cannot succeed; the reason worth
+		// reading is why the logic did not load.
+		if (m_gameLogicLoaded || m_gameLogicError.length() == 0)
+			throw;
+		lang::throwError<lua::LuaException>(
+			lua::LuaException(lang::Format("The game logic did not load: {0}", m_gameLogicError)));
+	}
+	audio::AudioOutput* output = m_resources->getAudioOutput();
+	if (!output)
+		return;
+	for (int track = 0; track < static_cast<int>(sizeof(s_trackClipLimits) / sizeof(s_trackClipLimits[0])); ++track)
+		output->setClipCountLimit(track, s_trackClipLimits[track]);
+}
+
+void GameLua::prepareAdMob(Admob* admob)
+{
+	m_admob = admob;
+}
+
+unsigned int GameLua::getBGColor() const
+{
+	return m_bgColor;
+}
+
+void GameLua::requestExit()
+{
+	m_app->quit(0);
+}
+
+void GameLua::print(lang::String text)
+{
+	// The text is printed as it is, never read as a format.
+	lang::Debug::printf("%s", text.c_str());
+}
+
+void GameLua::printGlobals()
+{
+	lua::LuaStackRestore guard(m_state);
+	push();
+	const int index = m_state->top();
+	m_state->pushNil();
+	while (m_state->next(index))
+	{
+		if (m_state->type(-1) != lua::LuaState::TYPE_FUNCTION)
+		{
+			// Reading a number key as text would turn it into a string under next's feet.
+			if (m_state->type(-2) == lua::LuaState::TYPE_STRING)
+				lang::Debug::printf("Name: %s\n", m_state->toString(-2));
+			else if (m_state->type(-2) == lua::LuaState::TYPE_NUMBER)
+				lang::Debug::printf("Number: %f\n", static_cast<double>(m_state->toNumber(-2)));
+		}
+		m_state->pop(1);
+	}
+}
+
+void GameLua::setGameOn(bool on)
+{
+	// During a game the screen stays on.
+	m_app->os()->allowSleep(!on);
+}
+
+void GameLua::setEditing(bool editing)
+{
+	m_editing = editing;
+}
+
+void GameLua::goToTaskSwitcherLua()
+{
+}

@@ -1,0 +1,234 @@
+// Encrypted files: the data scripts and the game logic of the read-only data folder
+// (content key, source or precompiled), and the player's tables in the documents
+// folder (save key, source only, saved atomically and never in plain text).
+#include <GameLua.h>
+
+#include "GameFlurry.h"
+
+#include <encrypt.h>
+#include <framework/App.h>
+#include <io/AppDataInputStream.h>
+#include <io/AppDataOutputStream.h>
+#include <io/ByteArrayInputStream.h>
+#include <io/ByteArrayOutputStream.h>
+#include <io/DocumentsFolder.h>
+#include <io/FileInputStream.h>
+#include <io/FileOutputStream.h>
+#include <io/IOException.h>
+#include <lang/Debug.h>
+#include <lang/Exception.h>
+#include <lang/Format.h>
+#include <lang/HashTable.h>
+#include <lua/LuaException.h>
+#include <lua/LuaState.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace
+{
+
+typedef lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> > EventParameters;
+
+// No script or table file comes near this; a larger one is refused before it is read.
+const int s_maxFileSize = 64 << 20;
+
+lang::Array<unsigned char> readAll(io::InputStream& in)
+{
+	const int size = in.available();
+	if (size < 0 || size > s_maxFileSize)
+		lang::throwError<io::IOException>(lang::Format("File {0} is too large", in.toString()));
+	lang::Array<unsigned char> bytes(size);
+	int got = 0;
+	while (got < size)
+	{
+		const int n = in.read(bytes.data() + got, size - got);
+		if (n <= 0)
+			lang::throwError<io::IOException>(lang::Format("Failed to read {1} bytes from {0}", in.toString(), size));
+		got += n;
+	}
+	return bytes;
+}
+
+lang::Array<unsigned char> decryptOrThrow(const lang::Array<unsigned char>& key, io::InputStream& in)
+{
+	lang::Array<unsigned char> plain;
+	if (!decrypt(key, readAll(in), plain))
+		lang::throwError<lang::Exception>(lang::Exception(lang::Format("Failed to decrypt {0}", in.toString())));
+	return plain;
+}
+
+void logLoadFailed(const lang::String& fileName, const lang::Exception& e)
+{
+	EventParameters parameters;
+	parameters["Filename"] = fileName;
+	parameters["Reason"] = e.getMessage().format();
+	GameFlurry::logEvent("Load failed", parameters);
+}
+
+/**
+ * Moves a documents-folder file that cannot be read out of the way, so that
+ * the next save does not destroy what may still be recovered: "name.damaged",
+ * or "name.damaged-2" and up when that exists. Never replaces a file.
+ */
+void keepAside(const lang::String& fileName)
+{
+	lang::String path;
+	if (!io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path))
+		return;
+	for (int i = 1; i < 100; ++i)
+	{
+		lang::String aside = path + ".damaged";
+		if (i > 1)
+			aside += lang::Format("-{0}", i).format();
+		if (link(path.c_str(), aside.c_str()) == 0)
+		{
+			unlink(path.c_str());
+			lang::Debug::printf("Kept unreadable %s as %s\n", path.c_str(), aside.c_str());
+			return;
+		}
+		if (errno != EEXIST)
+			break;
+	}
+	lang::Debug::printf("Could not keep unreadable %s aside\n", path.c_str());
+}
+
+} // namespace
+
+void GameLua::loadLuaFile(const lang::String& fileName, const lang::String& tableName)
+{
+	try
+	{
+		io::FileInputStream in(m_app->path(fileName));
+		const lang::Array<unsigned char> plain = decryptOrThrow(contentKey, in);
+		// Shipped data may be precompiled; the chunk is named after the file for error messages.
+		if (tableName.length() > 0)
+		{
+			lua::LuaTable table(m_state);
+			m_state->compile(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName, &table,
+				lua::LuaState::CHUNK_ANY);
+			setTable(tableName, table);
+		}
+		else
+		{
+			m_state->compile(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName, this,
+				lua::LuaState::CHUNK_ANY);
+		}
+	}
+	catch (const lua::LuaException& e)
+	{
+		logLoadFailed(fileName, e);
+		lang::Debug::printf("Unable to compile lua file %s\n", fileName.c_str());
+	}
+	catch (const lang::Exception& e)
+	{
+		lang::Debug::printf("Unable to load lua file %s\n", fileName.c_str());
+		e.showExceptionDialog();
+	}
+}
+
+void GameLua::compile(const lang::String& path)
+{
+	try
+	{
+		io::FileInputStream in(path);
+		const lang::Array<unsigned char> plain = decryptOrThrow(contentKey, in);
+		m_state->compile(reinterpret_cast<const char*>(plain.data()), plain.size(), in.toString(), this,
+			lua::LuaState::CHUNK_ANY);
+		call("updateValues");
+		m_gameLogicLoaded = true;
+		m_gameLogicError = lang::String();
+	}
+	catch (const lang::Exception& e)
+	{
+		e.showExceptionDialog();
+		m_gameLogicError = e.getMessage().format();
+		EventParameters parameters;
+		parameters["Reason"] = m_gameLogicError;
+		GameFlurry::logEvent("Loading gamelogic failed", parameters);
+	}
+}
+
+lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
+{
+	lua::LuaTable table(m_state);
+	lang::Array<unsigned char> plain;
+	try
+	{
+		io::AppDataInputStream in(fileName);
+		if (!decrypt(saveKey, readAll(in), plain))
+		{
+			// Another key or a damaged file: an empty table now, and the file kept
+			// aside so that saving the empty table does not destroy it.
+			keepAside(fileName);
+			return table;
+		}
+	}
+	catch (const lang::Exception&)
+	{
+		// Above all a file that does not exist yet: the player starts afresh.
+		return table;
+	}
+	try
+	{
+		// Text from the documents folder is never run precompiled.
+		io::ByteArrayInputStream text(plain.data(), plain.size());
+		table.read(&text);
+	}
+	catch (const lua::LuaException& e)
+	{
+		logLoadFailed(fileName, e);
+		keepAside(fileName);
+	}
+	return table;
+}
+
+void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool toUserFolder)
+{
+	if (!isTable(tableName))
+		return;
+	lua::LuaTable table = getTable(tableName);
+	io::ByteArrayOutputStream text;
+	table.write(&text, 0, false);
+
+	if (toUserFolder)
+	{
+		lang::Array<unsigned char> cipher;
+		// The player's tables never reach the disk as plain text: a failed
+		// encryption fails the save and the old file stays.
+		if (!encrypt(saveKey, text.toByteArray(), cipher))
+			lang::throwError<io::IOException>(lang::Format("Failed to encrypt {0}", fileName));
+		io::AppDataOutputStream out(fileName);
+		out.write(cipher.data(), cipher.size());
+		out.close();
+	}
+	else
+	{
+		io::FileOutputStream out(m_app->path(fileName));
+		out.write(text.data(), text.size());
+		out.close();
+	}
+}
+
+bool GameLua::checkForLuaFile(lang::String fileName)
+{
+	try
+	{
+		io::FileInputStream in(m_app->path(fileName));
+		return true;
+	}
+	catch (const lang::Exception&)
+	{
+		return false;
+	}
+}
+
+void GameLua::createDirectory(lang::String)
+{
+}
+
+bool GameLua::checkDirectory(lang::String)
+{
+	return false;
+}

@@ -1,0 +1,562 @@
+// Every script function, and every native entry of the other concerns, whose body
+// is not written yet. Each raises a LuaException that names it, so a script that
+// calls one fails with a clear reason instead of acting wrongly. Whoever writes a
+// function deletes it here and writes it in the source file of its concern.
+#include <GameLua.h>
+
+#include <lang/Format.h>
+#include <lua/LuaException.h>
+
+namespace
+{
+
+[[noreturn]] void notAvailable(const char* name)
+{
+	lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("{0} is not available yet", name)));
+}
+
+} // namespace
+
+// Script functions, in registration order
+
+void GameLua::setBGColor(float, float, float)
+{
+	notAvailable("setBGColor");
+}
+
+void GameLua::createBoxLua(lang::String, lang::String, float, float, float, float, float, float, float, bool, bool, float)
+{
+	notAvailable("createBox");
+}
+
+void GameLua::createCircleLua(lang::String, lang::String, float, float, float, float, float, float, bool, float)
+{
+	notAvailable("createCircle");
+}
+
+void GameLua::createPolygonLua(lang::String, lang::String, float, float, float, float, float, float, float, bool, bool, float)
+{
+	notAvailable("createPolygon");
+}
+
+int GameLua::createJointLua(lua::LuaState*)
+{
+	notAvailable("createJoint");
+}
+
+int GameLua::setJointParameters(lua::LuaState*)
+{
+	notAvailable("setJointParameters");
+}
+
+void GameLua::checkJointLimits(lang::String)
+{
+	notAvailable("checkJointLimits");
+}
+
+void GameLua::destroyJointLua(lang::String)
+{
+	notAvailable("destroyJoint");
+}
+
+void GameLua::createThemeSprite(lang::String, lang::String, float, float, float, float, float, float)
+{
+	notAvailable("createThemeSprite");
+}
+
+void GameLua::removeThemeSprite(lang::String, float)
+{
+	notAvailable("removeThemeSprite");
+}
+
+void GameLua::modifyThemeSprite(lang::String, float, float, float, float, float, float)
+{
+	notAvailable("modifyThemeSprite");
+}
+
+void GameLua::clearVertices()
+{
+	notAvailable("clearVertices");
+}
+
+void GameLua::addVertex(float, float)
+{
+	notAvailable("addVertex");
+}
+
+void GameLua::applyImpulse(lang::String, float, float, float, float)
+{
+	notAvailable("applyImpulse");
+}
+
+void GameLua::applyForce(lang::String, float, float, float, float)
+{
+	notAvailable("applyForce");
+}
+
+void GameLua::setPosition(lang::String, float, float)
+{
+	notAvailable("setPosition");
+}
+
+void GameLua::setRotation(lang::String, float)
+{
+	notAvailable("setRotation");
+}
+
+void GameLua::setVelocity(lang::String, float, float)
+{
+	notAvailable("setVelocity");
+}
+
+void GameLua::setAngularVelocity(lang::String, float)
+{
+	notAvailable("setAngularVelocity");
+}
+
+void GameLua::setPhysicsSimulationScale(float)
+{
+	notAvailable("setPhysicsSimulationScale");
+}
+
+void GameLua::setPhysicsEnabled(bool)
+{
+	notAvailable("setPhysicsEnabled");
+}
+
+bool GameLua::isPhysicsEnabled()
+{
+	notAvailable("isPhysicsEnabled");
+}
+
+void GameLua::setTopLeft(float, float)
+{
+	notAvailable("setTopLeft");
+}
+
+void GameLua::removeObject(lang::String)
+{
+	notAvailable("removeObject");
+}
+
+void GameLua::setWorldScale(float)
+{
+	notAvailable("setWorldScale");
+}
+
+void GameLua::drawRect(float, float, float, float, float, float, float, float, bool)
+{
+	notAvailable("drawRect");
+}
+
+void GameLua::drawTexturedRect(lang::String, float, float, float, float, bool)
+{
+	notAvailable("drawTexturedRect");
+}
+
+int GameLua::setRenderState(lua::LuaState*)
+{
+	notAvailable("setRenderState");
+}
+
+void GameLua::loadLevel(lang::String)
+{
+	notAvailable("loadLevel");
+}
+
+void GameLua::loadLevelFile(lang::String, lang::String)
+{
+	notAvailable("loadLevelFile");
+}
+
+int GameLua::getLoadStatus(lua::LuaState*)
+{
+	notAvailable("getLoadStatus");
+}
+
+void GameLua::saveLevel(lang::String)
+{
+	notAvailable("saveLevel");
+}
+
+void GameLua::drawGame()
+{
+	notAvailable("drawGameNative");
+}
+
+void GameLua::drawBackground()
+{
+	notAvailable("drawBackgroundNative");
+}
+
+void GameLua::drawLayer(float)
+{
+	notAvailable("drawLayer");
+}
+
+void GameLua::drawParticles()
+{
+	notAvailable("drawParticlesNative");
+}
+
+void GameLua::clearParticles()
+{
+	notAvailable("clearParticlesNative");
+}
+
+void GameLua::setSprite(lang::String, lang::String)
+{
+	notAvailable("setSprite");
+}
+
+void GameLua::setMaterial(lang::String, lang::String)
+{
+	notAvailable("setMaterial");
+}
+
+void GameLua::setTexture(lang::String, lang::String)
+{
+	notAvailable("setTexture");
+}
+
+void GameLua::setTheme(lang::String)
+{
+	notAvailable("setTheme");
+}
+
+void GameLua::setSleeping(lang::String, bool)
+{
+	notAvailable("setSleeping");
+}
+
+void GameLua::drawLine2D(float, float, float, float, float, float, float, float, float)
+{
+	notAvailable("drawLine2D");
+}
+
+void GameLua::drawForegroundNative()
+{
+	notAvailable("drawForegroundNative");
+}
+
+void GameLua::setObjectParameter(lang::String, float, float)
+{
+	notAvailable("setObjectParameter");
+}
+
+void GameLua::clipText(lang::String, lang::String, float)
+{
+	notAvailable("clipText");
+}
+
+void GameLua::startNewTrajectory()
+{
+	notAvailable("startNewTrajectory");
+}
+
+void GameLua::addToTrajectory(float, float, float)
+{
+	notAvailable("addToTrajectory");
+}
+
+void GameLua::addPuffToTrajectory(float, float, float)
+{
+	notAvailable("addPuffToTrajectory");
+}
+
+void GameLua::setLevelLimits(float, float, float, float)
+{
+	notAvailable("setLevelLimits");
+}
+
+void GameLua::postHighscore(lang::String, float, bool)
+{
+	notAvailable("postHighscore");
+}
+
+void GameLua::unlockAchievement(lang::String, lang::String)
+{
+	notAvailable("unlockAchievement");
+}
+
+void GameLua::showAlertBox(lang::String, lang::String)
+{
+	notAvailable("showAlertBox");
+}
+
+void GameLua::initGameCenter()
+{
+	notAvailable("initGameCenter");
+}
+
+void GameLua::getLeaderboardScoresForPlayers()
+{
+	notAvailable("getLeaderboardScoresForPlayers");
+}
+
+void GameLua::getLeaderboardScoresForRange(lang::String, float, float)
+{
+	notAvailable("getLeaderboardScoresForRange");
+}
+
+void GameLua::showLeaderboards()
+{
+	notAvailable("showLeaderboards");
+}
+
+void GameLua::showAchievements()
+{
+	notAvailable("showAchievements");
+}
+
+void GameLua::showAdvertisement()
+{
+	notAvailable("showAdvertisement");
+}
+
+void GameLua::hideAdvertisement()
+{
+	notAvailable("hideAdvertisement");
+}
+
+void GameLua::showVideoAdvertisement()
+{
+	notAvailable("showVideoAdvertisement");
+}
+
+void GameLua::requestVideoAd()
+{
+	notAvailable("requestVideoAd");
+}
+
+void GameLua::requestAndShowVideo()
+{
+	notAvailable("requestAndShowVideo");
+}
+
+void GameLua::requestAd()
+{
+	notAvailable("requestAd");
+}
+
+void GameLua::enableiAds()
+{
+	notAvailable("enableiAds");
+}
+
+void GameLua::disableiAds()
+{
+	notAvailable("disableiAds");
+}
+
+void GameLua::logFlurryEvent(lang::String)
+{
+	notAvailable("logFlurryEvent");
+}
+
+void GameLua::logFlurryEventWithParam(lang::String, lang::String, lang::String)
+{
+	notAvailable("logFlurryEventWithParam");
+}
+
+void GameLua::logFlurryEventWithParams(lang::String, lang::String)
+{
+	notAvailable("logFlurryEventWithParams");
+}
+
+float GameLua::getAngle(lang::String)
+{
+	notAvailable("getAngle");
+}
+
+int GameLua::getWorldPoint(lua::LuaState*)
+{
+	notAvailable("getWorldPoint");
+}
+
+int GameLua::getLocalPoint(lua::LuaState*)
+{
+	notAvailable("getLocalPoint");
+}
+
+void GameLua::playVideo(lang::String)
+{
+	notAvailable("playVideo");
+}
+
+void GameLua::createVantorNews(float, float, float, float)
+{
+	notAvailable("createVantorNews");
+}
+
+void GameLua::destroyVantorNews()
+{
+	notAvailable("destroyVantorNews");
+}
+
+void GameLua::loadVantorNewsContent(lang::String)
+{
+	notAvailable("loadVantorNewsContent");
+}
+
+void GameLua::reloadVantorNewsContent()
+{
+	notAvailable("reloadVantorNewsContent");
+}
+
+void GameLua::showVantorNews()
+{
+	notAvailable("showVantorNews");
+}
+
+void GameLua::hideVantorNews()
+{
+	notAvailable("hideVantorNews");
+}
+
+void GameLua::setMaxTranslation(float)
+{
+	notAvailable("setMaxTranslation");
+}
+
+// Native entries of the physics world, the platform services, levels and objects
+
+void GameLua::videoPlayEnded()
+{
+	notAvailable("videoPlayEnded");
+}
+
+void GameLua::onUrlLoadCompleted(bool, const lang::String&, pf::WebView*)
+{
+	notAvailable("onUrlLoadCompleted");
+}
+
+int GameLua::onLinkClicked(const lang::String&, pf::WebView*)
+{
+	notAvailable("onLinkClicked");
+}
+
+void GameLua::callLuaFunction(const lang::String&)
+{
+	notAvailable("callLuaFunction");
+}
+
+void GameLua::BeginContact(b2Contact*)
+{
+	notAvailable("BeginContact");
+}
+
+bool GameLua::ShouldCollide(b2Fixture*, b2Fixture*)
+{
+	notAvailable("ShouldCollide");
+}
+
+void GameLua::loadLevelFileOnline(lang::String, lang::String)
+{
+	notAvailable("loadLevelFileOnline");
+}
+
+b2Body* GameLua::getBody(const lang::String&)
+{
+	notAvailable("getBody");
+}
+
+b2Body* GameLua::createBox(RenderObjectData*, const lang::String&, float, float, float, float, float, float, float)
+{
+	notAvailable("createBox");
+}
+
+b2Body* GameLua::createPolygon(RenderObjectData*, const lang::String&, float, float, float, float, float, float, float)
+{
+	notAvailable("createPolygon");
+}
+
+b2Body* GameLua::createCircle(RenderObjectData*, const lang::String&, float, float, float, float, float, float)
+{
+	notAvailable("createCircle");
+}
+
+void GameLua::prepareGameCenter(GameCenter*, lang::String, lang::String)
+{
+	notAvailable("prepareGameCenter");
+}
+
+void GameLua::hideLoadingInitGameCenter()
+{
+	notAvailable("hideLoadingInitGameCenter");
+}
+
+void GameLua::removeSupport()
+{
+	notAvailable("removeSupport");
+}
+
+void GameLua::removeGameCenter()
+{
+	notAvailable("removeGameCenter");
+}
+
+void GameLua::getAchievements()
+{
+	notAvailable("getAchievements");
+}
+
+void GameLua::getLeaderboardCategories()
+{
+	notAvailable("getLeaderboardCategories");
+}
+
+void GameLua::setAchievementMetaData(lang::Array<AchievementData>)
+{
+	notAvailable("setAchievementMetaData");
+}
+
+void GameLua::setAchievements(lang::Array<AchievementData>)
+{
+	notAvailable("setAchievements");
+}
+
+void GameLua::showAchievementPopUp(lang::String)
+{
+	notAvailable("showAchievementPopUp");
+}
+
+void GameLua::setLeaderboardCategories(lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> >&)
+{
+	notAvailable("setLeaderboardCategories");
+}
+
+void GameLua::setLeaderboardScores(lang::Array<ScoreData>, lang::String, int, int, int)
+{
+	notAvailable("setLeaderboardScores");
+}
+
+void GameLua::highScoresPosted(lang::String)
+{
+	notAvailable("highScoresPosted");
+}
+
+void GameLua::stopMainMenuAnimation(lang::String)
+{
+	notAvailable("stopMainMenuAnimation");
+}
+
+void GameLua::requestAdCallback(bool)
+{
+	notAvailable("requestAdCallback");
+}
+
+void GameLua::fullScreenAdDisappeared(bool)
+{
+	notAvailable("fullScreenAdDisappeared");
+}
+
+void GameLua::hidingFinished()
+{
+	notAvailable("hidingFinished");
+}
+
+void GameLua::setVideoReady(bool)
+{
+	notAvailable("setVideoReady");
+}
