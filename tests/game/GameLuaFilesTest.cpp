@@ -1,0 +1,163 @@
+// The script host's encrypted files: the player's tables in the documents folder
+// (save key, source only, atomic, never plain) and the data scripts of the data
+// folder (content key, source or precompiled).
+#include "support/GameFixture.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+
+namespace
+{
+
+class GameLuaFilesTest : public gametest::HostFixture
+{
+};
+
+// Bytecode of a chunk, as the precompiler would write it.
+std::string precompiled(const std::string& source)
+{
+	lua_State* L = luaL_newstate();
+	std::string code;
+	if (luaL_loadbuffer(L, source.c_str(), source.size(), "chunk") == 0)
+	{
+		lua_dump(L,
+			[](lua_State*, const void* p, size_t n, void* out) {
+				static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
+				return 0;
+			},
+			&code);
+	}
+	lua_close(L);
+	return code;
+}
+
+} // namespace
+
+TEST_F(GameLuaFilesTest, ThePlayersTablesTravelEncryptedThroughTheDocumentsFolder)
+{
+	makeHost();
+	EXPECT_TRUE(isTrue("_G.next(settings) == nil and _G.next(highscores) == nil and _G.next(levelStarTable) == nil"));
+	run("settings = {volume = 0.5, audioEnabled = true, uid = 'player one'}\n"
+		"highscores = {level1 = 1200, names = {'a', 'b'}}\n"
+		"levelStarTable = {level1 = {3000, 6000, 9000}}\n"
+		"saveLuaFile('highscores.lua', 'highscores', true)\n"
+		"saveLuaFile('levelStarLimits.lua', 'levelStarTable', true)\n");
+	// The settings are saved by the host itself when it goes.
+	destroyHost();
+
+	for (const char* file : {"settings.lua", "highscores.lua", "levelStarLimits.lua"})
+	{
+		SCOPED_TRACE(file);
+		const std::string stored = folder.read(std::string("docs/") + file);
+		EXPECT_EQ(0u, stored.size() % 16);
+		EXPECT_EQ(std::string::npos, stored.find("level1"));
+		EXPECT_EQ(std::string::npos, stored.find("volume"));
+		EXPECT_EQ("<does not decrypt>", gametest::decrypted(keys.contentKey, stored));
+	}
+	EXPECT_NE(std::string::npos, readDocument("settings.lua").find("player one"));
+
+	makeHost();
+	EXPECT_TRUE(isTrue("settings.volume == 0.5 and settings.audioEnabled == true and settings.uid == 'player one'"));
+	EXPECT_TRUE(isTrue("highscores.level1 == 1200 and highscores.names[2] == 'b'"));
+	EXPECT_TRUE(isTrue("levelStarTable.level1[3] == 9000"));
+}
+
+TEST_F(GameLuaFilesTest, AnUnreadableTableFileIsKeptAsideBeforeItIsWrittenOver)
+{
+	const lang::Array<unsigned char> otherKey = gametest::makeKey(9);
+	const struct
+	{
+		const char* what;
+		std::string stored;
+	} cases[] = {
+		{"not a whole number of blocks", "seventeen bytes!!"},
+		{"another key", gametest::encrypted(otherKey, "volume = 0.25")},
+		{"no Lua text", gametest::encrypted(keys.saveKey, "volume = = 1")},
+		{"precompiled", gametest::encrypted(keys.saveKey, precompiled("volume = 0.25"))},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		folder.write("docs/settings.lua", c.stored);
+		makeHost();
+		EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+		run("settings.volume = 0.75");
+		destroyHost();
+
+		EXPECT_EQ(c.stored, folder.read("docs/settings.lua.damaged"));
+		EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
+		std::remove(folder.file("docs/settings.lua.damaged").c_str());
+	}
+
+	// A second damaged file does not replace the first one kept.
+	folder.write("docs/settings.lua.damaged", "first");
+	folder.write("docs/settings.lua", "second damaged file");
+	makeHost();
+	EXPECT_EQ("first", folder.read("docs/settings.lua.damaged"));
+	EXPECT_EQ("second damaged file", folder.read("docs/settings.lua.damaged-2"));
+}
+
+TEST_F(GameLuaFilesTest, PrecompiledScriptsRunFromTheDataFolderOnly)
+{
+	writeData("scripts/compiled.lua", precompiled("value = 42"));
+	writeData("scripts/plain.lua", "value = 43");
+	makeHost();
+	host->loadLuaFile("scripts/compiled.lua", "compiled");
+	host->loadLuaFile("scripts/plain.lua", "plain");
+	EXPECT_TRUE(isTrue("compiled.value == 42 and plain.value == 43"));
+
+	writeDocument("highscores.lua", precompiled("level1 = 5"));
+	destroyHost();
+	makeHost();
+	EXPECT_TRUE(isTrue("_G.next(highscores) == nil"));
+	EXPECT_TRUE(folder.exists("docs/highscores.lua.damaged"));
+}
+
+TEST_F(GameLuaFilesTest, DataScriptsLoadIntoANamedTableOrIntoTheHostTable)
+{
+	writeData("scripts/table.lua", "stars = {1, 2, 3}");
+	writeData("scripts/globals.lua", "achievements = {first = {id = 'a1'}}");
+	writeData("scripts/broken.lua", "stars = {");
+	folder.write("data/data_iphone/scripts/otherkey.lua", gametest::encrypted(gametest::makeKey(5), "stars = {}"));
+	makeHost();
+
+	host->loadLuaFile("scripts/table.lua", "starTable");
+	host->loadLuaFile("scripts/globals.lua", "");
+	EXPECT_TRUE(isTrue("starTable.stars[3] == 3 and achievements.first.id == 'a1' and stars == nil"));
+
+	// A file that fails keeps what the name held; nothing reaches the caller.
+	for (const char* file : {"scripts/broken.lua", "scripts/otherkey.lua", "scripts/missing.lua"})
+	{
+		SCOPED_TRACE(file);
+		EXPECT_NO_THROW(host->loadLuaFile(file, "starTable"));
+		EXPECT_TRUE(isTrue("starTable.stars[3] == 3"));
+	}
+}
+
+TEST_F(GameLuaFilesTest, SavingWritesNothingForANameWithoutATableAndKeepsTheOldFileOnFailure)
+{
+	writeDocument("highscores.lua", "level1 = 7\n");
+	makeHost();
+	run("saveLuaFile('nothing.lua', 'nothing', true)\n"
+		"highscores = 5\n"
+		"saveLuaFile('highscores.lua', 'highscores', true)");
+	EXPECT_FALSE(folder.exists("docs/nothing.lua"));
+	EXPECT_EQ("level1 = 7\n", readDocument("highscores.lua"));
+
+	// A table that cannot be written fails the script's call and changes no file.
+	EXPECT_NE("", runFailure("highscores = {}\nhighscores.self = highscores\n"
+							 "saveLuaFile('highscores.lua', 'highscores', true)"));
+	EXPECT_EQ("level1 = 7\n", readDocument("highscores.lua"));
+	run("highscores = {}");
+}
+
+TEST_F(GameLuaFilesTest, DataFolderQueriesAndDirectoriesFollowThePlatform)
+{
+	writeData("scripts/present.lua", "x = 1");
+	makeHost();
+	EXPECT_TRUE(isTrue("checkForLuaFile('scripts/present.lua') == true"));
+	EXPECT_TRUE(isTrue("checkForLuaFile('scripts/absent.lua') == false"));
+	EXPECT_TRUE(isTrue("checkDirectory('scripts') == false and createDirectory('x') == nil"));
+	EXPECT_EQ(0u, runFailure("saveLuaFile('a.lua', 5, true)").find("Excepted type STRING at stack position 2 but found NUMBER"));
+}
