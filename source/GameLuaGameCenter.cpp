@@ -3,6 +3,7 @@
 #include <GameLua.h>
 
 #include "GameCenter.h"
+#include "ScriptValues.h"
 
 #include <lang/Integer.h>
 #include <lua/LuaStackRestore.h>
@@ -27,27 +28,6 @@ bool isTrue(const lua::LuaTable& table, const char* key)
 bool isFalse(const lua::LuaTable& table, const char* key)
 {
 	return table.isBoolean(key) && !table.getBoolean(key);
-}
-
-/** The value at index as text when it is a string or a number (its text); false otherwise. */
-bool textAt(lua::LuaState* state, int index, lang::String* text)
-{
-	const int type = state->type(index);
-	if (type != lua::LuaState::TYPE_STRING && type != lua::LuaState::TYPE_NUMBER)
-		return false;
-	state->push(index);
-	*text = state->toString(-1);
-	state->pop(1);
-	return true;
-}
-
-/** The field of the table at index, raw, pushed onto the stack. */
-void pushField(lua::LuaState* state, int index, const char* key)
-{
-	state->push(index);
-	state->pushString(key);
-	lua_rawget(state->lua(), -2);
-	lua_remove(state->lua(), -2);
 }
 
 } // namespace
@@ -193,11 +173,11 @@ void GameLua::setAchievementMetaData(lang::Array<AchievementData> records)
 				const int item = state->top();
 				lang::String id;
 				lang::String icon;
-				pushField(state, item, "id");
-				const bool named = textAt(state, -1, &id) && id == record.identifier;
+				ScriptValues::pushField(state, item, "id");
+				const bool named = ScriptValues::textAt(state, -1, &id) && id == record.identifier;
 				state->pop(1);
-				pushField(state, item, "icon");
-				const bool hasIcon = textAt(state, -1, &icon);
+				ScriptValues::pushField(state, item, "icon");
+				const bool hasIcon = ScriptValues::textAt(state, -1, &icon);
 				state->pop(1);
 				if (named && hasIcon)
 				{

@@ -1,6 +1,7 @@
 // The game service wrapper on Linux and its session delegate, which observes the
 // player's sign-in, shows error alerts and presents the service's screens.
 #include "../GameCenter.h"
+#include "../ScriptValues.h"
 #include <framework/App.h>
 #include <GameLua.h>
 #include <linux/GameService.h>
@@ -21,7 +22,7 @@ namespace
  * The session delegate: hears authentication changes, shows the service's
  * errors and screens, and hears when the player closes a screen.
  */
-class GameCenterSessionDelegate : public GameServiceAuthenticationObserver, public GameServiceScreenDelegate
+class GameCenterSessionDelegate final : public GameServiceAuthenticationObserver, public GameServiceScreenDelegate
 {
 public:
 	GameCenterSessionDelegate() :
@@ -148,26 +149,11 @@ bool signedIn()
 	return GameService::shared()->isAuthenticated();
 }
 
-/** The script stack's value at index as text when it is a string or a number; false otherwise. */
-bool textAt(lua::LuaState* state, int index, lang::String* text)
-{
-	const int type = state->type(index);
-	if (type != lua::LuaState::TYPE_STRING && type != lua::LuaState::TYPE_NUMBER)
-		return false;
-	// A copy: converting a number in place would disturb a table walk.
-	state->push(index);
-	*text = state->toString(-1);
-	state->pop(1);
-	return true;
-}
-
 /** The string under key of the table at index, or the fallback. */
 lang::String stringField(lua::LuaState* state, int index, const char* key, const lang::String& fallback)
 {
 	lua::LuaStackRestore restore(state);
-	state->push(index);
-	state->pushString(key);
-	lua_rawget(state->lua(), -2);
+	ScriptValues::pushField(state, index, key);
 	return state->type(-1) == lua::LuaState::TYPE_STRING ? lang::String(state->toString(-1)) : fallback;
 }
 
@@ -193,11 +179,9 @@ GameServiceCatalog catalogFromScripts(GameLua* host)
 			{
 				const int entry = state->top();
 				lang::String id;
-				state->push(entry);
-				state->pushString("id");
-				lua_rawget(state->lua(), -2);
-				const bool hasId = textAt(state, -1, &id);
-				state->pop(2);
+				ScriptValues::pushField(state, entry, "id");
+				const bool hasId = ScriptValues::textAt(state, -1, &id);
+				state->pop(1);
 				bool known = false;
 				for (const GameServiceAchievementDescription& other : catalog.achievements)
 					known = known || other.identifier == id;
@@ -206,11 +190,9 @@ GameServiceCatalog catalogFromScripts(GameLua* host)
 					d.identifier = id;
 					d.title = stringField(state, entry, "title", state->toString(-2));
 					d.achievedDescription = stringField(state, entry, "achievedText", "");
-					state->push(entry);
-					state->pushString("hidden");
-					lua_rawget(state->lua(), -2);
+					ScriptValues::pushField(state, entry, "hidden");
 					d.hidden = state->type(-1) == lua::LuaState::TYPE_BOOLEAN && state->toBoolean(-1);
-					state->pop(2);
+					state->pop(1);
 					catalog.achievements.add(d);
 				}
 			}

@@ -50,6 +50,8 @@ protected:
 											   "function update(dt) frames = frames + 1 end\n"
 											   "function calculatePlaytime() settings.frames = frames end\n"
 											   "function gamePaused() end\n"
+											   "function enableGameCenter() end\n"
+											   "function hideLoadingInitGameCenter() end\n"
 											   "function gameResumed() end\n");
 	}
 };

@@ -73,7 +73,9 @@ TEST_F(AdsTest, BannerIsLaidAlongTheScreenEdgeForEachLandscapeOrientation)
 		EXPECT_EQ(c.orientation == gr::Context::ORIENTATION_0, view->transform().isIdentity());
 		// The quarter turn maps the banner's long side onto the screen's height.
 		if (c.orientation != gr::Context::ORIENTATION_0)
+		{
 			EXPECT_NEAR(0.f, view->transform().a, 1e-6f);
+		}
 		game.run("hideAdvertisement()");
 		expectFrame({0.f, 0.f, 320.f, 50.f}, view->frame(), "hidden");
 		EXPECT_TRUE(view->transform().isIdentity());

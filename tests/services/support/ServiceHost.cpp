@@ -90,7 +90,7 @@ int RecordingResponder::choose(const lang::String& title, const lang::String& me
 }
 
 ServiceHost::ServiceHost(const std::string& extraScript, gr::Context::OrientationType orientation,
-	const std::string& docsFolder) :
+	const std::string& docsFolder, bool replaceLogic) :
 	lua(new lua::LuaState),
 	context(orientation == gr::Context::ORIENTATION_90 || orientation == gr::Context::ORIENTATION_270 ? 480 : 320,
 		orientation == gr::Context::ORIENTATION_90 || orientation == gr::Context::ORIENTATION_270 ? 320 : 480,
@@ -112,7 +112,7 @@ ServiceHost::ServiceHost(const std::string& extraScript, gr::Context::Orientatio
 	keys.saveKey = bytes(9);
 	host = new GameLua(&app, nullptr, lua, &context, keys);
 
-	const std::string logic = std::string(s_gameLogic) + extraScript;
+	const std::string logic = replaceLogic ? extraScript : std::string(s_gameLogic) + extraScript;
 	lang::Array<unsigned char> plain;
 	for (char c : logic)
 		plain.add(static_cast<unsigned char>(c));

@@ -82,9 +82,13 @@ private:
 class ServiceHost
 {
 public:
-	/** The game logic's own text, run after the standard callbacks. */
+	/**
+	 * The game logic's own text runs after the standard callbacks, or alone when
+	 * replaceLogic is set (a real game's logic, which defines its own).
+	 */
 	explicit ServiceHost(const std::string& extraScript = "",
-		gr::Context::OrientationType orientation = gr::Context::ORIENTATION_270, const std::string& docs = "");
+		gr::Context::OrientationType orientation = gr::Context::ORIENTATION_270, const std::string& docs = "",
+		bool replaceLogic = false);
 	~ServiceHost();
 
 	testsupport::TempFolder folder;
