@@ -67,6 +67,8 @@ private:
 	const GameServiceAchievementDescription* findAchievement(const lang::String& identifier) const;
 	const GameServiceLeaderboard* findLeaderboard(const lang::String& category) const;
 	static GameServiceError error(int code, const lang::String& description);
+	/** The error of a request made while the player is not signed in, or null. */
+	const GameServiceError* signInError() const;
 };
 
 #endif

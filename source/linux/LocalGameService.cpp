@@ -77,6 +77,12 @@ GameServiceError LocalGameService::error(int code, const lang::String& descripti
 
 static const char* const NOT_SIGNED_IN = "The player is not signed in.";
 
+const GameServiceError* LocalGameService::signInError() const
+{
+	static const GameServiceError s_notSignedIn = error(ERROR_NOT_AUTHENTICATED, NOT_SIGNED_IN);
+	return m_authenticated ? nullptr : &s_notSignedIn;
+}
+
 void LocalGameService::authenticate(const ErrorHandler& handler)
 {
 	deliver([this, handler]() {
@@ -215,10 +221,9 @@ bool LocalGameService::save(GameServiceError* failure)
 void LocalGameService::loadAchievementDescriptions(const DescriptionsHandler& handler)
 {
 	deliver([this, handler]() {
-		if (!m_authenticated)
+		if (const GameServiceError* e = signInError())
 		{
-			const GameServiceError e = error(ERROR_NOT_AUTHENTICATED, NOT_SIGNED_IN);
-			handler(nullptr, &e);
+			handler(nullptr, e);
 			return;
 		}
 		const lang::Array<GameServiceAchievementDescription> list = m_catalog.achievements;
@@ -229,10 +234,9 @@ void LocalGameService::loadAchievementDescriptions(const DescriptionsHandler& ha
 void LocalGameService::loadAchievements(const AchievementsHandler& handler)
 {
 	deliver([this, handler]() {
-		if (!m_authenticated)
+		if (const GameServiceError* e = signInError())
 		{
-			const GameServiceError e = error(ERROR_NOT_AUTHENTICATED, NOT_SIGNED_IN);
-			handler(nullptr, &e);
+			handler(nullptr, e);
 			return;
 		}
 		lang::Array<GameServiceAchievement> list;
@@ -254,10 +258,9 @@ void LocalGameService::reportAchievement(const lang::String& identifier, double 
 	const ErrorHandler& handler)
 {
 	deliver([this, identifier, percentComplete, handler]() {
-		if (!m_authenticated)
+		if (const GameServiceError* e = signInError())
 		{
-			const GameServiceError e = error(ERROR_NOT_AUTHENTICATED, NOT_SIGNED_IN);
-			handler(&e);
+			handler(e);
 			return;
 		}
 		if (!findAchievement(identifier))
@@ -295,10 +298,9 @@ void LocalGameService::reportAchievement(const lang::String& identifier, double 
 void LocalGameService::reportScore(const lang::String& category, int64_t value, const ErrorHandler& handler)
 {
 	deliver([this, category, value, handler]() {
-		if (!m_authenticated)
+		if (const GameServiceError* e = signInError())
 		{
-			const GameServiceError e = error(ERROR_NOT_AUTHENTICATED, NOT_SIGNED_IN);
-			handler(&e);
+			handler(e);
 			return;
 		}
 		if (!findLeaderboard(category))
@@ -337,10 +339,9 @@ void LocalGameService::reportScore(const lang::String& category, int64_t value, 
 void LocalGameService::loadCategories(const CategoriesHandler& handler)
 {
 	deliver([this, handler]() {
-		if (!m_authenticated)
+		if (const GameServiceError* e = signInError())
 		{
-			const GameServiceError e = error(ERROR_NOT_AUTHENTICATED, NOT_SIGNED_IN);
-			handler(nullptr, nullptr, &e);
+			handler(nullptr, nullptr, e);
 			return;
 		}
 		lang::Array<lang::String> categories;
@@ -358,10 +359,9 @@ void LocalGameService::loadScores(const lang::String& category, int playerScope,
 	int length, const ScoresHandler& handler)
 {
 	deliver([this, category, timeScope, location, length, handler]() {
-		if (!m_authenticated)
+		if (const GameServiceError* e = signInError())
 		{
-			const GameServiceError e = error(ERROR_NOT_AUTHENTICATED, NOT_SIGNED_IN);
-			handler(nullptr, &e);
+			handler(nullptr, e);
 			return;
 		}
 		if (!findLeaderboard(category) || location < 1 || length < 1)

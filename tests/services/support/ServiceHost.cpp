@@ -47,11 +47,6 @@ lang::Array<unsigned char> bytes(unsigned char value)
 
 } // namespace
 
-lang::String ServiceOS::getDefaultDataPath()
-{
-	return (m_host->folder.path() + "/data").c_str();
-}
-
 void ServiceOS::startUpdate()
 {
 	m_host->note("startUpdate");
@@ -95,7 +90,7 @@ ServiceHost::ServiceHost(const std::string& extraScript, gr::Context::Orientatio
 	context(orientation == gr::Context::ORIENTATION_90 || orientation == gr::Context::ORIENTATION_270 ? 480 : 320,
 		orientation == gr::Context::ORIENTATION_90 || orientation == gr::Context::ORIENTATION_270 ? 320 : 480,
 		orientation),
-	os(this),
+	os(this, folder.path() + "/data"),
 	app(&os, this),
 	responder(this),
 	m_docs(docsFolder.empty() ? folder.path() + "/docs/" : docsFolder + "/")

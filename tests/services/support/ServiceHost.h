@@ -4,6 +4,7 @@
 #include <GameLua.h>
 #include <framework/App.h>
 #include <framework/OSInterface.h>
+#include <framework/support/FakeOSInterface.h>
 #include <gr/support/FakeContext.h>
 #include <lua/LuaState.h>
 #include <pf/linux/AlertResponder.h>
@@ -20,26 +21,15 @@ namespace servicestest
 class ServiceHost;
 
 /** An OS interface whose frame driver holds and restarts the frames as the framework's does. */
-class ServiceOS : public framework::OSInterface
+class ServiceOS : public frameworktest::FakeOSInterface
 {
 public:
-	explicit ServiceOS(ServiceHost* host) : m_host(host) {}
+	ServiceOS(ServiceHost* host, const std::string& dataPath) : FakeOSInterface(dataPath.c_str()), m_host(host) {}
 
-	void loadShaders(const lang::String&, bool) override {}
-	lang::String getDefaultDataPath() override;
-	void setResolution(int, int) override {}
-	void setOrientation(gr::Context::OrientationType) override {}
-	void allowSleep(bool) override {}
-	bool isSilentProfile() override { return false; }
 	/** Activates the application and its sound, as starting the frame driver does. */
 	void startUpdate() override;
 	/** Deactivates the application and its sound, as stopping the frame driver does. */
 	void stopUpdate() override;
-	void setFullscreen(bool) override {}
-	bool isFullscreen() const override { return true; }
-	bool captureMouse(bool) override { return true; }
-	bool isMouseCaptured() const override { return false; }
-	void setCursor(const lang::String&) override {}
 
 private:
 	ServiceHost* m_host;
