@@ -6,6 +6,7 @@
 #include "GameAppirater.h"
 #include "GameCenter.h"
 #include "GameFlurry.h"
+#include <linux/ServiceSettings.h>
 
 #include <GameKeys.h>
 #include <GameLua.h>
@@ -42,13 +43,6 @@ const int SHADER_PLATFORM = 5;
 const char* const s_startUpShaders[] = {"shaders/2d-sprite-alpha-masked", "shaders/2d-sprite", "shaders/2d-sprite-alpha",
 	"shaders/2d-vertexcolor-alpha", "shaders/2d-vertexcolor"};
 
-// The analytics application key is a setting of the lite edition, never a constant
-// of the program and never written to any output.
-const char* analyticsKey()
-{
-	const char* key = getenv("ZO_ANALYTICS_KEY");
-	return key ? key : "";
-}
 
 } // namespace
 
@@ -194,8 +188,9 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 
 	m_accelerometer->start();
 	GameAppirater::appStarted();
+	// The key is a setting of the lite edition, never a constant of the program.
 	if (s_liteVersion)
-		GameFlurry::startSession(analyticsKey());
+		GameFlurry::startSession(ServiceSettings::analyticsKey().c_str());
 
 	m_gameCenter = new GameCenter(this, m_gameLua, context);
 	if (GameCenter::isGameCenterAvailable())

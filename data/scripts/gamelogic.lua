@@ -18,7 +18,14 @@ local pcall = _G.pcall
 local type = _G.type
 local tostring = _G.tostring
 
+local select = _G.select
+
 local TEXTS = "TEXTS_BASIC"
+-- The game service's names of the demo's achievement and leaderboard.
+local FIRST_BLOCK = "demo.lite.achievement.firstblock"
+local LEVEL_BOARD = "demo.lite.leaderboard.level1"
+-- The short movie made from frames of our own when the data is built.
+local INTRO_VIDEO = "video/intro.avi"
 local PIXELS_PER_UNIT = 20
 
 -- Screen layout, set by updateValues from the published screen size.
@@ -51,6 +58,11 @@ local function playSound(name)
 	if state.audio and type(settings) == "table" and settings.audioEnabled ~= false then
 		pcall(res.playAudio, name, 1.0, false, 0)
 	end
+end
+
+local function showMessage(text)
+	state.message = text
+	state.messageTime = 2.5
 end
 
 local function pressed()
@@ -177,19 +189,25 @@ function update(dt, dt2)
 		end
 	end
 
-	if state.mode == "title" and pressed() then
+	if state.mode == "title" and pressed() and type(settings) == "table" and not settings.introSeen then
+		-- The intro plays once for each player; the game pauses while it runs.
+		settings.introSeen = true
+		try(playVideo, INTRO_VIDEO)
+	elseif state.mode == "title" and pressed() then
 		playSound("launch")
 		if startLevel() then
 			state.mode = "level"
 		else
-			state.message = "LEVEL_NOT_READY"
-			state.messageTime = 2.5
+			showMessage("LEVEL_NOT_READY")
 		end
 	end
 
 	drawScenery()
 	-- Building the level's bodies from loadedObjects comes with the game's physics; until
 	-- the world draws itself, the title screen stays up.
+	if state.mode == "level" and levelOver() then
+		finishLevel()
+	end
 	if state.mode == "level" and try(drawGameNative) then
 		return
 	end
@@ -198,7 +216,53 @@ function update(dt, dt2)
 	drawTexts()
 end
 
+-- Level end ---------------------------------------------------------------------------
+
+-- The level is over when no block is left standing.
+function levelOver()
+	local world = objects and objects.world
+	if type(world) ~= "table" then
+		return false
+	end
+	for _, object in pairs(world) do
+		if type(object) == "table" and type(object.strength) == "number" then
+			return false
+		end
+	end
+	return true
+end
+
+-- Posts the level's score as a high score and keeps the player's best.
+function finishLevel()
+	local score = type(scoreTable) == "table" and type(scoreTable.blockScore) == "number" and scoreTable.blockScore or 0
+	postHighscore(LEVEL_BOARD, score, false)
+	if type(highscores) == "table" then
+		local best = type(highscores.level1) == "number" and highscores.level1 or 0
+		if score > best then
+			highscores.level1 = score
+			try(saveLuaFile, "highscores.lua", "highscores", true)
+		end
+	end
+	state.mode = "title"
+end
+
 -- Physics callbacks --------------------------------------------------------------------
+
+-- The first block that breaks earns the achievement; the game reports it only once, and
+-- the game service keeps it from then on.
+local function checkBroken(...)
+	local world = objects and objects.world
+	if type(world) ~= "table" then
+		return
+	end
+	for i = 1, select("#", ...) do
+		local object = world[select(i, ...)]
+		if type(object) == "table" and type(object.strength) == "number" and object.strength <= 0 then
+			unlockAchievement(FIRST_BLOCK, "")
+			return
+		end
+	end
+end
 
 function removeBlocks()
 	-- Blocks whose strength is gone leave the world after the step that broke them.
@@ -216,12 +280,14 @@ end
 function birdCollision(first, second, impact, damage)
 	if damage > 0 then
 		playSound("hit_wood")
+		checkBroken(first, second)
 	end
 end
 
 function blockCollision(first, second, impact, damaged)
 	if damaged then
 		playSound("hit_stone")
+		checkBroken(first, second)
 	end
 end
 
@@ -247,13 +313,15 @@ function showSystemPopup(title, message)
 	print("Popup: " .. tostring(title) .. ": " .. tostring(message))
 end
 
--- Game service, advertising and video callbacks: the demo shows no screens of its own for
--- them yet (the game keeps gameCenterEnabled and the other values up to date itself).
+-- Game service, advertising and video callbacks (the game keeps gameCenterEnabled and the
+-- other values up to date itself).
 
 function enableGameCenter() end
 function disableGameCenter() end
 function hideLoadingInitGameCenter() end
-function showAchievementPopUp() end
+function showAchievementPopUp()
+	showMessage("ACHIEVEMENT_UNLOCKED")
+end
 function setIndicatorPositions() end
 function hideLoadingLeaderboards() end
 function hideLoadingAchievements() end

@@ -1,10 +1,12 @@
-// Until the rating prompt's Linux layer exists it never asks.
 #include "../GameAppirater.h"
+#include <linux/RatingPrompt.h>
 
 void GameAppirater::appStarted()
 {
+	RatingPrompt::appLaunched(true);
 }
 
 void GameAppirater::appBecameActive()
 {
+	RatingPrompt::appEnteredForeground(true);
 }

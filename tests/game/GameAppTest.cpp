@@ -148,7 +148,8 @@ TEST_F(GameAppTest, StartUpRunsTheScriptsInOrderWithEverythingTheyExpect)
 	EXPECT_EQ("updateValues createStartUpAssets ", calls());
 
 	GameLua* host = app->getGameLua();
-	EXPECT_TRUE(host->isBoolean("gameCenterSupported") && !host->getBoolean("gameCenterSupported"));
+	// The local game service exists on every Linux the game runs on.
+	EXPECT_TRUE(host->isBoolean("gameCenterSupported") && host->getBoolean("gameCenterSupported"));
 	EXPECT_EQ(lang::String("board.main"), host->getTable("leaderboards").getString("main"));
 
 	app->activate(false);

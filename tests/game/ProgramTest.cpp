@@ -41,6 +41,8 @@ protected:
 			"function update(dt) frames = frames + 1 end\n"
 			"function calculatePlaytime() settings.frames = frames end\n"
 			"function gamePaused() end\n"
+			"function enableGameCenter() end\n"
+			"function hideLoadingInitGameCenter() end\n"
 			"function gameResumed() end\n");
 		GameKeys::createKeyFile(folder.file("data/content.key").c_str(), keys.contentKey);
 	}

@@ -1,0 +1,65 @@
+#include <linux/JsonDocument.h>
+#include <io/AppDataInputStream.h>
+#include <io/AppDataOutputStream.h>
+#include <io/DataCorruptedException.h>
+#include <io/DocumentsFolder.h>
+#include <io/IOException.h>
+#include <lang/Format.h>
+#include <lang/Throwable.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+lang::String JsonDocument::path(const lang::String& name)
+{
+	lang::String full;
+	if (!io::DocumentsFolder::resolve(io::AppDataOutputStream::getRootPath(), name, &full))
+		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", full));
+	return full;
+}
+
+bool JsonDocument::read(const lang::String& name, nlohmann::json* document)
+{
+	const lang::String full = path(name);
+	struct stat info;
+	if (stat(full.c_str(), &info) != 0)
+		return false;
+	if (info.st_size > MAX_BYTES)
+		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "too large"));
+
+	io::AppDataInputStream in(name);
+	std::string text;
+	char buffer[4096];
+	for (;;)
+	{
+		const int n = in.read(buffer, sizeof(buffer));
+		if (n <= 0)
+			break;
+		text.append(buffer, static_cast<size_t>(n));
+		if (text.size() > static_cast<size_t>(MAX_BYTES))
+			lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "too large"));
+	}
+	nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+	if (!parsed.is_object())
+		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "not a JSON object"));
+	*document = std::move(parsed);
+	return true;
+}
+
+void JsonDocument::write(const lang::String& name, const nlohmann::json& document)
+{
+	const std::string text = line(document) + "\n";
+	io::AppDataOutputStream out(name);
+	out.write(text.data(), static_cast<int>(text.size()));
+	out.close();
+}
+
+bool JsonDocument::keepAside(const lang::String& name)
+{
+	const lang::String full = path(name);
+	return rename(full.c_str(), (full + ".damaged").c_str()) == 0;
+}
+
+std::string JsonDocument::line(const nlohmann::json& value)
+{
+	return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}

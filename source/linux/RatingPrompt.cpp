@@ -1,0 +1,75 @@
+#include <linux/RatingPrompt.h>
+#include <linux/JsonDocument.h>
+#include <lang/Debug.h>
+#include <lang/Exception.h>
+#include <ctime>
+
+const char* const RatingPrompt::STORE_NAME = "ratingPrompt.json";
+
+/** The saved counts; an empty object when there are none or they cannot be read. */
+static nlohmann::json readCounts()
+{
+	nlohmann::json counts = nlohmann::json::object();
+	try
+	{
+		if (!JsonDocument::read(RatingPrompt::STORE_NAME, &counts))
+			counts = nlohmann::json::object();
+	}
+	catch (const lang::Exception&)
+	{
+		// Counts that cannot be read begin again; they decide nothing of the player's.
+		counts = nlohmann::json::object();
+	}
+	return counts;
+}
+
+static int count(const nlohmann::json& counts, const char* key)
+{
+	const auto found = counts.find(key);
+	if (found == counts.end() || !found->is_number_integer())
+		return 0;
+	const int64_t n = found->get<int64_t>();
+	return n < 0 ? 0 : n > 0x7fffffff ? 0x7fffffff : static_cast<int>(n);
+}
+
+static void countOne(const char* key)
+{
+	nlohmann::json counts = readCounts();
+	const int n = count(counts, key);
+	counts[key] = n < 0x7fffffff ? n + 1 : n;
+	if (!counts.contains("firstUse"))
+		counts["firstUse"] = static_cast<int64_t>(time(nullptr));
+	try
+	{
+		JsonDocument::write(RatingPrompt::STORE_NAME, counts);
+	}
+	catch (const lang::Exception&)
+	{
+		lang::Debug::printf("RatingPrompt: cannot save %s\n", RatingPrompt::STORE_NAME);
+	}
+}
+
+void RatingPrompt::appLaunched(bool)
+{
+	countOne("launches");
+}
+
+void RatingPrompt::appEnteredForeground(bool)
+{
+	countOne("activations");
+}
+
+int RatingPrompt::launchCount()
+{
+	return count(readCounts(), "launches");
+}
+
+int RatingPrompt::activationCount()
+{
+	return count(readCounts(), "activations");
+}
+
+bool RatingPrompt::wouldPrompt()
+{
+	return false;
+}

@@ -1,0 +1,126 @@
+// Analytics and the rating prompt: the parameter rules of the script functions, the
+// log file's lines, the key and the home folder never written, and the counts.
+#include "support/ServiceHost.h"
+#include <GameAppirater.h>
+#include <GameFlurry.h>
+#include <linux/AnalyticsClient.h>
+#include <linux/RatingPrompt.h>
+#include <lua/LuaException.h>
+#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <sstream>
+
+using servicestest::ServiceHost;
+
+namespace
+{
+
+/** The log's lines, each read back as JSON, in file order (keys in written order). */
+std::vector<nlohmann::ordered_json> logLines(ServiceHost& game)
+{
+	std::vector<nlohmann::ordered_json> lines;
+	if (!game.folder.exists("docs/analytics.log"))
+		return lines;
+	std::istringstream in(game.folder.read("docs/analytics.log"));
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(nlohmann::ordered_json::parse(line));
+	return lines;
+}
+
+/** The events of the log without their times: {"event": ..., "parameters": ...}. */
+std::vector<std::string> loggedEvents(ServiceHost& game)
+{
+	std::vector<std::string> events;
+	for (nlohmann::ordered_json line : logLines(game))
+	{
+		EXPECT_TRUE(line.contains("time"));
+		line.erase("time");
+		events.push_back(line.dump());
+	}
+	return events;
+}
+
+TEST(AnalyticsTest, ScriptFunctionsLogTextParametersOnly)
+{
+	ServiceHost game;
+	game.run(R"(
+		progress = {level = "3", score = 1200, [7] = "seven", note = "kept"}
+		numbers = {score = 1200, stars = 3}
+		logFlurryEvent("Menu opened")
+		logFlurryEventWithParam("Level won", "", "3")
+		logFlurryEventWithParams("Level ended", "progress")
+		logFlurryEventWithParams("Numbers only", "numbers")
+		logFlurryEvent("Cut\0here")
+	)");
+	const std::vector<std::string> events = loggedEvents(game);
+	ASSERT_EQ(5u, events.size());
+	EXPECT_EQ(R"({"event":"Menu opened"})", events[0]);
+	EXPECT_EQ(R"({"event":"Level won","parameters":{"":"3"}})", events[1]);
+	const nlohmann::json ended = nlohmann::json::parse(events[2]);
+	EXPECT_EQ((nlohmann::json{{"level", "3"}, {"note", "kept"}}), ended["parameters"]) << events[2];
+	EXPECT_EQ(R"({"event":"Numbers only","parameters":{}})", events[3]);
+	EXPECT_EQ(R"({"event":"Cut"})", events[4]);
+}
+
+TEST(AnalyticsTest, ParametersFromANameThatHoldsNoTableFailBeforeAnythingIsLogged)
+{
+	ServiceHost game;
+	try
+	{
+		game.run("notATable = 5; logFlurryEventWithParams('Broken', 'notATable')");
+		FAIL() << "no error";
+	}
+	catch (const lua::LuaException& e)
+	{
+		EXPECT_NE(std::string::npos,
+			std::string(e.getMessage().format().c_str()).find("Tried to get value notATable from table, but type was"));
+	}
+	EXPECT_TRUE(loggedEvents(game).empty());
+}
+
+TEST(AnalyticsTest, TheKeyAndTheHomeFolderAreNeverWritten)
+{
+	ServiceHost game;
+	const char* key = "ZX81SPECTRUM64C128QL";
+	const std::string home = game.folder.path() + "/home/alice";
+	const char* realHome = getenv("HOME");
+	const std::string oldHome = realHome ? realHome : "";
+	setenv("HOME", home.c_str(), 1);
+	GameFlurry::startSession(key);
+	lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> > parameters;
+	parameters["Reason"] = ("Failed to open " + home + "/.local/share/zo/settings.lua").c_str();
+	GameFlurry::logEvent("Load failed", parameters);
+	GameFlurry::endSession();
+	setenv("HOME", oldHome.c_str(), 1);
+	const std::string log = game.folder.read("docs/analytics.log");
+	EXPECT_EQ(std::string::npos, log.find(key)) << log;
+	EXPECT_EQ(std::string::npos, log.find("alice")) << log;
+	EXPECT_NE(std::string::npos, log.find("Failed to open ~/.local/share/zo/settings.lua")) << log;
+	const auto lines = logLines(game);
+	ASSERT_EQ(2u, lines.size());
+	EXPECT_EQ("start", lines[0]["session"]);
+	EXPECT_EQ(2u, lines[0].size()) << lines[0].dump();
+	// Reports on close are switched off when the session starts.
+	AnalyticsClient::closeSession();
+	EXPECT_EQ(2u, logLines(game).size());
+}
+
+TEST(AnalyticsTest, RatingPromptCountsLaunchesAndActivationsAndNeverAsks)
+{
+	ServiceHost game;
+	GameAppirater::appStarted();
+	GameAppirater::appBecameActive();
+	GameAppirater::appBecameActive();
+	EXPECT_EQ(1, RatingPrompt::launchCount());
+	EXPECT_EQ(2, RatingPrompt::activationCount());
+	EXPECT_FALSE(RatingPrompt::wouldPrompt());
+	GameAppirater::appStarted();
+	EXPECT_EQ(2, RatingPrompt::launchCount());
+	// Counts that cannot be read begin again instead of failing the start.
+	game.folder.write("docs/ratingPrompt.json", "[1, 2");
+	GameAppirater::appStarted();
+	EXPECT_EQ(1, RatingPrompt::launchCount());
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// The game service: the availability rule, sign-in and the "gameCenter" table,
+// achievements, scores and range queries, errors, the screens, and the local
+// service's saved state, driven through a real script host.
+#include "support/ScriptedGameService.h"
+#include "support/ServiceHost.h"
+#include <GameCenter.h>
+#include <linux/GameService.h>
+#include <linux/LocalGameService.h>
+#include <lua/LuaException.h>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+
+using servicestest::inOrder;
+using servicestest::joined;
+using servicestest::ScriptedGameService;
+using servicestest::ServiceHost;
+
+namespace
+{
+
+class GameServiceTest : public ::testing::Test
+{
+protected:
+	lang::Ptr<ScriptedGameService> service = new ScriptedGameService;
+
+	void SetUp() override { GameService::setShared(service); }
+
+	/** A host whose player has signed in, with the answers of the sign-in's loads delivered. */
+	void signIn(ServiceHost& game)
+	{
+		game.startGameCenter();
+		game.pump();
+		ASSERT_EQ("true", game.value("gameCenterEnabled")) << joined(game.events());
+	}
+};
+
+TEST_F(GameServiceTest, AvailableFromSystemVersion41ByNumericComparison)
+{
+	const struct
+	{
+		const char* version;
+		bool available;
+	} cases[] = {
+		{"4.0.2", false}, {"4.1", true}, {"4.10", true}, {"4.2", true}, {"3.9.9", false}, {"4", false},
+		{"6.1.0-18-amd64", true},
+	};
+	for (const auto& c : cases)
+	{
+		service->version = c.version;
+		EXPECT_EQ(c.available, GameCenter::isGameCenterAvailable()) << c.version;
+	}
+	EXPECT_GT(GameService::compareVersions("4.10", "4.2"), 0);
+	EXPECT_EQ(0, GameService::compareVersions("4.1", "4.1.0"));
+}
+
+TEST_F(GameServiceTest, UnavailableServiceIsNeitherObservedNorSignedIn)
+{
+	service->version = "4.0.2";
+	ServiceHost game;
+	game.startGameCenter();
+	game.pump();
+	EXPECT_EQ("false", game.value("gameCenterSupported"));
+	EXPECT_EQ("nil", game.value("gameCenterEnabled"));
+	EXPECT_TRUE(service->requests.empty()) << service->requests.size();
+}
+
+TEST_F(GameServiceTest, SignInBuildsTheGameCenterTableAndLoadsEverything)
+{
+	ServiceHost game;
+	signIn(game);
+	const auto log = game.events();
+	EXPECT_TRUE(inOrder(log, {"enableGameCenter", "hideLoadingInitGameCenter"})) << joined(log);
+	EXPECT_EQ("true", game.value("gameCenterSupported"));
+	EXPECT_EQ("G:1", game.value("gameCenter.localPlayerID"));
+	EXPECT_EQ("Tester", game.value("gameCenter.localPlayerAlias"));
+	// Descriptions from the data tables, then the player's progress.
+	EXPECT_EQ("false", game.value("gameCenter.achievements.loading"));
+	EXPECT_EQ("Block Breaker", game.value("gameCenter.achievements['demo.firstBlock'].title"));
+	EXPECT_EQ("You broke your first block.", game.value("gameCenter.achievements['demo.firstBlock'].achievedText"));
+	EXPECT_EQ("icon_block", game.value("gameCenter.achievements['demo.firstBlock'].icon"));
+	EXPECT_EQ("false", game.value("gameCenter.achievements['demo.firstBlock'].completed"));
+	EXPECT_EQ("", game.value("gameCenter.achievements['demo.secret'].achievedText"));
+	EXPECT_EQ("nil", game.value("gameCenter.achievements['demo.secret'].icon"));
+	// Categories, each with its top entry queried.
+	EXPECT_EQ("false", game.value("gameCenter.leaderboards.loading"));
+	EXPECT_EQ("level1", game.value("gameCenter.leaderboards['demo.level1'].title"));
+	EXPECT_EQ("false", game.value("gameCenter.leaderboards['demo.level1'].posted"));
+	EXPECT_EQ(1u, std::count(service->requests.begin(), service->requests.end(), "loadScores demo.level1 1 1"));
+}
+
+TEST_F(GameServiceTest, ScoresAreHeldToThe32BitRangeAndTruncatedTowardZero)
+{
+	ServiceHost game;
+	signIn(game);
+	const struct
+	{
+		double posted;
+		long long reported;
+	} cases[] = {{1234.9, 1234}, {-3.7, -3}, {0.99, 0}, {3e9, 2147483647LL}, {-1e12, -2147483648LL}, {NAN, 0}};
+	for (const auto& c : cases)
+	{
+		service->requests.clear();
+		game.gameCenter->postHighscore("demo.level1", c.posted);
+		ASSERT_FALSE(service->requests.empty());
+		EXPECT_EQ("reportScore demo.level1 " + std::to_string(c.reported), service->requests[0]) << c.posted;
+	}
+	game.pump();
+	// The script function: a float widened to double, reported once per sign-in.
+	ServiceHost other;
+	lang::Ptr<ScriptedGameService> fresh = new ScriptedGameService;
+	GameService::setShared(fresh);
+	signIn(other);
+	other.run("postHighscore('demo.level1', 1234.9, false)");
+	other.run("postHighscore('demo.level1', 99999, true)");
+	other.pump();
+	other.run("postHighscore('demo.level1', 5000, false)");
+	other.pump();
+	EXPECT_EQ(1, std::count(fresh->requests.begin(), fresh->requests.end(), "reportScore demo.level1 1234"));
+	EXPECT_EQ(0, std::count_if(fresh->requests.begin(), fresh->requests.end(),
+		[](const std::string& r) { return r.rfind("reportScore", 0) == 0 && r != "reportScore demo.level1 1234"; }));
+	EXPECT_EQ("true", other.value("gameCenter.leaderboards['demo.level1'].posted"));
+	EXPECT_EQ("1234", other.value("gameCenter.leaderboards['demo.level1'][1].score"));
+}
+
+TEST_F(GameServiceTest, RangeQueriesTruncateTheirNumbersAndKeepEarlierRanks)
+{
+	ServiceHost game;
+	signIn(game);
+	for (double score : {300.0, 100.0, 200.0})
+		game.gameCenter->postHighscore("demo.level1", score);
+	game.pump();
+	service->requests.clear();
+	game.run("getLeaderboardScoresForRange('demo.level1', 1.9, 10.7)");
+	EXPECT_EQ("true", game.value("gameCenter.leaderboards['demo.level1'].loading"));
+	game.pump();
+	ASSERT_EQ(1u, service->requests.size());
+	EXPECT_EQ("loadScores demo.level1 1 10", service->requests[0]);
+	EXPECT_EQ("false", game.value("gameCenter.leaderboards['demo.level1'].loading"));
+	EXPECT_EQ("3", game.value("gameCenter.leaderboards['demo.level1'].range"));
+	EXPECT_EQ("1", game.value("gameCenter.leaderboards['demo.level1'].localRank"));
+	EXPECT_EQ("300", game.value("gameCenter.leaderboards['demo.level1'].localScore"));
+	const char* expected[] = {"300", "200", "100"};
+	for (int rank = 1; rank <= 3; ++rank)
+	{
+		const std::string entry = "gameCenter.leaderboards['demo.level1'][" + std::to_string(rank) + "]";
+		EXPECT_EQ(expected[rank - 1], game.value(entry + ".score"));
+		EXPECT_EQ(std::to_string(rank), game.value(entry + ".rank"));
+		EXPECT_EQ("G:1", game.value(entry + ".playerID"));
+	}
+	EXPECT_EQ("nil", game.value("gameCenter.leaderboards['demo.level1'][4]"));
+	// A later query of rank 1 only leaves ranks 2 and 3 in place.
+	game.run("getLeaderboardScoresForRange('demo.level1', 1, 1)");
+	game.pump();
+	EXPECT_EQ("200", game.value("gameCenter.leaderboards['demo.level1'][2].score"));
+	// A range that holds no entry calls nothing back: "loading" stays set.
+	game.run("getLeaderboardScoresForRange('demo.level1', 50, 10)");
+	game.pump();
+	EXPECT_EQ("true", game.value("gameCenter.leaderboards['demo.level1'].loading"));
+}
+
+TEST_F(GameServiceTest, UnlockReportsOnlyKnownAchievementsNotYetCompleted)
+{
+	ServiceHost game;
+	signIn(game);
+	game.run("unlockAchievement('demo.unknown', '')");
+	game.pump();
+	EXPECT_TRUE(std::none_of(service->requests.begin(), service->requests.end(),
+		[](const std::string& r) { return r.rfind("reportAchievement", 0) == 0; }));
+
+	game.run("unlockAchievement('demo.firstBlock', 'ignored')");
+	game.pump();
+	EXPECT_EQ(1, std::count(service->requests.begin(), service->requests.end(), "reportAchievement demo.firstBlock 100"));
+	EXPECT_EQ("demo.firstBlock", game.value("gameCenter.achievements.showPopUpID"));
+	EXPECT_EQ("true", game.value("gameCenter.achievements['demo.firstBlock'].completed"));
+	EXPECT_TRUE(inOrder(game.events(), {"enableGameCenter", "showAchievementPopUp"})) << joined(game.events());
+
+	game.run("unlockAchievement('demo.firstBlock', '')");
+	game.pump();
+	EXPECT_EQ(1, std::count(service->requests.begin(), service->requests.end(), "reportAchievement demo.firstBlock 100"));
+}
+
+TEST_F(GameServiceTest, UnlockedAchievementsAndScoresAreKeptForTheNextRun)
+{
+	testsupport::TempFolder documents;
+	{
+		ServiceHost game("", gr::Context::ORIENTATION_270, documents.path());
+		signIn(game);
+		game.run("unlockAchievement('demo.firstBlock', '')");
+		game.run("postHighscore('demo.level1', 4200, false)");
+		game.pump();
+	}
+	GameService::setShared(new ScriptedGameService);
+	ServiceHost next("", gr::Context::ORIENTATION_270, documents.path());
+	signIn(next);
+	EXPECT_EQ("true", next.value("gameCenter.achievements['demo.firstBlock'].completed"));
+	EXPECT_EQ("100", next.value("gameCenter.achievements['demo.firstBlock'].percentComplete"));
+	EXPECT_EQ("false", next.value("gameCenter.achievements['demo.secret'].completed"));
+	EXPECT_EQ("4200", next.value("gameCenter.leaderboards['demo.level1'][1].score"));
+}
+
+TEST_F(GameServiceTest, DamagedStoreIsKeptAsideAndTheServiceStartsAfresh)
+{
+	ServiceHost game;
+	const std::string damaged = "{\"achievements\": {\"demo.firstBlock\": \"all of it\"}}";
+	game.folder.write("docs/gameService.json", damaged);
+	signIn(game);
+	EXPECT_EQ("false", game.value("gameCenter.achievements['demo.firstBlock'].completed"));
+	EXPECT_EQ(damaged, game.folder.read("docs/gameService.json.damaged"));
+	game.run("unlockAchievement('demo.firstBlock', '')");
+	game.pump();
+	EXPECT_NE(std::string::npos, game.folder.read("docs/gameService.json").find("\"demo.firstBlock\":100"));
+}
+
+TEST_F(GameServiceTest, SignInErrorsFollowTheirCodes)
+{
+	const struct
+	{
+		int code;
+		bool alertedOnRequest;
+	} cases[] = {{GameService::ERROR_UNKNOWN, true}, {GameService::ERROR_CANCELLED, false},
+		{GameService::ERROR_AUTHENTICATION_IN_PROGRESS, false}, {GameService::ERROR_NOT_AUTHENTICATED, true}};
+	for (const auto& c : cases)
+	{
+		lang::Ptr<ScriptedGameService> failing = new ScriptedGameService;
+		failing->failCode = c.code;
+		GameService::setShared(failing);
+		ServiceHost game;
+		game.startGameCenter();
+		game.pump();
+		const auto start = game.events();
+		EXPECT_TRUE(std::none_of(start.begin(), start.end(), [](const std::string& e) { return e.rfind("alert", 0) == 0; }))
+			<< "at start, code " << c.code;
+		game.run("initGameCenter()");
+		game.pump();
+		const auto log = game.events();
+		const bool alerted = std::count(log.begin(), log.end(), "alert The service is out of reach.:  [Ok]") == 1;
+		EXPECT_EQ(c.alertedOnRequest, alerted) << "code " << c.code << "\n" << joined(log);
+		EXPECT_EQ("nil", game.value("gameCenterEnabled"));
+	}
+}
+
+TEST_F(GameServiceTest, NotSupportedAtStartTurnsTheServiceOffWithoutAlert)
+{
+	service->failCode = GameService::ERROR_NOT_SUPPORTED;
+	ServiceHost game;
+	game.startGameCenter();
+	game.pump();
+	const auto log = game.events();
+	EXPECT_EQ(1, std::count(log.begin(), log.end(), "disableGameCenter")) << joined(log);
+	EXPECT_EQ("false", game.value("gameCenterSupported"));
+	EXPECT_EQ("false", game.value("gameCenterEnabled"));
+	EXPECT_EQ("0", game.value("localPlayerID"));
+	EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& e) { return e.rfind("alert", 0) == 0; }));
+}
+
+TEST_F(GameServiceTest, SignOutTurnsTheGameServiceOffAndKeepsTheTable)
+{
+	ServiceHost game;
+	signIn(game);
+	service->signOut();
+	game.pump();
+	EXPECT_TRUE(inOrder(game.events(), {"disableGameCenter", "hideLoadingInitGameCenter"})) << joined(game.events());
+	EXPECT_EQ("false", game.value("gameCenterEnabled"));
+	EXPECT_EQ("0", game.value("localPlayerID"));
+	EXPECT_EQ("G:1", game.value("gameCenter.localPlayerID"));
+	service->requests.clear();
+	game.run("unlockAchievement('demo.firstBlock', '')");
+	game.pump();
+	EXPECT_TRUE(service->requests.empty());
+}
+
+TEST_F(GameServiceTest, ScreensPauseTheGameWhileTheAlertIsUp)
+{
+	ServiceHost game;
+	signIn(game);
+	game.run("unlockAchievement('demo.firstBlock', '')");
+	game.run("showAchievements()");
+	game.pump();
+	auto log = game.events();
+	EXPECT_TRUE(inOrder(log, {"hideLoadingAchievements", "stopUpdate", "gamePaused", "activateAudio 0",
+		"alert Achievements: [x] Block Breaker - You broke your first block.\n[ ] Hidden achievement\n [Ok]",
+		"startUpdate", "gameResumed", "activateAudio 1"})) << joined(log);
+
+	game.run("events = {}; showLeaderboards()");
+	game.pump();
+	log = game.events();
+	EXPECT_TRUE(inOrder(log, {"hideLoadingLeaderboards", "gamePaused", "alert Leaderboards: level1\n  No scores yet.\n [Ok]",
+		"gameResumed"})) << joined(log);
+}
+
+TEST_F(GameServiceTest, NothingReachesTheServiceBeforeSignIn)
+{
+	ServiceHost game;
+	game.run("showAchievements(); showLeaderboards(); unlockAchievement('demo.firstBlock', ''); "
+		"postHighscore('demo.level1', 10, false); getLeaderboardScoresForPlayers()");
+	game.pump();
+	EXPECT_TRUE(service->requests.empty());
+	// Without the table a range query is the script's error.
+	EXPECT_THROW(game.run("getLeaderboardScoresForRange('demo.level1', 1, 1)"), lua::LuaException);
+}
+
+TEST_F(GameServiceTest, AnswersAfterTheWrapperIsGoneReachNobody)
+{
+	ServiceHost game;
+	signIn(game);
+	game.gameCenter->postHighscore("demo.level1", 5);
+	delete game.gameCenter;
+	game.gameCenter = nullptr;
+	game.pump();
+	EXPECT_EQ("false", game.value("gameCenter.leaderboards['demo.level1'].posted"));
+}
+
+} // namespace
