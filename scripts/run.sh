@@ -19,6 +19,12 @@ program="$build/zo3d/$target"
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec "$program" "$@"
 fi
+# The option list opens no window: it is printed as it is, with no word about the display.
+for arg in "$@"; do
+  if [[ "$arg" == "--help" || "$arg" == "-h" ]]; then
+    exec "$program" "$@"
+  fi
+done
 
 screenshot=${ZO_SCREENSHOT:-$top/$build/screenshot.png}
 echo "No display found: running offscreen for a few seconds."

@@ -35,9 +35,9 @@ std::string failure(std::vector<const char*> args)
 
 TEST(CommandLineTest, OptionsTakeTheirValues)
 {
-	const LaunchOptions o = parse({"--data", "/d", "--docs", "/docs", "--device", "iphone4", "--frames", "60",
+	const LaunchOptions o = parse({"--data", "/", "--docs", "/docs", "--device", "iphone4", "--frames", "60",
 		"--screenshot", "out.png"});
-	EXPECT_EQ(lang::String("/d"), o.dataPath);
+	EXPECT_EQ(lang::String("/"), o.dataPath);
 	EXPECT_EQ(lang::String("/docs"), o.docsPath);
 	EXPECT_EQ(lang::String("iphone4"), o.device);
 	EXPECT_EQ(60, o.frames);
@@ -67,6 +67,9 @@ TEST(CommandLineTest, BadInputIsRefusedWithItsReason)
 		{{"--device", "ipad"}, "Unknown device \"ipad\" (use iphone or iphone4)"},
 		{{"--fullscreen"}, "Unknown option \"--fullscreen\" (see --help)"},
 		{{"--docs", ""}, "Option --docs needs a value"},
+		{{"--data", "/no/such/folder"}, "Data folder \"/no/such/folder\" does not exist"},
+		{{"--data", "/dev/null"}, "Data folder \"/dev/null\" is not a folder"},
+		{{"--data", ""}, "Option --data needs a value"},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(c.message, failure(c.args));
