@@ -28,6 +28,9 @@ struct PngDecode;
  * allocated, and a damaged file ends in an io::IOException (or a subclass),
  * never in a read outside a buffer.
  *
+ * A PNG file's pixels are decoded by readSurface, straight into the caller's surface, so
+ * damaged image data is reported there.
+ *
  * Calling order: construct (reads the header), then surfaceWidth, surfaceHeight,
  * format and mipLevels, then mipLevels times surfaceWidth, surfaceHeight and
  * readSurface. The stream must outlive the reader.
@@ -35,7 +38,7 @@ struct PngDecode;
 class ImageReader : public lang::Object
 {
 public:
-	/** One decoded surface of a PNG or PVR file. */
+	/** One decoded surface of a PVR file. */
 	struct Surface
 	{
 		lang::Array<uint8_t> data;
