@@ -269,7 +269,6 @@ void ImageReader::readHeader_png()
 	m_bitsPerPixel = m_format.bitsPerPixel();
 	m_pitch = static_cast<int>(pitch);
 	m_mipLevels = 1;
-
 }
 
 void ImageReader::readSurface_png(void* dstVoid, int pitch, int width, int height, gr::SurfaceFormat dstFormat,
