@@ -21,6 +21,12 @@ data=(--data "$(cd "$build" && pwd)")
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec "$program" "${data[@]}" "$@"
 fi
+# The option list opens no window: it is printed as it is, with no word about the display.
+for arg in "$@"; do
+  if [[ "$arg" == "--help" || "$arg" == "-h" ]]; then
+    exec "$program" "$@"
+  fi
+done
 
 screenshot=${ZO_SCREENSHOT:-$top/$build/screenshot.png}
 echo "No display found: running offscreen and silent for a few seconds."

@@ -1,15 +1,7 @@
 // Linked into every test binary: the settings each test runs with, whether it is started by
-// ctest or by hand. Variables already set in the environment win.
+// ctest or by hand. Variables already set in the environment win. The sanitizer settings,
+// which programs share, are in zo-core/source/lang/linux/SanitizerDefaults.cpp.
 #include <cstdlib>
-
-extern "C" {
-
-// Any sanitizer report ends the process with a failure.
-const char* __asan_default_options() { return "detect_leaks=1:halt_on_error=1"; }
-const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-const char* __lsan_default_options() { return "suppressions=" ZO_LSAN_SUPPRESSIONS; }
-
-}
 
 namespace
 {

@@ -1,12 +1,14 @@
 // The core containers against the standard library on the same data.
-// After the usual table, prints one line per pair: our time / standard time.
+// After the usual table, prints one line per pair: our median time / standard median time.
 
+#include <lang/Array.h>
 #include <lang/HashTable.h>
 #include <lang/String.h>
 
 #include <benchmark/benchmark.h>
 #include <support/KeptRuns.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -123,12 +125,39 @@ void StringAppend_Std(benchmark::State& state)
 	}
 }
 
-BENCHMARK(HashInsert_Ours);
-BENCHMARK(HashInsert_Std);
-BENCHMARK(HashLookup_Ours);
-BENCHMARK(HashLookup_Std);
-BENCHMARK(StringAppend_Ours);
-BENCHMARK(StringAppend_Std);
+// Run in a fresh process, ours first, as a program meets the allocator: the time of a
+// pair is the median of its repetitions.
+// A pixel buffer's worth of zero bytes, as the image readers size their buffers.
+const int ZERO_FILL_BYTES = 4 * 1024 * 1024;
+
+void ArrayZeroFill_Ours(benchmark::State& state)
+{
+	for (auto _ : state)
+	{
+		lang::Array<uint8_t> a;
+		a.resize(ZERO_FILL_BYTES, 0);
+		benchmark::DoNotOptimize(a.data());
+	}
+}
+
+void ArrayZeroFill_Std(benchmark::State& state)
+{
+	for (auto _ : state)
+	{
+		std::vector<uint8_t> v;
+		v.resize(ZERO_FILL_BYTES, 0);
+		benchmark::DoNotOptimize(v.data());
+	}
+}
+
+BENCHMARK(HashInsert_Ours)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(HashInsert_Std)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(HashLookup_Ours)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(HashLookup_Std)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(StringAppend_Ours)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(StringAppend_Std)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(ArrayZeroFill_Ours)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(ArrayZeroFill_Std)->Repetitions(9)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -139,7 +168,7 @@ int main(int argc, char** argv)
 		return 1;
 
 	const double GOAL = 1.5;
-	for (const char* name : {"HashInsert", "HashLookup", "StringAppend"})
+	for (const char* name : {"HashInsert", "HashLookup", "StringAppend", "ArrayZeroFill"})
 	{
 		const double ours = runs.time(std::string(name) + "_Ours");
 		const double standard = runs.time(std::string(name) + "_Std");

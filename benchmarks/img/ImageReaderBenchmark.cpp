@@ -1,15 +1,22 @@
-// PNG decoding through the image reader beside libpng's simplified API on the same
-// file (goal: the reader within 1.2 times libpng's time), and DIZ decoding throughput.
+// PNG decoding through the image reader beside libpng on the same files (goal: the
+// reader within 1.2 times libpng's time): one large generated picture, and every PNG
+// file of the system (under /usr/share, or the folder ZO_PNG_FILES names), mostly small
+// icons, where the reader's own overhead per file shows. Then DIZ decoding throughput.
 
 #include "ImageWriters.h"
 #include <img/ImageReader.h>
 #include <io/InputStream.h>
+#include <lang/Throwable.h>
 #include <benchmark/benchmark.h>
 #include <support/KeptRuns.h>
 #include <png.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <ftw.h>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -135,6 +142,131 @@ void BM_PngSimplifiedApi(benchmark::State& state)
 }
 BENCHMARK(BM_PngSimplifiedApi)->Unit(benchmark::kMillisecond);
 
+/** The system's PNG files that the reader takes, read into memory once. */
+const std::vector<std::string>& systemPngFiles()
+{
+	static std::vector<std::string> files;
+	static bool listed = false;
+	if (!listed)
+	{
+		listed = true;
+		static std::vector<std::string> paths;
+		const char* root = std::getenv("ZO_PNG_FILES");
+		nftw(root && *root ? root : "/usr/share", [](const char* path, const struct stat*, int type, struct FTW*) {
+			const size_t n = strlen(path);
+			if (type == FTW_F && n > 4 && strcmp(path + n - 4, ".png") == 0)
+				paths.push_back(path);
+			return 0;
+		}, 32, FTW_PHYS);
+		for (const std::string& path : paths)
+		{
+			std::ifstream in(path, std::ios::binary);
+			std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+			try
+			{
+				// Files the reader refuses (damaged, or over its size limit) are left out of both sides.
+				MemoryStream stream(bytes.data(), int(bytes.size()));
+				img::ImageReader reader(&stream, io::FILEFORMAT_PNG);
+				files.push_back(bytes);
+			}
+			catch (const lang::Throwable&)
+			{
+			}
+		}
+	}
+	return files;
+}
+
+void BM_PngFilesThroughReader(benchmark::State& state)
+{
+	const std::vector<std::string>& files = systemPngFiles();
+	std::vector<uint8_t> out;
+	for (auto _ : state)
+	{
+		for (const std::string& file : files)
+		{
+			MemoryStream in(file.data(), int(file.size()));
+			img::ImageReader reader(&in, io::FILEFORMAT_PNG);
+			const int width = reader.surfaceWidth();
+			const int height = reader.surfaceHeight();
+			const int pitch = int(reader.format().getMemoryUsage(width, 1));
+			if (out.size() < size_t(pitch) * height)
+				out.resize(size_t(pitch) * height);
+			reader.readSurface(out.data(), pitch, width, height, reader.format(), nullptr, gr::SurfaceFormat());
+			benchmark::ClobberMemory();
+		}
+	}
+	state.counters["files"] = double(files.size());
+}
+BENCHMARK(BM_PngFilesThroughReader)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+/** libpng on its own, as a program would call it: the same transformations into the caller's rows. */
+struct LibpngSource
+{
+	const std::string* file;
+	size_t pos;
+};
+
+void libpngRead(png_structp png, png_bytep data, size_t length)
+{
+	LibpngSource* source = static_cast<LibpngSource*>(png_get_io_ptr(png));
+	if (source->pos + length > source->file->size())
+		png_error(png, "file ends early");
+	memcpy(data, source->file->data() + source->pos, length);
+	source->pos += length;
+}
+
+bool libpngDecode(const std::string& file, std::vector<uint8_t>& out, std::vector<png_bytep>& rows)
+{
+	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_infop info = png_create_info_struct(png);
+	LibpngSource source = {&file, 0};
+	if (setjmp(png_jmpbuf(png)))
+	{
+		png_destroy_read_struct(&png, &info, nullptr);
+		return false;
+	}
+	png_set_read_fn(png, &source, libpngRead);
+	png_read_info(png, info);
+	if (png_get_bit_depth(png, info) < 8)
+		png_set_expand(png);
+	if (png_get_bit_depth(png, info) > 8)
+		png_set_strip_16(png);
+	png_set_interlace_handling(png);
+	png_read_update_info(png, info);
+	const size_t pitch = png_get_rowbytes(png, info);
+	const png_uint_32 height = png_get_image_height(png, info);
+	if (out.size() < pitch * height)
+		out.resize(pitch * height);
+	rows.resize(height);
+	for (png_uint_32 y = 0; y < height; ++y)
+		rows[y] = out.data() + y * pitch;
+	png_read_image(png, rows.data());
+	png_destroy_read_struct(&png, &info, nullptr);
+	return true;
+}
+
+void BM_PngFilesLibpng(benchmark::State& state)
+{
+	const std::vector<std::string>& files = systemPngFiles();
+	std::vector<uint8_t> out;
+	std::vector<png_bytep> rows;
+	for (auto _ : state)
+	{
+		for (const std::string& file : files)
+		{
+			if (!libpngDecode(file, out, rows))
+			{
+				state.SkipWithError("libpng refused a file the reader took");
+				return;
+			}
+			benchmark::ClobberMemory();
+		}
+	}
+	state.counters["files"] = double(files.size());
+}
+BENCHMARK(BM_PngFilesLibpng)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 const std::string& dizBytes(bool compressed)
 {
 	static std::map<bool, std::string> files;
@@ -186,6 +318,11 @@ int main(int argc, char** argv)
 	if (reader > 0 && simplified > 0)
 		std::printf("PNG 1024x1024 RGBA: reader / libpng simplified API time ratio %.3f (goal at most 1.2)\n",
 			reader / simplified);
+	const double readerFiles = runs.time("BM_PngFilesThroughReader");
+	const double libpngFiles = runs.time("BM_PngFilesLibpng");
+	if (readerFiles > 0 && libpngFiles > 0)
+		std::printf("%d system PNG files: reader / libpng time ratio %.3f (goal at most 1.2)\n",
+			int(runs.counter("BM_PngFilesThroughReader", "files")), readerFiles / libpngFiles);
 	for (const char* name : {"BM_DizPlainSameFormat", "BM_DizCompressedSameFormat", "BM_DizPlainToR5G6B5"})
 	{
 		const double throughput = runs.counter(name, "bytes_per_second");

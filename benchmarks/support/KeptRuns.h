@@ -13,7 +13,7 @@ namespace benchsupport
 /**
  * Prints the usual console table and keeps, for each benchmark function, its real time
  * per iteration (in the benchmark's own time unit) and its counters, so that main can
- * print the comparison the benchmark is there for. With repetitions the mean stands for
+ * print the comparison the benchmark is there for. With repetitions the median stands for
  * the function; a run that did no iteration is not kept.
  */
 class KeptRuns : public benchmark::ConsoleReporter
@@ -27,11 +27,12 @@ public:
 			const std::string& name = run.run_name.function_name;
 			if (run.run_type == Run::RT_Aggregate)
 			{
-				if (run.aggregate_name != "mean")
+				// The median: one run slowed by the machine's other work does not move it.
+				if (run.aggregate_name != "median")
 					continue;
-				m_fromMean.insert(name);
+				m_fromMedian.insert(name);
 			}
-			else if (run.iterations == 0 || m_fromMean.count(name))
+			else if (run.iterations == 0 || m_fromMedian.count(name))
 			{
 				continue;
 			}
@@ -67,7 +68,7 @@ private:
 	};
 
 	std::map<std::string, Kept> m_kept;
-	std::set<std::string> m_fromMean;
+	std::set<std::string> m_fromMedian;
 };
 
 /**

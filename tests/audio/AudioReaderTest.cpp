@@ -319,6 +319,29 @@ TEST_F(Mp3ReaderTest, ReadsAtAnyPositionGiveTheBytesOfThatPosition)
 	}
 }
 
+TEST_F(Mp3ReaderTest, StreamThatChangesItsFormatMidwayEndsThere)
+{
+	// Every byte is handed out in the first frame's format: frames of another channel count
+	// and rate after them (two files joined, or a damaged header) would play as noise.
+	const Bytes stereo = sineTone16(440.0, 44100, 2, 22050, 12000);
+	const Bytes mono = sineTone16(440.0, 22050, 1, 22050, 12000);
+	Bytes joined = encodeMp3(stereo, 2, 44100);
+	const Bytes second = encodeMp3(mono, 1, 22050);
+	joined.insert(joined.end(), second.begin(), second.end());
+
+	io::FileInputStream alone(m_dir.write("stereo.mp3", encodeMp3(stereo, 2, 44100)).c_str());
+	audio::AudioReader first(&alone, io::FILEFORMAT_MP3);
+	const Bytes expected = decodeAll(first, 4096);
+
+	io::FileInputStream in(m_dir.write("joined.mp3", joined).c_str());
+	audio::AudioReader reader(&in, io::FILEFORMAT_MP3);
+	EXPECT_EQ(2, reader.channels());
+	EXPECT_EQ(44100, reader.sampleRate());
+	const Bytes all = decodeAll(reader, 4096);
+	ASSERT_LE(all.size(), expected.size() + 1152 * 4);
+	EXPECT_EQ(0, memcmp(all.data(), expected.data(), std::min(all.size(), expected.size()) - 1152 * 4));
+}
+
 TEST_F(Mp3ReaderTest, DataThatIsNoMp3FailsWithoutWaiting)
 {
 	const std::string empty = m_dir.write("empty.mp3", Bytes());

@@ -34,6 +34,32 @@ TEST(HashtableTest, LargerIntStepsThroughPrimes)
 		EXPECT_EQ(lang::Hashtable_getLargerInt(c.first), c.second) << c.first;
 }
 
+TEST(HashtableTest, BucketArraysGivenBackServeTheNextGrowthOfTheirSize)
+{
+	// A table growing frees a bucket array at each step; the next table growing through
+	// the same sizes takes those blocks back instead of fresh pages from the system.
+	void* given = lang::Hashtable_allocateBuckets(8209 * 48);
+	ASSERT_NE(nullptr, given);
+	lang::Hashtable_releaseBuckets(given, 8209 * 48);
+	void* other = lang::Hashtable_allocateBuckets(4099 * 48);
+	EXPECT_NE(given, other);
+	EXPECT_EQ(given, lang::Hashtable_allocateBuckets(8209 * 48));
+	lang::Hashtable_releaseBuckets(other, 4099 * 48);
+	lang::Hashtable_releaseBuckets(given, 8209 * 48);
+
+	// Tables built on reused blocks start empty and hold what they are given.
+	for (int round = 0; round < 3; ++round)
+	{
+		StringTable t;
+		for (int i = 0; i < 5000; ++i)
+			t[String(std::to_string(i).c_str())] = i + round;
+		ASSERT_EQ(5000, t.size());
+		for (int i = 0; i < 5000; i += 499)
+			EXPECT_EQ(i + round, t.get(String(std::to_string(i).c_str())));
+		EXPECT_FALSE(t.containsKey(String("5000")));
+	}
+}
+
 TEST(HashtableTest, GrowsBeforeReachingThreeQuartersFull)
 {
 	struct Step

@@ -35,9 +35,9 @@ std::string failure(std::vector<const char*> args)
 
 TEST(CommandLineTest, OptionsTakeTheirValues)
 {
-	const LaunchOptions o = parse({"--data", "/d", "--docs", "/docs", "--device", "iphone4", "--frames", "60",
+	const LaunchOptions o = parse({"--data", "/", "--docs", "/docs", "--device", "iphone4", "--frames", "60",
 		"--screenshot", "out.png", "--content-key", "/k/content.key"});
-	EXPECT_EQ(lang::String("/d"), o.dataPath);
+	EXPECT_EQ(lang::String("/"), o.dataPath);
 	EXPECT_EQ(lang::String("/docs"), o.docsPath);
 	EXPECT_EQ(lang::String("/k/content.key"), o.contentKeyPath);
 	EXPECT_EQ(lang::String("iphone4"), o.device);
@@ -71,6 +71,9 @@ TEST(CommandLineTest, BadInputIsRefusedWithItsReason)
 		{{"--docs", ""}, "Option --docs needs a value"},
 		{{"--content-key"}, "Option --content-key needs a value"},
 		{{"--content-key", ""}, "Option --content-key needs a value"},
+		{{"--data", "/no/such/folder"}, "Data folder \"/no/such/folder\" does not exist"},
+		{{"--data", "/dev/null"}, "Data folder \"/dev/null\" is not a folder"},
+		{{"--data", ""}, "Option --data needs a value"},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(c.message, failure(c.args));

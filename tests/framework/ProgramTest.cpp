@@ -51,11 +51,9 @@ protected:
 			argv.push_back(&a[0]);
 		argv.push_back(nullptr);
 
-		// The software renderer and SDL leak a little inside driver modules that are
-		// unloaded before the leak check, where no suppression can name them; the
-		// framework's own memory is checked by the unit tests.
-		std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0:halt_on_error=1", "SDL_VIDEODRIVER=offscreen",
-			"ZO_TEST_APP_MODE=" + mode};
+		// The program runs with the sanitizer settings built into it, leak check included,
+		// as it does when started by hand.
+		std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ZO_TEST_APP_MODE=" + mode};
 		for (char** e = environ; *e; ++e)
 		{
 			if (strncmp(*e, "ASAN_OPTIONS=", 13) && strncmp(*e, "SDL_VIDEODRIVER=", 16) &&
@@ -168,6 +166,14 @@ TEST_F(ProgramTest, ScreenshotShowsTheMarkerDrawnAtScreenOriginTopLeft)
 			{c.width - 2, c.height - 2}};
 		for (const auto& p : corners)
 			EXPECT_FALSE(picture.isRed(p[0], p[1])) << c.device << " at " << p[0] << "," << p[1];
+		// The background reaches the window's edges undimmed: the last column and row show
+		// the frame's own pixels, not a blend with the texture beyond it.
+		const int edges[][4] = {{c.width - 1, c.height / 2, c.width - 2, c.height / 2},
+			{c.width / 2, c.height - 1, c.width / 2, c.height - 2}, {c.width - 1, c.height - 1, c.width - 2, c.height - 2}};
+		for (const auto& e : edges)
+			EXPECT_EQ(0, memcmp(picture.at(e[0], e[1]), picture.at(e[2], e[3]), 3))
+				<< c.device << " at " << e[0] << "," << e[1] << ": " << int(picture.at(e[0], e[1])[0]) << " against "
+				<< int(picture.at(e[2], e[3])[0]);
 		EXPECT_TRUE(inOrder(events(), {"frame 60", "activate 0", "destroyed frames=60 resourceManager=yes"}))
 			<< events();
 	}
@@ -218,7 +224,7 @@ TEST_F(ProgramTest, OrientationAndResolutionChangesReachContextAndApplication)
 TEST_F(ProgramTest, ExceptionFromAFrameIsReportedAndFailsTheProgram)
 {
 	const Outcome r = run({"--docs", docs()}, "throw");
-	EXPECT_NE(0, r.status);
+	EXPECT_EQ(1, r.status) << r.err;
 	EXPECT_NE(std::string::npos, r.err.find("Exception from game: level 7 is broken\n")) << r.err;
 	EXPECT_EQ(std::string::npos, events().find("destroyed")) << "nothing is saved after a failed frame";
 }
@@ -244,4 +250,8 @@ TEST_F(ProgramTest, HelpListsTheOptionsAndBadOptionsAreRefused)
 	const Outcome bad = run({"--frames", "ten"});
 	EXPECT_EQ(2, bad.status);
 	EXPECT_EQ("Bad frame count \"ten\"\n", bad.err);
+
+	const Outcome noData = run({"--data", folder.path() + "/missing", "--frames", "1"});
+	EXPECT_EQ(2, noData.status);
+	EXPECT_EQ("Data folder \"" + folder.path() + "/missing\" does not exist\n", noData.err);
 }

@@ -1,6 +1,8 @@
 #include "ImageWriters.h"
 #include "Pictures.h"
 #include "ReadImage.h"
+#include <img/ImageReader.h>
+#include <io/ByteArrayInputStream.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -195,6 +197,34 @@ TEST(PngReaderTest, MalformedFilesGiveTheirMessage)
 			EXPECT_EQ(c.expected, got) << c.name;
 		}
 		EXPECT_TRUE(isIO) << c.name;
+	}
+}
+
+TEST(PngReaderTest, RowsGoToTheCallersPitchInEveryPath)
+{
+	// Rows in the file's own format are decoded straight into the caller's rows, others are
+	// converted row by row (or, interlaced, after the last pass); padding stays untouched.
+	const Picture p = gradientPicture(5, 9);
+	for (bool interlaced : {false, true})
+	{
+		PngLayout l = layout(6, 8);
+		l.interlaced = interlaced;
+		const std::string file = pngFile(p, l);
+		for (SurfaceFormat::SurfaceFormatType f : {SurfaceFormat::A8B8G8R8, SurfaceFormat::A8R8G8B8})
+		{
+			SCOPED_TRACE(::testing::Message() << (interlaced ? "interlaced " : "") << SurfaceFormat(f).toString());
+			io::ByteArrayInputStream in(file.data(), int(file.size()));
+			img::ImageReader reader(&in, io::FILEFORMAT_PNG);
+			const int pitch = 5 * 4 + 3;
+			std::vector<uint8_t> dst(size_t(pitch) * 9, 0xCD);
+			reader.readSurface(dst.data(), pitch, 5, 9, f, nullptr, SurfaceFormat());
+			const std::string expected = packPixels(p, f);
+			for (int y = 0; y < 9; ++y)
+			{
+				EXPECT_EQ(expected.substr(20 * y, 20), std::string(dst.begin() + pitch * y, dst.begin() + pitch * y + 20)) << "row " << y;
+				EXPECT_EQ(std::string(3, '\xCD'), std::string(dst.begin() + pitch * y + 20, dst.begin() + pitch * (y + 1)));
+			}
+		}
 	}
 }
 

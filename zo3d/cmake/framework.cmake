@@ -18,7 +18,7 @@ target_link_libraries(zo-framework
   PRIVATE PkgConfig::ZO_SDL2 PkgConfig::ZO_LIBPNG)
 
 add_library(zo-framework-main OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/source/framework/linux/main.cpp)
-target_link_libraries(zo-framework-main PUBLIC zo-framework)
+target_link_libraries(zo-framework-main PUBLIC zo-framework PRIVATE zo-sanitizer-defaults)
 
 # The program until the game's application class exists: a small demo application of
 # ours. It lives here because the top-level build descends only into the engine

@@ -7,6 +7,34 @@
 namespace gltest
 {
 
+namespace
+{
+
+/**
+ * The display stays initialised for the whole process (initialising it for every test
+ * would only cost time) and is closed when the process exits, before the leak check:
+ * closing it ends the software renderer's worker threads. Left running, a dozen and more
+ * of them have to be stopped by the leak checker's tracer, which on a loaded machine
+ * now and then crashed doing so.
+ */
+struct DisplayCloser
+{
+	EGLDisplay display = EGL_NO_DISPLAY;
+
+	~DisplayCloser()
+	{
+		if (display == EGL_NO_DISPLAY)
+			return;
+		eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+		eglTerminate(display);
+		eglReleaseThread();
+	}
+};
+
+DisplayCloser s_displayCloser;
+
+} // namespace
+
 static EGLDisplay surfacelessDisplay()
 {
 	auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -19,6 +47,7 @@ static EGLDisplay surfacelessDisplay()
 	EGLint major = 0, minor = 0;
 	if (!eglInitialize(display, &major, &minor))
 		throw std::runtime_error("eglInitialize failed on the surfaceless display");
+	s_displayCloser.display = display;
 	return display;
 }
 
@@ -75,8 +104,7 @@ EglSurface::~EglSurface()
 		eglDestroySurface(m_display, m_surface);
 	if (m_context != EGL_NO_CONTEXT)
 		eglDestroyContext(m_display, m_context);
-	// The display stays initialised: Mesa keeps it for the process and initialising it
-	// again for every test would only cost time.
+	// The display stays initialised until the process exits (see DisplayCloser).
 }
 
 } // gltest

@@ -17,6 +17,8 @@ class InputStream;
 namespace img
 {
 
+struct PngDecode;
+
 /**
  * Reads one BMP, TGA, PNG, DIZ or PVR file from an open stream into surfaces of
  * any surface format the caller asks for.
@@ -26,6 +28,9 @@ namespace img
  * allocated, and a damaged file ends in an io::IOException (or a subclass),
  * never in a read outside a buffer.
  *
+ * A PNG file's pixels are decoded by readSurface, straight into the caller's surface, so
+ * damaged image data is reported there.
+ *
  * Calling order: construct (reads the header), then surfaceWidth, surfaceHeight,
  * format and mipLevels, then mipLevels times surfaceWidth, surfaceHeight and
  * readSurface. The stream must outlive the reader.
@@ -33,7 +38,7 @@ namespace img
 class ImageReader : public lang::Object
 {
 public:
-	/** One decoded surface of a PNG or PVR file. */
+	/** One decoded surface of a PVR file. */
 	struct Surface
 	{
 		lang::Array<uint8_t> data;
@@ -100,6 +105,8 @@ private:
 	lang::Array<Surface>		m_surfaces;
 	io::ByteArrayInputStream	m_byteArrayStream;
 	lang::Huffman16				m_huffman;
+	/** A PNG file's decoder from its header until its rows are read; null otherwise. */
+	PngDecode*					m_png;
 
 	void readScanlines(void* dst, int pitch, int width, int height, gr::SurfaceFormat dstFormat,
 		const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
@@ -111,6 +118,12 @@ private:
 	void readHeader_png();
 	void readHeader_diz();
 	void readHeader_pvr();
+
+	/** Decodes a PNG file's rows into dst (straight, in the file's own format) and frees the decoder. */
+	void readSurface_png(void* dst, int pitch, int width, int height, gr::SurfaceFormat dstFormat,
+		const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
+	void closePng();
+	[[noreturn]] void throwPngCorrupted() const;
 
 	/**
 	 * Sets the single surface of a file read row by row: its size, bits per pixel,

@@ -3,6 +3,7 @@
 
 #include <lang/Object.h>
 #include <lang/String.h>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -15,6 +16,17 @@ namespace lang
  * (n + 129403) with its lowest bit set.
  */
 int Hashtable_getLargerInt(int n);
+
+/**
+ * Raw memory for a bucket array of the given size in bytes, or null when none can be
+ * had. Blocks that tables have given back are handed out again before new memory is
+ * taken: a table that grows frees a bucket array at every step, and memory of that size
+ * returned to the system comes back as fresh pages, each a page fault, at the next step.
+ */
+void* Hashtable_allocateBuckets(size_t bytes);
+
+/** Gives back a block of Hashtable_allocateBuckets (its elements already destroyed). */
+void Hashtable_releaseBuckets(void* block, size_t bytes);
 
 /**
  * Hash functor. Integral, enum and pointer keys hash to their own value;
@@ -199,6 +211,7 @@ private:
 
 	void grow();
 	static Pair* allocateTable(int size);
+	static void freeTable(Pair* table, int size);
 	void deallocateTable();
 	void defaults();
 };

@@ -1,6 +1,7 @@
 // Out-of-line members of lang::Hashtable, included by HashTable.h.
 
 #include <lang/OutOfMemoryException.h>
+#include <cstdint>
 #include <new>
 
 namespace lang
@@ -33,10 +34,25 @@ Hashtable<K, V, H>::~Hashtable()
 template <class K, class V, class H>
 typename Hashtable<K, V, H>::Pair* Hashtable<K, V, H>::allocateTable(int size)
 {
-	Pair* table = new (std::nothrow) Pair[size];
-	if (!table)
+	if (size < 0 || static_cast<size_t>(size) > SIZE_MAX / sizeof(Pair))
 		throw_OutOfMemoryException();
+	void* block = Hashtable_allocateBuckets(static_cast<size_t>(size) * sizeof(Pair));
+	if (!block)
+		throw_OutOfMemoryException();
+	Pair* table = static_cast<Pair*>(block);
+	for (int i = 0; i < size; ++i)
+		new (table + i) Pair();
 	return table;
+}
+
+template <class K, class V, class H>
+void Hashtable<K, V, H>::freeTable(Pair* table, int size)
+{
+	if (!table)
+		return;
+	for (int i = 0; i < size; ++i)
+		table[i].~Pair();
+	Hashtable_releaseBuckets(table, static_cast<size_t>(size) * sizeof(Pair));
 }
 
 template <class K, class V, class H>
@@ -52,7 +68,7 @@ void Hashtable<K, V, H>::deallocateTable()
 			p = next;
 		}
 	}
-	delete[] m_table;
+	freeTable(m_table, m_tableSize);
 	m_table = nullptr;
 	m_tableSize = 0;
 }
@@ -119,7 +135,7 @@ void Hashtable<K, V, H>::grow()
 		buckets = new (std::nothrow) int[m_count];
 		if (!buckets)
 		{
-			delete[] newTable;
+			freeTable(newTable, newSize);
 			throw_OutOfMemoryException();
 		}
 	}
@@ -158,7 +174,7 @@ void Hashtable<K, V, H>::grow()
 				spare = next;
 			}
 			delete[] buckets;
-			delete[] newTable;
+			freeTable(newTable, newSize);
 			throw_OutOfMemoryException();
 		}
 		q->next = spare;
@@ -212,7 +228,7 @@ void Hashtable<K, V, H>::grow()
 		}
 	}
 	delete[] buckets;
-	delete[] m_table;
+	freeTable(m_table, m_tableSize);
 
 	m_table = newTable;
 	m_tableSize = newSize;

@@ -44,13 +44,15 @@ ImageReader::ImageReader(io::InputStream* in, io::FileFormat kind) :
 	m_nextSurface(0),
 	m_fileFormat(io::FILEFORMAT_UNKNOWN),
 	m_bottomUp(false),
-	m_rle(false)
+	m_rle(false),
+	m_png(nullptr)
 {
 	reset(in, kind);
 }
 
 ImageReader::~ImageReader()
 {
+	closePng();
 }
 
 void ImageReader::reset(io::InputStream* in, io::FileFormat kind)
@@ -58,6 +60,7 @@ void ImageReader::reset(io::InputStream* in, io::FileFormat kind)
 	if (!in)
 		lang::throwError<lang::Exception>(lang::Format("Image reader needs a stream"));
 
+	closePng();
 	m_stream = in;
 	m_width = 0;
 	m_height = 0;
@@ -75,15 +78,25 @@ void ImageReader::reset(io::InputStream* in, io::FileFormat kind)
 	// Indices past a short palette then read black rather than stale bytes.
 	memset(m_palette, 0, sizeof(m_palette));
 
-	switch (kind)
+	try
 	{
-	case io::FILEFORMAT_BMP: readHeader_bmp(); break;
-	case io::FILEFORMAT_TGA: readHeader_tga(); break;
-	case io::FILEFORMAT_PNG: readHeader_png(); break;
-	case io::FILEFORMAT_DIZ: readHeader_diz(); break;
-	case io::FILEFORMAT_PVR: readHeader_pvr(); break;
-	default:
-		lang::throwError<io::IOException>(lang::Format("Unsupported image file format while reading {0}", in->toString()));
+		switch (kind)
+		{
+		case io::FILEFORMAT_BMP: readHeader_bmp(); break;
+		case io::FILEFORMAT_TGA: readHeader_tga(); break;
+		case io::FILEFORMAT_PNG: readHeader_png(); break;
+		case io::FILEFORMAT_DIZ: readHeader_diz(); break;
+		case io::FILEFORMAT_PVR: readHeader_pvr(); break;
+		default:
+			lang::throwError<io::IOException>(lang::Format("Unsupported image file format while reading {0}", in->toString()));
+		}
+	}
+	catch (...)
+	{
+		// A header that fails leaves nothing to read (and, in a constructor, no destructor to free the decoder).
+		closePng();
+		m_mipLevels = 0;
+		throw;
 	}
 }
 
@@ -106,6 +119,9 @@ void ImageReader::readSurface(void* dst, int pitch, int width, int height, gr::S
 	case io::FILEFORMAT_DIZ:
 		readScanlines(dst, pitch, width, height, dstFormat, dstPalette, dstPaletteFormat);
 		++m_nextSurface;
+		break;
+	case io::FILEFORMAT_PNG:
+		readSurface_png(dst, pitch, width, height, dstFormat, dstPalette, dstPaletteFormat);
 		break;
 	default:
 		readSurfaceFromSurfaceBuffer(dst, pitch, width, height, dstFormat, dstPalette, dstPaletteFormat);

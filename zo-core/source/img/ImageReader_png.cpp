@@ -23,9 +23,11 @@ enum
 	PNG_MOST_EXPANSION = 1032 * 32
 };
 
+} // namespace
+
 /**
- * Everything the libpng calls share. Plain data only: libpng leaves its error
- * path by longjmp, which would skip destructors.
+ * Everything the libpng calls share, kept by the reader from the header to the rows.
+ * Plain data only: libpng leaves its error path by longjmp, which would skip destructors.
  */
 struct PngDecode
 {
@@ -42,7 +44,12 @@ struct PngDecode
 	png_bytep trans;
 	int transCount;
 	size_t rowBytes;
+	/** 1, or 7 for an interlaced image, whose rows are complete only after the last pass. */
+	int passes;
 };
+
+namespace
+{
 
 void setMessage(PngDecode* d, const char* text)
 {
@@ -139,7 +146,7 @@ bool pngUpdateInfo(PngDecode* d)
 	// Our formats hold 8-bit samples.
 	if (d->bitDepth > 8)
 		png_set_strip_16(d->png);
-	png_set_interlace_handling(d->png);
+	d->passes = png_set_interlace_handling(d->png);
 	png_read_update_info(d->png, d->info);
 	png_get_IHDR(d->png, d->info, &d->width, &d->height, &d->bitDepth, &d->colorType, nullptr, nullptr, nullptr);
 	d->rowBytes = png_get_rowbytes(d->png, d->info);
@@ -162,20 +169,25 @@ bool pngReadRows(PngDecode* d, png_bytepp rows)
 	return true;
 }
 
-/** Frees libpng's structures however the read ends. */
-class PngDecodeOwner
+bool pngReadRow(PngDecode* d, png_bytep row)
 {
-public:
-	explicit PngDecodeOwner(PngDecode* d) : m_d(d) {}
-	~PngDecodeOwner() { png_destroy_read_struct(&m_d->png, m_d->info ? &m_d->info : nullptr, nullptr); }
-
-private:
-	PngDecode* m_d;
-	PngDecodeOwner(const PngDecodeOwner&) = delete;
-	PngDecodeOwner& operator=(const PngDecodeOwner&) = delete;
-};
+	if (setjmp(png_jmpbuf(d->png)))
+		return false;
+	png_read_row(d->png, row, nullptr);
+	return true;
+}
 
 } // namespace
+
+void ImageReader::closePng()
+{
+	if (m_png)
+	{
+		png_destroy_read_struct(&m_png->png, m_png->info ? &m_png->info : nullptr, nullptr);
+		delete m_png;
+		m_png = nullptr;
+	}
+}
 
 void ImageReader::readHeader_png()
 {
@@ -185,8 +197,11 @@ void ImageReader::readHeader_png()
 		lang::throwError<io::IOException>(lang::Format("png_check_sig failed while loading \"{0}\". File is not png?",
 			m_stream->toString()));
 
-	PngDecode d;
-	memset(&d, 0, sizeof(d));
+	// The rows are decoded when readSurface is called, straight into the caller's
+	// surface where its format is the file's: the reader keeps the decoder until then.
+	m_png = new PngDecode;
+	memset(m_png, 0, sizeof(*m_png));
+	PngDecode& d = *m_png;
 	d.stream = m_stream;
 	// The version the headers were built with; libpng refuses any other.
 	d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, errorhandler, warninghandler);
@@ -194,18 +209,15 @@ void ImageReader::readHeader_png()
 		lang::throwError<io::IOException>(lang::Format("png_create_read_struct failed while loading \"{0}\"",
 			m_stream->toString()));
 	d.info = png_create_info_struct(d.png);
-	PngDecodeOwner owner(&d);
 	if (!d.info)
 		lang::throwError<io::IOException>(lang::Format("png_create_info_struct failed while loading \"{0}\"",
 			m_stream->toString()));
 
 	if (!pngReadInfo(&d))
-		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" is corrupted: {1}",
-			m_stream->toString(), d.message));
+		throwPngCorrupted();
 	checkSize(d.width, d.height);
 	if (!pngUpdateInfo(&d))
-		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" is corrupted: {1}",
-			m_stream->toString(), d.message));
+		throwPngCorrupted();
 
 	switch (d.colorType)
 	{
@@ -257,18 +269,60 @@ void ImageReader::readHeader_png()
 	m_bitsPerPixel = m_format.bitsPerPixel();
 	m_pitch = static_cast<int>(pitch);
 	m_mipLevels = 1;
+}
 
-	m_surfaces.resize(1);
-	Surface& surface = m_surfaces[0];
-	surface.width = m_width;
-	surface.height = m_height;
-	surface.data.resize(static_cast<int>(pitch * m_height), 0);
-	lang::Array<png_bytep> rows(m_height > 8 ? m_height : 8, nullptr);
-	for (int i = 0; i < m_height; ++i)
-		rows[i] = surface.data.data() + static_cast<ptrdiff_t>(i) * m_pitch;
-	if (!pngReadRows(&d, rows.data()))
-		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" is corrupted: {1}",
-			m_stream->toString(), d.message));
+void ImageReader::readSurface_png(void* dstVoid, int pitch, int width, int height, gr::SurfaceFormat dstFormat,
+	const void* dstPalette, gr::SurfaceFormat dstPaletteFormat)
+{
+	if (dstFormat.isCompressed() || dstFormat.bitsPerPixel() == 0)
+		lang::throwError<io::IOException>(lang::Format("Cannot convert {0} to {1} while reading {2}",
+			m_format.toString(), dstFormat.toString(), m_stream->toString()));
+	uint8_t* dst = static_cast<uint8_t*>(dstVoid);
+	PngDecode* d = m_png;
+
+	if (dstFormat.type() == m_format.type() || d->passes > 1)
+	{
+		// The file's own format goes straight into the caller's rows. An interlaced image
+		// in another format is completed in a buffer of the file's format first.
+		const bool direct = dstFormat.type() == m_format.type();
+		uint8_t* rows = dst;
+		int rowPitch = pitch;
+		lang::Array<uint8_t> image;
+		if (!direct)
+		{
+			image.resize(m_pitch * height, 0);
+			rows = image.data();
+			rowPitch = m_pitch;
+		}
+		lang::Array<png_bytep> table(height, nullptr);
+		for (int y = 0; y < height; ++y)
+			table[y] = rows + static_cast<ptrdiff_t>(y) * rowPitch;
+		if (!pngReadRows(d, table.data()))
+			throwPngCorrupted();
+		if (!direct)
+			dstFormat.copyPixels(dst, pitch, dstPaletteFormat, dstPalette, m_format, rows, rowPitch, m_paletteFormat,
+				m_palette, width, height);
+	}
+	else
+	{
+		// Converted one row at a time: no buffer of the whole image.
+		lang::Array<uint8_t> row(m_pitch, 0);
+		for (int y = 0; y < height; ++y)
+		{
+			if (!pngReadRow(d, row.data()))
+				throwPngCorrupted();
+			dstFormat.copyPixels(dst + static_cast<ptrdiff_t>(y) * pitch, dstPaletteFormat, dstPalette, m_format,
+				row.data(), m_paletteFormat, m_palette, width);
+		}
+	}
+	closePng();
+	++m_nextSurface;
+}
+
+void ImageReader::throwPngCorrupted() const
+{
+	lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" is corrupted: {1}",
+		m_stream->toString(), m_png ? m_png->message : "no decoder"));
 }
 
 } // img

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace framework
 {
@@ -51,6 +52,12 @@ LaunchOptions CommandLine::parse(int argc, const char* const* argv)
 		else if (option == "--data")
 		{
 			options.dataPath = valueOf(argc, argv, &i);
+			// A mistyped folder would otherwise start the program with nothing to load.
+			struct stat info;
+			if (options.dataPath.length() > 0 && stat(options.dataPath.c_str(), &info) != 0)
+				lang::throwError<lang::Exception>(lang::Format("Data folder \"{0}\" does not exist", options.dataPath));
+			if (options.dataPath.length() > 0 && !S_ISDIR(info.st_mode))
+				lang::throwError<lang::Exception>(lang::Format("Data folder \"{0}\" is not a folder", options.dataPath));
 		}
 		else if (option == "--docs")
 		{

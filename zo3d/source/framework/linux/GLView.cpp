@@ -22,6 +22,18 @@ static int powerOfTwoAtLeast(int n)
 	return p;
 }
 
+/**
+ * Texels between the frame's edge and the texture coordinate at the window's edge, so that
+ * the centres of the first and last of windowPixels fall on the centres of the first and
+ * last of frameTexels: 0 when they are as many.
+ */
+static float edgeInset(int frameTexels, int windowPixels)
+{
+	if (windowPixels < 2 || frameTexels < 1)
+		return 0.f;
+	return 0.5f - 0.5f * static_cast<float>(frameTexels - 1) / static_cast<float>(windowPixels - 1);
+}
+
 static void throwSDLError(const char* what)
 {
 	lang::throwError<gr::GraphicsException>(lang::Format("{0} failed: {1}", what, SDL_GetError()));
@@ -222,6 +234,12 @@ void GLView::drawTurned(int drawableWidth, int drawableHeight)
 	const int orientation = m_grContext ? m_grContext->orientation() : gr::Context::ORIENTATION_270;
 	const float textureWidth = static_cast<float>(powerOfTwoAtLeast(m_backingWidth));
 	const float textureHeight = static_cast<float>(powerOfTwoAtLeast(m_backingHeight));
+	const bool turned = orientation == gr::Context::ORIENTATION_90 || orientation == gr::Context::ORIENTATION_270;
+	// Scaled, the window's outermost pixels would be filtered together with the texels
+	// beyond the frame (the unused, black part of the texture): the frame's first and last
+	// texel centres go to the first and last pixel centres instead.
+	const float insetX = edgeInset(m_backingWidth, turned ? drawableHeight : drawableWidth);
+	const float insetY = edgeInset(m_backingHeight, turned ? drawableWidth : drawableHeight);
 	// Window corners in the order of a triangle strip: top left, bottom left, top right, bottom right.
 	static const float corners[4][2] = {{0.f, 0.f}, {0.f, 1.f}, {1.f, 0.f}, {1.f, 1.f}};
 	float positions[8];
@@ -231,6 +249,8 @@ void GLView::drawTurned(int drawableWidth, int drawableHeight)
 		float deviceX = 0.f, deviceY = 0.f;
 		windowToDevice(orientation, corners[i][0] * drawableWidth, corners[i][1] * drawableHeight, drawableWidth,
 			drawableHeight, m_backingWidth, m_backingHeight, &deviceX, &deviceY);
+		deviceX = deviceX < 0.5f * static_cast<float>(m_backingWidth) ? insetX : static_cast<float>(m_backingWidth) - insetX;
+		deviceY = deviceY < 0.5f * static_cast<float>(m_backingHeight) ? insetY : static_cast<float>(m_backingHeight) - insetY;
 		positions[2 * i] = corners[i][0] * 2.f - 1.f;
 		positions[2 * i + 1] = 1.f - corners[i][1] * 2.f;
 		// The device's top row is the texture's highest row in use (GL counts rows from the bottom).
