@@ -24,21 +24,6 @@ void GameLua::setBGColor(float, float, float)
 	notAvailable("setBGColor");
 }
 
-void GameLua::createBoxLua(lang::String, lang::String, float, float, float, float, float, float, float, bool, bool, float)
-{
-	notAvailable("createBox");
-}
-
-void GameLua::createCircleLua(lang::String, lang::String, float, float, float, float, float, float, bool, float)
-{
-	notAvailable("createCircle");
-}
-
-void GameLua::createPolygonLua(lang::String, lang::String, float, float, float, float, float, float, float, bool, bool, float)
-{
-	notAvailable("createPolygon");
-}
-
 int GameLua::createJointLua(lua::LuaState*)
 {
 	notAvailable("createJoint");
@@ -74,16 +59,6 @@ void GameLua::modifyThemeSprite(lang::String, float, float, float, float, float,
 	notAvailable("modifyThemeSprite");
 }
 
-void GameLua::clearVertices()
-{
-	notAvailable("clearVertices");
-}
-
-void GameLua::addVertex(float, float)
-{
-	notAvailable("addVertex");
-}
-
 void GameLua::applyImpulse(lang::String, float, float, float, float)
 {
 	notAvailable("applyImpulse");
@@ -104,11 +79,6 @@ void GameLua::setRotation(lang::String, float)
 	notAvailable("setRotation");
 }
 
-void GameLua::setVelocity(lang::String, float, float)
-{
-	notAvailable("setVelocity");
-}
-
 void GameLua::setAngularVelocity(lang::String, float)
 {
 	notAvailable("setAngularVelocity");
@@ -119,24 +89,9 @@ void GameLua::setPhysicsSimulationScale(float)
 	notAvailable("setPhysicsSimulationScale");
 }
 
-void GameLua::setPhysicsEnabled(bool)
-{
-	notAvailable("setPhysicsEnabled");
-}
-
-bool GameLua::isPhysicsEnabled()
-{
-	notAvailable("isPhysicsEnabled");
-}
-
 void GameLua::setTopLeft(float, float)
 {
 	notAvailable("setTopLeft");
-}
-
-void GameLua::removeObject(lang::String)
-{
-	notAvailable("removeObject");
 }
 
 void GameLua::setWorldScale(float)
@@ -414,11 +369,6 @@ void GameLua::hideVantorNews()
 	notAvailable("hideVantorNews");
 }
 
-void GameLua::setMaxTranslation(float)
-{
-	notAvailable("setMaxTranslation");
-}
-
 // Native entries of the physics world, the platform services, levels and objects
 
 void GameLua::videoPlayEnded()
@@ -441,39 +391,9 @@ void GameLua::callLuaFunction(const lang::String&)
 	notAvailable("callLuaFunction");
 }
 
-void GameLua::BeginContact(b2Contact*)
-{
-	notAvailable("BeginContact");
-}
-
-bool GameLua::ShouldCollide(b2Fixture*, b2Fixture*)
-{
-	notAvailable("ShouldCollide");
-}
-
 void GameLua::loadLevelFileOnline(lang::String, lang::String)
 {
 	notAvailable("loadLevelFileOnline");
-}
-
-b2Body* GameLua::getBody(const lang::String&)
-{
-	notAvailable("getBody");
-}
-
-b2Body* GameLua::createBox(RenderObjectData*, const lang::String&, float, float, float, float, float, float, float)
-{
-	notAvailable("createBox");
-}
-
-b2Body* GameLua::createPolygon(RenderObjectData*, const lang::String&, float, float, float, float, float, float, float)
-{
-	notAvailable("createPolygon");
-}
-
-b2Body* GameLua::createCircle(RenderObjectData*, const lang::String&, float, float, float, float, float, float)
-{
-	notAvailable("createCircle");
 }
 
 void GameLua::prepareGameCenter(GameCenter*, lang::String, lang::String)
