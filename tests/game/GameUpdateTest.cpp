@@ -2,6 +2,8 @@
 // the states published for the scripts, touches, rolling sounds and determinism.
 #include "support/HostFixture.h"
 
+#include <game/Resources.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,6 +12,31 @@ namespace
 {
 
 const float FRAME = 1.f / 30.f;
+
+/** A tenth of a second of 16-bit mono silence at 22,050 Hz as a WAV file. */
+std::string silentWav()
+{
+	const uint32_t samples = 2205;
+	const uint32_t dataSize = samples * 2;
+	std::string wav = "RIFF";
+	const auto put = [&](uint32_t value, int bytes) {
+		for (int i = 0; i < bytes; ++i)
+			wav += static_cast<char>((value >> (8 * i)) & 0xFF);
+	};
+	put(36 + dataSize, 4);
+	wav += "WAVEfmt ";
+	put(16, 4);
+	put(1, 2);          // PCM
+	put(1, 2);          // channels
+	put(22050, 4);      // rate
+	put(22050 * 2, 4);  // bytes a second
+	put(2, 2);          // bytes a frame
+	put(16, 2);         // bits
+	wav += "data";
+	put(dataSize, 4);
+	wav += std::string(dataSize, '\0');
+	return wav;
+}
 
 class GameUpdateTest : public gametest::HostTest
 {
@@ -182,6 +209,40 @@ TEST_F(GameUpdateTest, RollingSoundsNeedNoAudioOutput)
 	EXPECT_EQ("", frameFailure(FRAME));
 	run("setPhysicsEnabled(false)");
 	EXPECT_EQ("", frameFailure(FRAME));
+}
+
+TEST_F(GameUpdateTest, ATurningWoodenCirclePlaysItsRollingLoopAndProjectilesNever)
+{
+	folder.write("data/audio/rolling.wav", silentWav());
+	run("_G.res.setPath('" + folder.file("data") + "')\n"
+		"_G.res.createAudioOutput(1, 16, 22050)\n"
+		"_G.res.createAudio('audio/rolling.wav', 'wood_rolling')\n"
+		"_G.res.createAudio('audio/rolling.wav', 'rock_rolling')\n"
+		"_G.res.startAudioOutput()\n"
+		"createCircle('log', '', 0, 0, 1, 1, 0, 0, false, 0)\n"
+		"createCircle('ball', '', 5, 0, 1, 1, 0, 0, true, 0)\n"
+		"setPhysicsEnabled(true)");
+	record("log")->materialCode = GameLua::MATERIAL_WOOD;
+	record("ball")->materialCode = GameLua::MATERIAL_ROCK;
+	const auto frame = [&](float turn) {
+		body("log")->SetAngularVelocity(turn);
+		body("ball")->SetAngularVelocity(10.f);
+		host->update(FRAME);
+	};
+	game::Resources* sound = resources->getResources();
+	frame(10.f);
+	EXPECT_TRUE(sound->isAudioPlaying("wood_rolling"));
+	EXPECT_FALSE(sound->isAudioPlaying("rock_rolling"));
+	frame(10.f);
+	EXPECT_TRUE(sound->isAudioPlaying("wood_rolling"));
+	frame(0.f);
+	EXPECT_FALSE(sound->isAudioPlaying("wood_rolling"));
+	frame(10.f);
+	EXPECT_TRUE(sound->isAudioPlaying("wood_rolling"));
+	run("setPhysicsEnabled(false)");
+	frame(10.f);
+	EXPECT_FALSE(sound->isAudioPlaying("wood_rolling"));
+	sound->stopAudioOutput();
 }
 
 TEST_F(GameUpdateTest, TheSameScriptAndInputsGiveTheSamePosesBitForBit)
