@@ -12,12 +12,12 @@
 #include <game/LuaResources.h>
 #include <gr/Context.h>
 #include <lang/Debug.h>
+#include <lang/Float.h>
 #include <lua/LuaTable.h>
 #include <pf/Accelerometer.h>
 #include <pf/OrientationObserver.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 namespace
@@ -98,7 +98,7 @@ void GameApp::pinchZoom()
 	}
 	// Fingers that started on one point give no ratio; fingers that meet must not
 	// take the scale to 0, so the pinch keeps to the wheel's range.
-	if (m_initialDistance > FLT_MIN && m_initialDistance < FLT_MAX)
+	if (m_initialDistance > lang::Float::MIN_VALUE && m_initialDistance < lang::Float::MAX_VALUE)
 		m_worldScale = clampWorldScale(distance / m_initialDistance * m_initialScale);
 }
 

@@ -12,6 +12,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -26,7 +27,8 @@ namespace
 // 64 digits and a newline; a longer file is no key file.
 const int KEY_TEXT_SIZE = GameKeys::KEY_SIZE * 2 + 1;
 
-// Key material leaves no copy behind in freed memory.
+// Key text is wiped once used; the files are read and written unbuffered, so no copy
+// stays behind in a stdio buffer either.
 struct ScrubbedBuffer
 {
 	unsigned char bytes[KEY_TEXT_SIZE + 1];
@@ -39,50 +41,20 @@ struct ScrubbedBuffer
 	lang::throwError<io::IOException>(lang::Format("Damaged key file {0}", path));
 }
 
-int readAll(int fd, unsigned char* buffer, int size)
-{
-	int total = 0;
-	while (total < size)
-	{
-		const ssize_t n = read(fd, buffer + total, static_cast<size_t>(size - total));
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n < 0)
-			return -1;
-		if (n == 0)
-			break;
-		total += static_cast<int>(n);
-	}
-	return total;
-}
-
-bool writeAll(int fd, const char* text, int size)
-{
-	int total = 0;
-	while (total < size)
-	{
-		const ssize_t n = write(fd, text + total, static_cast<size_t>(size - total));
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			return false;
-		total += static_cast<int>(n);
-	}
-	return true;
-}
-
 } // namespace
 
 lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
 {
-	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
+	FILE* file = fopen(path.c_str(), "rbe");
+	if (!file)
 		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
+	setvbuf(file, nullptr, _IONBF, 0);
 	ScrubbedBuffer text;
 	// One byte more than a key file may hold shows a file that is too long.
-	const int size = readAll(fd, text.bytes, KEY_TEXT_SIZE + 1);
-	close(fd);
-	if (size < 0)
+	const int size = static_cast<int>(fread(text.bytes, 1, KEY_TEXT_SIZE + 1, file));
+	const bool failed = ferror(file) != 0;
+	fclose(file);
+	if (failed)
 		lang::throwError<io::IOException>(lang::Format("Failed to read {0}", path));
 	if (size != KEY_SIZE * 2 && !(size == KEY_TEXT_SIZE && text.bytes[KEY_SIZE * 2] == '\n'))
 		damaged(path);
@@ -128,9 +100,14 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 		OPENSSL_cleanse(text, sizeof(text));
 		lang::throwError<io::IOException>(lang::Format("Failed to open {0} for writing", path));
 	}
-	const bool written = fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, text, KEY_TEXT_SIZE) && fsync(fd) == 0;
+	FILE* file = fdopen(fd, "wb");
+	if (file)
+		setvbuf(file, nullptr, _IONBF, 0);
+	const bool written = file && fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+		fwrite(text, 1, KEY_TEXT_SIZE, file) == static_cast<size_t>(KEY_TEXT_SIZE) && fflush(file) == 0 &&
+		fsync(fd) == 0;
 	OPENSSL_cleanse(text, sizeof(text));
-	const bool closed = close(fd) == 0;
+	const bool closed = file ? fclose(file) == 0 : close(fd) == 0;
 	bool created = false;
 	int linkError = 0;
 	if (written && closed)

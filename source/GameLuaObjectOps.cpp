@@ -7,6 +7,7 @@
 #include <game/Resources.h>
 #include <game/SpriteSheet.h>
 #include <lang/Integer.h>
+#include <lang/Math.h>
 #include <lua/LuaState.h>
 
 #include <cmath>
@@ -14,9 +15,8 @@
 namespace
 {
 
-// The angle wrap works in single precision with this value of pi.
-const float PI = 3.1415927f;
-const float TWO_PI = 2.f * PI;
+// The angle wrap works in single precision.
+const float TWO_PI = 2.f * lang::Math::PI;
 
 struct Material
 {

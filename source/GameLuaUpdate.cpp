@@ -59,8 +59,13 @@ void GameLua::update(float dt)
 
 	if (m_physicsEnabled)
 		lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("The physics step is not available yet")));
-	for (const char* clip : s_rollingClips)
-		m_resources->stopAudio(clip);
+	// Without an audio output (a machine with no sound device) nothing plays, so
+	// there is nothing to stop; asking would fail the frame.
+	if (m_resources->getAudioOutput())
+	{
+		for (const char* clip : s_rollingClips)
+			m_resources->stopAudio(clip);
+	}
 
 	call<float, float>("update", dt, dt);
 }

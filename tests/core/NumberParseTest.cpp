@@ -1,6 +1,7 @@
 #include <lang/Float.h>
 #include <lang/FormatException.h>
 #include <lang/Integer.h>
+#include <lang/Math.h>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,13 @@ TEST(NumberParseTest, FloatParseReadsNumbersAndReportsCodes)
 		EXPECT_EQ(err, c.err) << c.text;
 		EXPECT_EQ(end - c.text, c.endOffset) << c.text;
 	}
+}
+
+TEST(NumberParseTest, FloatConstantsAreTheFloatLimitsAndPi)
+{
+	EXPECT_EQ(FLT_MAX, lang::Float::MAX_VALUE);
+	EXPECT_EQ(FLT_MIN, lang::Float::MIN_VALUE);
+	EXPECT_EQ(static_cast<float>(M_PI), lang::Math::PI);
 }
 
 TEST(NumberParseTest, FloatParseRoundsToNearestFloatAtTheTopOfTheRange)

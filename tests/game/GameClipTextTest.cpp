@@ -18,14 +18,14 @@ protected:
 	void SetUp() override
 	{
 		GameViewTest::SetUp();
-		std::vector<testsupport::chunk::GlyphRecord> glyphs = {{' ', 0, 0, 5, 10, 8}, {'-', 0, 0, 5, 10, 8}};
+		std::vector<datatool::chunk::GlyphRecord> glyphs = {{' ', 0, 0, 5, 10, 8}, {'-', 0, 0, 5, 10, 8}};
 		for (unsigned c = 'a'; c <= 'e'; ++c)
 			glyphs.push_back({c, 0, 0, 10, 10, 8});
 		folder.write("data/data_iphone/font.png",
 			imgtest::pngFile(gametest::picture(16, 16, [](int, int) { return 0xFFFFFFFFu; }), imgtest::PngLayout()));
-		folder.write("data/data_iphone/font.dat", testsupport::chunk::fontFile("font.png", 2, 0, glyphs));
+		folder.write("data/data_iphone/font.dat", datatool::chunk::fontFile("font.png", 2, 0, glyphs));
 		folder.write("data/data_iphone/texts.dat",
-			testsupport::chunk::textFile({"greeting"}, {{"en_EN", {"ab cd"}}, {"de_DE", {"abcde abcde"}}}));
+			datatool::chunk::textFile({"greeting"}, {{"en_EN", {"ab cd"}}, {"de_DE", {"abcde abcde"}}}));
 	}
 
 	void useFont()

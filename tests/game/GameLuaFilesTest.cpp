@@ -3,70 +3,15 @@
 // folder (content key, source or precompiled).
 #include "support/GameFixture.h"
 
-#include <GameLua.h>
-
-#include <game/LuaResources.h>
-#include <lang/Exception.h>
-#include <lua/LuaException.h>
-#include <lua/LuaState.h>
-
 #include <lua.hpp>
 
 #include <cstdio>
-#include <memory>
 
 namespace
 {
 
-class GameLuaFilesTest : public gametest::GameFolders
+class GameLuaFilesTest : public gametest::HostFixture
 {
-protected:
-	frameworktest::FakeOSInterface os{dataPath().c_str()};
-	grtest::FakeContext context{480, 320, gr::Context::ORIENTATION_270};
-	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
-	std::unique_ptr<gametest::IdleApp> app;
-	lang::Ptr<game::LuaResources> resources;
-	lang::Ptr<GameLua> host;
-
-	~GameLuaFilesTest() override { destroyHost(); }
-
-	void makeHost()
-	{
-		if (!app)
-		{
-			app.reset(new gametest::IdleApp(&os));
-			app->setDataPath("data_iphone");
-			resources = new game::LuaResources(lua, &context);
-		}
-		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys);
-		run("function calculatePlaytime() end");
-	}
-
-	void destroyHost() { host = nullptr; }
-
-	void run(const std::string& code)
-	{
-		lua->compile(code.c_str(), static_cast<int>(code.size()), "test", host.ptr(), lua::LuaState::CHUNK_SOURCE_ONLY);
-	}
-
-	std::string runFailure(const std::string& code)
-	{
-		try
-		{
-			run(code);
-		}
-		catch (const lang::Exception& e)
-		{
-			return e.getMessage().format().c_str();
-		}
-		return "";
-	}
-
-	bool isTrue(const std::string& expression)
-	{
-		run("result = " + expression);
-		return host->isBoolean("result") && host->getBoolean("result");
-	}
 };
 
 // Bytecode of a chunk, as the precompiler would write it.

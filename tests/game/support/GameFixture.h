@@ -2,17 +2,22 @@
 #define ZO_TESTS_GAME_GAMEFIXTURE_H
 
 #include <GameKeys.h>
+#include <GameLua.h>
 #include <encrypt.h>
 
 #include <framework/App.h>
 #include <framework/support/FakeOSInterface.h>
+#include <game/LuaResources.h>
 #include <gr/support/FakeContext.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
+#include <lang/Exception.h>
+#include <lua/LuaState.h>
 #include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -105,6 +110,58 @@ class IdleApp : public framework::App
 public:
 	explicit IdleApp(framework::OSInterface* os) : framework::App(os) {}
 	void update(float, gr::Context*, int) override {}
+};
+
+/** A script host on its own, with an application that runs no frames and a fake context. */
+class HostFixture : public GameFolders
+{
+protected:
+	frameworktest::FakeOSInterface os{dataPath().c_str()};
+	grtest::FakeContext context{480, 320, gr::Context::ORIENTATION_270};
+	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+	std::unique_ptr<IdleApp> app;
+	lang::Ptr<game::LuaResources> resources;
+	lang::Ptr<GameLua> host;
+
+	~HostFixture() override { destroyHost(); }
+
+	void makeHost()
+	{
+		if (!app)
+		{
+			app.reset(new IdleApp(&os));
+			app->setDataPath("data_iphone");
+			resources = new game::LuaResources(lua, &context);
+		}
+		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys);
+		run("function calculatePlaytime() end");
+	}
+
+	void destroyHost() { host = nullptr; }
+
+	void run(const std::string& code)
+	{
+		lua->compile(code.c_str(), static_cast<int>(code.size()), "test", host.ptr(), lua::LuaState::CHUNK_SOURCE_ONLY);
+	}
+
+	std::string runFailure(const std::string& code)
+	{
+		try
+		{
+			run(code);
+		}
+		catch (const lang::Exception& e)
+		{
+			return e.getMessage().format().c_str();
+		}
+		return "";
+	}
+
+	bool isTrue(const std::string& expression)
+	{
+		run("result = " + expression);
+		return host->isBoolean("result") && host->getBoolean("result");
+	}
 };
 
 } // gametest

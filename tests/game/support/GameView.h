@@ -16,7 +16,7 @@
 #include <lang/Exception.h>
 #include <lang/Ptr.h>
 #include <lua/LuaState.h>
-#include <support/ChunkWriter.h>
+#include <ChunkWriter.h>
 
 #include <GLES/gl.h>
 
@@ -162,10 +162,10 @@ protected:
 
 	/** Writes "<name>.png" and the sheet "<name>.dat" and loads the sheet under the key name. */
 	void loadSheet(const std::string& name, const imgtest::Picture& image,
-		const std::vector<testsupport::chunk::SpriteRecord>& sprites)
+		const std::vector<datatool::chunk::SpriteRecord>& sprites)
 	{
 		folder.write("data/data_iphone/" + name + ".png", imgtest::pngFile(image, imgtest::PngLayout()));
-		folder.write("data/data_iphone/" + name + ".dat", testsupport::chunk::sheetFile(name + ".png", sprites));
+		folder.write("data/data_iphone/" + name + ".dat", datatool::chunk::sheetFile(name + ".png", sprites));
 		registry()->createSpriteSheet((name + ".dat").c_str(), false);
 	}
 

@@ -7,6 +7,11 @@ namespace lang
 class Float
 {
 public:
+	/** The largest finite float. */
+	static constexpr float MAX_VALUE = 3.4028235e38f;
+	/** The smallest normal positive float. */
+	static constexpr float MIN_VALUE = 1.1754944e-38f;
+
 	/**
 	 * Reads a decimal number with lang::String::scanDouble. With err null a
 	 * syntax error throws lang::FormatException; with err given, the scanner's

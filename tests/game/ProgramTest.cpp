@@ -1,0 +1,136 @@
+// The game program end to end, on SDL's offscreen driver, Mesa's software renderer
+// and OpenAL Soft's null output: started from a data folder and a content key, it
+// runs its frames and shows the demo, or fails with its reason on standard error.
+#include "support/GameFixture.h"
+
+#include <support/ProgramRun.h>
+
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class ProgramTest : public gametest::GameFolders
+{
+protected:
+	testsupport::ProgramOutcome run(std::vector<std::string> args)
+	{
+		args.insert(args.begin(), ZO_GAME_PROGRAM);
+		args.push_back("--docs");
+		args.push_back(docs());
+		// The software renderer and SDL leak a little inside driver modules that are
+		// unloaded before the leak check; the game's own memory is checked by the unit tests.
+		return testsupport::runProgram(args,
+			{"ASAN_OPTIONS=detect_leaks=0:halt_on_error=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+				"DISPLAY", "WAYLAND_DISPLAY"},
+			folder, 120);
+	}
+
+	/** A data folder of our own: the content key beside data_iphone/ and a small game logic. */
+	void writeOwnData()
+	{
+		writeData("scripts/gamelogic.lua", "function updateValues() end\n"
+			"function createStartUpAssets() _G.res.createAudioOutput(2, 16, 44100) end\n"
+			"frames = 0\n"
+			"function update(dt) frames = frames + 1 end\n"
+			"function calculatePlaytime() settings.frames = frames end\n"
+			"function gamePaused() end\n"
+			"function gameResumed() end\n");
+		GameKeys::createKeyFile(folder.file("data/content.key").c_str(), keys.contentKey);
+	}
+};
+
+struct Picture
+{
+	int width = 0;
+	int height = 0;
+	std::vector<unsigned char> rgba;
+};
+
+Picture readPng(const std::string& path)
+{
+	Picture picture;
+	png_image image;
+	std::memset(&image, 0, sizeof(image));
+	image.version = PNG_IMAGE_VERSION;
+	if (!png_image_begin_read_from_file(&image, path.c_str()))
+		return picture;
+	image.format = PNG_FORMAT_RGBA;
+	std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+	if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+	{
+		picture.width = static_cast<int>(image.width);
+		picture.height = static_cast<int>(image.height);
+		picture.rgba.swap(pixels);
+	}
+	return picture;
+}
+
+} // namespace
+
+TEST_F(ProgramTest, TheDemoShowsItsFirstScreen)
+{
+	const std::string shot = folder.file("demo.png");
+	const testsupport::ProgramOutcome r = run({"--data", ZO_GAME_DATA, "--frames", "60", "--screenshot", shot});
+	ASSERT_EQ(0, r.status) << r.err;
+	const Picture picture = readPng(shot);
+	ASSERT_EQ(480, picture.width);
+	ASSERT_EQ(320, picture.height);
+	// Sky, scenery, blocks and text: a picture, not one colour or a few.
+	std::set<unsigned> colours;
+	for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
+		colours.insert(picture.rgba[i] << 16 | picture.rgba[i + 1] << 8 | picture.rgba[i + 2]);
+	EXPECT_GT(colours.size(), 100u);
+}
+
+TEST_F(ProgramTest, TheDemoWithoutItsGameLogicEndsWithTheReason)
+{
+	namespace fs = std::filesystem;
+	const fs::path data = folder.file("demo");
+	fs::create_directories(data);
+	fs::copy(fs::path(ZO_GAME_DATA) / "data_iphone", data / "data_iphone", fs::copy_options::recursive);
+	fs::copy(fs::path(ZO_GAME_DATA) / "content.key", data / "content.key");
+	ASSERT_TRUE(fs::remove(data / "data_iphone/scripts/gamelogic.lua"));
+
+	const testsupport::ProgramOutcome r = run({"--data", data.string(), "--frames", "10"});
+	EXPECT_NE(0, r.status);
+	EXPECT_NE(std::string::npos, r.err.find("The game logic did not load: Failed to open " + data.string() +
+		"/data_iphone/scripts/gamelogic.lua")) << r.err;
+}
+
+TEST_F(ProgramTest, TheGameRunsItsFramesAndSavesThePlayersSettings)
+{
+	writeOwnData();
+	const std::string shot = folder.file("shot.png");
+	const testsupport::ProgramOutcome r = run({"--data", dataPath(), "--frames", "60", "--screenshot", shot});
+	ASSERT_EQ(0, r.status) << r.err;
+	const Picture picture = readPng(shot);
+	EXPECT_EQ(480, picture.width);
+	EXPECT_EQ(320, picture.height);
+	// The program made its own save key on this first run.
+	const lang::Array<unsigned char> saveKey = GameKeys::readKeyFile(folder.file("docs/save.key").c_str());
+	EXPECT_EQ("frames = 60\n", gametest::decrypted(saveKey, folder.read("docs/settings.lua")));
+}
+
+TEST_F(ProgramTest, AWrongOrMissingContentKeyEndsTheProgramWithTheReason)
+{
+	writeOwnData();
+	folder.write("other.key", std::string(64, 'f'));
+	const testsupport::ProgramOutcome wrongKey =
+		run({"--data", dataPath(), "--frames", "10", "--content-key", folder.file("other.key")});
+	EXPECT_NE(0, wrongKey.status);
+	EXPECT_NE(std::string::npos, wrongKey.err.find("Failed to decrypt")) << wrongKey.err;
+
+	const testsupport::ProgramOutcome noKey =
+		run({"--data", dataPath(), "--frames", "10", "--content-key", folder.file("absent.key")});
+	EXPECT_NE(0, noKey.status);
+	EXPECT_NE(std::string::npos, noKey.err.find("Failed to open " + folder.file("absent.key"))) << noKey.err;
+	// The key file is named, its contents never.
+	EXPECT_EQ(std::string::npos, wrongKey.err.find(std::string(64, 'f')));
+}

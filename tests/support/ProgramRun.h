@@ -1,0 +1,31 @@
+#ifndef TESTSUPPORT_PROGRAMRUN_H
+#define TESTSUPPORT_PROGRAMRUN_H
+
+#include <support/TempFolder.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+/** How a program ended: its exit status (128 + signal when killed) and what it printed. */
+struct ProgramOutcome
+{
+	int status = -1;
+	std::string out;
+	std::string err;
+};
+
+/**
+ * Runs argv[0] with the arguments until it ends, at most timeoutSeconds (then it is
+ * killed and the status stays -1). Each environment entry "NAME=value" replaces
+ * NAME in this process's environment; "NAME" alone removes it. Standard output and
+ * error go through files in folder ("program-stdout.txt", "program-stderr.txt").
+ */
+ProgramOutcome runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+	const TempFolder& folder, int timeoutSeconds = 60);
+
+} // testsupport
+
+#endif
