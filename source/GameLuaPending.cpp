@@ -19,11 +19,6 @@ namespace
 
 // Script functions, in registration order
 
-void GameLua::setBGColor(float, float, float)
-{
-	notAvailable("setBGColor");
-}
-
 int GameLua::createJointLua(lua::LuaState*)
 {
 	notAvailable("createJoint");
@@ -44,76 +39,6 @@ void GameLua::destroyJointLua(lang::String)
 	notAvailable("destroyJoint");
 }
 
-void GameLua::createThemeSprite(lang::String, lang::String, float, float, float, float, float, float)
-{
-	notAvailable("createThemeSprite");
-}
-
-void GameLua::removeThemeSprite(lang::String, float)
-{
-	notAvailable("removeThemeSprite");
-}
-
-void GameLua::modifyThemeSprite(lang::String, float, float, float, float, float, float)
-{
-	notAvailable("modifyThemeSprite");
-}
-
-void GameLua::applyImpulse(lang::String, float, float, float, float)
-{
-	notAvailable("applyImpulse");
-}
-
-void GameLua::applyForce(lang::String, float, float, float, float)
-{
-	notAvailable("applyForce");
-}
-
-void GameLua::setPosition(lang::String, float, float)
-{
-	notAvailable("setPosition");
-}
-
-void GameLua::setRotation(lang::String, float)
-{
-	notAvailable("setRotation");
-}
-
-void GameLua::setAngularVelocity(lang::String, float)
-{
-	notAvailable("setAngularVelocity");
-}
-
-void GameLua::setPhysicsSimulationScale(float)
-{
-	notAvailable("setPhysicsSimulationScale");
-}
-
-void GameLua::setTopLeft(float, float)
-{
-	notAvailable("setTopLeft");
-}
-
-void GameLua::setWorldScale(float)
-{
-	notAvailable("setWorldScale");
-}
-
-void GameLua::drawRect(float, float, float, float, float, float, float, float, bool)
-{
-	notAvailable("drawRect");
-}
-
-void GameLua::drawTexturedRect(lang::String, float, float, float, float, bool)
-{
-	notAvailable("drawTexturedRect");
-}
-
-int GameLua::setRenderState(lua::LuaState*)
-{
-	notAvailable("setRenderState");
-}
-
 void GameLua::loadLevel(lang::String)
 {
 	notAvailable("loadLevel");
@@ -132,96 +57,6 @@ int GameLua::getLoadStatus(lua::LuaState*)
 void GameLua::saveLevel(lang::String)
 {
 	notAvailable("saveLevel");
-}
-
-void GameLua::drawGame()
-{
-	notAvailable("drawGameNative");
-}
-
-void GameLua::drawBackground()
-{
-	notAvailable("drawBackgroundNative");
-}
-
-void GameLua::drawLayer(float)
-{
-	notAvailable("drawLayer");
-}
-
-void GameLua::drawParticles()
-{
-	notAvailable("drawParticlesNative");
-}
-
-void GameLua::clearParticles()
-{
-	notAvailable("clearParticlesNative");
-}
-
-void GameLua::setSprite(lang::String, lang::String)
-{
-	notAvailable("setSprite");
-}
-
-void GameLua::setMaterial(lang::String, lang::String)
-{
-	notAvailable("setMaterial");
-}
-
-void GameLua::setTexture(lang::String, lang::String)
-{
-	notAvailable("setTexture");
-}
-
-void GameLua::setTheme(lang::String)
-{
-	notAvailable("setTheme");
-}
-
-void GameLua::setSleeping(lang::String, bool)
-{
-	notAvailable("setSleeping");
-}
-
-void GameLua::drawLine2D(float, float, float, float, float, float, float, float, float)
-{
-	notAvailable("drawLine2D");
-}
-
-void GameLua::drawForegroundNative()
-{
-	notAvailable("drawForegroundNative");
-}
-
-void GameLua::setObjectParameter(lang::String, float, float)
-{
-	notAvailable("setObjectParameter");
-}
-
-void GameLua::clipText(lang::String, lang::String, float)
-{
-	notAvailable("clipText");
-}
-
-void GameLua::startNewTrajectory()
-{
-	notAvailable("startNewTrajectory");
-}
-
-void GameLua::addToTrajectory(float, float, float)
-{
-	notAvailable("addToTrajectory");
-}
-
-void GameLua::addPuffToTrajectory(float, float, float)
-{
-	notAvailable("addPuffToTrajectory");
-}
-
-void GameLua::setLevelLimits(float, float, float, float)
-{
-	notAvailable("setLevelLimits");
 }
 
 void GameLua::postHighscore(lang::String, float, bool)
@@ -317,21 +152,6 @@ void GameLua::logFlurryEventWithParam(lang::String, lang::String, lang::String)
 void GameLua::logFlurryEventWithParams(lang::String, lang::String)
 {
 	notAvailable("logFlurryEventWithParams");
-}
-
-float GameLua::getAngle(lang::String)
-{
-	notAvailable("getAngle");
-}
-
-int GameLua::getWorldPoint(lua::LuaState*)
-{
-	notAvailable("getWorldPoint");
-}
-
-int GameLua::getLocalPoint(lua::LuaState*)
-{
-	notAvailable("getLocalPoint");
 }
 
 void GameLua::playVideo(lang::String)
