@@ -1,6 +1,11 @@
 #ifndef PARTICLES_H
 #define PARTICLES_H
 
+namespace gr
+{
+class Context;
+}
+
 /**
  * The sprite particle effects and their global script table "particles".
  * The script host owns it and deletes it in its destructor; until the effects
@@ -11,6 +16,10 @@ class Particles
 public:
 	Particles() {}
 	~Particles() {}
+
+	/** Until the effects exist there is nothing to draw or clear. */
+	void draw(gr::Context*, bool) {}
+	void clearAll() {}
 
 private:
 	Particles(const Particles&) = delete;

@@ -77,8 +77,9 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_gameCenter(nullptr),
 	m_admob(nullptr)
 {
-	// The masked image batch and the particle effects are created by their owners'
-	// code; until then the host holds none and every use checks for null.
+	// The particle effects are created by their owner's code; until then the host
+	// holds none and every use checks for null.
+	m_maskedImage = new MaskedImage(m_context);
 
 	// The keys are settings of the run (the content key comes with the data, the
 	// save key lives with the player's files), never constants of the program.
