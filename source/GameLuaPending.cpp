@@ -19,21 +19,6 @@ namespace
 
 // Script functions, in registration order
 
-void GameLua::createBoxLua(lang::String, lang::String, float, float, float, float, float, float, float, bool, bool, float)
-{
-	notAvailable("createBox");
-}
-
-void GameLua::createCircleLua(lang::String, lang::String, float, float, float, float, float, float, bool, float)
-{
-	notAvailable("createCircle");
-}
-
-void GameLua::createPolygonLua(lang::String, lang::String, float, float, float, float, float, float, float, bool, bool, float)
-{
-	notAvailable("createPolygon");
-}
-
 int GameLua::createJointLua(lua::LuaState*)
 {
 	notAvailable("createJoint");
@@ -52,31 +37,6 @@ void GameLua::checkJointLimits(lang::String)
 void GameLua::destroyJointLua(lang::String)
 {
 	notAvailable("destroyJoint");
-}
-
-void GameLua::clearVertices()
-{
-	notAvailable("clearVertices");
-}
-
-void GameLua::addVertex(float, float)
-{
-	notAvailable("addVertex");
-}
-
-void GameLua::setPhysicsEnabled(bool)
-{
-	notAvailable("setPhysicsEnabled");
-}
-
-bool GameLua::isPhysicsEnabled()
-{
-	notAvailable("isPhysicsEnabled");
-}
-
-void GameLua::removeObject(lang::String)
-{
-	notAvailable("removeObject");
 }
 
 void GameLua::loadLevel(lang::String)
@@ -229,11 +189,6 @@ void GameLua::hideVantorNews()
 	notAvailable("hideVantorNews");
 }
 
-void GameLua::setMaxTranslation(float)
-{
-	notAvailable("setMaxTranslation");
-}
-
 // Native entries of the physics world, the platform services, levels and objects
 
 void GameLua::videoPlayEnded()
@@ -256,39 +211,9 @@ void GameLua::callLuaFunction(const lang::String&)
 	notAvailable("callLuaFunction");
 }
 
-void GameLua::BeginContact(b2Contact*)
-{
-	notAvailable("BeginContact");
-}
-
-bool GameLua::ShouldCollide(b2Fixture*, b2Fixture*)
-{
-	notAvailable("ShouldCollide");
-}
-
 void GameLua::loadLevelFileOnline(lang::String, lang::String)
 {
 	notAvailable("loadLevelFileOnline");
-}
-
-b2Body* GameLua::getBody(const lang::String&)
-{
-	notAvailable("getBody");
-}
-
-b2Body* GameLua::createBox(RenderObjectData*, const lang::String&, float, float, float, float, float, float, float)
-{
-	notAvailable("createBox");
-}
-
-b2Body* GameLua::createPolygon(RenderObjectData*, const lang::String&, float, float, float, float, float, float, float)
-{
-	notAvailable("createPolygon");
-}
-
-b2Body* GameLua::createCircle(RenderObjectData*, const lang::String&, float, float, float, float, float, float)
-{
-	notAvailable("createCircle");
 }
 
 void GameLua::prepareGameCenter(GameCenter*, lang::String, lang::String)
