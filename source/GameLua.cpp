@@ -2,6 +2,7 @@
 #include <GameLua.h>
 
 #include <GameKeys.h>
+#include <LevelDownload.h>
 #include <MaskedImage.h>
 #include <Particles.h>
 
@@ -75,10 +76,12 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_levelMinX(0),
 	m_levelMaxX(0),
 	m_gameCenter(nullptr),
-	m_admob(nullptr)
+	m_admob(nullptr),
+	m_levelGeneration(0),
+	m_levelStreamShipped(false)
 {
-	// The masked image batch and the particle effects are created by their owners'
-	// code; until then the host holds none and every use checks for null.
+	// The masked image batch is created by its owner's code; until then the host
+	// holds none and every use checks for null.
 
 	// The keys are settings of the run (the content key comes with the data, the
 	// save key lives with the player's files), never constants of the program.
@@ -109,10 +112,16 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 		setTable("settings", loadPersistentFile("settings.lua"));
 		setTable("levelStarTable", loadPersistentFile("levelStarLimits.lua"));
 
+		m_particles = new Particles(m_state, this, m_resources);
+		m_particles->setSoftLimit(40.f, 0.5f);
+		m_particles->setHardLimit(125.f);
+
 		m_videoPlayer = new pf::VideoPlayer;
 	}
 	catch (...)
 	{
+		delete m_particles;
+		m_particles = nullptr;
 		delete m_world;
 		m_world = nullptr;
 		throw;
@@ -121,6 +130,10 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 
 GameLua::~GameLua()
 {
+	// No download may outlive the host it writes to; a cancelled one ends within
+	// a fraction of a second.
+	endDownloads(true);
+
 	// Each step is caught on its own: a failing "calculatePlaytime" must not cost
 	// the player the settings, and nothing may leave a destructor.
 	try

@@ -39,26 +39,6 @@ void GameLua::createPolygonLua(lang::String, lang::String, float, float, float, 
 	notAvailable("createPolygon");
 }
 
-int GameLua::createJointLua(lua::LuaState*)
-{
-	notAvailable("createJoint");
-}
-
-int GameLua::setJointParameters(lua::LuaState*)
-{
-	notAvailable("setJointParameters");
-}
-
-void GameLua::checkJointLimits(lang::String)
-{
-	notAvailable("checkJointLimits");
-}
-
-void GameLua::destroyJointLua(lang::String)
-{
-	notAvailable("destroyJoint");
-}
-
 void GameLua::createThemeSprite(lang::String, lang::String, float, float, float, float, float, float)
 {
 	notAvailable("createThemeSprite");
@@ -157,26 +137,6 @@ void GameLua::drawTexturedRect(lang::String, float, float, float, float, bool)
 int GameLua::setRenderState(lua::LuaState*)
 {
 	notAvailable("setRenderState");
-}
-
-void GameLua::loadLevel(lang::String)
-{
-	notAvailable("loadLevel");
-}
-
-void GameLua::loadLevelFile(lang::String, lang::String)
-{
-	notAvailable("loadLevelFile");
-}
-
-int GameLua::getLoadStatus(lua::LuaState*)
-{
-	notAvailable("getLoadStatus");
-}
-
-void GameLua::saveLevel(lang::String)
-{
-	notAvailable("saveLevel");
 }
 
 void GameLua::drawGame()
@@ -449,11 +409,6 @@ void GameLua::BeginContact(b2Contact*)
 bool GameLua::ShouldCollide(b2Fixture*, b2Fixture*)
 {
 	notAvailable("ShouldCollide");
-}
-
-void GameLua::loadLevelFileOnline(lang::String, lang::String)
-{
-	notAvailable("loadLevelFileOnline");
 }
 
 b2Body* GameLua::getBody(const lang::String&)
