@@ -23,5 +23,5 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
 fi
 
 screenshot=${ZO_SCREENSHOT:-$top/$build/screenshot.png}
-echo "No display found: running offscreen for a few seconds."
-SDL_VIDEODRIVER=offscreen "$program" "${data[@]}" --frames 1200 --screenshot "$screenshot" "$@"
+echo "No display found: running offscreen and silent for a few seconds."
+SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$program" "${data[@]}" --frames 1200 --screenshot "$screenshot" "$@"

@@ -154,6 +154,12 @@ TEST_F(GameAppTest, StartUpRunsTheScriptsInOrderWithEverythingTheyExpect)
 	app->activate(false);
 	app->activate(true);
 	EXPECT_EQ("updateValues createStartUpAssets gamePaused gameResumed ", calls());
+
+	// The scripts made no audio output: there is nothing to start, and that is no failure.
+	EXPECT_TRUE(app->activateAudio(true));
+	EXPECT_TRUE(app->isAudioActive());
+	EXPECT_TRUE(app->activateAudio(false));
+	EXPECT_FALSE(app->isAudioActive());
 }
 
 TEST_F(GameAppTest, APhoneOf640By960PixelsIsAnIphone4)

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,26 +32,17 @@ protected:
 			folder, 120);
 	}
 
-	/** A data folder of our own: the content key beside data_iphone/ and the data scripts. */
-	void writeOwnData(bool withGameLogic)
+	/** A data folder of our own: the content key beside data_iphone/ and a small game logic. */
+	void writeOwnData()
 	{
-		std::string hex;
-		for (int i = 0; i < keys.contentKey.size(); ++i)
-		{
-			char digits[3];
-			std::snprintf(digits, sizeof(digits), "%02x", keys.contentKey[i]);
-			hex += digits;
-		}
-		folder.write("data/content.key", hex + "\n");
-		writeData("scripts/loadlist.lua", "loadList = {}");
-		if (withGameLogic)
-			writeData("scripts/gamelogic.lua", "function updateValues() end\n"
-											   "function createStartUpAssets() _G.res.createAudioOutput(2, 16, 44100) end\n"
-											   "frames = 0\n"
-											   "function update(dt) frames = frames + 1 end\n"
-											   "function calculatePlaytime() settings.frames = frames end\n"
-											   "function gamePaused() end\n"
-											   "function gameResumed() end\n");
+		writeData("scripts/gamelogic.lua", "function updateValues() end\n"
+			"function createStartUpAssets() _G.res.createAudioOutput(2, 16, 44100) end\n"
+			"frames = 0\n"
+			"function update(dt) frames = frames + 1 end\n"
+			"function calculatePlaytime() settings.frames = frames end\n"
+			"function gamePaused() end\n"
+			"function gameResumed() end\n");
+		GameKeys::createKeyFile(folder.file("data/content.key").c_str(), keys.contentKey);
 	}
 };
 
@@ -82,9 +74,39 @@ Picture readPng(const std::string& path)
 
 } // namespace
 
+TEST_F(ProgramTest, TheDemoShowsItsFirstScreen)
+{
+	const std::string shot = folder.file("demo.png");
+	const testsupport::ProgramOutcome r = run({"--data", ZO_GAME_DATA, "--frames", "60", "--screenshot", shot});
+	ASSERT_EQ(0, r.status) << r.err;
+	const Picture picture = readPng(shot);
+	ASSERT_EQ(480, picture.width);
+	ASSERT_EQ(320, picture.height);
+	// Sky, scenery, blocks and text: a picture, not one colour or a few.
+	std::set<unsigned> colours;
+	for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
+		colours.insert(picture.rgba[i] << 16 | picture.rgba[i + 1] << 8 | picture.rgba[i + 2]);
+	EXPECT_GT(colours.size(), 100u);
+}
+
+TEST_F(ProgramTest, TheDemoWithoutItsGameLogicEndsWithTheReason)
+{
+	namespace fs = std::filesystem;
+	const fs::path data = folder.file("demo");
+	fs::create_directories(data);
+	fs::copy(fs::path(ZO_GAME_DATA) / "data_iphone", data / "data_iphone", fs::copy_options::recursive);
+	fs::copy(fs::path(ZO_GAME_DATA) / "content.key", data / "content.key");
+	ASSERT_TRUE(fs::remove(data / "data_iphone/scripts/gamelogic.lua"));
+
+	const testsupport::ProgramOutcome r = run({"--data", data.string(), "--frames", "10"});
+	EXPECT_NE(0, r.status);
+	EXPECT_NE(std::string::npos, r.err.find("The game logic did not load: Failed to open " + data.string() +
+		"/data_iphone/scripts/gamelogic.lua")) << r.err;
+}
+
 TEST_F(ProgramTest, TheGameRunsItsFramesAndSavesThePlayersSettings)
 {
-	writeOwnData(true);
+	writeOwnData();
 	const std::string shot = folder.file("shot.png");
 	const testsupport::ProgramOutcome r = run({"--data", dataPath(), "--frames", "60", "--screenshot", shot});
 	ASSERT_EQ(0, r.status) << r.err;
@@ -96,15 +118,9 @@ TEST_F(ProgramTest, TheGameRunsItsFramesAndSavesThePlayersSettings)
 	EXPECT_EQ("frames = 60\n", gametest::decrypted(saveKey, folder.read("docs/settings.lua")));
 }
 
-TEST_F(ProgramTest, StartUpFailuresEndTheProgramWithTheirReason)
+TEST_F(ProgramTest, AWrongOrMissingContentKeyEndsTheProgramWithTheReason)
 {
-	writeOwnData(false);
-	const testsupport::ProgramOutcome missing = run({"--data", dataPath(), "--frames", "10"});
-	EXPECT_NE(0, missing.status);
-	EXPECT_NE(std::string::npos, missing.err.find("The game logic did not load: Failed to open " + dataPath() +
-		"/data_iphone/scripts/gamelogic.lua")) << missing.err;
-
-	writeOwnData(true);
+	writeOwnData();
 	folder.write("other.key", std::string(64, 'f'));
 	const testsupport::ProgramOutcome wrongKey =
 		run({"--data", dataPath(), "--frames", "10", "--content-key", folder.file("other.key")});

@@ -2,11 +2,11 @@
 #include <ToolkitTest.h>
 #include <game/BitmapFont.h>
 #include <lang/Ptr.h>
-#include <support/ChunkWriter.h>
+#include <ChunkWriter.h>
 #include <climits>
 #include <string>
 
-using namespace testsupport::chunk;
+using namespace datatool::chunk;
 using game::Anchor;
 using toolkittest::str;
 

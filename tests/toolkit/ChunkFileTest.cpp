@@ -10,10 +10,10 @@
 #include <game/TextGroupSet.h>
 #include <io/IOException.h>
 #include <lang/Ptr.h>
-#include <support/ChunkWriter.h>
+#include <ChunkWriter.h>
 #include <filesystem>
 
-using namespace testsupport::chunk;
+using namespace datatool::chunk;
 using toolkittest::errorOf;
 using toolkittest::str;
 

@@ -4,9 +4,9 @@
 #include <game/SpriteProvider.h>
 #include <game/SpriteSheet.h>
 #include <lang/Ptr.h>
-#include <support/ChunkWriter.h>
+#include <ChunkWriter.h>
 
-using namespace testsupport::chunk;
+using namespace datatool::chunk;
 using game::Anchor;
 using toolkittest::errorOf;
 using toolkittest::str;

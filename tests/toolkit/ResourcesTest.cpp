@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-using namespace testsupport::chunk;
+using namespace datatool::chunk;
 using game::Anchor;
 using toolkittest::errorOf;
 using toolkittest::str;

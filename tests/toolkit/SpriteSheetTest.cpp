@@ -3,9 +3,9 @@
 #include <game/Anchor.h>
 #include <game/SpriteSheet.h>
 #include <lang/Ptr.h>
-#include <support/ChunkWriter.h>
+#include <ChunkWriter.h>
 
-using namespace testsupport::chunk;
+using namespace datatool::chunk;
 using game::Anchor;
 using toolkittest::errorOf;
 using toolkittest::str;

@@ -1,10 +1,10 @@
 #include <ToolkitTest.h>
 #include <game/TextGroupSet.h>
 #include <lang/Ptr.h>
-#include <support/ChunkWriter.h>
+#include <ChunkWriter.h>
 #include <string>
 
-using namespace testsupport::chunk;
+using namespace datatool::chunk;
 using toolkittest::errorOf;
 using toolkittest::str;
 

@@ -12,12 +12,12 @@
 #include <gr/ogles/EGL_State.h>
 #include <gr/ogles/EGL_createContext.h>
 #include <lang/Ptr.h>
-#include <support/ChunkWriter.h>
+#include <ChunkWriter.h>
 #include <GLES/gl.h>
 #include <array>
 #include <vector>
 
-using namespace testsupport::chunk;
+using namespace datatool::chunk;
 using game::Anchor;
 using toolkittest::str;
 

@@ -1,7 +1,7 @@
-#include <support/ChunkWriter.h>
+#include <ChunkWriter.h>
 #include <stdexcept>
 
-namespace testsupport
+namespace datatool
 {
 
 namespace chunk
@@ -227,4 +227,4 @@ std::string headerlessText(const std::vector<std::string>& ids, const std::vecto
 
 } // chunk
 
-} // testsupport
+} // datatool

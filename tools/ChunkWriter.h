@@ -1,19 +1,20 @@
-#ifndef TESTSUPPORT_CHUNKWRITER_H
-#define TESTSUPPORT_CHUNKWRITER_H
+#ifndef DATATOOL_CHUNKWRITER_H
+#define DATATOOL_CHUNKWRITER_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace testsupport
+namespace datatool
 {
 
 /**
  * Writers of the engine's chunk data files: the ZO3D container with SPRT,
  * FONT, COMP and TEXT (LDAT, LIDS, TXGP) chunks, and the older headerless
- * sheet, font and text layouts. Every number is big-endian. The payload
- * builders return bytes, so a test can also lay out a damaged variant
- * (a lying size, a cut-off record) around them.
+ * sheet, font and text layouts. Every number is big-endian. The data tool
+ * writes the game's files with them; the payload builders return bytes, so a
+ * test can also lay out a damaged variant (a lying size, a cut-off record)
+ * around them. Callers keep counts and texts within the s16 fields.
  */
 namespace chunk
 {
@@ -120,6 +121,6 @@ std::string headerlessText(const std::vector<std::string>& ids, const std::vecto
 
 } // chunk
 
-} // testsupport
+} // datatool
 
 #endif

@@ -1,0 +1,42 @@
+-- Block definitions, damage factors and themes (read into blockTable). Sizes are
+-- world units (20 view pixels each); strength is a block's hit points, defence is
+-- taken off every impact.
+blocks = {
+	wood_box     = { shape = "box", sprite = "wood_box",     width = 2,   height = 2,   material = "wood",  density = 1.0, friction = 0.7, restitution = 0.1, strength = 40, defence = 2 },
+	wood_plank   = { shape = "box", sprite = "wood_plank",   width = 4,   height = 0.5, material = "wood",  density = 1.0, friction = 0.7, restitution = 0.1, strength = 25, defence = 1 },
+	wood_pillar  = { shape = "box", sprite = "wood_pillar",  width = 0.5, height = 3,   material = "wood",  density = 1.0, friction = 0.7, restitution = 0.1, strength = 25, defence = 1 },
+	stone_box    = { shape = "box", sprite = "stone_box",    width = 2,   height = 2,   material = "stone", density = 2.5, friction = 0.9, restitution = 0.0, strength = 90, defence = 6 },
+	stone_plank  = { shape = "box", sprite = "stone_plank",  width = 4,   height = 0.5, material = "stone", density = 2.5, friction = 0.9, restitution = 0.0, strength = 60, defence = 5 },
+	stone_pillar = { shape = "box", sprite = "stone_pillar", width = 0.5, height = 3,   material = "stone", density = 2.5, friction = 0.9, restitution = 0.0, strength = 60, defence = 5 },
+	light_box    = { shape = "box", sprite = "light_box",    width = 2,   height = 2,   material = "light", density = 0.5, friction = 0.3, restitution = 0.2, strength = 15, defence = 0 },
+	light_plank  = { shape = "box", sprite = "light_plank",  width = 4,   height = 0.5, material = "light", density = 0.5, friction = 0.3, restitution = 0.2, strength = 10, defence = 0 },
+	light_pillar = { shape = "box", sprite = "light_pillar", width = 0.5, height = 3,   material = "light", density = 0.5, friction = 0.3, restitution = 0.2, strength = 10, defence = 0 },
+}
+
+-- Projectiles: "damageFactors" names their entry below.
+projectiles = {
+	ball       = { shape = "circle", sprite = "ball",       radius = 0.75, density = 3.0, friction = 0.5, restitution = 0.3, damageFactors = "ball" },
+	ball_small = { shape = "circle", sprite = "ball_small", radius = 0.5,  density = 4.0, friction = 0.5, restitution = 0.4, damageFactors = "ball" },
+}
+
+damageFactors = {
+	ball = {
+		damageMultiplier = { wood = 1.0, stone = 0.6, light = 2.0 },
+		velocityMultiplier = { wood = 0.8, stone = 0.5, light = 0.95 },
+	},
+}
+
+-- Themes: colours 0..255; a layer is { sheet, sprite, parallax, scale, tiled, x }.
+themes = {
+	meadow = {
+		color = { r = 150, g = 200, b = 245 },
+		groundColor = { r = 104, g = 72, b = 42 },
+		bgLayers = {
+			{ "scenery", "sky", 0.0, 1.0, true },
+			{ "scenery", "hills", 0.3, 1.0, true },
+		},
+		fgLayers = {
+			{ "scenery", "ground", 1.0, 1.0 },
+		},
+	},
+}

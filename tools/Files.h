@@ -1,0 +1,31 @@
+#ifndef DATATOOL_FILES_H
+#define DATATOOL_FILES_H
+
+#include <string>
+
+namespace datatool
+{
+
+/** Whole-file reads and writes of the data tool; failures throw lang::Exception naming the file. */
+class Files
+{
+public:
+	/** The bytes of the file; files beyond 256 MiB are refused. */
+	static std::string read(const std::string& path);
+
+	/**
+	 * Writes the bytes through a temporary file beside the target and a
+	 * rename, so an interrupted build never leaves a half-written data file.
+	 */
+	static void write(const std::string& path, const std::string& bytes);
+
+	/** The folder part of a path ("." for a bare name). */
+	static std::string folderOf(const std::string& path);
+
+	/** folder + "/" + name, or name alone when it is absolute. */
+	static std::string join(const std::string& folder, const std::string& name);
+};
+
+} // datatool
+
+#endif
