@@ -15,6 +15,7 @@
 #include <pf/WebViewObserver.h>
 
 #include <cstdint>
+#include <exception>
 
 class b2Body;
 class b2Contact;
@@ -479,6 +480,33 @@ private:
 	jointData* findJoint(const lang::String& name);
 
 	void registerFunctions();
+
+	// Objects and the fixed steps. The physics world is locked while it steps: its
+	// callbacks keep their first exception for after the step, and objects the
+	// scripts remove meanwhile wait in a queue until the step has returned.
+
+	/** The first exception of a contact callback during the running step. */
+	std::exception_ptr m_contactError;
+	/** Objects removed while the world was locked, in the order the scripts asked. */
+	lang::Array<lang::String> m_queuedRemovals;
+
+	/** The named object's record, or null; never adds an entry. */
+	RenderObjectData* findObject(const lang::String& name) const;
+	/** objects.world for a new object; refuses while the world is locked. */
+	lua::LuaTable worldForNewObject(const lang::String& name);
+	/** Stores a complete new object under its name, replacing an older one of that name. */
+	void storeObject(RenderObjectData* record, lua::LuaTable& world, const lua::LuaTable& table);
+	void removeObjectNow(const lang::String& name);
+	bool isRemovalQueued(const RenderObjectData* record) const;
+	/** One fixed step, then the removals it queued; a kept callback exception is raised here. */
+	void stepWorld(float step);
+	/** The damage model of one contact that begins; may throw. */
+	void judgeContact(b2Contact* contact, RenderObjectData* a, RenderObjectData* b);
+	/** Publishes what the scripts read of each object and returns the rolling volume of each material. */
+	void publishObjectStates(float* volumes);
+	void publishJointAnchors();
+	void playRollingSounds(const float* volumes);
+	void stopRollingSounds();
 
 	GameLua(const GameLua&) = delete;
 	GameLua& operator=(const GameLua&) = delete;

@@ -24,21 +24,6 @@ void GameLua::setBGColor(float, float, float)
 	notAvailable("setBGColor");
 }
 
-void GameLua::createBoxLua(lang::String, lang::String, float, float, float, float, float, float, float, bool, bool, float)
-{
-	notAvailable("createBox");
-}
-
-void GameLua::createCircleLua(lang::String, lang::String, float, float, float, float, float, float, bool, float)
-{
-	notAvailable("createCircle");
-}
-
-void GameLua::createPolygonLua(lang::String, lang::String, float, float, float, float, float, float, float, bool, bool, float)
-{
-	notAvailable("createPolygon");
-}
-
 void GameLua::createThemeSprite(lang::String, lang::String, float, float, float, float, float, float)
 {
 	notAvailable("createThemeSprite");
@@ -52,16 +37,6 @@ void GameLua::removeThemeSprite(lang::String, float)
 void GameLua::modifyThemeSprite(lang::String, float, float, float, float, float, float)
 {
 	notAvailable("modifyThemeSprite");
-}
-
-void GameLua::clearVertices()
-{
-	notAvailable("clearVertices");
-}
-
-void GameLua::addVertex(float, float)
-{
-	notAvailable("addVertex");
 }
 
 void GameLua::applyImpulse(lang::String, float, float, float, float)
@@ -84,11 +59,6 @@ void GameLua::setRotation(lang::String, float)
 	notAvailable("setRotation");
 }
 
-void GameLua::setVelocity(lang::String, float, float)
-{
-	notAvailable("setVelocity");
-}
-
 void GameLua::setAngularVelocity(lang::String, float)
 {
 	notAvailable("setAngularVelocity");
@@ -99,24 +69,9 @@ void GameLua::setPhysicsSimulationScale(float)
 	notAvailable("setPhysicsSimulationScale");
 }
 
-void GameLua::setPhysicsEnabled(bool)
-{
-	notAvailable("setPhysicsEnabled");
-}
-
-bool GameLua::isPhysicsEnabled()
-{
-	notAvailable("isPhysicsEnabled");
-}
-
 void GameLua::setTopLeft(float, float)
 {
 	notAvailable("setTopLeft");
-}
-
-void GameLua::removeObject(lang::String)
-{
-	notAvailable("removeObject");
 }
 
 void GameLua::setWorldScale(float)
@@ -374,11 +329,6 @@ void GameLua::hideVantorNews()
 	notAvailable("hideVantorNews");
 }
 
-void GameLua::setMaxTranslation(float)
-{
-	notAvailable("setMaxTranslation");
-}
-
 // Native entries of the physics world, the platform services, levels and objects
 
 void GameLua::videoPlayEnded()
@@ -399,36 +349,6 @@ int GameLua::onLinkClicked(const lang::String&, pf::WebView*)
 void GameLua::callLuaFunction(const lang::String&)
 {
 	notAvailable("callLuaFunction");
-}
-
-void GameLua::BeginContact(b2Contact*)
-{
-	notAvailable("BeginContact");
-}
-
-bool GameLua::ShouldCollide(b2Fixture*, b2Fixture*)
-{
-	notAvailable("ShouldCollide");
-}
-
-b2Body* GameLua::getBody(const lang::String&)
-{
-	notAvailable("getBody");
-}
-
-b2Body* GameLua::createBox(RenderObjectData*, const lang::String&, float, float, float, float, float, float, float)
-{
-	notAvailable("createBox");
-}
-
-b2Body* GameLua::createPolygon(RenderObjectData*, const lang::String&, float, float, float, float, float, float, float)
-{
-	notAvailable("createPolygon");
-}
-
-b2Body* GameLua::createCircle(RenderObjectData*, const lang::String&, float, float, float, float, float, float)
-{
-	notAvailable("createCircle");
 }
 
 void GameLua::prepareGameCenter(GameCenter*, lang::String, lang::String)

@@ -1,23 +1,66 @@
-// The script host's part of a frame.
+// The script host's part of a frame: touches, the fixed physics steps, the drawn
+// poses, the object states the scripts read, rolling sounds and the scripts' "update".
 #include <GameLua.h>
 
 #include "GameApp.h"
 
+#include <audio/common/AudioOutput.h>
+#include <box2d/box2d.h>
 #include <framework/App.h>
 #include <game/Resources.h>
 #include <gr/Context.h>
-#include <lang/Format.h>
-#include <lua/LuaException.h>
-#include <audio/common/AudioOutput.h>
 
-#include <stdio.h>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
 
 namespace
 {
 
-const char* const s_rollingClips[] = {"wood_rolling", "rock_rolling", "light_rolling", "snowball_rolling"};
+// The materials with a rolling sound, in the order the sounds are driven.
+const int ROLLING_MATERIALS = 4;
+const int s_rollingMaterialCodes[ROLLING_MATERIALS] = {
+	GameLua::MATERIAL_WOOD, GameLua::MATERIAL_ROCK, GameLua::MATERIAL_LIGHT, GameLua::MATERIAL_SNOW};
+const char* const s_rollingClips[ROLLING_MATERIALS] = {"wood_rolling", "rock_rolling", "light_rolling",
+	"snowball_rolling"};
+const int ROLLING_TRACK = 2;
+const float ROLLING_VOLUME_FACTOR = 0.0025f;
 
 const double ZOOM_STEP_FACTOR = 0.5;
+
+const float STEP = 1.f / 30.f;
+const int VELOCITY_ITERATIONS = 10;
+const int POSITION_ITERATIONS = 10;
+// Only the last two steps of a frame are recorded for the interpolation.
+const float HISTORY_THRESHOLD = 2.f / 30.f;
+// The single-precision reciprocal of STEP, as the drawn poses have always used.
+const float INTERPOLATION_FACTOR = 29.999998f;
+const float PI = 3.14159265f;
+
+// What counts as moving for "hasMovingObjects": speed above 3 units a second, or a turn.
+const float MOVING_SPEED_SQUARED = 9.f;
+const float MOVING_ANGULAR_SPEED = 0.1f;
+// Objects below this depth are "frozen" (fallen out of the level).
+const float FROZEN_DEPTH = 20.f;
+
+void recordPose(GameLua::RenderObjectData& record, int slot)
+{
+	const b2Transform& transform = record.body->GetTransform();
+	record.history[slot] = GameLua::RenderObjectData::Pose{transform.p.x, transform.p.y, transform.q.GetAngle()};
+}
+
+void interpolatePose(GameLua::RenderObjectData& record, int slot, float alpha)
+{
+	const GameLua::RenderObjectData::Pose& current = record.history[slot];
+	const GameLua::RenderObjectData::Pose& previous = record.history[slot == 0 ? 1 : 0];
+	record.drawX = alpha * current.x + (1.f - alpha) * previous.x;
+	record.drawY = alpha * current.y + (1.f - alpha) * previous.y;
+	// The shorter way round: from 3.1 to -3.1 passes through pi, not through 0.
+	float previousAngle = previous.angle;
+	if (std::fabs(current.angle - previousAngle) >= PI)
+		previousAngle += current.angle > previousAngle ? 2.f * PI : -2.f * PI;
+	record.drawAngle = alpha * current.angle + (1.f - alpha) * previousAngle;
+}
 
 } // namespace
 
@@ -50,22 +93,202 @@ void GameLua::update(float dt)
 		lua::LuaTable touch(m_state);
 		touch.setNumber("x", static_cast<float>(list[i].x));
 		touch.setNumber("y", static_cast<float>(list[i].y));
+		// The whole identity as an unsigned number: a pointer printed with %d
+		// loses its upper half, and two fingers could share a key.
 		char key[32];
-		snprintf(key, sizeof(key), "%d", static_cast<int>(reinterpret_cast<intptr_t>(list[i].id)));
+		snprintf(key, sizeof(key), "%" PRIuPTR, reinterpret_cast<uintptr_t>(list[i].id));
 		touches.setTable(key, touch);
 	}
 	setTable("touches", touches);
 	setNumber("touchcount", static_cast<float>(list.size()));
 
 	if (m_physicsEnabled)
-		lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("The physics step is not available yet")));
-	// Without an audio output (a machine with no sound device) nothing plays, so
-	// there is nothing to stop; asking would fail the frame.
-	if (m_resources->getAudioOutput())
 	{
-		for (const char* clip : s_rollingClips)
-			m_resources->stopAudio(clip);
+		m_physicsAccumulator += dt;
+		while (m_physicsAccumulator >= STEP)
+		{
+			// Taken before the step, so a step that ends the frame with an error is not owed again.
+			m_physicsAccumulator -= STEP;
+			stepWorld(STEP);
+			call("removeBlocks");
+			for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+			{
+				RenderObjectData* record = it.value();
+				if (!record->pendingVelocity)
+					continue;
+				// A non-zero velocity wakes a sleeping body in Box2D 2.4.1.
+				if (record->body->GetType() != b2_staticBody)
+					record->body->SetLinearVelocity(b2Vec2(record->pendingVelX, record->pendingVelY));
+				record->pendingVelocity = false;
+			}
+			if (m_physicsAccumulator > HISTORY_THRESHOLD)
+				continue;
+			m_historySlot = m_historySlot == 0 ? 1 : 0;
+			for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+			{
+				RenderObjectData* record = it.value();
+				if (!record->body->IsAwake())
+					continue;
+				recordPose(*record, m_historySlot);
+				if (record->isBird && record->body->GetMass() != 0.f)
+					record->body->SetBullet(true);
+			}
+		}
+		m_world->ClearForces();
+
+		const float alpha = m_physicsAccumulator * INTERPOLATION_FACTOR;
+		for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+		{
+			if (it.value()->body->IsAwake())
+				interpolatePose(*it.value(), m_historySlot, alpha);
+		}
+	}
+
+	// "removeBlocks" may have switched physics off.
+	if (m_physicsEnabled)
+	{
+		float volumes[ROLLING_MATERIALS] = {0.f, 0.f, 0.f, 0.f};
+		publishObjectStates(volumes);
+		publishJointAnchors();
+		playRollingSounds(volumes);
+	}
+	else
+	{
+		stopRollingSounds();
 	}
 
 	call<float, float>("update", dt, dt);
+}
+
+void GameLua::stepWorld(float step)
+{
+	m_world->Step(step, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+
+	// The world is unlocked again: the objects the callbacks removed go now, and
+	// then the first failure of a callback ends the frame.
+	std::exception_ptr error = m_contactError;
+	m_contactError = nullptr;
+	while (m_queuedRemovals.size() > 0)
+	{
+		const lang::String name = m_queuedRemovals[0];
+		m_queuedRemovals.remove(0);
+		try
+		{
+			removeObjectNow(name);
+		}
+		catch (...)
+		{
+			if (!error)
+				error = std::current_exception();
+		}
+	}
+	if (error)
+		std::rethrow_exception(error);
+}
+
+void GameLua::publishObjectStates(float* volumes)
+{
+	bool hasMoving = false;
+	bool hasAwake = false;
+	bool zeroTolerance = false;
+
+	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+	{
+		RenderObjectData* record = it.value();
+		b2Body* body = record->body;
+		const bool awake = body->IsAwake();
+		if (record->wasAwake || awake)
+		{
+			record->table.setNumber("x", record->drawX);
+			record->table.setNumber("y", record->drawY);
+			const float mass = body->GetMass();
+			if (mass > 0.f &&
+				(record->drawY > FROZEN_DEPTH || record->drawX < static_cast<float>(m_levelMinX) ||
+					record->drawX > static_cast<float>(m_levelMaxX)))
+				record->table.setBoolean("frozen", true);
+
+			const b2Vec2 velocity = body->GetLinearVelocity();
+			const float speedSquared = velocity.LengthSquared();
+			const float angularVelocity = body->GetAngularVelocity();
+			if (speedSquared > 0.f && !record->isBird)
+				zeroTolerance = true;
+			// A turn either way counts: a body spinning at -5 rad/s is moving.
+			if (speedSquared > MOVING_SPEED_SQUARED || std::fabs(angularVelocity) > MOVING_ANGULAR_SPEED)
+				hasMoving = true;
+
+			if (record->isBird)
+			{
+				record->table.setNumber("xVel", velocity.x);
+				record->table.setNumber("yVel", velocity.y);
+				record->table.setNumber("angle", record->drawAngle);
+			}
+			else if (record->rolling)
+			{
+				const float volume =
+					b2Min(1.f, record->radius * mass * ROLLING_VOLUME_FACTOR * std::fabs(angularVelocity));
+				for (int m = 0; m < ROLLING_MATERIALS; ++m)
+				{
+					if (record->materialCode == s_rollingMaterialCodes[m] && volume > volumes[m])
+						volumes[m] = volume;
+				}
+			}
+			hasAwake = true;
+		}
+		record->wasAwake = awake;
+	}
+
+	setBoolean("hasMovingObjects", hasMoving);
+	setBoolean("hasAwakeObjects", hasAwake);
+	setBoolean("hasMovingObjectsZeroTolerance", zeroTolerance);
+}
+
+void GameLua::publishJointAnchors()
+{
+	if (m_joints.size() == 0)
+		return;
+	lua::LuaTable joints = m_objectsTable.getTable("joints");
+	for (int i = 0; i < m_joints.size(); ++i)
+	{
+		const jointData& joint = m_joints[i];
+		const b2Vec2 a = joint.joint->GetAnchorA();
+		const b2Vec2 b = joint.joint->GetAnchorB();
+		lua::LuaTable table = joints.getTable(joint.name);
+		// Type 2 joints keep the anchors their table was given.
+		if (joint.coordType == 2)
+			continue;
+		table.setNumber("x1", a.x);
+		table.setNumber("y1", a.y);
+		table.setNumber("x2", b.x);
+		table.setNumber("y2", b.y);
+	}
+}
+
+void GameLua::playRollingSounds(const float* volumes)
+{
+	// Without an audio output (no sound device) there is nothing to play or stop.
+	audio::AudioOutput* output = m_resources->getAudioOutput();
+	if (!output)
+		return;
+	int* const clips[ROLLING_MATERIALS] = {&m_woodRollingClip, &m_rockRollingClip, &m_lightRollingClip,
+		&m_snowRollingClip};
+	for (int m = 0; m < ROLLING_MATERIALS; ++m)
+	{
+		if (volumes[m] > 0.f)
+		{
+			if (!m_resources->isAudioPlaying(s_rollingClips[m]))
+				*clips[m] = m_resources->playAudio(s_rollingClips[m], volumes[m], true, ROLLING_TRACK);
+			else
+				output->setClipVolume(*clips[m], volumes[m]);
+		}
+		else
+		{
+			m_resources->stopAudio(s_rollingClips[m]);
+		}
+	}
+}
+
+void GameLua::stopRollingSounds()
+{
+	const float silence[ROLLING_MATERIALS] = {0.f, 0.f, 0.f, 0.f};
+	playRollingSounds(silence);
 }

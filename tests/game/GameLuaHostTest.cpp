@@ -56,6 +56,6 @@ TEST_F(GameLuaHostTest, SmallHostFunctions)
 	EXPECT_TRUE(app->quitRequested());
 	EXPECT_EQ(0, app->exitCode());
 
-	EXPECT_EQ("createBox is not available yet", runFailure("createBox('a', 's', 0, 0, 1, 1, 1, 0, 0, true, false, 1)").substr(0, 30));
+	EXPECT_EQ("playVideo is not available yet", runFailure("playVideo('intro.mp4')").substr(0, 30));
 	EXPECT_EQ(0u, runFailure("createBox('a', 5)").find("Excepted type STRING at stack position 2 but found NUMBER"));
 }
