@@ -27,6 +27,7 @@ struct b2Manifold;
 class Admob;
 class GameCenter;
 class GameKeys;
+class LevelDownload;
 class MaskedImage;
 class Particles;
 
@@ -140,6 +141,9 @@ public:
 		b2Joint* joint;
 		/** With 2 the per-frame update leaves the mirrored anchors alone. */
 		int coordType;
+		/** A distance joint's spring, kept because the physics library keeps only stiffness and damping. */
+		float frequency;
+		float dampingRatio;
 	};
 
 	/** One sprite placed on a theme layer. */
@@ -255,10 +259,16 @@ public:
 	/** A documents-folder table file, decrypted with the save key; an empty table when there is none. */
 	lua::LuaTable loadPersistentFile(const lang::String& fileName);
 
-	// Levels
+	// Levels and particle effects
 
-	/** The body of the download thread: the level query url, then the level file saved as fileName. */
-	void loadLevelFileOnline(lang::String url, lang::String fileName);
+	/** The body of a download thread: the level query, then the level file and its copy in the documents folder. */
+	void loadLevelFileOnline(LevelDownload* download);
+	/** The sprite particle effects; owned. */
+	Particles* getParticles() const { return m_particles; }
+	/** The view's top-left corner (view pixels) and world scale, which place the world's particles. */
+	float getTopLeftX() const { return m_topLeftX; }
+	float getTopLeftY() const { return m_topLeftY; }
+	float getWorldScale() const { return m_worldScale; }
 
 	// Objects
 
@@ -459,6 +469,18 @@ private:
 	lang::Ptr<pf::WebView> m_newsView;
 	/** Why the game logic did not load; start-up fails with it. */
 	lang::String m_gameLogicError;
+	// Level loading: every download not yet joined (all are joined before the host
+	// goes), and the number of the newest load, which alone may publish its result.
+	lang::Array<lang::Ptr<LevelDownload> > m_downloads;
+	/** Guarded by m_levelMutex, as is the next. */
+	int m_levelGeneration;
+	/** m_levelStream came from the read-only data folder and may be precompiled. */
+	bool m_levelStreamShipped;
+
+	/** Cancels and joins every download, or (all false) joins only those already done. */
+	void endDownloads(bool all);
+	/** The first joint record of that name, or null. */
+	jointData* findJoint(const lang::String& name);
 
 	void registerFunctions();
 

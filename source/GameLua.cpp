@@ -2,6 +2,7 @@
 #include <GameLua.h>
 
 #include <GameKeys.h>
+#include <LevelDownload.h>
 #include <MaskedImage.h>
 #include <Particles.h>
 
@@ -75,10 +76,10 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_levelMinX(0),
 	m_levelMaxX(0),
 	m_gameCenter(nullptr),
-	m_admob(nullptr)
+	m_admob(nullptr),
+	m_levelGeneration(0),
+	m_levelStreamShipped(false)
 {
-	// The particle effects are created by their owner's code; until then the host
-	// holds none and every use checks for null.
 	m_maskedImage = new MaskedImage(m_context);
 
 	// The keys are settings of the run (the content key comes with the data, the
@@ -110,10 +111,16 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 		setTable("settings", loadPersistentFile("settings.lua"));
 		setTable("levelStarTable", loadPersistentFile("levelStarLimits.lua"));
 
+		m_particles = new Particles(m_state, this, m_resources);
+		m_particles->setSoftLimit(40.f, 0.5f);
+		m_particles->setHardLimit(125.f);
+
 		m_videoPlayer = new pf::VideoPlayer;
 	}
 	catch (...)
 	{
+		delete m_particles;
+		m_particles = nullptr;
 		delete m_world;
 		m_world = nullptr;
 		throw;
@@ -122,6 +129,10 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 
 GameLua::~GameLua()
 {
+	// No download may outlive the host it writes to; a cancelled one ends within
+	// a fraction of a second.
+	endDownloads(true);
+
 	// Each step is caught on its own: a failing "calculatePlaytime" must not cost
 	// the player the settings, and nothing may leave a destructor.
 	try

@@ -3,6 +3,7 @@
 #include <lang/Exception.h>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <atomic>
 #include <functional>
 #include <netinet/in.h>
 #include <poll.h>
@@ -281,6 +282,40 @@ TEST(HttpFileInputStream, DeadlineBoundsASlowDrip)
 		{
 			EXPECT_EQ("Download deadline passed", messageOf(e));
 		}
+	}
+}
+
+TEST(HttpFileInputStream, CancelFlagEndsAWaitFromAnotherThread)
+{
+	struct Case { const char* name; std::string prefix; };
+	const Case cases[] = {
+		{"header", "HTTP/1.1 200 OK\r\n"},
+		{"body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nbb"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		// Undisturbed, the rest would take five seconds and then the deadline would pass.
+		LoopbackServer server([&c](int fd) {
+			sendAll(fd, c.prefix);
+			drip(fd, std::string(100, 'b'), 50);
+		});
+		std::atomic<bool> cancel(false);
+		std::thread canceller([&cancel] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(200));
+			cancel = true;
+		});
+		try
+		{
+			HttpFileInputStream in(server.url("/slow").c_str(), "", 1 << 20, 3000, &cancel);
+			readBody(in, 64);
+			ADD_FAILURE() << "no failure";
+		}
+		catch (const io::IOException& e)
+		{
+			EXPECT_EQ("Download cancelled", messageOf(e));
+		}
+		canceller.join();
 	}
 }
 

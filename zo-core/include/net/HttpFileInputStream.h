@@ -4,6 +4,7 @@
 #include <io/InputStream.h>
 #include <lang/Ptr.h>
 #include <net/InetStream.h>
+#include <atomic>
 
 namespace net
 {
@@ -33,10 +34,13 @@ public:
 	/**
 	 * Connects to the URL's host (port 80 unless the URL names one), sends the
 	 * request and reads the reply's header. An empty userAgent sends no
-	 * User-Agent line.
+	 * User-Agent line. When cancel is given, raising it from another thread
+	 * ends any wait of the download with io::IOException "Download cancelled";
+	 * it must outlive the stream.
 	 */
 	HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
-		int maxBodySize = DEFAULT_MAX_BODY_SIZE, int deadlineMillis = DEFAULT_DEADLINE_MILLIS);
+		int maxBodySize = DEFAULT_MAX_BODY_SIZE, int deadlineMillis = DEFAULT_DEADLINE_MILLIS,
+		const std::atomic<bool>* cancel = nullptr);
 
 	~HttpFileInputStream() override;
 

@@ -3,6 +3,7 @@
 
 #include <lang/Object.h>
 #include <lang/String.h>
+#include <atomic>
 #include <cstdint>
 
 namespace net
@@ -10,13 +11,17 @@ namespace net
 
 /**
  * A TCP client socket. Every wait on the network is bounded: each send and
- * receive by 10 seconds, and all of them together by an optional deadline.
+ * receive by 10 seconds, all of them together by an optional deadline, and,
+ * when the owner gives one, by a cancel flag that another thread may raise.
  */
 class InetSocket : public lang::Object
 {
 public:
 	/** Seconds one send or receive may wait. */
 	enum { IO_TIMEOUT_SECONDS = 10 };
+
+	/** Milliseconds within which a wait notices a raised cancel flag. */
+	enum { CANCEL_POLL_MILLIS = 50 };
 
 	InetSocket();
 	~InetSocket() override;
@@ -41,6 +46,13 @@ public:
 	 */
 	void setDeadline(int64_t deadlineMillis) { m_deadline = deadlineMillis; }
 
+	/**
+	 * Makes every later wait (connecting included, resolving the host excluded)
+	 * throw io::IOException "Download cancelled" soon after *flag becomes true.
+	 * The flag must outlive the socket; null removes it.
+	 */
+	void setCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
+
 	/** Milliseconds of the monotonic clock, the time base of setDeadline. */
 	static int64_t monotonicMillis();
 
@@ -48,6 +60,7 @@ private:
 	int m_fd;
 	bool m_connected;
 	int64_t m_deadline;
+	const std::atomic<bool>* m_cancel;
 
 	/** Waits until the socket is ready for events; false when the 10-second wait ran out. */
 	bool waitFor(short events, int maxMillis);

@@ -2,6 +2,7 @@
 #define NET_INETSTREAM_H
 
 #include <net/InetSocket.h>
+#include <atomic>
 
 namespace net
 {
@@ -10,8 +11,9 @@ namespace net
 class InetStream : public lang::Object
 {
 public:
-	/** Connects to host at port; the socket's failures propagate. */
-	InetStream(const lang::String& host, uint16_t port, int64_t deadlineMillis = 0);
+	/** Connects to host at port; the socket's failures propagate. The cancel flag is the socket's (see InetSocket). */
+	InetStream(const lang::String& host, uint16_t port, int64_t deadlineMillis = 0,
+		const std::atomic<bool>* cancel = nullptr);
 
 	/** Sends all n bytes unless the peer stops taking them; returns the last send's count. */
 	int send(const void* data, int n);

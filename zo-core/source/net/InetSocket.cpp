@@ -29,6 +29,11 @@ struct AddrInfoDeleter
 	lang::throwError(io::IOException(lang::Format("Download deadline passed")));
 }
 
+[[noreturn]] void cancelled()
+{
+	lang::throwError(io::IOException(lang::Format("Download cancelled")));
+}
+
 void refuseNegative(int n)
 {
 	if (n < 0)
@@ -40,7 +45,8 @@ void refuseNegative(int n)
 InetSocket::InetSocket() :
 	m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
 	m_connected(false),
-	m_deadline(0)
+	m_deadline(0),
+	m_cancel(nullptr)
 {
 }
 
@@ -59,9 +65,19 @@ int64_t InetSocket::monotonicMillis()
 
 bool InetSocket::waitFor(short events, int maxMillis)
 {
+	const int64_t start = monotonicMillis();
 	for (;;)
 	{
-		int timeout = maxMillis;
+		if (m_cancel && m_cancel->load())
+			cancelled();
+		int timeout = -1;
+		if (maxMillis >= 0)
+		{
+			const int64_t left = maxMillis - (monotonicMillis() - start);
+			if (left <= 0)
+				return false;
+			timeout = static_cast<int>(left);
+		}
 		if (m_deadline != 0)
 		{
 			const int64_t left = m_deadline - monotonicMillis();
@@ -70,19 +86,17 @@ bool InetSocket::waitFor(short events, int maxMillis)
 			if (timeout < 0 || left < timeout)
 				timeout = static_cast<int>(left);
 		}
+		// With a cancel flag no single wait may outlast the time to notice it.
+		if (m_cancel && (timeout < 0 || timeout > CANCEL_POLL_MILLIS))
+			timeout = CANCEL_POLL_MILLIS;
 		pollfd p = {m_fd, events, 0};
 		const int r = ::poll(&p, 1, timeout);
 		if (r > 0)
 			return true;
 		if (r < 0 && errno != EINTR)
 			return true; // let the following call report the error
-		if (r == 0)
-		{
-			if (m_deadline != 0 && monotonicMillis() >= m_deadline)
-				deadlinePassed();
-			if (timeout == maxMillis)
-				return false;
-		}
+		if (r == 0 && m_deadline != 0 && monotonicMillis() >= m_deadline)
+			deadlinePassed();
 	}
 }
 

@@ -3,9 +3,11 @@
 namespace net
 {
 
-InetStream::InetStream(const lang::String& host, uint16_t port, int64_t deadlineMillis)
+InetStream::InetStream(const lang::String& host, uint16_t port, int64_t deadlineMillis,
+	const std::atomic<bool>* cancel)
 {
 	m_socket.setDeadline(deadlineMillis);
+	m_socket.setCancelFlag(cancel);
 	m_socket.connect(host, port);
 }
 

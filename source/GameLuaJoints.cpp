@@ -1,0 +1,393 @@
+// Named joints between two game objects: distance, weld, revolute and prismatic,
+// made from a script table, changed and reversed at their limits, destroyed by name.
+// Each is mirrored in objects.joints[name]. A joint that cannot be made whole makes
+// nothing at all (no physics joint, no record, no mirror) and tells the script why.
+#include <GameLua.h>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_common.h>
+#include <box2d/b2_distance_joint.h>
+#include <box2d/b2_prismatic_joint.h>
+#include <box2d/b2_revolute_joint.h>
+#include <box2d/b2_weld_joint.h>
+#include <box2d/b2_world.h>
+#include <lang/Format.h>
+#include <lang/Integer.h>
+#include <lang/Math.h>
+#include <lua/LuaException.h>
+#include <lua/LuaState.h>
+#include <lua/LuaTable.h>
+
+#include <cmath>
+
+namespace
+{
+
+[[noreturn]] void refuse(const lang::Format& message)
+{
+	lang::throwError<lua::LuaException>(lua::LuaException(message));
+}
+
+float numberOr(const lua::LuaTable& table, const char* key, float fallback)
+{
+	return table.isNumber(key) ? table.getNumber(key) : fallback;
+}
+
+bool booleanOr(const lua::LuaTable& table, const char* key, bool fallback)
+{
+	return table.isBoolean(key) ? table.getBoolean(key) : fallback;
+}
+
+/**
+ * The physics library describes a distance joint's spring by stiffness and damping,
+ * made from frequency and damping ratio with the bodies' masses. A frequency of 0
+ * (or less) is a rigid rod: its length can neither grow nor shrink.
+ */
+void applySpring(b2DistanceJoint* joint, float frequency, float dampingRatio)
+{
+	joint->SetMaxLength(b2_maxFloat);
+	if (frequency > 0.f)
+	{
+		float stiffness = 0.f;
+		float damping = 0.f;
+		b2LinearStiffness(stiffness, damping, frequency, dampingRatio, joint->GetBodyA(), joint->GetBodyB());
+		joint->SetStiffness(stiffness);
+		joint->SetDamping(damping);
+		joint->SetMinLength(0.f);
+	}
+	else
+	{
+		joint->SetStiffness(0.f);
+		joint->SetDamping(0.f);
+		joint->SetMinLength(joint->GetLength());
+		joint->SetMaxLength(joint->GetLength());
+	}
+}
+
+/** The motor and limit keys shared by revolute and prismatic joints, as the creation table gives them. */
+struct MotorAndLimits
+{
+	bool motor;
+	float motorSpeed;
+	float maxTorque;
+	bool limit;
+	float lowerLimit;
+	float upperLimit;
+	bool backAndForth;
+
+	MotorAndLimits(const lua::LuaTable& table, bool motorAndLimitOn, float defaultUpper) :
+		motor(booleanOr(table, "motor", motorAndLimitOn)),
+		motorSpeed(numberOr(table, "motorSpeed", 0.f)),
+		maxTorque(numberOr(table, "maxTorque", 10000.f)),
+		limit(booleanOr(table, "limit", motorAndLimitOn)),
+		lowerLimit(numberOr(table, "lowerLimit", 0.f)),
+		upperLimit(numberOr(table, "upperLimit", defaultUpper)),
+		backAndForth(booleanOr(table, "backAndForth", motorAndLimitOn))
+	{
+	}
+
+	void mirror(lua::LuaTable& table) const
+	{
+		table.setBoolean("motor", motor);
+		table.setNumber("motorSpeed", motorSpeed);
+		table.setNumber("maxTorque", maxTorque);
+		table.setBoolean("limit", limit);
+		table.setNumber("lowerLimit", lowerLimit);
+		table.setNumber("upperLimit", upperLimit);
+		table.setBoolean("backAndForth", backAndForth);
+	}
+};
+
+/**
+ * Applies the motor and limit keys present in a setJointParameters table to a
+ * revolute or prismatic joint J and its mirror. The limits change only as a pair
+ * that keeps lower <= upper; otherwise both stay as they were.
+ */
+template <class J>
+void setMotorAndLimits(J* joint, const lua::LuaTable& table, lua::LuaTable& mirror, void (J::*setMaxMotor)(float))
+{
+	if (table.isBoolean("motor"))
+	{
+		joint->EnableMotor(table.getBoolean("motor"));
+		mirror.setBoolean("motor", table.getBoolean("motor"));
+	}
+	if (table.isNumber("motorSpeed"))
+	{
+		joint->SetMotorSpeed(table.getNumber("motorSpeed"));
+		mirror.setNumber("motorSpeed", table.getNumber("motorSpeed"));
+	}
+	if (table.isNumber("maxTorque"))
+	{
+		(joint->*setMaxMotor)(table.getNumber("maxTorque"));
+		mirror.setNumber("maxTorque", table.getNumber("maxTorque"));
+	}
+	if (table.isBoolean("limit"))
+	{
+		joint->EnableLimit(table.getBoolean("limit"));
+		mirror.setBoolean("limit", table.getBoolean("limit"));
+	}
+	const bool hasLower = table.isNumber("lowerLimit");
+	const bool hasUpper = table.isNumber("upperLimit");
+	const float lower = hasLower ? table.getNumber("lowerLimit") : joint->GetLowerLimit();
+	const float upper = hasUpper ? table.getNumber("upperLimit") : joint->GetUpperLimit();
+	if ((hasLower || hasUpper) && lower <= upper)
+	{
+		joint->SetLimits(lower, upper);
+		if (hasLower)
+			mirror.setNumber("lowerLimit", lower);
+		if (hasUpper)
+			mirror.setNumber("upperLimit", upper);
+	}
+}
+
+} // namespace
+
+GameLua::jointData* GameLua::findJoint(const lang::String& name)
+{
+	for (int i = 0; i < m_joints.size(); ++i)
+	{
+		if (m_joints[i].name == name)
+			return &m_joints[i];
+	}
+	return nullptr;
+}
+
+int GameLua::createJointLua(lua::LuaState* state)
+{
+	const lua::LuaTable table = state->toTable(-1);
+	const float type = numberOr(table, "type", 0.f);
+	const lang::String name = table.getString("name");
+	const lang::String end1 = table.getString("end1");
+	const lang::String end2 = table.getString("end2");
+	const int coordType =
+		table.isNumber("coordType") ? lang::Integer::fromDouble(std::floor(table.getNumber("coordType") + 0.5)) : 0;
+
+	// Everything is checked before anything is made.
+	if (type != JOINT_DISTANCE && type != JOINT_WELD && type != JOINT_REVOLUTE && type != JOINT_PRISMATIC)
+		refuse(lang::Format("Joint {0} has unknown type {1}", name, type));
+	if (m_world->IsLocked())
+		refuse(lang::Format("Joint {0} cannot be made while the physics world steps", name));
+	b2Body* a = getBody(end1);
+	b2Body* b = getBody(end2);
+	if (!a)
+		refuse(lang::Format("Joint {0} names no object {1}", name, end1));
+	if (!b)
+		refuse(lang::Format("Joint {0} names no object {1}", name, end2));
+	if (a == b)
+		refuse(lang::Format("Joint {0} joins object {1} to itself", name, end1));
+	lua::LuaTable joints = m_objectsTable.getTable("joints");
+
+	const float x1 = table.getNumber("x1");
+	const float y1 = table.getNumber("y1");
+	const float x2 = table.getNumber("x2");
+	const float y2 = table.getNumber("y2");
+	const bool collideConnected = booleanOr(table, "collideConnected", false);
+
+	lua::LuaTable mirror(m_state);
+	mirror.setString("name", name);
+	mirror.setString("end1", end1);
+	mirror.setString("end2", end2);
+	mirror.setNumber("type", type);
+	mirror.setNumber("coordType", static_cast<float>(coordType));
+	mirror.setNumber("x1", x1);
+	mirror.setNumber("y1", y1);
+	mirror.setNumber("x2", x2);
+	mirror.setNumber("y2", y2);
+
+	jointData record;
+	record.name = name;
+	record.end1 = end1;
+	record.end2 = end2;
+	record.joint = nullptr;
+	record.coordType = coordType;
+	record.frequency = 0.f;
+	record.dampingRatio = 0.f;
+
+	if (type == JOINT_DISTANCE)
+	{
+		b2DistanceJointDef def;
+		def.bodyA = a;
+		def.bodyB = b;
+		def.collideConnected = collideConnected;
+		if (coordType == 0)
+		{
+			def.length = b2Distance(a->GetPosition(), b->GetPosition());
+			mirror.setNumber("x1", a->GetPosition().x);
+			mirror.setNumber("y1", a->GetPosition().y);
+			mirror.setNumber("x2", b->GetPosition().x);
+			mirror.setNumber("y2", b->GetPosition().y);
+		}
+		else if (coordType == 1)
+		{
+			// The world anchors are the call's arguments 6 to 9; the local anchors are
+			// not turned into the bodies' frames.
+			const b2Vec2 anchorA(state->toNumber(6), state->toNumber(7));
+			const b2Vec2 anchorB(state->toNumber(8), state->toNumber(9));
+			def.localAnchorA = anchorA - a->GetPosition();
+			def.localAnchorB = anchorB - b->GetPosition();
+			def.length = b2Distance(anchorA, anchorB);
+			mirror.setNumber("x1", anchorA.x);
+			mirror.setNumber("y1", anchorA.y);
+			mirror.setNumber("x2", anchorB.x);
+			mirror.setNumber("y2", anchorB.y);
+		}
+		else if (coordType == 2)
+		{
+			def.localAnchorA.Set(x1, y1);
+			def.localAnchorB.Set(x2, y2);
+			def.length = b2Distance(a->GetWorldPoint(def.localAnchorA), b->GetWorldPoint(def.localAnchorB));
+		}
+		record.frequency = numberOr(table, "frequency", 4.f);
+		record.dampingRatio = numberOr(table, "dampingRatio", 0.5f);
+		b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(m_world->CreateJoint(&def));
+		applySpring(joint, record.frequency, record.dampingRatio);
+		record.joint = joint;
+		mirror.setNumber("frequency", record.frequency);
+		mirror.setNumber("dampingRatio", record.dampingRatio);
+		mirror.setNumber("collideConnected", collideConnected ? 1.f : 0.f);
+	}
+	else if (type == JOINT_WELD)
+	{
+		const b2Vec2 pA = a->GetWorldPoint(b2Vec2(x1, y1));
+		const b2Vec2 pB = b->GetWorldPoint(b2Vec2(x2, y2));
+		b2WeldJointDef def;
+		def.Initialize(a, b, pA + 0.5f * (pB - pA));
+		def.collideConnected = collideConnected;
+		record.joint = m_world->CreateJoint(&def);
+		mirror.setBoolean("collideConnected", collideConnected);
+	}
+	else if (type == JOINT_REVOLUTE)
+	{
+		const MotorAndLimits m(table, false, lang::Math::PI);
+		if (!(m.lowerLimit <= m.upperLimit))
+			refuse(lang::Format("Joint {0} has a lower limit above its upper limit", name));
+		b2RevoluteJointDef def;
+		def.Initialize(a, b, a->GetWorldPoint(b2Vec2(x1, y1)));
+		def.enableMotor = m.motor;
+		def.motorSpeed = m.motorSpeed;
+		def.maxMotorTorque = m.maxTorque;
+		def.enableLimit = m.limit;
+		def.lowerAngle = m.lowerLimit;
+		def.upperAngle = m.upperLimit;
+		def.collideConnected = collideConnected;
+		record.joint = m_world->CreateJoint(&def);
+		m.mirror(mirror);
+		mirror.setBoolean("collideConnected", collideConnected);
+	}
+	else
+	{
+		const MotorAndLimits m(table, true, 5.f);
+		const b2Vec2 axis(numberOr(table, "worldAxisX", 0.f), numberOr(table, "worldAxisY", 0.f));
+		// A zero axis has no direction to slide along.
+		if (!(axis.Length() > b2_epsilon))
+			refuse(lang::Format("Joint {0} has no axis", name));
+		if (!(m.lowerLimit <= m.upperLimit))
+			refuse(lang::Format("Joint {0} has a lower limit above its upper limit", name));
+		b2PrismaticJointDef def;
+		def.Initialize(a, b, a->GetWorldPoint(b2Vec2(x1, y1)), axis);
+		def.enableLimit = m.limit;
+		def.lowerTranslation = m.lowerLimit;
+		def.upperTranslation = m.upperLimit;
+		def.enableMotor = m.motor;
+		def.motorSpeed = m.motorSpeed;
+		def.maxMotorForce = m.maxTorque;
+		def.collideConnected = collideConnected;
+		record.joint = m_world->CreateJoint(&def);
+		mirror.setNumber("worldAxisX", axis.x);
+		mirror.setNumber("worldAxisY", axis.y);
+		m.mirror(mirror);
+		mirror.setBoolean("collideConnected", collideConnected);
+	}
+
+	m_joints.add(record);
+	joints.setTable(name, mirror);
+	return 0;
+}
+
+int GameLua::setJointParameters(lua::LuaState* state)
+{
+	const lua::LuaTable table = state->toTable(-1);
+	const lang::String name = table.getString("name");
+	jointData* record = findJoint(name);
+	if (!record)
+		return 0;
+	lua::LuaTable mirror = m_objectsTable.getTable("joints").getTable(name);
+	switch (record->joint->GetType())
+	{
+	case e_revoluteJoint:
+		setMotorAndLimits(static_cast<b2RevoluteJoint*>(record->joint), table, mirror,
+			&b2RevoluteJoint::SetMaxMotorTorque);
+		break;
+	case e_prismaticJoint:
+		setMotorAndLimits(static_cast<b2PrismaticJoint*>(record->joint), table, mirror,
+			&b2PrismaticJoint::SetMaxMotorForce);
+		break;
+	case e_distanceJoint:
+		if (table.isNumber("frequency"))
+		{
+			record->frequency = table.getNumber("frequency");
+			mirror.setNumber("frequency", record->frequency);
+		}
+		if (table.isNumber("dampingRatio"))
+		{
+			record->dampingRatio = table.getNumber("dampingRatio");
+			mirror.setNumber("dampingRatio", record->dampingRatio);
+		}
+		applySpring(static_cast<b2DistanceJoint*>(record->joint), record->frequency, record->dampingRatio);
+		break;
+	default:
+		break;
+	}
+	return 0;
+}
+
+void GameLua::checkJointLimits(lang::String name)
+{
+	for (int i = 0; i < m_joints.size(); ++i)
+	{
+		if (!(m_joints[i].name == name))
+			continue;
+		b2Joint* joint = m_joints[i].joint;
+		if (joint->GetType() == e_revoluteJoint)
+		{
+			b2RevoluteJoint* revolute = static_cast<b2RevoluteJoint*>(joint);
+			const float s = revolute->GetMotorSpeed();
+			const float angle = revolute->GetJointAngle();
+			if (revolute->IsLimitEnabled() && revolute->IsMotorEnabled() &&
+				((s > 0.f && angle >= revolute->GetUpperLimit()) || (s < 0.f && angle <= revolute->GetLowerLimit())))
+				revolute->SetMotorSpeed(-s);
+		}
+		else if (joint->GetType() == e_prismaticJoint)
+		{
+			b2PrismaticJoint* prismatic = static_cast<b2PrismaticJoint*>(joint);
+			const float s = prismatic->GetMotorSpeed();
+			const float translation = prismatic->GetJointTranslation();
+			// Moving out while limited and driven, it turns at the upper limit; in every
+			// other case a joint moving in turns at the lower one.
+			if (prismatic->IsLimitEnabled() && prismatic->IsMotorEnabled() && s > 0.f)
+			{
+				if (translation >= prismatic->GetUpperLimit())
+					prismatic->SetMotorSpeed(-s);
+			}
+			else if (s < 0.f && translation <= prismatic->GetLowerLimit())
+			{
+				prismatic->SetMotorSpeed(-s);
+			}
+		}
+	}
+}
+
+void GameLua::destroyJointLua(lang::String name)
+{
+	for (int i = 0; i < m_joints.size(); ++i)
+	{
+		if (!(m_joints[i].name == name))
+			continue;
+		if (m_world->IsLocked())
+			refuse(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
+		m_objectsTable.getTable("joints").remove(name);
+		m_world->DestroyJoint(m_joints[i].joint);
+		m_joints.remove(i);
+		return;
+	}
+}

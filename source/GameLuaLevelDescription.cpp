@@ -1,0 +1,169 @@
+// The level description: "loadLevel" clears the world and hands the level text to
+// the scripts as "loadedObjects"; "saveLevel" writes the current level, gathered from
+// "objects", as Lua table text into the documents folder.
+#include <GameLua.h>
+
+#include <Particles.h>
+
+#include <box2d/b2_common.h>
+#include <box2d/b2_world.h>
+#include <io/AppDataOutputStream.h>
+#include <io/ByteArrayOutputStream.h>
+#include <lang/Debug.h>
+#include <lang/Exception.h>
+#include <lang/Format.h>
+#include <lua/LuaException.h>
+#include <lua/LuaStackRestore.h>
+#include <lua/LuaState.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+
+// The keys of an object's entry in a saved level that are written only when the
+// object's table holds a number under them.
+const char* const s_optionalObjectKeys[] = {"strength", "owner", "startNumber"};
+
+// What a level keeps of an object: its place, its name and its kind.
+lua::LuaTable objectEntry(lua::LuaState* state, const lua::LuaTable& object)
+{
+	lua::LuaTable entry(state);
+	entry.setNumber("angle", object.getNumber("angle"));
+	entry.setNumber("x", object.getNumber("x"));
+	entry.setNumber("y", object.getNumber("y"));
+	entry.setString("name", object.getString("name"));
+	entry.setString("definition", object.getString("definition"));
+	for (const char* key : s_optionalObjectKeys)
+	{
+		if (object.isNumber(key))
+			entry.setNumber(key, object.getNumber(key));
+	}
+	return entry;
+}
+
+} // namespace
+
+void GameLua::loadLevel(lang::String)
+{
+	// Bodies cannot be destroyed while the world steps (from a contact callback).
+	if (m_world->IsLocked())
+		lang::throwError<lua::LuaException>(
+			lua::LuaException(lang::Format("loadLevel cannot run while the physics world steps")));
+
+	m_physicsAccumulator = 0.f;
+	m_levelLoading = true;
+	m_rockRollingClip = -1;
+	m_woodRollingClip = -1;
+	m_lightRollingClip = -1;
+
+	lang::Debug::printf("Loading blocks...\n");
+	loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
+
+	b2_maxTranslation = 2.f;
+
+	lang::Debug::printf("Removing physics objects...\n");
+	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+	{
+		RenderObjectData* record = it.value();
+		// Also destroys the body's joints and contacts.
+		m_world->DestroyBody(record->body);
+		delete record;
+	}
+	m_joints.clear();
+	m_objectMap.clear();
+
+	if (m_particles)
+	{
+		m_particles->clearAll();
+		m_particles->setSoftLimit(40.f, 0.5f);
+		m_particles->setHardLimit(125.f);
+	}
+	for (int i = 0; i < 6; ++i)
+	{
+		m_trailPoints[i].clear();
+		m_trailPuffs[i].clear();
+	}
+
+	lang::Debug::printf("Loading level from file...\n");
+	// The text is taken out of the stream at once, so a download that finishes
+	// while the level is read keeps its text for the next call.
+	lang::Array<unsigned char> text;
+	bool shipped;
+	{
+		std::lock_guard<lang::Mutex> lock(m_levelMutex);
+		const int size = m_levelStream.available();
+		text.resize(size);
+		if (size > 0)
+			std::memcpy(text.data(), m_levelStream.data(), static_cast<size_t>(size));
+		shipped = m_levelStreamShipped;
+		m_levelStream.reset(nullptr, 0);
+	}
+	try
+	{
+		// The level's global names resolve in its own table alone.
+		lua::LuaTable level(m_state);
+		m_state->compile(reinterpret_cast<const char*>(text.data()), text.size(), "level", &level,
+			shipped ? lua::LuaState::CHUNK_ANY : lua::LuaState::CHUNK_SOURCE_ONLY);
+		setTable("loadedObjects", level);
+	}
+	catch (const lang::Exception&)
+	{
+		lang::Debug::printf("Unable to load level.\n");
+	}
+	m_levelLoading = false;
+}
+
+void GameLua::saveLevel(lang::String name)
+{
+	lua::LuaTable level(m_state);
+	const lua::LuaTable& objects = m_objectsTable;
+	if (objects.isString("theme"))
+		level.setString("theme", objects.getString("theme"));
+	if (objects.isTable("birdCameraData"))
+		level.setTable("birdCameraData", objects.getTable("birdCameraData"));
+	if (objects.isTable("levelWeather"))
+		level.setTable("weather", objects.getTable("levelWeather"));
+	if (objects.isTable("castleCameraData"))
+		level.setTable("castleCameraData", objects.getTable("castleCameraData"));
+	if (objects.isNumber("physicsToWorld"))
+		level.setNumber("physicsToWorld", objects.getNumber("physicsToWorld"));
+	if (objects.isTable("joints"))
+		level.setTable("joints", objects.getTable("joints"));
+	if (objects.isTable("counts"))
+		level.setTable("counts", objects.getTable("counts"));
+	if (objects.isBoolean("doNotWaitForMovingObjects"))
+		level.setBoolean("doNotWaitForMovingObjects", objects.getBoolean("doNotWaitForMovingObjects"));
+	if (objects.isTable("themeSprites"))
+		level.setTable("themeSprites", objects.getTable("themeSprites"));
+
+	lua::LuaTable world(m_state);
+	if (objects.isTable("world"))
+	{
+		lua::LuaStackRestore guard(m_state);
+		objects.getTable("world").push();
+		const int index = m_state->top();
+		m_state->pushNil();
+		while (m_state->next(index))
+		{
+			if (m_state->type(-1) == lua::LuaState::TYPE_TABLE)
+			{
+				// Any key but a string ends the save here, before a file is touched.
+				const lang::String key = m_state->toString(-2);
+				world.setTable(key, objectEntry(m_state, m_state->toTable(-1)));
+			}
+			m_state->pop(1);
+		}
+	}
+	level.setTable("world", world);
+
+	// The whole text is made before the file is opened, and the file replaces an
+	// older one only once it is complete. The data folder is read-only once the
+	// game is installed, so levels are saved among the player's files.
+	io::ByteArrayOutputStream text;
+	level.write(&text, 0, false);
+	io::AppDataOutputStream out(name + ".lua");
+	out.write(text.data(), text.size());
+	out.close();
+}

@@ -1,0 +1,357 @@
+// Level loading from the data folder, the player's saved copy and a real level
+// server on a loopback port, which also misbehaves.
+#include "support/GameFixture.h"
+
+#include <LevelServerAnswer.h>
+#include <LevelText.h>
+
+#include <lua/LuaException.h>
+#include <support/LoopbackHttpServer.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+using testsupport::LoopbackHttpServer;
+
+namespace
+{
+
+const char* const s_level = "world = {a = {name = 'a', x = 1}}\ntheme = 'meadow'\n";
+
+struct Status
+{
+	int status;
+	std::string url;
+	std::string today;
+	int timeToNext;
+	int error;
+	std::string errorMsg;
+	std::string uid;
+};
+
+class LevelLoadingTest : public gametest::HostFixture
+{
+protected:
+	LoopbackHttpServer server;
+
+	LevelLoadingTest() { makeHost(); }
+
+	~LevelLoadingTest() override
+	{
+		// The host first: its downloads may still talk to the server.
+		destroyHost();
+		server.stop();
+	}
+
+	std::string cipher(const std::string& plain) { return gametest::encrypted(keys.contentKey, plain); }
+
+	/** The query answers with the level at /level.lua, which holds text. */
+	void serveLevel(const std::string& text)
+	{
+		server.route("/query", LoopbackHttpServer::ok("url," + server.url("/level.lua") + ",today,T1,seconds-to-next,3600,error,0"));
+		server.route("/level.lua", LoopbackHttpServer::ok(cipher(text)));
+		run("levelURLbase = '" + server.url("/query?") + "'");
+	}
+
+	Status status()
+	{
+		run("st = getLoadStatus()");
+		const lua::LuaTable t = host->getTable("st");
+		return {static_cast<int>(t.getNumber("status")), t.getString("url").c_str(), t.getString("today").c_str(),
+			static_cast<int>(t.getNumber("timeToNext")), static_cast<int>(t.getNumber("error")),
+			t.getString("errorMsg").c_str(), t.getString("uid").c_str()};
+	}
+
+	/** The status once the load has ended; every test download ends well within the bound. */
+	Status finalStatus()
+	{
+		for (int i = 0; i < 2000; ++i)
+		{
+			const Status s = status();
+			if (s.status != 0)
+				return s;
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		ADD_FAILURE() << "the load did not end";
+		return status();
+	}
+
+	/** loadedObjects.world.a.x after loadLevel, or -1 when the level is not there. */
+	float loadedX()
+	{
+		run("loadLevel('x') result = loadedObjects and loadedObjects.world and loadedObjects.world.a and loadedObjects.world.a.x or -1");
+		return host->getNumber("result");
+	}
+};
+
+/** Debug messages are printed while it lives and captured. */
+class DebugCapture
+{
+public:
+	DebugCapture()
+	{
+		setenv("ZO_DEBUG", "1", 1);
+		testing::internal::CaptureStderr();
+	}
+	~DebugCapture() { unsetenv("ZO_DEBUG"); }
+	std::string text() { return testing::internal::GetCapturedStderr(); }
+};
+
+} // namespace
+
+TEST_F(LevelLoadingTest, TheThreeSourcesInTheirOrder)
+{
+	serveLevel("world = {a = {x = 3}}");
+	writeData("levels/one.lua", "world = {a = {x = 1}}");
+	folder.write("docs/2011-05-20.lua", cipher("world = {a = {x = 2}}"));
+
+	run("loadLevelFile('levels/one', '2011-05-20')");
+	EXPECT_EQ(1, status().status);
+	EXPECT_EQ(1.f, loadedX());
+
+	DebugCapture debug;
+	run("loadLevelFile('levels/none', '2011-05-20')");
+	EXPECT_EQ(2, status().status);
+	EXPECT_EQ(2.f, loadedX());
+	// A level file that cannot run (its names are its own: it cannot reach the
+	// game) counts as none.
+	writeData("levels/bad.lua", "world = {a = {x = 9}} removeObject('a')");
+	run("loadLevelFile('levels/bad', '2011-05-20')");
+	EXPECT_EQ(2, status().status);
+	EXPECT_EQ(2.f, loadedX());
+
+	std::remove(folder.file("docs/2011-05-20.lua").c_str());
+	run("loadLevelFile('levels/none', '2011-05-20')");
+	const Status s = finalStatus();
+	EXPECT_EQ(3, s.status);
+	EXPECT_EQ(server.url("/level.lua"), s.url);
+	EXPECT_EQ("T1", s.today);
+	EXPECT_EQ(3600, s.timeToNext);
+	EXPECT_EQ(3.f, loadedX());
+	// The copy is kept as received, so the next load of the day needs no network.
+	EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/2011-05-20.lua"));
+	run("loadLevelFile('levels/none', '2011-05-20')");
+	EXPECT_EQ(2, status().status);
+
+	// The download's messages follow the two local tries (other messages come between).
+	const std::string text = debug.text();
+	const std::string tried = "Unable to read level locally, trying online...\n";
+	const size_t query = text.find("Trying to load level: " + server.url("/query?") + "date=2011-05-20&version=1.1.1\n");
+	ASSERT_NE(std::string::npos, query);
+	const size_t second = text.rfind(tried, query);
+	ASSERT_NE(std::string::npos, second);
+	EXPECT_NE(std::string::npos, text.rfind(tried, second - 1));
+	EXPECT_NE(std::string::npos, text.find("Got response: url," + server.url("/level.lua") + ",today,T1", query));
+	EXPECT_EQ(2u, server.targets().size()) << "only the one download reached the server";
+}
+
+TEST_F(LevelLoadingTest, NoSourceAtAllFails)
+{
+	DebugCapture debug;
+	run("settings = 5 loadLevelFile('levels/none', 'x')");
+	EXPECT_EQ(-1, status().status);
+	EXPECT_NE(std::string::npos, debug.text().find("Unable to read level online, failing...\n"));
+	EXPECT_TRUE(server.targets().empty());
+}
+
+TEST_F(LevelLoadingTest, TheQueryCarriesDateAndUidEncoded)
+{
+	struct Case { const char* date; const char* uid; std::string target; std::string copy; };
+	const Case cases[] = {
+		{"2011-05-20", "abc", "/query?date=2011-05-20&version=1.1.1&uid=abc", "2011-05-20.lua"},
+		{"2011-05-20", "", "/query?date=2011-05-20&version=1.1.1", "2011-05-20.lua"},
+		{"../a b/c", "x&y=z", "/query?date=..%2Fa%20b%2Fc&version=1.1.1&uid=x%26y%3Dz", "___a_b_c.lua"},
+	};
+	serveLevel("world = {}");
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.date);
+		run(std::string("settings.uid = '") + c.uid + "' loadLevelFile('levels/none', '" + c.date + "')");
+		EXPECT_EQ(3, finalStatus().status);
+		EXPECT_EQ(c.target, server.targets().end()[-2]);
+		// Saved under a name that stays in the documents folder, and found there again.
+		EXPECT_TRUE(folder.exists("docs/" + c.copy));
+		run(std::string("loadLevelFile('levels/none', '") + c.date + "')");
+		EXPECT_EQ(2, status().status);
+		std::remove(folder.file("docs/" + c.copy).c_str());
+	}
+	EXPECT_FALSE(folder.exists("a b"));
+}
+
+TEST_F(LevelLoadingTest, AMisbehavingServerFailsTheLoad)
+{
+	const std::string level = "/level.lua";
+	const std::string good = cipher("world = {}");
+	struct Case { const char* name; std::string path; LoopbackHttpServer::Reply reply; };
+	const Case cases[] = {
+		{"answer 404", "/query", LoopbackHttpServer::status(404, "url,x")},
+		{"answer 500", "/query", LoopbackHttpServer::status(500, "url,x")},
+		{"answer without length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\nurl," + server.url(level))},
+		{"answer chunked", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nurl\r\n0\r\n\r\n")},
+		{"answer negative length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nurl,x")},
+		{"answer huge length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nurl,x")},
+		{"answer over its limit", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",x," + std::string(5000, 'x'))},
+		{"answer cut short", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nurl," + server.url(level))},
+		{"answer garbage", "/query", LoopbackHttpServer::raw(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc", 9))},
+		{"answer odd", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",today")},
+		{"answer empty", "/query", LoopbackHttpServer::ok("")},
+		{"level 404", level, LoopbackHttpServer::status(404, good)},
+		{"level 500", level, LoopbackHttpServer::status(500, good)},
+		{"level huge length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\n" + good)},
+		{"level without length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\n" + good)},
+		{"level cut short", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n" + good)},
+		{"level garbage", level, LoopbackHttpServer::ok("not a level at all, and not sixteen bytes")},
+		{"level of another key", level, LoopbackHttpServer::ok(gametest::encrypted(keys.saveKey, "world = {}"))},
+		{"level precompiled", level, LoopbackHttpServer::ok(cipher("\x1bLua\x51 pretend"))},
+		{"level calling the game", level, LoopbackHttpServer::ok(cipher("removeObject('a')"))},
+		{"level that never ends", level, LoopbackHttpServer::ok(cipher("while true do end"))},
+		{"level that eats memory", level, LoopbackHttpServer::ok(cipher("t = {} for i = 1, 1e8 do t[i] = i end"))},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		serveLevel("world = {a = {x = 3}}");
+		server.route(c.path, c.reply);
+		run("loadLevelFile('levels/none', 'day')");
+		EXPECT_EQ(-1, finalStatus().status);
+		EXPECT_FALSE(folder.exists("docs/day.lua"));
+	}
+	// And nothing was handed to the scripts.
+	EXPECT_EQ(-1.f, loadedX());
+}
+
+TEST_F(LevelLoadingTest, TheServersErrorReachesTheScripts)
+{
+	serveLevel("world = {}");
+	run("loadLevelFile('levels/none', 'first')");
+	ASSERT_EQ(3, finalStatus().status);
+
+	server.route("/query", LoopbackHttpServer::ok("error,2,error-message,No level today,uid,u7"));
+	run("loadLevelFile('levels/none', 'second')");
+	const Status s = finalStatus();
+	EXPECT_EQ(-1, s.status);
+	EXPECT_EQ(2, s.error);
+	EXPECT_EQ("No level today", s.errorMsg);
+	EXPECT_EQ("u7", s.uid);
+	// What the answer did not say stays from the one before.
+	EXPECT_EQ("T1", s.today);
+	EXPECT_EQ(-1, s.timeToNext);
+}
+
+TEST_F(LevelLoadingTest, ASlowServerIsWaitedFor)
+{
+	serveLevel("world = {a = {x = 5}}");
+	LoopbackHttpServer::Reply slow = LoopbackHttpServer::ok("url," + server.url("/level.lua"));
+	slow.delayMillis = 300;
+	server.route("/query", slow);
+	run("loadLevelFile('levels/none', 'slow')");
+	EXPECT_EQ(0, status().status);
+	EXPECT_EQ(3, finalStatus().status);
+	EXPECT_EQ(5.f, loadedX());
+}
+
+TEST_F(LevelLoadingTest, ALaterLoadWinsOverAnOlderDownload)
+{
+	serveLevel("world = {a = {x = 8}}");
+	server.route("/hang", LoopbackHttpServer::silence());
+	run("levelURLbase = '" + server.url("/hang?") + "' loadLevelFile('levels/none', 'old')");
+	run("levelURLbase = '" + server.url("/query?") + "' loadLevelFile('levels/none', 'new')");
+	EXPECT_EQ(3, finalStatus().status);
+
+	// The older download, cancelled, ends without a word.
+	server.stop();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_EQ(3, status().status);
+	EXPECT_EQ(8.f, loadedX());
+	EXPECT_FALSE(folder.exists("docs/old.lua"));
+
+	// A load from a file also wins over a download still running.
+	LoopbackHttpServer other;
+	other.route("/hang", LoopbackHttpServer::silence());
+	writeData("levels/one.lua", "world = {a = {x = 1}}");
+	run("levelURLbase = '" + other.url("/hang?") + "' loadLevelFile('levels/none', 'old')");
+	run("loadLevelFile('levels/one', 'x')");
+	EXPECT_EQ(1, status().status);
+	destroyHost();
+}
+
+TEST_F(LevelLoadingTest, TheHostEndsPromptlyWhileADownloadHangs)
+{
+	server.route("/query", LoopbackHttpServer::silence());
+	run("levelURLbase = '" + server.url("/query?") + "' loadLevelFile('levels/none', 'day')");
+	for (int i = 0; i < 500 && server.targets().empty(); ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	ASSERT_EQ(1u, server.targets().size());
+
+	const auto start = std::chrono::steady_clock::now();
+	destroyHost();
+	// Far below the socket's own ten-second wait: the download was cancelled, not waited out.
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(LevelServerAnswer, KeysValuesAndNumbers)
+{
+	struct Case
+	{
+		std::string text;
+		std::string url;
+		int secondsToNext;
+		int error;
+		bool hasToday;
+	};
+	const Case cases[] = {
+		{"url,L,today,T,seconds-to-next,3600,error,0", "L", 3600, 0, true},
+		{"seconds-to-next,12.9", "", 12, 0, false},
+		{"seconds-to-next,-0.5", "", 0, 0, false},
+		{"seconds-to-next,1e30,error,-1e30", "", INT_MAX, INT_MIN, false},
+		{"seconds-to-next,soon,error,nan", "", 0, 0, false},
+		{"url,a,url,b,other,c", "b", -1, 0, false},
+		{std::string("url,a\0,today,T", 14), "a", -1, 0, false},
+		{"url,,today,", "", -1, 0, true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		const LevelServerAnswer a = LevelServerAnswer::parse(c.text.data(), static_cast<int>(c.text.size()));
+		EXPECT_EQ(c.url, a.url.c_str());
+		EXPECT_EQ(c.secondsToNext, a.secondsToNext);
+		EXPECT_EQ(c.error, a.error);
+		EXPECT_EQ(c.hasToday, a.hasToday);
+	}
+	for (const std::string bad : {"", "url", "url,L,today", "a,b,c,d,e"})
+		EXPECT_THROW(LevelServerAnswer::parse(bad.data(), static_cast<int>(bad.size())), lang::Exception) << bad;
+}
+
+TEST(LevelText, RunsUnderBudgetsInAnEmptyEnvironment)
+{
+	struct Case { std::string text; lua::LuaState::ChunkKind kind; std::string error; };
+	const Case cases[] = {
+		{"world = {a = {x = 1}}", lua::LuaState::CHUNK_SOURCE_ONLY, ""},
+		{"\x1bLua\x51", lua::LuaState::CHUNK_SOURCE_ONLY, "precompiled"},
+		{"world = {", lua::LuaState::CHUNK_SOURCE_ONLY, "Error while compiling Lua"},
+		{"print('x')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call global 'print'"},
+		{"x = ('a'):rep(10)", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to index a string value"},
+		{"while true do end", lua::LuaState::CHUNK_SOURCE_ONLY, "Level runs too many instructions"},
+		{"local s = 'x' while true do s = s .. s end", lua::LuaState::CHUNK_SOURCE_ONLY, "not enough memory"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		std::string error;
+		try
+		{
+			LevelText::check(c.text.data(), static_cast<int>(c.text.size()), "level", c.kind, 100000, 4 << 20);
+		}
+		catch (const lua::LuaException& e)
+		{
+			error = e.getMessage().format().c_str();
+		}
+		if (c.error.empty())
+			EXPECT_EQ("", error);
+		else
+			EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+	}
+}

@@ -1,0 +1,203 @@
+#include <support/LoopbackHttpServer.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace testsupport
+{
+
+namespace
+{
+
+// No test waits longer than this for anything: a client that never comes, a
+// request that never ends, a hanging reply whose server is never stopped.
+const int s_maxWaitMillis = 30 * 1000;
+const int s_maxRequestSize = 64 * 1024;
+
+bool waitReadable(int fd, int millis)
+{
+	pollfd p = {fd, POLLIN, 0};
+	return ::poll(&p, 1, millis) > 0;
+}
+
+void sendAll(int fd, const std::string& bytes)
+{
+	size_t sent = 0;
+	while (sent < bytes.size())
+	{
+		const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+		if (n <= 0)
+			return;
+		sent += static_cast<size_t>(n);
+	}
+}
+
+const char* reason(int code)
+{
+	switch (code)
+	{
+	case 200: return "OK";
+	case 404: return "Not Found";
+	case 500: return "Internal Server Error";
+	default: return "Status";
+	}
+}
+
+} // namespace
+
+LoopbackHttpServer::Reply LoopbackHttpServer::ok(const std::string& body)
+{
+	return status(200, body);
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::status(int code, const std::string& body)
+{
+	Reply reply;
+	reply.bytes = "HTTP/1.1 " + std::to_string(code) + " " + reason(code) + "\r\nContent-Length: " +
+		std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+	return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::raw(const std::string& bytes)
+{
+	Reply reply;
+	reply.bytes = bytes;
+	return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::silence()
+{
+	Reply reply;
+	reply.hang = true;
+	return reply;
+}
+
+LoopbackHttpServer::LoopbackHttpServer() :
+	m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+	m_port(0),
+	m_stopping(false)
+{
+	sockaddr_in address = {};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t length = sizeof(address);
+	if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+		::listen(m_listener, 16) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+	{
+		if (m_listener >= 0)
+			::close(m_listener);
+		throw std::runtime_error("cannot listen on a loopback port");
+	}
+	m_port = ntohs(address.sin_port);
+	m_acceptor = std::thread([this] { accept(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+	stop();
+	::close(m_listener);
+}
+
+void LoopbackHttpServer::route(const std::string& path, const Reply& reply)
+{
+	std::lock_guard<std::mutex> lock(m_mutex);
+	m_routes[path] = reply;
+}
+
+std::string LoopbackHttpServer::url(const std::string& path) const
+{
+	return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+std::vector<std::string> LoopbackHttpServer::targets() const
+{
+	std::lock_guard<std::mutex> lock(m_mutex);
+	return m_targets;
+}
+
+void LoopbackHttpServer::stop()
+{
+	{
+		std::lock_guard<std::mutex> lock(m_mutex);
+		m_stopping = true;
+	}
+	m_stopped.notify_all();
+	if (m_acceptor.joinable())
+		m_acceptor.join();
+	// The acceptor has ended, so the list no longer grows.
+	for (std::thread& connection : m_connections)
+		connection.join();
+	m_connections.clear();
+}
+
+bool LoopbackHttpServer::waitForStop(int millis)
+{
+	std::unique_lock<std::mutex> lock(m_mutex);
+	return m_stopped.wait_for(lock, std::chrono::milliseconds(millis), [this] { return m_stopping; });
+}
+
+void LoopbackHttpServer::accept()
+{
+	const auto start = std::chrono::steady_clock::now();
+	while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(s_maxWaitMillis))
+	{
+		{
+			std::lock_guard<std::mutex> lock(m_mutex);
+			if (m_stopping)
+				return;
+		}
+		// Short polls, so that stop() is noticed at once.
+		if (!waitReadable(m_listener, 20))
+			continue;
+		const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+		if (fd < 0)
+			continue;
+		std::lock_guard<std::mutex> lock(m_mutex);
+		m_connections.emplace_back([this, fd] { serve(fd); });
+	}
+}
+
+void LoopbackHttpServer::serve(int fd)
+{
+	std::string request;
+	while (request.find("\r\n\r\n") == std::string::npos && request.size() < s_maxRequestSize &&
+		waitReadable(fd, s_maxWaitMillis))
+	{
+		char buffer[1024];
+		const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+		if (n <= 0)
+			break;
+		request.append(buffer, static_cast<size_t>(n));
+	}
+	// "GET <target> HTTP/1.1"
+	const size_t first = request.find(' ');
+	const size_t second = first == std::string::npos ? std::string::npos : request.find(' ', first + 1);
+	const std::string target =
+		second == std::string::npos ? std::string() : request.substr(first + 1, second - first - 1);
+	const std::string path = target.substr(0, target.find('?'));
+
+	Reply reply = status(404, "no such path");
+	{
+		std::lock_guard<std::mutex> lock(m_mutex);
+		m_targets.push_back(target);
+		const auto found = m_routes.find(path);
+		if (found != m_routes.end())
+			reply = found->second;
+	}
+	const bool stopping = reply.delayMillis > 0 && waitForStop(reply.delayMillis);
+	if (!stopping)
+	{
+		sendAll(fd, reply.bytes);
+		if (reply.hang)
+			waitForStop(s_maxWaitMillis);
+	}
+	::close(fd);
+}
+
+} // testsupport

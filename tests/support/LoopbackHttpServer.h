@@ -1,0 +1,81 @@
+#ifndef ZO_TESTS_SUPPORT_LOOPBACKHTTPSERVER_H
+#define ZO_TESTS_SUPPORT_LOOPBACKHTTPSERVER_H
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport
+{
+
+/**
+ * A small HTTP server of our own on a free port of 127.0.0.1, for clients under
+ * test. Each connection is served on a thread of its own: the request is read up
+ * to its blank line and answered by the reply routed to its path (the part before
+ * '?'); an unknown path gets 404. Replies can also misbehave: arrive late, hang
+ * until the server stops, or be any bytes at all. Every wait is bounded, and the
+ * destructor ends every connection and joins every thread.
+ */
+class LoopbackHttpServer
+{
+public:
+	struct Reply
+	{
+		/** Sent as they are, after delayMillis. */
+		std::string bytes;
+		int delayMillis = 0;
+		/** After sending, keep the connection open until the server stops. */
+		bool hang = false;
+	};
+
+	/** A whole 200 reply with the body and its Content-Length. */
+	static Reply ok(const std::string& body);
+	/** A whole reply with the status code (and its usual reason) and the body. */
+	static Reply status(int code, const std::string& body);
+	/** Exactly these bytes. */
+	static Reply raw(const std::string& bytes);
+	/** Nothing at all until the server stops. */
+	static Reply silence();
+
+	LoopbackHttpServer();
+	~LoopbackHttpServer();
+
+	/** Answers requests for path with reply from now on. */
+	void route(const std::string& path, const Reply& reply);
+
+	int port() const { return m_port; }
+	/** "http://127.0.0.1:<port>" followed by path. */
+	std::string url(const std::string& path) const;
+
+	/** The request targets (path and query) received so far, in order. */
+	std::vector<std::string> targets() const;
+
+	/** Ends hanging replies and every connection, and joins every thread. */
+	void stop();
+
+private:
+	int m_listener;
+	int m_port;
+	mutable std::mutex m_mutex;
+	std::condition_variable m_stopped;
+	bool m_stopping;
+	std::map<std::string, Reply> m_routes;
+	std::vector<std::string> m_targets;
+	std::vector<std::thread> m_connections;
+	std::thread m_acceptor;
+
+	void accept();
+	void serve(int fd);
+	/** Waits up to millis, or less when the server stops; true when it stops. */
+	bool waitForStop(int millis);
+
+	LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+	LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+};
+
+} // testsupport
+
+#endif
