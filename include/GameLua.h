@@ -462,22 +462,6 @@ private:
 
 	void registerFunctions();
 
-	// Drawing of the world's parts (GameLuaDrawing.cpp, GameLuaThemes.cpp, GameLuaTrajectories.cpp)
-
-	/** How a layer's row of tiles is placed: see drawLayerTiles. */
-	enum TileStyle
-	{
-		TILES_BACKGROUND,
-		TILES_BACKGROUND_LAYER,
-		TILES_FOREGROUND
-	};
-	/** The layer that a script's layer number selects, background layers first; null for none. */
-	ThemeLayerData* themeLayer(float layer);
-	void drawLayerTiles(const ThemeLayerData& layer, TileStyle style);
-	void drawThemeSprites(const ThemeLayerData& layer, float parallax);
-	void drawGroundBand();
-	void drawTrajectories();
-
 	// Objects and the fixed steps. The physics world is locked while it steps: its
 	// callbacks keep their first exception for after the step, and objects the
 	// scripts remove meanwhile wait in a queue until the step has returned.
@@ -504,6 +488,25 @@ private:
 	void publishJointAnchors();
 	void playRollingSounds(const float* volumes);
 	void stopRollingSounds();
+
+	/** The named object's body, or null; never enters the name in the object table. */
+	b2Body* findBody(const lang::String& name) const;
+
+	// Drawing of the world's parts (GameLuaDrawing.cpp, GameLuaThemes.cpp, GameLuaTrajectories.cpp)
+
+	/** How a layer's row of tiles is placed: see drawLayerTiles. */
+	enum TileStyle
+	{
+		TILES_BACKGROUND,
+		TILES_BACKGROUND_LAYER,
+		TILES_FOREGROUND
+	};
+	/** The layer that a script's layer number selects, background layers first; null for none. */
+	ThemeLayerData* themeLayer(float layer);
+	void drawLayerTiles(const ThemeLayerData& layer, TileStyle style);
+	void drawThemeSprites(const ThemeLayerData& layer, float parallax);
+	void drawGroundBand();
+	void drawTrajectories();
 
 	GameLua(const GameLua&) = delete;
 	GameLua& operator=(const GameLua&) = delete;

@@ -56,5 +56,6 @@ TEST_F(GameLuaHostTest, SmallHostFunctions)
 	EXPECT_TRUE(app->quitRequested());
 	EXPECT_EQ(0, app->exitCode());
 
+	EXPECT_EQ("playVideo is not available yet", runFailure("playVideo('intro.mp4')").substr(0, 30));
 	EXPECT_EQ(0u, runFailure("createBox('a', 5)").find("Excepted type STRING at stack position 2 but found NUMBER"));
 }
