@@ -246,6 +246,9 @@ public:
 	void update(float dt);
 	/** The colour each frame is cleared with. */
 	unsigned int getBGColor() const;
+	/** The layers of the current theme, as "setTheme" made them. */
+	const lang::Array<ThemeLayerData>& getBackgroundLayers() const { return m_bgLayers; }
+	const lang::Array<ThemeLayerData>& getForegroundLayers() const { return m_fgLayers; }
 
 	// Encrypted files
 
@@ -507,6 +510,25 @@ private:
 	void publishJointAnchors();
 	void playRollingSounds(const float* volumes);
 	void stopRollingSounds();
+
+	/** The named object's body, or null; never enters the name in the object table. */
+	b2Body* findBody(const lang::String& name) const;
+
+	// Drawing of the world's parts (GameLuaDrawing.cpp, GameLuaThemes.cpp, GameLuaTrajectories.cpp)
+
+	/** How a layer's row of tiles is placed: see drawLayerTiles. */
+	enum TileStyle
+	{
+		TILES_BACKGROUND,
+		TILES_BACKGROUND_LAYER,
+		TILES_FOREGROUND
+	};
+	/** The layer that a script's layer number selects, background layers first; null for none. */
+	ThemeLayerData* themeLayer(float layer);
+	void drawLayerTiles(const ThemeLayerData& layer, TileStyle style);
+	void drawThemeSprites(const ThemeLayerData& layer, float parallax);
+	void drawGroundBand();
+	void drawTrajectories();
 
 	GameLua(const GameLua&) = delete;
 	GameLua& operator=(const GameLua&) = delete;

@@ -86,7 +86,10 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os, const GameKey
 	m_gameCenter(nullptr),
 	m_admob(nullptr),
 	m_keyPressed(),
-	m_keyReleased()
+	m_keyReleased(),
+	m_zooming(false),
+	m_initialDistance(0.f),
+	m_initialScale(1.f)
 {
 	try
 	{

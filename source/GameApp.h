@@ -48,12 +48,15 @@ public:
 	void keyDown(KeyType key) override;
 	void keyUp(KeyType key) override;
 	void mouseMove(int x, int y) override;
+	void mouseWheel(int delta) override;
 	void activate(bool active) override;
 	bool activateAudio(bool active) override;
 
 	float getWorldScale() const { return m_worldScale; }
 	float getPreviousWorldScale() const { return m_previousWorldScale; }
 	bool isAudioActive() const { return m_audioActive; }
+	/** Sets the zoom and its previous value alike, so the frame sees no zoom step. */
+	void setWorldScale(float scale);
 	GameLua* getGameLua() const { return m_gameLua; }
 
 private:
@@ -71,8 +74,18 @@ private:
 	lang::Ptr<game::LuaResources> m_luaResources;
 	bool m_keyPressed[KEY_COUNT];
 	bool m_keyReleased[KEY_COUNT];
+	/** The pinch in progress: two touches down, their first distance and the scale then. */
+	bool m_zooming;
+	float m_initialDistance;
+	float m_initialScale;
 
 	void start(gr::Context* context, const GameKeys& keys);
+	// The frame's steps (GameAppFrame.cpp)
+	void pinchZoom();
+	void publishKeys();
+	void volumeKeys();
+	void switchOrientation(gr::Context* context);
+	void switchResolution(gr::Context* context);
 	/** The shut-down steps; also what a failed start-up undoes. Never throws. */
 	void shutDown();
 

@@ -80,8 +80,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_levelGeneration(0),
 	m_levelStreamShipped(false)
 {
-	// The masked image batch is created by its owner's code; until then the host
-	// holds none and every use checks for null.
+	m_maskedImage = new MaskedImage(m_context);
 
 	// The keys are settings of the run (the content key comes with the data, the
 	// save key lives with the player's files), never constants of the program.

@@ -181,6 +181,13 @@ TEST_F(ProgramTest, LeftClickArrivesAsFirstTouchMouseAndLeftButton)
 		"touchEnded 100 50", "mouseMove 100 50", "keyUp 57"})) << events();
 }
 
+TEST_F(ProgramTest, WheelNotchesArriveAsWheelStepsAwayFromTheUser)
+{
+	const Outcome r = run({"--frames", "30", "--docs", docs()}, "wheel");
+	ASSERT_EQ(0, r.status) << r.err;
+	EXPECT_TRUE(inOrder(events(), {"frame 5", "mouseWheel 2", "mouseWheel -1"})) << events();
+}
+
 TEST_F(ProgramTest, QuitTearsDownBeforeTheProcessEnds)
 {
 	const Outcome r = run({"--docs", docs()}, "quit");

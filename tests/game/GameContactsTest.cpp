@@ -2,7 +2,7 @@
 // each case places two objects already touching with chosen masses and speeds, so
 // the first step's contact sees exactly those. Also the world lock: failures and
 // removals inside the callbacks.
-#include "support/HostFixture.h"
+#include "support/WorldFixture.h"
 
 #include <lua/LuaException.h>
 
@@ -18,7 +18,7 @@ function birdCollision(a, b, impact, damage) hits[#hits + 1] = {a, b, impact, da
 function blockCollision(a, b, impact, damaged) hits[#hits + 1] = {a, b, impact, damaged} end
 )";
 
-class GameContactsTest : public gametest::HostTest
+class GameContactsTest : public gametest::WorldTest
 {
 protected:
 	GameContactsTest()
@@ -36,8 +36,8 @@ protected:
 		run("createBox('k', '', 0, 0, 1, 4, 0, 0.5, 0, true, false, 0)\n"
 			"createBox('p', '', -1.4, 0, 2, 1, 1, 0.5, 0, true, true, 0)\n"
 			"objects.world.k.material = 'wood'\n"
-			"for key, value in pairs({" + blockKeys + "}) do objects.world.k[key] = value end\n"
-			"for key, value in pairs({" + projectileKeys + "}) do objects.world.p[key] = value end\n"
+			"for key, value in _G.pairs({" + blockKeys + "}) do objects.world.k[key] = value end\n"
+			"for key, value in _G.pairs({" + projectileKeys + "}) do objects.world.p[key] = value end\n"
 			"setVelocity('p', " + std::to_string(speed) + ", 0)\n");
 	}
 
@@ -82,7 +82,7 @@ TEST_F(GameContactsTest, AProjectileDamagesABlockAsTheWorkedExamplesSay)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		makeHost();
+		makeWorld();
 		run(s_recorder);
 		run("setPhysicsEnabled(true)\n"
 			"blockTable.damageFactors.heavy = {damageMultiplier = {wood = 2, rock = 3}, "
@@ -133,13 +133,13 @@ TEST_F(GameContactsTest, BlocksDamageEachOtherAndEarnTenPointsADamageUnit)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		makeHost();
+		makeWorld();
 		run(s_recorder);
 		run("setPhysicsEnabled(true)\nscoreTable.blocks.score = 100\n"
 			"createBox('a', '', -0.9, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
 			"createBox('b', '', 0, 0, 1, 4, 0, 0.5, 0, true, false, 0)\n"
-			"for key, value in pairs({" + std::string(c.a) + "}) do objects.world.a[key] = value end\n"
-			"for key, value in pairs({" + std::string(c.b) + "}) do objects.world.b[key] = value end\n"
+			"for key, value in _G.pairs({" + std::string(c.a) + "}) do objects.world.a[key] = value end\n"
+			"for key, value in _G.pairs({" + std::string(c.b) + "}) do objects.world.b[key] = value end\n"
 			"setVelocity('a', 30, 0)\n");
 		host->update(FRAME);
 
@@ -147,7 +147,7 @@ TEST_F(GameContactsTest, BlocksDamageEachOtherAndEarnTenPointsADamageUnit)
 		EXPECT_TRUE(isTrue("hits[1][1] == 'a' and hits[1][2] == 'b'"));
 		EXPECT_FLOAT_EQ(3.f, number("hits[1][3]"));
 		EXPECT_EQ(c.damaged, isTrue("hits[1][4]"));
-		EXPECT_TRUE(isTrue(std::string("math.abs(objects.world.a.strength - ") + c.strengthA + ") < 1e-5"));
+		EXPECT_TRUE(isTrue(std::string("_G.math.abs(objects.world.a.strength - ") + c.strengthA + ") < 1e-5"));
 		EXPECT_TRUE(isTrue(std::string("objects.world.b.strength == ") + c.strengthB));
 		EXPECT_FLOAT_EQ(100.f + c.score, number("scoreTable.blocks.score"));
 	}
@@ -186,7 +186,7 @@ TEST_F(GameContactsTest, TheFilterKeepsApartWhatMayNotTouch)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		makeHost();
+		makeWorld();
 		run(s_recorder);
 		run(std::string("setPhysicsEnabled(true)\n"
 						"createBox('y', '', 0.5, 0, 1, 1, 0, 0, 0, true, false, 0)\n") +

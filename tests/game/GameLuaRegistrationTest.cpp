@@ -1,8 +1,10 @@
 // The 90 script functions of the host table: their names, the type of every
 // parameter of the typed ones, and the clear error of those not built yet.
-#include "support/HostFixture.h"
+#include "support/WorldFixture.h"
 
 #include <lua.hpp>
+
+#include <exception>
 
 #include <set>
 
@@ -61,7 +63,7 @@ const char* wrongValue(char parameter)
 	return parameter == 's' ? "1" : parameter == 'f' ? "'1'" : "nil";
 }
 
-class GameLuaRegistrationTest : public gametest::HostTest
+class GameLuaRegistrationTest : public gametest::WorldTest
 {
 };
 
@@ -103,12 +105,12 @@ TEST_F(GameLuaRegistrationTest, TypedFunctionsCheckEveryParameterBeforeTheyRun)
 			SCOPED_TRACE(call);
 			const std::string expected = std::string("Excepted type ") + typeName(parameters[k]) +
 				" at stack position " + std::to_string(k + 1) + " but found ";
-			EXPECT_EQ(0u, failure(call).find(expected));
+			EXPECT_EQ(0u, runFailure(call).find(expected));
 			before += std::string(goodValue(parameters[k])) + ", ";
 		}
 	}
 	// Called with a colon, the host table arrives as the first argument.
-	EXPECT_EQ(0u, failure("this:removeObject('x')").find("Excepted type STRING at stack position 1 but found TABLE"));
+	EXPECT_EQ(0u, runFailure("this:removeObject('x')").find("Excepted type STRING at stack position 1 but found TABLE"));
 }
 
 TEST_F(GameLuaRegistrationTest, AFunctionNotBuiltYetSaysSoByName)
@@ -125,7 +127,16 @@ TEST_F(GameLuaRegistrationTest, AFunctionNotBuiltYetSaysSoByName)
 			arguments += std::string(arguments.empty() ? "" : ", ") + goodValue(p);
 		const std::string call = std::string(f.name) + "(" + arguments + ")";
 		SCOPED_TRACE(call);
-		const std::string message = failure(call);
+		// Functions that are built may fail for their own reasons, the test context's included.
+		std::string message;
+		try
+		{
+			message = runFailure(call);
+		}
+		catch (const std::exception& e)
+		{
+			message = e.what();
+		}
 		const size_t pending = message.find(" is not available yet");
 		if (pending != std::string::npos)
 		{

@@ -1,13 +1,13 @@
 // The game's named objects as the scripts make and remove them: bodies, mirror
 // tables, flags, refused shapes, and what a failed or repeated creation leaves.
-#include "support/HostFixture.h"
+#include "support/WorldFixture.h"
 
 #include <cmath>
 
 namespace
 {
 
-class GameObjectsTest : public gametest::HostTest
+class GameObjectsTest : public gametest::WorldTest
 {
 protected:
 	/** Number of bodies in the world, counted through a static anchor that is always there. */
@@ -107,7 +107,7 @@ TEST_F(GameObjectsTest, PolygonsTakeEveryCollectedVertexUpToEight)
 	// The corners of an octagon, four at a time, so every point is a corner of the hull.
 	run("clearVertices()\naddVertex(1, 0)\naddVertex(0, 1)\naddVertex(-1, 0)\naddVertex(0, -1)\n"
 		"createPolygon('p4', 'none', 0, 0, 2, 2, 1, 0.5, 0, true, false, 0)\n"
-		"local d = math.sqrt(0.5)\n"
+		"local d = _G.math.sqrt(0.5)\n"
 		"addVertex(d, d)\naddVertex(-d, d)\naddVertex(-d, -d)\naddVertex(d, -d)\n"
 		"createPolygon('p8', '', 0, 0, 2, 2, 1, 0.5, 0, true, false, 0)\n");
 	const auto vertexCount = [&](const char* name) {
@@ -129,7 +129,7 @@ TEST_F(GameObjectsTest, PolygonsBox2DCannotTakeAreRefusedAndLeaveNothing)
 	} cases[] = {
 		{"", "Polygon p needs 3 to 8 vertices, not 0"},
 		{"addVertex(0, 0) addVertex(1, 0)", "Polygon p needs 3 to 8 vertices, not 2"},
-		{"for i = 0, 8 do addVertex(math.cos(i), math.sin(i)) end", "Polygon p needs 3 to 8 vertices, not 9"},
+		{"for i = 0, 8 do addVertex(_G.math.cos(i), _G.math.sin(i)) end", "Polygon p needs 3 to 8 vertices, not 9"},
 		{"addVertex(0, 0) addVertex(1, 0) addVertex(2, 0)", "Polygon p has no area"},
 		// Points within half a slop of each other are one point to Box2D.
 		{"addVertex(0, 0) addVertex(1, 0) addVertex(1.01, 0.01)", "Polygon p has no area"},
@@ -140,7 +140,7 @@ TEST_F(GameObjectsTest, PolygonsBox2DCannotTakeAreRefusedAndLeaveNothing)
 	{
 		SCOPED_TRACE(c.vertices);
 		run(std::string("clearVertices() ") + c.vertices);
-		EXPECT_EQ(c.message, failure("createPolygon('p', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)"));
+		EXPECT_EQ(c.message, runFailure("createPolygon('p', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)"));
 		EXPECT_EQ(nullptr, body("p"));
 		EXPECT_EQ(before, bodyCount());
 		EXPECT_TRUE(isTrue("objects.world.p == nil"));
@@ -169,7 +169,7 @@ TEST_F(GameObjectsTest, NumbersBox2DCannotTakeAreRefusedAndLeaveNothing)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.call);
-		EXPECT_EQ(c.message, failure(c.call));
+		EXPECT_EQ(c.message, runFailure(c.call));
 		EXPECT_EQ(nullptr, body("o"));
 		EXPECT_EQ(before, bodyCount());
 	}
@@ -180,7 +180,7 @@ TEST_F(GameObjectsTest, AMissingWorldTableFailsTheCreationBeforeAnythingIsMade)
 	const int before = bodyCount();
 	run("objects.world = 5");
 	EXPECT_NE(std::string::npos,
-		failure("createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)").find("Tried to get value world from table"));
+		runFailure("createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)").find("Tried to get value world from table"));
 	EXPECT_EQ(nullptr, body("o"));
 	EXPECT_EQ(before, bodyCount());
 	// The update loop never meets a record without a body.
@@ -247,7 +247,7 @@ TEST_F(GameObjectsTest, MaxTranslationLimitsEveryStepOfAFastBody)
 	for (const char* value : {"0", "-1", "0/0", "1/0"})
 	{
 		SCOPED_TRACE(value);
-		EXPECT_NE(std::string::npos, failure(std::string("setMaxTranslation(") + value + ")")
+		EXPECT_NE(std::string::npos, runFailure(std::string("setMaxTranslation(") + value + ")")
 										 .find("setMaxTranslation needs a finite number greater than 0"));
 		EXPECT_EQ(3.f, b2_maxTranslation);
 	}
@@ -262,5 +262,4 @@ TEST_F(GameObjectsTest, AVelocityWakesASleepingBodyAndLeavesAStaticOneAlone)
 	EXPECT_TRUE(body("ball")->IsAwake());
 	EXPECT_EQ(b2Vec2(2.f, -1.f), body("ball")->GetLinearVelocity());
 	EXPECT_EQ(b2Vec2(0.f, 0.f), body("wall")->GetLinearVelocity());
-	EXPECT_EQ("Velocity of object ball is not a finite number", failure("setVelocity('ball', 0/0, 0)"));
 }

@@ -1,6 +1,6 @@
 // The script host's frame: fixed steps, drawn poses between the last two steps,
 // the states published for the scripts, touches, rolling sounds and determinism.
-#include "support/HostFixture.h"
+#include "support/WorldFixture.h"
 
 #include <game/Resources.h>
 
@@ -38,7 +38,7 @@ std::string silentWav()
 	return wav;
 }
 
-class GameUpdateTest : public gametest::HostTest
+class GameUpdateTest : public gametest::WorldTest
 {
 protected:
 	GameUpdateTest()
@@ -126,7 +126,7 @@ TEST_F(GameUpdateTest, MovingMeansFasterThanThreeUnitsOrTurningEitherWay)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		makeHost();
+		makeWorld();
 		run(std::string("setPhysicsEnabled(true)\ncreateBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, ") +
 			(c.bird ? "true" : "false") + ", 0)");
 		kinematic("o", c.velocity, c.turn);
@@ -183,8 +183,8 @@ TEST_F(GameUpdateTest, TouchesAreKeyedByTheWholeIdentity)
 {
 	const void* const mouse = reinterpret_cast<const void*>(static_cast<uintptr_t>(1));
 	const void* const finger = reinterpret_cast<const void*>(static_cast<uintptr_t>(0x100000002ull));
-	app.touchBegan(framework::TouchEvent(mouse, 10, 20));
-	app.touchBegan(framework::TouchEvent(finger, 30, 40));
+	app->touchBegan(framework::TouchEvent(mouse, 10, 20));
+	app->touchBegan(framework::TouchEvent(finger, 30, 40));
 	host->update(FRAME);
 	EXPECT_EQ(2, number("touchcount"));
 	EXPECT_TRUE(isTrue("touches['1'].x == 10 and touches['1'].y == 20"));
@@ -192,7 +192,7 @@ TEST_F(GameUpdateTest, TouchesAreKeyedByTheWholeIdentity)
 	{
 		EXPECT_TRUE(isTrue("touches['4294967298'].x == 30 and touches['4294967298'].y == 40"));
 	}
-	app.touchEnded(framework::TouchEvent(mouse, 10, 20));
+	app->touchEnded(framework::TouchEvent(mouse, 10, 20));
 	host->update(FRAME);
 	EXPECT_EQ(1, number("touchcount"));
 	EXPECT_TRUE(isTrue("touches['1'] == nil"));
@@ -251,7 +251,7 @@ TEST_F(GameUpdateTest, TheSameScriptAndInputsGiveTheSamePosesBitForBit)
 setPhysicsEnabled(true)
 createBox('ground', '', 12, 15, 40, 2, 0, 0.5, 0, true, false, 0)
 for i = 0, 59 do
-  createBox('b' .. i, '', 4 + (i % 10) * 1.05, 13 - math.floor(i / 10) * 1.05, 1, 1, 1, 0.5, 0.1, true, false, 0)
+  createBox('b' .. i, '', 4 + (i % 10) * 1.05, 13 - _G.math.floor(i / 10) * 1.05, 1, 1, 1, 0.5, 0.1, true, false, 0)
 end
 createCircle('ball', '', -5, 8, 0.5, 4, 0.5, 0.2, true, 0)
 setVelocity('ball', 25, -3)
@@ -259,15 +259,15 @@ names = {'ball'}
 for i = 0, 59 do names[#names + 1] = 'b' .. i end
 function readPoses()
   local out = {}
-  for _, name in ipairs(names) do
+  for _, name in _G.ipairs(names) do
     local body = objects.world[name]
-    out[#out + 1] = string.format('%.17g %.17g', body.x, body.y)
+    out[#out + 1] = _G.string.format('%.17g %.17g', body.x, body.y)
   end
-  return table.concat(out, ' ')
+  return _G.table.concat(out, ' ')
 end
 )";
 	const auto play = [&]() {
-		makeHost();
+		makeWorld();
 		run(scene);
 		const float dts[] = {0.016f, 0.1f, 0.033f, 0.05f, 0.0f, 0.07f};
 		for (int i = 0; i < 90; ++i)

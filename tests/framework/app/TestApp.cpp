@@ -2,6 +2,8 @@
 // "events.log" in the documents folder, draws a red marker at screen pixel (0, 0), and
 // acts as ZO_TEST_APP_MODE asks:
 //   click  - at frame 5 clicks the left mouse button at window (100, 50), through SDL
+//   wheel  - at frame 5 turns the mouse wheel two notches away, then one towards the
+//            user reported as "natural scrolling", through SDL
 //   quit   - asks to quit at frame 3
 //   throw  - throws a lang::Exception from frame 3
 //   hold   - stops the frames at frame 3 as the game does for a movie, goes through
@@ -65,6 +67,11 @@ public:
 			pushButton(SDL_MOUSEBUTTONDOWN, 100, 50);
 			pushButton(SDL_MOUSEBUTTONUP, 100, 50);
 		}
+		if (m_mode == "wheel" && m_frames == 5)
+		{
+			pushWheel(2, SDL_MOUSEWHEEL_NORMAL);
+			pushWheel(1, SDL_MOUSEWHEEL_FLIPPED);
+		}
 		if (m_mode == "quit" && m_frames == 3)
 			quit(0);
 		if (m_mode == "hold" && m_frames == 3)
@@ -97,6 +104,7 @@ public:
 		log("touchEnded %d %d", e.x, e.y);
 	}
 	void mouseMove(int x, int y) override { log("mouseMove %d %d", x, y); }
+	void mouseWheel(int delta) override { log("mouseWheel %d", delta); }
 	void orientationChanged() override
 	{
 		log("orientationChanged %d", static_cast<int>(framework::AppController::get()->getContext()->orientation()));
@@ -154,6 +162,18 @@ private:
 		event.button.clicks = 1;
 		event.button.x = x;
 		event.button.y = y;
+		SDL_PushEvent(&event);
+	}
+
+	static void pushWheel(int y, Uint32 direction)
+	{
+		SDL_Event event;
+		SDL_zero(event);
+		event.type = SDL_MOUSEWHEEL;
+		event.wheel.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+		event.wheel.which = 0;
+		event.wheel.y = y;
+		event.wheel.direction = direction;
 		SDL_PushEvent(&event);
 	}
 };

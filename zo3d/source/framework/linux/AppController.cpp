@@ -507,6 +507,18 @@ void AppController::handleEvent(const SDL_Event& event)
 		break;
 	}
 
+	case SDL_MOUSEWHEEL:
+	{
+		// One step per notch, positive away from the user; "natural scrolling" reports flipped.
+		App* app = App::get();
+		int delta = event.wheel.y;
+		if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+			delta = -delta;
+		if (app && delta != 0 && event.wheel.which != SDL_TOUCH_MOUSEID)
+			app->mouseWheel(delta);
+		break;
+	}
+
 	case SDL_FINGERDOWN:
 	case SDL_FINGERMOTION:
 	case SDL_FINGERUP:

@@ -1,0 +1,212 @@
+// Operations on existing objects by name: moving, pushing, turning, waking and
+// restyling them, and converting points between the world and a body. A name that
+// no object has changes nothing, and looking it up never enters it in the table.
+#include <GameLua.h>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
+#include <game/Resources.h>
+#include <game/SpriteSheet.h>
+#include <lang/Format.h>
+#include <lang/Integer.h>
+#include <lang/Math.h>
+#include <lua/LuaException.h>
+#include <lua/LuaState.h>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace
+{
+
+// The angle wrap works in single precision.
+const float TWO_PI = 2.f * lang::Math::PI;
+
+struct Material
+{
+	const char* name;
+	GameLua::MaterialCode code;
+};
+const Material s_materials[] = {{"wood", GameLua::MATERIAL_WOOD}, {"rock", GameLua::MATERIAL_ROCK},
+	{"light", GameLua::MATERIAL_LIGHT}, {"snow", GameLua::MATERIAL_SNOW}};
+
+// setObjectParameter's parameters.
+const int PARAMETER_FLAG = 1;
+const int PARAMETER_BODY_TYPE = 2;
+
+/**
+ * Box2D stops on an assertion, or spreads the value through the world, when a
+ * position, angle, velocity or force is not finite: such a number is refused.
+ */
+void requireFinite(const lang::String& name, const char* what, std::initializer_list<float> values)
+{
+	for (float value : values)
+		if (!std::isfinite(value))
+			lang::throwError<lua::LuaException>(
+				lua::LuaException(lang::Format("{0} for object {1} is not a finite number", what, name)));
+}
+
+/**
+ * Box2D neither moves a body nor changes its type while it steps (a script called
+ * from a contact callback): the call is refused with its reason.
+ */
+void requireUnlocked(const b2World* world, const lang::String& name)
+{
+	if (world->IsLocked())
+		lang::throwError<lua::LuaException>(
+			lua::LuaException(lang::Format("Cannot move object {0} during a physics step", name)));
+}
+
+/** A body that is not static; null for none. */
+b2Body* movable(b2Body* body)
+{
+	return body && body->GetType() != b2_staticBody ? body : nullptr;
+}
+
+} // namespace
+
+void GameLua::setAngularVelocity(lang::String name, float w)
+{
+	b2Body* body = movable(getBody(name));
+	if (!body)
+		return;
+	requireFinite(name, "Angular velocity", {w});
+	body->SetAngularVelocity(w);
+}
+
+void GameLua::setSleeping(lang::String name, bool sleeping)
+{
+	if (b2Body* body = getBody(name))
+		body->SetAwake(!sleeping);
+}
+
+void GameLua::applyForce(lang::String name, float fx, float fy, float px, float py)
+{
+	b2Body* body = getBody(name);
+	if (!body)
+		return;
+	requireFinite(name, "Force", {fx, fy, px, py});
+	// The physics library pushes dynamic bodies only and wakes them.
+	body->ApplyForce(b2Vec2(fx, fy), b2Vec2(px, py), true);
+}
+
+void GameLua::applyImpulse(lang::String name, float ix, float iy, float px, float py)
+{
+	b2Body* body = getBody(name);
+	if (!body)
+		return;
+	requireFinite(name, "Impulse", {ix, iy, px, py});
+	body->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(px, py), true);
+}
+
+void GameLua::setTexture(lang::String name, lang::String sheet)
+{
+	RenderObjectData* record = findObject(name);
+	const game::SpriteSheet* found = m_resources->getSpriteSheet(sheet);
+	// A sheet that is not loaded, or has no image, gives no mask: the object keeps its own.
+	if (record && found && found->getImage())
+		record->texture = found->getImage();
+}
+
+void GameLua::setMaterial(lang::String name, lang::String material)
+{
+	RenderObjectData* record = findObject(name);
+	if (!record)
+		return;
+	for (const Material& m : s_materials)
+	{
+		if (material == m.name)
+			record->materialCode = m.code;
+	}
+}
+
+void GameLua::setSprite(lang::String name, lang::String sprite)
+{
+	if (RenderObjectData* record = findObject(name))
+		record->sprite = m_resources->getSprite(sprite);
+}
+
+void GameLua::setObjectParameter(lang::String name, float parameter, float value)
+{
+	RenderObjectData* record = findObject(name);
+	if (!record)
+		return;
+	switch (lang::Integer::fromDouble(parameter))
+	{
+	case PARAMETER_FLAG:
+		record->parameter1 = lang::Integer::fromDouble(value) == 1;
+		break;
+	case PARAMETER_BODY_TYPE:
+		requireUnlocked(m_world, name);
+		record->body->SetType(value == 0.f ? b2_staticBody : b2_dynamicBody);
+		break;
+	default:
+		break;
+	}
+}
+
+void GameLua::setRotation(lang::String name, float angle)
+{
+	RenderObjectData* record = findObject(name);
+	if (!record || !record->body)
+		return;
+	requireFinite(name, "Angle", {angle});
+	requireUnlocked(m_world, name);
+	float a = std::fmod(angle, TWO_PI);
+	if (a < 0.f)
+		a += TWO_PI;
+	record->body->SetTransform(record->body->GetPosition(), a);
+	m_objectsTable.getTable("world").getTable(name).setNumber("angle", a);
+	record->drawAngle = a;
+	record->history[0].angle = a;
+	record->history[1].angle = a;
+}
+
+void GameLua::setPosition(lang::String name, float x, float y)
+{
+	RenderObjectData* record = findObject(name);
+	if (!record || !record->body)
+		return;
+	requireFinite(name, "Position", {x, y});
+	requireUnlocked(m_world, name);
+	record->body->SetTransform(b2Vec2(x, y), record->body->GetAngle());
+	lua::LuaTable table = m_objectsTable.getTable("world").getTable(name);
+	table.setNumber("x", x);
+	table.setNumber("y", y);
+	record->drawX = x;
+	record->drawY = y;
+	for (RenderObjectData::Pose& pose : record->history)
+	{
+		pose.x = x;
+		pose.y = y;
+	}
+}
+
+float GameLua::getAngle(lang::String name)
+{
+	const RenderObjectData* record = findObject(name);
+	return record ? record->drawAngle : 0.f;
+}
+
+int GameLua::getWorldPoint(lua::LuaState* state)
+{
+	const lang::String name = state->toString(1);
+	const b2Vec2 point(state->toNumber(2), state->toNumber(3));
+	// A name that no object has leaves the point as it is.
+	const b2Body* body = getBody(name);
+	const b2Vec2 world = body ? body->GetWorldPoint(point) : point;
+	state->pushNumber(world.x);
+	state->pushNumber(world.y);
+	return 2;
+}
+
+int GameLua::getLocalPoint(lua::LuaState* state)
+{
+	const lang::String name = state->toString(1);
+	const b2Vec2 point(state->toNumber(2), state->toNumber(3));
+	const b2Body* body = getBody(name);
+	const b2Vec2 local = body ? body->GetLocalPoint(point) : point;
+	state->pushNumber(local.x);
+	state->pushNumber(local.y);
+	return 2;
+}
