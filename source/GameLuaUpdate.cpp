@@ -161,8 +161,8 @@ void GameLua::update(float dt)
 
 	call<float, float>("update", dt, dt);
 
-	// The particles advance while the world runs, and on menus when the scripts ask;
-	// with both, twice.
+	// The scripts' "update" may have switched physics off; with menu particles on as
+	// well, the particles move twice this frame.
 	if (m_particles)
 	{
 		if (m_physicsEnabled)

@@ -162,7 +162,7 @@ end
 -- ground's top (world y 14) on the ground drawn by drawScenery.
 local WORLD_SCALE = 0.8
 local GROUND_Y = 14
-local IDLE_SECONDS = 2
+local IDLE_SECONDS = 1
 -- The launcher's fork in world units, the farthest pull in pixels and the speed a
 -- pixel of pull gives.
 local FORK = { x = 5, y = 9.9 }
@@ -306,7 +306,7 @@ local function updatePlay(dt)
 	local fx, fy = forkOnScreen()
 	if play.auto then
 		play.autoTime = play.autoTime + dt
-		if play.autoTime > 1 then
+		if play.autoTime > 0.5 then
 			play.autoTime = 0
 			-- Aimed at the wooden frame, a little higher with each throw.
 			throw(-58, 12 + (play.balls % 3) * 4)
