@@ -221,8 +221,13 @@ int GameLua::createJointLua(lua::LuaState* state)
 		{
 			// The world anchors are the call's arguments 6 to 9; the local anchors are
 			// not turned into the bodies' frames.
-			const b2Vec2 anchorA(state->toNumber(6), state->toNumber(7));
-			const b2Vec2 anchorB(state->toNumber(8), state->toNumber(9));
+			b2Vec2 anchorA;
+			b2Vec2 anchorB;
+			// Read in argument order, so a missing one is named first.
+			anchorA.x = state->toNumber(6);
+			anchorA.y = state->toNumber(7);
+			anchorB.x = state->toNumber(8);
+			anchorB.y = state->toNumber(9);
 			def.localAnchorA = anchorA - a->GetPosition();
 			def.localAnchorB = anchorB - b->GetPosition();
 			def.length = b2Distance(anchorA, anchorB);

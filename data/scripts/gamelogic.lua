@@ -4,14 +4,17 @@
 -- achievements) are plain globals here; the standard library and "res" are reached
 -- through _G.
 --
--- For now the demo shows its title screen, drawn with "res" alone. A tap tries to start
--- the first level; the game functions that level play needs (loading levels, bodies,
--- world drawing) arrive with later versions of the game, so every call to one of them is
--- guarded and the title screen stays until they work.
+-- The demo shows its title screen, drawn with "res" alone. A tap (or a few idle seconds,
+-- which play the game by itself) starts the level: the player drags the ball back from
+-- the launcher with the mouse and lets go to throw it at a structure of wooden, stone and
+-- light blocks, which take damage and break; broken blocks score. Game functions that a
+-- later version brings (loading levels from their files) are called guarded; until they
+-- work the demo builds its level itself.
 
 local _G = _G
 local res = _G.res
 local math = _G.math
+local table = _G.table
 local pairs = _G.pairs
 local ipairs = _G.ipairs
 local pcall = _G.pcall
@@ -40,6 +43,8 @@ local state = {
 	message = nil,
 	messageTime = 0,
 	audio = false,
+	-- Seconds on the title screen without a tap; then the game plays itself.
+	idleTime = 0,
 }
 
 -- Calls one of the game's functions that may not exist yet; true when it ran.
@@ -163,17 +168,198 @@ local function drawTexts()
 	end
 end
 
--- Starts the first level when the game can load and build levels; false otherwise.
-local function startLevel()
+-- Level play ------------------------------------------------------------------------
+
+-- The view: world units are 20 view pixels; the level is shown at this scale, with the
+-- ground's top (world y 14) on the ground drawn by drawScenery.
+local WORLD_SCALE = 0.8
+local GROUND_Y = 14
+local IDLE_SECONDS = 1
+-- The launcher's fork in world units, the farthest pull in pixels and the speed a
+-- pixel of pull gives.
+local FORK = { x = 5, y = 9.9 }
+local MAX_PULL = 60
+local SPEED_PER_PIXEL = 0.45
+-- A thrown ball leaves the world this long after its throw; the next one is ready then.
+local FLIGHT_SECONDS = 2.5
+local BALL = { sprite = "ball", radius = 0.75, density = 3, friction = 0.5, restitution = 0.3 }
+
+-- Materials of the demo's own level (a loaded level brings its block table).
+local MATERIALS = {
+	wood = { density = 1.0, friction = 0.7, restitution = 0.1, strength = 12, defence = 1 },
+	stone = { density = 2.5, friction = 0.9, restitution = 0.0, strength = 30, defence = 4 },
+	light = { density = 0.5, friction = 0.3, restitution = 0.2, strength = 4, defence = 0 },
+}
+-- { sprite, material, x, y, width, height }: a wooden frame on stone feet with light
+-- boxes inside and a stone cap, standing on the ground.
+local STRUCTURE = {
+	{ "stone_box", "stone", 15, 13, 2, 2 },
+	{ "wood_pillar", "wood", 17.25, 12.5, 0.5, 3 },
+	{ "wood_pillar", "wood", 20.75, 12.5, 0.5, 3 },
+	{ "light_box", "light", 19, 13, 2, 2 },
+	{ "wood_plank", "wood", 19, 10.75, 4, 0.5 },
+	{ "stone_box", "stone", 19, 9.5, 2, 2 },
+	{ "light_box", "light", 23.5, 13, 2, 2 },
+	{ "light_plank", "light", 23.5, 11.75, 4, 0.5 },
+	{ "wood_box", "wood", 23.5, 10.5, 2, 2 },
+}
+
+local play = {
+	auto = false,     -- the game plays itself until the player presses
+	balls = 0,        -- balls thrown, which names them
+	ready = true,     -- a ball waits in the launcher
+	aiming = false,
+	pullX = 0, pullY = 0,
+	flightTime = 0,
+	autoTime = 0,
+	thrown = {},      -- names of balls in the world, oldest first
+}
+
+-- The view's top edge in view pixels (its left edge is 0).
+local topLeftY = 0
+
+-- A view pixel p shows on the screen at (p - top-left corner) x scale.
+local function toScreen(x, y)
+	return x * PIXELS_PER_UNIT * WORLD_SCALE, (y * PIXELS_PER_UNIT - topLeftY) * WORLD_SCALE
+end
+
+local function toWorld(x, y)
+	return x / WORLD_SCALE / PIXELS_PER_UNIT, (y / WORLD_SCALE + topLeftY) / PIXELS_PER_UNIT
+end
+
+-- The view's top-left corner in view pixels that puts the ground on the drawn ground.
+local function viewTop()
+	return GROUND_Y * PIXELS_PER_UNIT - layout.groundTop / WORLD_SCALE
+end
+
+local function blockTableOfDemo()
+	local multipliers = { wood = 1.0, stone = 0.6, light = 2.0 }
+	local keep = { wood = 0.8, stone = 0.5, light = 0.95 }
+	return { damageFactors = { ball = { damageMultiplier = multipliers, velocityMultiplier = keep } } }
+end
+
+-- Builds the demo's level: the ground and the structure on it.
+local function buildLevel()
+	objects.world = {}
+	objects.joints = {}
+	blockTable = blockTableOfDemo()
+	scoreTable = { blocks = { score = 0 } }
+	createBox("ground", "", 15, GROUND_Y + 1, 80, 2, 0, 0.8, 0, true, false, 0)
+	for i, block in ipairs(STRUCTURE) do
+		local name = block[1] .. "_" .. i
+		local material = MATERIALS[block[2]]
+		createBox(name, block[1], block[3], block[4], block[5], block[6], material.density, material.friction,
+			material.restitution, true, false, 1)
+		local object = objects.world[name]
+		object.material = block[2]
+		object.strength = material.strength
+		object.defence = material.defence
+	end
+	setLevelLimits(-10, 0, 45, 0)
+end
+
+-- Starts the first level: from its file when the game can load levels, else the demo's own.
+local function startLevel(auto)
 	local list = loadList or {}
-	if not try(loadLevelFile, (levelPath or "levels") .. "/" .. (list.firstLevel or "level1"), "") then
-		return false
+	local loaded = false
+	if try(loadLevelFile, (levelPath or "levels") .. "/" .. (list.firstLevel or "level1"), "") then
+		local ok, status = pcall(getLoadStatus)
+		loaded = ok and type(status) == "table" and (status.status == 1 or status.status == 2)
+			and try(loadLevel, list.firstLevel or "level1") and type(loadedObjects) == "table"
 	end
-	local ok, status = pcall(getLoadStatus)
-	if not ok or type(status) ~= "table" or (status.status ~= 1 and status.status ~= 2) then
-		return false
+	if not loaded then
+		buildLevel()
 	end
-	return try(loadLevel, list.firstLevel or "level1") and type(loadedObjects) == "table"
+	topLeftY = viewTop()
+	setWorldScale(WORLD_SCALE)
+	setTopLeft(0, topLeftY)
+	setPhysicsEnabled(true)
+	play.auto = auto
+	play.ready = true
+	play.aiming = false
+	play.autoTime = 0
+	return true
+end
+
+local function forkOnScreen()
+	return toScreen(FORK.x, FORK.y)
+end
+
+-- Throws a ball from the fork pulled back by (pullX, pullY) pixels.
+local function throw(pullX, pullY)
+	play.balls = play.balls + 1
+	local name = "ball_" .. play.balls
+	local fx, fy = forkOnScreen()
+	local x, y = toWorld(fx + pullX, fy + pullY)
+	createCircle(name, BALL.sprite, x, y, BALL.radius, BALL.density, BALL.friction, BALL.restitution, true, 2)
+	objects.world[name].damageFactors = "ball"
+	setVelocity(name, -pullX * SPEED_PER_PIXEL, -pullY * SPEED_PER_PIXEL)
+	play.thrown[#play.thrown + 1] = name
+	play.ready = false
+	play.flightTime = 0
+	playSound("launch")
+end
+
+local function updatePlay(dt)
+	if play.auto and pressed() then
+		play.auto = false
+	end
+	play.flightTime = play.flightTime + dt
+	if not play.ready and play.flightTime > FLIGHT_SECONDS then
+		play.ready = true
+		-- At most two thrown balls stay in the world.
+		if #play.thrown > 1 then
+			removeObject(table.remove(play.thrown, 1))
+		end
+	end
+	if not play.ready then
+		return
+	end
+	local fx, fy = forkOnScreen()
+	if play.auto then
+		play.autoTime = play.autoTime + dt
+		if play.autoTime > 0.5 then
+			play.autoTime = 0
+			-- Aimed at the wooden frame, a little higher with each throw.
+			throw(-58, 12 + (play.balls % 3) * 4)
+		end
+		return
+	end
+	if keyPressed.LBUTTON and math.abs(cursor.x - fx) < 40 and math.abs(cursor.y - fy) < 40 then
+		play.aiming = true
+	end
+	if play.aiming then
+		local dx, dy = cursor.x - fx, cursor.y - fy
+		local length = math.sqrt(dx * dx + dy * dy)
+		if length > MAX_PULL then
+			dx, dy = dx * MAX_PULL / length, dy * MAX_PULL / length
+		end
+		play.pullX, play.pullY = dx, dy
+		if keyReleased.LBUTTON or not keyHold.LBUTTON then
+			play.aiming = false
+			if length > 8 then
+				throw(dx, dy)
+			end
+		end
+	end
+end
+
+local function drawPlay()
+	-- The world's drawing leaves its scale and scroll behind; the screen's drawing starts afresh.
+	try(drawGameNative)
+	setRenderState(0, 0, 1, 1, 0, 0, 0)
+	local fx, fy = forkOnScreen()
+	res.drawSprite("launcher", fx, layout.groundTop + 4)
+	if play.ready then
+		local px, py = 0, 0
+		if play.aiming then
+			px, py = play.pullX, play.pullY
+		end
+		res.drawSprite("ball", fx + px, fy + py, "VPIVOT", "HPIVOT", 30 * WORLD_SCALE, 30 * WORLD_SCALE)
+	end
+	local score = type(scoreTable) == "table" and type(scoreTable.blocks) == "table" and scoreTable.blocks.score or 0
+	res.drawString(TEXTS, "SCORE", layout.width - 150, 8, "TOP", "LEFT")
+	res.drawString(TEXTS, tostring(math.floor(score)), layout.width - 12, 8, "TOP", "RIGHT")
 end
 
 function update(dt, dt2)
@@ -189,26 +375,30 @@ function update(dt, dt2)
 		end
 	end
 
-	if state.mode == "title" and pressed() and type(settings) == "table" and not settings.introSeen then
-		-- The intro plays once for each player; the game pauses while it runs.
-		settings.introSeen = true
-		try(playVideo, INTRO_VIDEO)
-	elseif state.mode == "title" and pressed() then
-		playSound("launch")
-		if startLevel() then
-			state.mode = "level"
-		else
-			showMessage("LEVEL_NOT_READY")
+	if state.mode == "title" then
+		state.idleTime = state.idleTime + dt
+		local tapped = pressed()
+		if tapped and type(settings) == "table" and not settings.introSeen then
+			-- The intro plays once for each player; the game pauses while it runs.
+			settings.introSeen = true
+			try(playVideo, INTRO_VIDEO)
+		elseif tapped or state.idleTime > IDLE_SECONDS then
+			playSound("launch")
+			if startLevel(not tapped) then
+				state.mode = "level"
+			end
 		end
+	elseif state.mode == "level" then
+		updatePlay(dt)
 	end
 
+	setRenderState(0, 0, 1, 1, 0, 0, 0)
 	drawScenery()
-	-- Building the level's bodies from loadedObjects comes with the game's physics; until
-	-- the world draws itself, the title screen stays up.
 	if state.mode == "level" and levelOver() then
 		finishLevel()
 	end
-	if state.mode == "level" and try(drawGameNative) then
+	if state.mode == "level" then
+		drawPlay()
 		return
 	end
 	drawTitleBlocks()
@@ -234,7 +424,7 @@ end
 
 -- Posts the level's score as a high score and keeps the player's best.
 function finishLevel()
-	local score = type(scoreTable) == "table" and type(scoreTable.blockScore) == "number" and scoreTable.blockScore or 0
+	local score = type(scoreTable) == "table" and type(scoreTable.blocks) == "table" and scoreTable.blocks.score or 0
 	postHighscore(LEVEL_BOARD, score, false)
 	if type(highscores) == "table" then
 		local best = type(highscores.level1) == "number" and highscores.level1 or 0
@@ -278,9 +468,13 @@ function removeBlocks()
 end
 
 function birdCollision(first, second, impact, damage)
+	-- A ball's damage scores like the damage blocks do to each other.
 	if damage > 0 then
 		playSound("hit_wood")
 		checkBroken(first, second)
+		if type(scoreTable) == "table" and type(scoreTable.blocks) == "table" then
+			scoreTable.blocks.score = (scoreTable.blocks.score or 0) + math.floor(damage) * 10
+		end
 	end
 end
 

@@ -198,6 +198,16 @@ TEST_F(GameObjectsTest, ANameInUseGetsTheNewObjectAndTheOldOneGoes)
 	EXPECT_EQ(b2_staticBody, body("o")->GetType());
 	EXPECT_TRUE(isTrue("objects.world.o ~= old and objects.world.o.sprite == 'second' and old.sprite == 'first'"));
 	EXPECT_TRUE(record("o")->rolling);
+
+	// A physics joint on the old body goes with it.
+	run("createBox('other', '', 10, 0, 1, 1, 1, 0, 0, true, false, 0)");
+	b2World* world = body("o")->GetWorld();
+	b2WeldJointDef weld;
+	weld.Initialize(body("o"), body("other"), b2Vec2(7.f, 0.f));
+	world->CreateJoint(&weld);
+	run("createBox('o', 'third', 4, 0, 1, 1, 1, 0, 0, true, false, 0)");
+	EXPECT_EQ(0, world->GetJointCount());
+	EXPECT_EQ(before + 2, bodyCount());
 }
 
 TEST_F(GameObjectsTest, RemovingAnObjectKeepsItsLastTableAndLookupsAddNothing)

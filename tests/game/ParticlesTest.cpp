@@ -2,12 +2,12 @@
 // scripts' particleTable, the limits of both lists, ageing, animation and drawing.
 #include "support/GameFixture.h"
 
+#include <ChunkWriter.h>
 #include <Particles.h>
 
 #include <game/LuaResources.h>
 #include <game/Resources.h>
 #include <math/RandomUtil.h>
-#include <support/ChunkWriter.h>
 #include <toolkit/support/DrawingContext.h>
 
 #include <climits>
@@ -43,7 +43,7 @@ protected:
 	ParticlesTest()
 	{
 		folder.write("data/fx.png", "picture");
-		folder.write("data/fx.dat", testsupport::chunk::sheetFile("fx.png",
+		folder.write("data/fx.dat", datatool::chunk::sheetFile("fx.png",
 			{{"s1", 0, 0, 8, 8, 4, 2}, {"s2", 8, 0, 8, 8, 4, 2}, {"s3", 16, 0, 8, 8, 4, 2}, {"s4", 24, 0, 8, 8, 4, 2}}));
 		resources->setPath(dataPath().c_str());
 		host = new GameLua(&app, resources->getResources(), lua, context, keys);
@@ -327,4 +327,19 @@ TEST_F(ParticlesTest, ParticlesOutliveTheSheetTheScriptsRelease)
 	// The next frames need the sheet again: without it the particles end.
 	particles->update(1.f, false);
 	EXPECT_EQ(0, count());
+}
+
+TEST_F(ParticlesTest, TheFrameAdvancesParticlesWhileTheWorldRunsAndOnMenusWhenAsked)
+{
+	run("function update() end\nfunction removeBlocks() end\nobjects.world = {}\nobjects.joints = {}");
+	particles->addParticles("long", 1, 0, -10, 0, 0, 0, false, false);
+	struct Case { bool physics; bool menu; float age; };
+	const Case cases[] = {{false, false, 0.f}, {true, false, 0.1f}, {false, true, 0.2f}, {true, true, 0.4f}};
+	for (const Case& c : cases)
+	{
+		run(std::string("setPhysicsEnabled(") + (c.physics ? "true" : "false") + ") enableMenuParticles = " +
+			(c.menu ? "true" : "'yes'"));
+		host->update(0.1f);
+		EXPECT_NEAR(c.age, first().age, 1e-5f);
+	}
 }

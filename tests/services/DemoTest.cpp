@@ -69,7 +69,7 @@ TEST(DemoTest, LevelEndPostsTheScore)
 {
 	testsupport::TempFolder documents;
 	DemoGame game(documents.path());
-	game.run("scoreTable = {blockScore = 1530}; objects.world = {ball = {}}; finishLevel()");
+	game.run("scoreTable = {blocks = {score = 1530}}; objects.world = {ball = {}}; finishLevel()");
 	game.pump();
 	EXPECT_EQ("true", game.value("gameCenter.leaderboards['demo.lite.leaderboard.level1'].posted"));
 	EXPECT_EQ("1530", game.value("gameCenter.leaderboards['demo.lite.leaderboard.level1'][1].score"));

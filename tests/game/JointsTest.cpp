@@ -1,0 +1,336 @@
+// Joints between named objects, made and changed from script tables, and their
+// motors reversed at the limits; run through real steps of the world.
+#include "support/HostFixture.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+const float FRAME = 1.f / 30.f;
+
+class JointsTest : public gametest::HostTest
+{
+protected:
+	JointsTest()
+	{
+		// A static anchor "a" and two dynamic boxes "b" and "c".
+		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+			"createBox('c', '', 10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n");
+	}
+
+	b2Joint* joint(const char* object)
+	{
+		b2JointEdge* edge = body(object)->GetJointList();
+		return edge ? edge->joint : nullptr;
+	}
+
+	int jointCount(const char* object)
+	{
+		int n = 0;
+		for (b2JointEdge* edge = body(object)->GetJointList(); edge; edge = edge->next)
+			++n;
+		return n;
+	}
+
+	b2RevoluteJoint* revolute(const char* object) { return static_cast<b2RevoluteJoint*>(joint(object)); }
+	b2PrismaticJoint* prismatic(const char* object) { return static_cast<b2PrismaticJoint*>(joint(object)); }
+	b2DistanceJoint* distance(const char* object) { return static_cast<b2DistanceJoint*>(joint(object)); }
+
+	void turn(const char* object, float angle) { body(object)->SetTransform(body(object)->GetPosition(), angle); }
+	void place(const char* object, float x, float y) { body(object)->SetTransform(b2Vec2(x, y), body(object)->GetAngle()); }
+};
+
+} // namespace
+
+TEST_F(JointsTest, ADistanceJointWithItsDefaults)
+{
+	run("createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b'})");
+	b2DistanceJoint* d = distance("b");
+	ASSERT_NE(nullptr, d);
+	EXPECT_FLOAT_EQ(5.f, d->GetLength());
+	EXPECT_EQ(body("a"), d->GetBodyA());
+	// Frequency 4 and damping ratio 0.5 on the dynamic body's mass 1: a spring free to stretch.
+	EXPECT_NEAR(1.f * std::pow(2.f * b2_pi * 4.f, 2.f), d->GetStiffness(), 1e-2f);
+	EXPECT_NEAR(2.f * 0.5f * 2.f * b2_pi * 4.f, d->GetDamping(), 1e-4f);
+	EXPECT_LT(d->GetMinLength(), d->GetMaxLength());
+	EXPECT_TRUE(isTrue("objects.joints.d.coordType == 0 and objects.joints.d.frequency == 4"));
+	EXPECT_TRUE(isTrue("objects.joints.d.dampingRatio == 0.5 and objects.joints.d.collideConnected == 0"));
+	EXPECT_TRUE(isTrue("objects.joints.d.x1 == 0 and objects.joints.d.y1 == 0 and objects.joints.d.x2 == 3 and objects.joints.d.y2 == 4"));
+}
+
+TEST_F(JointsTest, DistanceAnchorsByCoordType)
+{
+	struct Case { const char* call; float length; float localAx; float localBx; int coordType; const char* error; };
+	const Case cases[] = {
+		// World anchors from the call's arguments 6 to 9, less the body positions (not turned).
+		{"createJoint(0, 0, 0, 0, 0, 1, 0, 3, 2, {type = 1, name = 'd', end1 = 'a', end2 = 'b', coordType = 1})", 2.8284271f,
+			1.f, 0.f, 1, nullptr},
+		// Body-local anchors from the table.
+		{"createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b', coordType = 1.5, x1 = 0.5, y1 = 0, x2 = -0.5, y2 = 0})",
+			std::sqrt(2.f * 2.f + 4.f * 4.f), 0.5f, -0.5f, 2, nullptr},
+		// coordType 1 needs its four numbers.
+		{"createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b', coordType = 1.49, x1 = 0, y1 = 0, x2 = 0, y2 = 0})",
+			0.f, 0.f, 0.f, 1, "Excepted type NUMBER at stack position 6"},
+		{"createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b', coordType = -0.5})", 5.f, 0.f, 0.f, 0, nullptr},
+		{"createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b', coordType = 7})", 1.f, 0.f, 0.f, 7, nullptr},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.call);
+		makeHost();
+		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n");
+		if (c.error)
+		{
+			const std::string f = failure(c.call);
+			EXPECT_NE(std::string::npos, f.find(c.error)) << f;
+			EXPECT_EQ(nullptr, joint("b"));
+			EXPECT_TRUE(isTrue("objects.joints.d == nil"));
+			continue;
+		}
+		run(c.call);
+		ASSERT_NE(nullptr, distance("b"));
+		// The library keeps no length below its slop.
+		EXPECT_NEAR(std::max(c.length, b2_linearSlop), distance("b")->GetLength(), 1e-5f);
+		EXPECT_FLOAT_EQ(c.localAx, distance("b")->GetLocalAnchorA().x);
+		EXPECT_FLOAT_EQ(c.localBx, distance("b")->GetLocalAnchorB().x);
+		EXPECT_EQ(c.coordType, number("objects.joints.d.coordType"));
+	}
+}
+
+TEST_F(JointsTest, RevoluteAndPrismaticDefaults)
+{
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b'})\n"
+		"createJoint({type = 4, name = 'p', end1 = 'a', end2 = 'c', worldAxisX = 1, worldAxisY = 0})");
+	b2RevoluteJoint* r = revolute("b");
+	ASSERT_NE(nullptr, r);
+	EXPECT_FALSE(r->IsLimitEnabled());
+	EXPECT_FALSE(r->IsMotorEnabled());
+	EXPECT_FLOAT_EQ(3.1415927f, r->GetUpperLimit());
+	EXPECT_FLOAT_EQ(10000.f, r->GetMaxMotorTorque());
+	EXPECT_TRUE(isTrue("objects.joints.r.backAndForth == false and objects.joints.r.collideConnected == false"));
+
+	b2PrismaticJoint* p = prismatic("c");
+	ASSERT_NE(nullptr, p);
+	EXPECT_TRUE(p->IsLimitEnabled());
+	EXPECT_TRUE(p->IsMotorEnabled());
+	EXPECT_FLOAT_EQ(0.f, p->GetLowerLimit());
+	EXPECT_FLOAT_EQ(5.f, p->GetUpperLimit());
+	EXPECT_FLOAT_EQ(0.f, p->GetMotorSpeed());
+	EXPECT_FLOAT_EQ(10000.f, p->GetMaxMotorForce());
+	EXPECT_TRUE(isTrue("objects.joints.p.backAndForth == true and objects.joints.p.worldAxisX == 1"));
+
+	run("createJoint({type = 2, name = 'w', end1 = 'b', end2 = 'c', x1 = 1, y1 = 0, x2 = -1, y2 = 0})");
+	EXPECT_EQ(2, jointCount("c"));
+	EXPECT_TRUE(isTrue("objects.joints.w.collideConnected == false and objects.joints.w.x1 == 1"));
+}
+
+TEST_F(JointsTest, AJointThatCannotBeMadeWholeMakesNothing)
+{
+	struct Case { const char* table; const char* error; };
+	const Case cases[] = {
+		{"type = 2.5, end1 = 'a', end2 = 'b'", "Joint j has unknown type 2.5"},
+		{"type = 5, end1 = 'a', end2 = 'b'", "Joint j has unknown type 5"},
+		{"end1 = 'a', end2 = 'b'", "Joint j has unknown type 0"},
+		{"type = 3, end1 = 'a', end2 = 'nobody'", "Joint j names no object nobody"},
+		{"type = 3, end2 = 'b'", "Joint j names no object "},
+		{"type = 1, end1 = 'b', end2 = 'b'", "Joint j joins object b to itself"},
+		{"type = 4, end1 = 'a', end2 = 'b'", "Joint j has no axis"},
+		{"type = 4, end1 = 'a', end2 = 'b', worldAxisX = 0/0, worldAxisY = 1", "Joint j has no axis"},
+		{"type = 4, end1 = 'a', end2 = 'b', worldAxisX = 1, lowerLimit = 3, upperLimit = 2",
+			"Joint j has a lower limit above its upper limit"},
+		{"type = 3, end1 = 'a', end2 = 'b', lowerLimit = 0/0", "Joint j has a lower limit above its upper limit"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.table);
+		EXPECT_EQ(c.error, failure(std::string("createJoint({name = 'j', ") + c.table + "})").substr(0, strlen(c.error)));
+		EXPECT_EQ(0, jointCount("a"));
+		EXPECT_EQ(0, jointCount("b"));
+		EXPECT_TRUE(isTrue("objects.joints.j == nil"));
+	}
+	EXPECT_NE(std::string::npos, failure("objects.joints = 5 createJoint({name = 'j', type = 3, end1 = 'a', end2 = 'b'})")
+		.find("Tried to get value joints"));
+	EXPECT_EQ(0, jointCount("b"));
+	EXPECT_NE(std::string::npos, failure("objects.joints = {} createJoint('no table')").find("Excepted type TABLE"));
+	// Later operations on a joint that was never made do nothing.
+	run("setJointParameters({name = 'j', motorSpeed = 1}) checkJointLimits('j') destroyJoint('j')");
+}
+
+TEST_F(JointsTest, MotorsTurnBackAtTheirLimits)
+{
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', motor = true, motorSpeed = 2, limit = true,"
+		" lowerLimit = 0, upperLimit = 1})");
+	b2RevoluteJoint* r = revolute("b");
+	struct Case { float angle; float speedBefore; float speedAfter; };
+	const Case cases[] = {
+		{0.5f, 2.f, 2.f}, {1.2f, 2.f, -2.f}, {1.1f, -2.f, -2.f}, {0.f, -2.f, 2.f}, {-0.1f, 2.f, 2.f},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.angle);
+		turn("b", c.angle);
+		r->SetMotorSpeed(c.speedBefore);
+		run("checkJointLimits('r')");
+		EXPECT_FLOAT_EQ(c.speedAfter, r->GetMotorSpeed());
+	}
+	// The mirror is not told.
+	EXPECT_TRUE(isTrue("objects.joints.r.motorSpeed == 2"));
+	// Without both limit and motor nothing turns.
+	run("setJointParameters({name = 'r', limit = false})");
+	turn("b", 1.2f);
+	r->SetMotorSpeed(2.f);
+	run("checkJointLimits('r')");
+	EXPECT_FLOAT_EQ(2.f, r->GetMotorSpeed());
+}
+
+TEST_F(JointsTest, APrismaticMotorTurnsBackAtEitherEnd)
+{
+	struct Case { const char* keys; float translation; float speedBefore; float speedAfter; };
+	const Case cases[] = {
+		{"", 5.5f, 1.f, -1.f},               // driven out past the upper limit
+		{"", 4.f, 1.f, 1.f},
+		{"", -0.5f, -1.f, 1.f},              // driven in past the lower limit
+		{"limit = false", -0.5f, -1.f, 1.f}, // even with the limit off
+		{"limit = false", 5.5f, 1.f, 1.f},
+		{"motor = false", 5.5f, 1.f, 1.f},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.translation));
+		makeHost();
+		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+			"createBox('c', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+			"createJoint({type = 4, name = 'p', end1 = 'a', end2 = 'c', worldAxisX = 2, worldAxisY = 0, " +
+			std::string(c.keys) + "})");
+		place("c", c.translation, 0.f);
+		prismatic("c")->SetMotorSpeed(c.speedBefore);
+		run("checkJointLimits('p')");
+		EXPECT_FLOAT_EQ(c.speedAfter, prismatic("c")->GetMotorSpeed());
+	}
+}
+
+TEST_F(JointsTest, JointsOfOneNameAreCheckedTogetherAndDestroyedFirstFirst)
+{
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', motor = true, motorSpeed = 2, limit = true, upperLimit = 1})\n"
+		"createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'c', motor = true, motorSpeed = 3, limit = true, upperLimit = 1})");
+	turn("b", 1.5f);
+	turn("c", 1.5f);
+	run("checkJointLimits('r')");
+	EXPECT_FLOAT_EQ(-2.f, revolute("b")->GetMotorSpeed());
+	EXPECT_FLOAT_EQ(-3.f, revolute("c")->GetMotorSpeed());
+
+	run("destroyJoint('r')");
+	EXPECT_EQ(nullptr, joint("b"));
+	EXPECT_NE(nullptr, joint("c"));
+	EXPECT_TRUE(isTrue("objects.joints.r == nil"));
+	revolute("c")->SetMotorSpeed(3.f);
+	run("checkJointLimits('r')");
+	EXPECT_FLOAT_EQ(-3.f, revolute("c")->GetMotorSpeed());
+}
+
+TEST_F(JointsTest, ParametersChangeTheJointAndItsMirror)
+{
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', limit = true, lowerLimit = -1, upperLimit = 1})\n"
+		"setJointParameters({name = 'r', upperLimit = 2, motor = true, maxTorque = 50, motorSpeed = 'fast'})");
+	b2RevoluteJoint* r = revolute("b");
+	EXPECT_FLOAT_EQ(-1.f, r->GetLowerLimit());
+	EXPECT_FLOAT_EQ(2.f, r->GetUpperLimit());
+	EXPECT_TRUE(r->IsMotorEnabled());
+	EXPECT_FLOAT_EQ(50.f, r->GetMaxMotorTorque());
+	EXPECT_FLOAT_EQ(0.f, r->GetMotorSpeed());
+	EXPECT_TRUE(isTrue("objects.joints.r.upperLimit == 2 and objects.joints.r.lowerLimit == -1 and objects.joints.r.motorSpeed == 0"));
+
+	// A lower limit above the upper one changes nothing, on the joint or in the mirror.
+	run("setJointParameters({name = 'r', lowerLimit = 3})");
+	EXPECT_FLOAT_EQ(-1.f, r->GetLowerLimit());
+	EXPECT_FLOAT_EQ(2.f, r->GetUpperLimit());
+	EXPECT_TRUE(isTrue("objects.joints.r.lowerLimit == -1"));
+	run("setJointParameters({name = 'r', lowerLimit = 3, upperLimit = 4})");
+	EXPECT_FLOAT_EQ(3.f, r->GetLowerLimit());
+	EXPECT_FLOAT_EQ(4.f, r->GetUpperLimit());
+
+	run("createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'c'})\n"
+		"setJointParameters({name = 'd', frequency = 0})");
+	b2DistanceJoint* d = distance("c");
+	EXPECT_FLOAT_EQ(d->GetLength(), d->GetMinLength());
+	EXPECT_FLOAT_EQ(d->GetLength(), d->GetMaxLength());
+	EXPECT_TRUE(isTrue("objects.joints.d.frequency == 0 and objects.joints.d.dampingRatio == 0.5"));
+	run("setJointParameters({name = 'd', frequency = 2})");
+	EXPECT_LT(d->GetMinLength(), d->GetMaxLength());
+	EXPECT_GT(d->GetStiffness(), 0.f);
+
+	EXPECT_NE(std::string::npos, failure("objects.joints.d = nil setJointParameters({name = 'd', frequency = 1})")
+		.find("Tried to get value d"));
+}
+
+TEST_F(JointsTest, ARigidRodKeepsItsLengthUnderLoadWhereASpringStretches)
+{
+	// "b" hangs 5 below "a" (at (3, 4), so it swings as well as falls).
+	struct Case { const char* frequency; float most; };
+	const Case cases[] = {{"0", 0.05f}, {"1", 0.3f}};
+	float stretch[2] = {0.f, 0.f};
+	for (int i = 0; i < 2; ++i)
+	{
+		makeHost();
+		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+			"createBox('b', '', 3, 4, 1, 1, 5, 0.5, 0, true, false, 0)\n"
+			"createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b', frequency = " + std::string(cases[i].frequency) + "})\n"
+			"setPhysicsEnabled(true)");
+		for (int frame = 0; frame < 60; ++frame)
+		{
+			host->update(FRAME);
+			const float length = b2Distance(body("a")->GetPosition(), body("b")->GetPosition());
+			stretch[i] = std::max(stretch[i], std::fabs(length - 5.f));
+		}
+	}
+	EXPECT_LT(stretch[0], cases[0].most);
+	EXPECT_GT(stretch[1], cases[1].most);
+}
+
+TEST_F(JointsTest, JointsAndLevelsAreNeitherMadeNorDestroyedWhileTheWorldSteps)
+{
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'c'})\n"
+		"createBox('k', '', 20, 0, 1, 4, 0, 0, 0, true, false, 0)\n"
+		"createBox('p', '', 19.1, 0, 1, 1, 1, 0, 0, true, true, 0)\n"
+		"setVelocity('p', 5, 0)\n"
+		"setPhysicsEnabled(true)\n"
+		"function birdCollision() createJoint({type = 3, name = 's', end1 = 'a', end2 = 'b'}) end");
+	EXPECT_NE(std::string::npos, frameFailure(FRAME).find("Joint s cannot be made while the physics world steps"));
+	EXPECT_EQ(nullptr, joint("b"));
+
+	run("createBox('p2', '', 19.1, 0, 1, 1, 1, 0, 0, true, true, 0) setVelocity('p2', 5, 0)\n"
+		"function birdCollision() destroyJoint('r') end");
+	EXPECT_NE(std::string::npos, frameFailure(FRAME).find("Joint r cannot be destroyed while the physics world steps"));
+	EXPECT_NE(nullptr, joint("c"));
+
+	run("createBox('p3', '', 19.1, 0, 1, 1, 1, 0, 0, true, true, 0) setVelocity('p3', 5, 0)\n"
+		"function birdCollision() loadLevel('next') end");
+	EXPECT_NE(std::string::npos, frameFailure(FRAME).find("loadLevel cannot run while the physics world steps"));
+	EXPECT_NE(nullptr, body("a"));
+}
+
+TEST_F(JointsTest, LoadingALevelRemovesEveryObjectAndJoint)
+{
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b'})\n"
+		"createJoint({type = 1, name = 'd', end1 = 'b', end2 = 'c'})\n"
+		"loadLevel('next')");
+	EXPECT_EQ(nullptr, body("a"));
+	EXPECT_EQ(nullptr, body("b"));
+	// The mirrors stay for the scripts to clear; the records are gone.
+	EXPECT_TRUE(isTrue("objects.world.a ~= nil and objects.joints.r ~= nil"));
+	run("destroyJoint('r') checkJointLimits('d')");
+	EXPECT_TRUE(isTrue("objects.joints.r ~= nil"));
+
+	// The names are free again.
+	run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+		"createBox('b', '', 0, 2, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		"createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b'})");
+	EXPECT_EQ(1, jointCount("a"));
+}
