@@ -435,14 +435,3 @@ void GameLua::setMaxTranslation(float value)
 		refuse(lang::Format("setMaxTranslation needs a finite number greater than 0, not {0}", value));
 	b2_maxTranslation = value;
 }
-
-void GameLua::setVelocity(lang::String name, float vx, float vy)
-{
-	// Box2D 2.4.1 wakes a body that is given a non-zero velocity, and that is
-	// kept: a sleeping projectile told to fly must fly. A static body keeps still.
-	b2Body* body = getBody(name);
-	if (body && !(std::isfinite(vx) && std::isfinite(vy)))
-		refuse(lang::Format("Velocity of object {0} is not a finite number", name));
-	if (body && body->GetType() != b2_staticBody)
-		body->SetLinearVelocity(b2Vec2(vx, vy));
-}
