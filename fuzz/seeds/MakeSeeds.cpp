@@ -5,7 +5,7 @@
 #include <img/support/ImageWriters.h>
 #include <img/support/Pictures.h>
 #include <support/BundleWriter.h>
-#include <support/ChunkWriter.h>
+#include <ChunkWriter.h>
 #include <support/Huffman16Encoder.h>
 #include <cstdio>
 #include <exception>
@@ -203,7 +203,7 @@ void soundSeeds()
 
 void chunkSeeds()
 {
-	using namespace testsupport::chunk;
+	using namespace datatool::chunk;
 	const std::vector<SpriteRecord> sprites = {{"ball", 0, 0, 8, 8, 4, 4}, {"box", 8, 0, 16, 8, 0, 0}};
 	const std::vector<GlyphRecord> glyphs = {{'A', 0, 0, 6, 9, 7}, {'z', 6, 0, 5, 7, 5}, {' ', 0, 0, 3, 1, 0}};
 	const std::vector<CompoRecord> compos = {{"pair", {{"ball", 0, 0}, {"box", 4, 2}}}, {"lone", {{"box", 0, 0}}}};
