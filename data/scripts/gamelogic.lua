@@ -260,16 +260,9 @@ end
 
 -- Starts the first level: from its file when the game can load levels, else the demo's own.
 local function startLevel(auto)
-	local list = loadList or {}
-	local loaded = false
-	if try(loadLevelFile, (levelPath or "levels") .. "/" .. (list.firstLevel or "level1"), "") then
-		local ok, status = pcall(getLoadStatus)
-		loaded = ok and type(status) == "table" and (status.status == 1 or status.status == 2)
-			and try(loadLevel, list.firstLevel or "level1") and type(loadedObjects) == "table"
-	end
-	if not loaded then
-		buildLevel()
-	end
+	-- The demo stands its own structure in the world; the level files are for the level
+	-- loader's own use.
+	buildLevel()
 	topLeftY = viewTop()
 	setWorldScale(WORLD_SCALE)
 	setTopLeft(0, topLeftY)
