@@ -1,6 +1,6 @@
 // Joints between named objects, made and changed from script tables, and their
 // motors reversed at the limits; run through real steps of the world.
-#include "support/HostFixture.h"
+#include "support/WorldFixture.h"
 
 #include <box2d/box2d.h>
 
@@ -13,7 +13,7 @@ namespace
 
 const float FRAME = 1.f / 30.f;
 
-class JointsTest : public gametest::HostTest
+class JointsTest : public gametest::WorldTest
 {
 protected:
 	JointsTest()
@@ -83,12 +83,12 @@ TEST_F(JointsTest, DistanceAnchorsByCoordType)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.call);
-		makeHost();
+		makeWorld();
 		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
 			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n");
 		if (c.error)
 		{
-			const std::string f = failure(c.call);
+			const std::string f = runFailure(c.call);
 			EXPECT_NE(std::string::npos, f.find(c.error)) << f;
 			EXPECT_EQ(nullptr, joint("b"));
 			EXPECT_TRUE(isTrue("objects.joints.d == nil"));
@@ -150,15 +150,15 @@ TEST_F(JointsTest, AJointThatCannotBeMadeWholeMakesNothing)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.table);
-		EXPECT_EQ(c.error, failure(std::string("createJoint({name = 'j', ") + c.table + "})").substr(0, strlen(c.error)));
+		EXPECT_EQ(c.error, runFailure(std::string("createJoint({name = 'j', ") + c.table + "})").substr(0, strlen(c.error)));
 		EXPECT_EQ(0, jointCount("a"));
 		EXPECT_EQ(0, jointCount("b"));
 		EXPECT_TRUE(isTrue("objects.joints.j == nil"));
 	}
-	EXPECT_NE(std::string::npos, failure("objects.joints = 5 createJoint({name = 'j', type = 3, end1 = 'a', end2 = 'b'})")
+	EXPECT_NE(std::string::npos, runFailure("objects.joints = 5 createJoint({name = 'j', type = 3, end1 = 'a', end2 = 'b'})")
 		.find("Tried to get value joints"));
 	EXPECT_EQ(0, jointCount("b"));
-	EXPECT_NE(std::string::npos, failure("objects.joints = {} createJoint('no table')").find("Excepted type TABLE"));
+	EXPECT_NE(std::string::npos, runFailure("objects.joints = {} createJoint('no table')").find("Excepted type TABLE"));
 	// Later operations on a joint that was never made do nothing.
 	run("setJointParameters({name = 'j', motorSpeed = 1}) checkJointLimits('j') destroyJoint('j')");
 }
@@ -204,7 +204,7 @@ TEST_F(JointsTest, APrismaticMotorTurnsBackAtEitherEnd)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.translation));
-		makeHost();
+		makeWorld();
 		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
 			"createBox('c', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
 			"createJoint({type = 4, name = 'p', end1 = 'a', end2 = 'c', worldAxisX = 2, worldAxisY = 0, " +
@@ -266,7 +266,7 @@ TEST_F(JointsTest, ParametersChangeTheJointAndItsMirror)
 	EXPECT_LT(d->GetMinLength(), d->GetMaxLength());
 	EXPECT_GT(d->GetStiffness(), 0.f);
 
-	EXPECT_NE(std::string::npos, failure("objects.joints.d = nil setJointParameters({name = 'd', frequency = 1})")
+	EXPECT_NE(std::string::npos, runFailure("objects.joints.d = nil setJointParameters({name = 'd', frequency = 1})")
 		.find("Tried to get value d"));
 }
 
@@ -278,7 +278,7 @@ TEST_F(JointsTest, ARigidRodKeepsItsLengthUnderLoadWhereASpringStretches)
 	float stretch[2] = {0.f, 0.f};
 	for (int i = 0; i < 2; ++i)
 	{
-		makeHost();
+		makeWorld();
 		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
 			"createBox('b', '', 3, 4, 1, 1, 5, 0.5, 0, true, false, 0)\n"
 			"createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b', frequency = " + std::string(cases[i].frequency) + "})\n"
