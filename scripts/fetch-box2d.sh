@@ -6,15 +6,14 @@
 # the source, nothing is fetched.
 set -euo pipefail
 
-if [[ $(id -u) -eq 0 ]]; then
-  cache=${ZO_BOX2D_CACHE:-/var/cache/zo/box2d}
-else
-  cache=${ZO_BOX2D_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zo/box2d}
-fi
-
-if compgen -G "$cache/box2d_2.4.1*.orig.tar.*" >/dev/null; then
-  exit 0
-fi
+# The folders the build looks in (cmake/box2d/CMakeLists.txt), in its order.
+user_cache=${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}/zo/box2d
+for folder in ${ZO_BOX2D_CACHE:-} /var/cache/zo/box2d "$user_cache"; do
+  if compgen -G "$folder/box2d_2.4.1.orig.tar.gz" >/dev/null; then
+    exit 0
+  fi
+done
+cache=${ZO_BOX2D_CACHE:-/var/cache/zo/box2d}
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "fetch-box2d: no Box2D source in $cache (run scripts/install-deps.sh as root to fetch it)" >&2

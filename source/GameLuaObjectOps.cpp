@@ -4,13 +4,17 @@
 #include <GameLua.h>
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
 #include <game/Resources.h>
 #include <game/SpriteSheet.h>
+#include <lang/Format.h>
 #include <lang/Integer.h>
 #include <lang/Math.h>
+#include <lua/LuaException.h>
 #include <lua/LuaState.h>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -30,6 +34,29 @@ const Material s_materials[] = {{"wood", GameLua::MATERIAL_WOOD}, {"rock", GameL
 const int PARAMETER_FLAG = 1;
 const int PARAMETER_BODY_TYPE = 2;
 
+/**
+ * Box2D stops on an assertion, or spreads the value through the world, when a
+ * position, angle, velocity or force is not finite: such a number is refused.
+ */
+void requireFinite(const lang::String& name, const char* what, std::initializer_list<float> values)
+{
+	for (float value : values)
+		if (!std::isfinite(value))
+			lang::throwError<lua::LuaException>(
+				lua::LuaException(lang::Format("{0} for object {1} is not a finite number", what, name)));
+}
+
+/**
+ * Box2D neither moves a body nor changes its type while it steps (a script called
+ * from a contact callback): the call is refused with its reason.
+ */
+void requireUnlocked(const b2World* world, const lang::String& name)
+{
+	if (world->IsLocked())
+		lang::throwError<lua::LuaException>(
+			lua::LuaException(lang::Format("Cannot move object {0} during a physics step", name)));
+}
+
 /** A body that is not static; null for none. */
 b2Body* movable(b2Body* body)
 {
@@ -40,38 +67,41 @@ b2Body* movable(b2Body* body)
 
 void GameLua::setAngularVelocity(lang::String name, float w)
 {
-	if (b2Body* body = movable(findBody(name)))
-		body->SetAngularVelocity(w);
-}
-
-void GameLua::setVelocity(lang::String name, float vx, float vy)
-{
-	if (b2Body* body = movable(findBody(name)))
-		body->SetLinearVelocity(b2Vec2(vx, vy));
+	b2Body* body = movable(getBody(name));
+	if (!body)
+		return;
+	requireFinite(name, "Angular velocity", {w});
+	body->SetAngularVelocity(w);
 }
 
 void GameLua::setSleeping(lang::String name, bool sleeping)
 {
-	if (b2Body* body = findBody(name))
+	if (b2Body* body = getBody(name))
 		body->SetAwake(!sleeping);
 }
 
 void GameLua::applyForce(lang::String name, float fx, float fy, float px, float py)
 {
+	b2Body* body = getBody(name);
+	if (!body)
+		return;
+	requireFinite(name, "Force", {fx, fy, px, py});
 	// The physics library pushes dynamic bodies only and wakes them.
-	if (b2Body* body = findBody(name))
-		body->ApplyForce(b2Vec2(fx, fy), b2Vec2(px, py), true);
+	body->ApplyForce(b2Vec2(fx, fy), b2Vec2(px, py), true);
 }
 
 void GameLua::applyImpulse(lang::String name, float ix, float iy, float px, float py)
 {
-	if (b2Body* body = findBody(name))
-		body->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(px, py), true);
+	b2Body* body = getBody(name);
+	if (!body)
+		return;
+	requireFinite(name, "Impulse", {ix, iy, px, py});
+	body->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(px, py), true);
 }
 
 void GameLua::setTexture(lang::String name, lang::String sheet)
 {
-	RenderObjectData* record = m_objectMap.get(name);
+	RenderObjectData* record = findObject(name);
 	const game::SpriteSheet* found = m_resources->getSpriteSheet(sheet);
 	// A sheet that is not loaded, or has no image, gives no mask: the object keeps its own.
 	if (record && found && found->getImage())
@@ -80,7 +110,7 @@ void GameLua::setTexture(lang::String name, lang::String sheet)
 
 void GameLua::setMaterial(lang::String name, lang::String material)
 {
-	RenderObjectData* record = m_objectMap.get(name);
+	RenderObjectData* record = findObject(name);
 	if (!record)
 		return;
 	for (const Material& m : s_materials)
@@ -92,13 +122,13 @@ void GameLua::setMaterial(lang::String name, lang::String material)
 
 void GameLua::setSprite(lang::String name, lang::String sprite)
 {
-	if (RenderObjectData* record = m_objectMap.get(name))
+	if (RenderObjectData* record = findObject(name))
 		record->sprite = m_resources->getSprite(sprite);
 }
 
 void GameLua::setObjectParameter(lang::String name, float parameter, float value)
 {
-	RenderObjectData* record = m_objectMap.get(name);
+	RenderObjectData* record = findObject(name);
 	if (!record)
 		return;
 	switch (lang::Integer::fromDouble(parameter))
@@ -107,8 +137,8 @@ void GameLua::setObjectParameter(lang::String name, float parameter, float value
 		record->parameter1 = lang::Integer::fromDouble(value) == 1;
 		break;
 	case PARAMETER_BODY_TYPE:
-		if (record->body)
-			record->body->SetType(value == 0.f ? b2_staticBody : b2_dynamicBody);
+		requireUnlocked(m_world, name);
+		record->body->SetType(value == 0.f ? b2_staticBody : b2_dynamicBody);
 		break;
 	default:
 		break;
@@ -117,9 +147,11 @@ void GameLua::setObjectParameter(lang::String name, float parameter, float value
 
 void GameLua::setRotation(lang::String name, float angle)
 {
-	RenderObjectData* record = m_objectMap.get(name);
+	RenderObjectData* record = findObject(name);
 	if (!record || !record->body)
 		return;
+	requireFinite(name, "Angle", {angle});
+	requireUnlocked(m_world, name);
 	float a = std::fmod(angle, TWO_PI);
 	if (a < 0.f)
 		a += TWO_PI;
@@ -132,9 +164,11 @@ void GameLua::setRotation(lang::String name, float angle)
 
 void GameLua::setPosition(lang::String name, float x, float y)
 {
-	RenderObjectData* record = m_objectMap.get(name);
+	RenderObjectData* record = findObject(name);
 	if (!record || !record->body)
 		return;
+	requireFinite(name, "Position", {x, y});
+	requireUnlocked(m_world, name);
 	record->body->SetTransform(b2Vec2(x, y), record->body->GetAngle());
 	lua::LuaTable table = m_objectsTable.getTable("world").getTable(name);
 	table.setNumber("x", x);
@@ -150,7 +184,7 @@ void GameLua::setPosition(lang::String name, float x, float y)
 
 float GameLua::getAngle(lang::String name)
 {
-	const RenderObjectData* record = m_objectMap.get(name);
+	const RenderObjectData* record = findObject(name);
 	return record ? record->drawAngle : 0.f;
 }
 
@@ -159,7 +193,7 @@ int GameLua::getWorldPoint(lua::LuaState* state)
 	const lang::String name = state->toString(1);
 	const b2Vec2 point(state->toNumber(2), state->toNumber(3));
 	// A name that no object has leaves the point as it is.
-	const b2Body* body = findBody(name);
+	const b2Body* body = getBody(name);
 	const b2Vec2 world = body ? body->GetWorldPoint(point) : point;
 	state->pushNumber(world.x);
 	state->pushNumber(world.y);
@@ -170,15 +204,9 @@ int GameLua::getLocalPoint(lua::LuaState* state)
 {
 	const lang::String name = state->toString(1);
 	const b2Vec2 point(state->toNumber(2), state->toNumber(3));
-	const b2Body* body = findBody(name);
+	const b2Body* body = getBody(name);
 	const b2Vec2 local = body ? body->GetLocalPoint(point) : point;
 	state->pushNumber(local.x);
 	state->pushNumber(local.y);
 	return 2;
-}
-
-b2Body* GameLua::findBody(const lang::String& name) const
-{
-	const RenderObjectData* record = m_objectMap.get(name);
-	return record ? record->body : nullptr;
 }

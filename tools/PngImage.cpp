@@ -85,4 +85,24 @@ void PngImage::paste(const PngImage& src, int x, int y)
 		memcpy(&m_rgba[(static_cast<size_t>(y + sy) * m_width + x) * 4], &src.m_rgba[sy * row], row);
 }
 
+void PngImage::extrude(int x, int y, int width, int height)
+{
+	auto copy = [this](int fromX, int fromY, int toX, int toY) {
+		if (toX >= 0 && toY >= 0 && toX < m_width && toY < m_height)
+			setPixel(toX, toY, pixel(fromX, fromY));
+	};
+	for (int row = y; row < y + height; ++row)
+	{
+		copy(x, row, x - 1, row);
+		copy(x + width - 1, row, x + width, row);
+	}
+	// The rows above and below take the widened rows, corners included.
+	for (int column = x - 1; column <= x + width; ++column)
+	{
+		const int from = column < x ? x : (column >= x + width ? x + width - 1 : column);
+		copy(from, y, column, y - 1);
+		copy(from, y + height - 1, column, y + height);
+	}
+}
+
 } // datatool

@@ -31,6 +31,13 @@ public:
 	/** Copies all of src with its top-left corner at (x, y); src must fit. */
 	void paste(const PngImage& src, int x, int y);
 
+	/**
+	 * Repeats the outer pixels of the rectangle one pixel outward (where the
+	 * picture has room), so filtered drawing at the rectangle's edge samples
+	 * the sprite's own colour rather than its empty surroundings.
+	 */
+	void extrude(int x, int y, int width, int height);
+
 	const std::vector<unsigned char>& rgba() const { return m_rgba; }
 
 private:

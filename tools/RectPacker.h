@@ -30,6 +30,7 @@ public:
 
 	enum
 	{
+		/** Room for one repeated edge pixel of each of two neighbours. */
 		GAP = 2,
 		MAX_SIDE = 2048
 	};

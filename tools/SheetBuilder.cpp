@@ -85,9 +85,10 @@ void SheetBuilder::build(const std::string& layoutPath, const std::string& image
 	{
 		const SpriteSource& s = sources[i];
 		const RectPacker::Place& at = packer.places()[i];
-		sheet.paste(images[i], at.x, at.y);
 		const int width = images[i].width();
 		const int height = images[i].height();
+		sheet.paste(images[i], at.x, at.y);
+		sheet.extrude(at.x, at.y, width, height);
 		records.push_back(chunk::SpriteRecord{s.name, at.x, at.y, width, height,
 			s.centred ? width / 2 : s.pivotX, s.centred ? height / 2 : s.pivotY});
 	}

@@ -14,7 +14,10 @@ namespace datatool
  *     sprite wood_box wood_box.png      a sprite from an image, pivot at its centre
  *     sprite ball ball.png 16 16        ... or at the given point inside it
  *
- * The images are read from imageFolder and packed onto one sheet picture.
+ * The images are read from imageFolder and packed onto one sheet picture,
+ * each with its edge pixels repeated into the gap around it: stretched and
+ * tiled sprites (sky, ground) are drawn filtered and would otherwise fade
+ * out at their edges.
  */
 class SheetBuilder
 {

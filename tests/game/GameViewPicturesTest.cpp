@@ -10,6 +10,7 @@ using gametest::BLACK;
 using gametest::BLUE;
 using gametest::CYAN;
 using gametest::GREEN;
+using gametest::MAGENTA;
 using gametest::RED;
 using gametest::Rgb;
 using gametest::WHITE;
@@ -25,8 +26,9 @@ protected:
 	{
 		GameViewTest::SetUp();
 		// "band" is 16 x 8, white on its left half and cyan on its right; the trail
-		// sprites are 4 x 4 squares of one colour each, placed by their centres.
-		const imgtest::Picture sheet = gametest::picture(64, 16, [](int x, int y) -> uint32_t {
+		// sprites are 4 x 4 squares of one colour each, placed by their centres; the
+		// object sprites are 16 x 16 squares of one colour each.
+		const imgtest::Picture sheet = gametest::picture(128, 16, [](int x, int y) -> uint32_t {
 			if (y < 8 && x < 16)
 				return x < 8 ? 0xFFFFFFFFu : 0xFF00FFFFu;
 			if (y < 4 && x >= 16 && x < 32)
@@ -34,10 +36,20 @@ protected:
 				const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
 				return colours[(x - 16) / 4];
 			}
+			if (x >= 32)
+			{
+				const uint32_t colours[] = {0xFFFF0000u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF00FFFFu, 0xFF808080u, 0xFF00FF00u};
+				return colours[(x - 32) / 16];
+			}
 			return 0u;
 		});
 		loadSheet("gfx", sheet, {{"band", 0, 0, 16, 8, 0, 0}, {"TRAIL_WHITE_1", 16, 0, 4, 4, 2, 2},
-			{"TRAIL_WHITE_2", 20, 0, 4, 4, 2, 2}, {"TRAIL_WHITE_3", 24, 0, 4, 4, 2, 2}, {"BIRD_SPECIAL", 28, 0, 4, 4, 2, 2}});
+			{"TRAIL_WHITE_2", 20, 0, 4, 4, 2, 2}, {"TRAIL_WHITE_3", 24, 0, 4, 4, 2, 2}, {"BIRD_SPECIAL", 28, 0, 4, 4, 2, 2},
+			{"red", 32, 0, 16, 16, 0, 0}, {"blue", 48, 0, 16, 16, 0, 0}, {"white", 64, 0, 16, 16, 0, 0},
+			{"cyan", 80, 0, 16, 16, 0, 0}, {"shape", 96, 0, 16, 16, 0, 0}, {"green", 112, 0, 16, 16, 0, 0}});
+		// A sheet whose picture only paints masked objects.
+		loadSheet("paint", gametest::picture(16, 16, [](int, int) { return 0xFFFF00FFu; }), {});
+		run("objects.world = {}\nobjects.joints = {}");
 	}
 
 	void clear() { context->clear(0xFF000000u, true, true, false); }
@@ -180,4 +192,114 @@ blockTable = {themes = {
 	context->present();
 	EXPECT_LE(context->statistics.renderedImages, WIDTH + 3);
 	EXPECT_GT(context->statistics.renderedImages, 0);
+}
+
+TEST_F(GameViewPicturesTest, WorldPassesLayEachKindOfObjectOverTheOnesBefore)
+{
+	// From left to right, 4 pixels apart, each drawn over the one before it when the
+	// passes keep their order: a static block, a masked static block, a dynamic block,
+	// a trail dot (the first dot of a trail is red), a projectile and a foreground
+	// object. Physics is off: all stay put.
+	run("createBox('static', 'red', 0, 1, 0.8, 0.8, 0, 0, 0, true, false, 0)\n"
+		"createBox('masked', 'shape', 0.2, 1, 0.8, 0.8, 0, 0, 0, true, false, 4.9)\n"
+		"setTexture('masked', 'paint')\n"
+		"createBox('dynamic', 'blue', 0.4, 1, 0.8, 0.8, 1, 0, 0, true, false, 0)\n"
+		"addToTrajectory(1, 14, 28)\n"
+		"createBox('projectile', 'white', 0.8, 1, 0.8, 0.8, 1, 0, 0, true, true, 0)\n"
+		"createBox('front', 'cyan', 1.0, 1, 0.8, 0.8, 1, 0, 0, true, false, 5)\n"
+		// A dynamic block flagged with parameter 1 is drawn with the projectiles, over the trail.
+		"createBox('flagged', 'green', 0, 3, 0.8, 0.8, 1, 0, 0, true, false, 0)\n"
+		"setObjectParameter('flagged', 1, 1)\n"
+		"addToTrajectory(1, 2, 62)\n"
+		// Circles of z order 999 are drawn in front at twice their size.
+		"createCircle('double', 'cyan', 5, 1, 0.4, 1, 0, 0, false, 999)\n"
+		// A masked static block below the table's unmasked ones is still drawn over them.
+		"createBox('under', 'red', 2, 3, 0.8, 0.8, 0, 0, 0, true, false, 0)\n"
+		"createBox('over', 'shape', 2.2, 3, 0.8, 0.8, 0, 0, 0, true, false, 0)\n"
+		"setTexture('over', 'paint')\n"
+		"createBox('under2', 'red', 2.4, 3, 0.8, 0.8, 0, 0, 0, true, false, 0)\n");
+	host->drawGame();
+	const gametest::FramePixels pixels = frame();
+	const struct
+	{
+		int x, y;
+		Rgb colour;
+	} expected[] = {
+		{2, 27, RED}, {6, 27, MAGENTA}, {10, 27, BLUE}, {13, 27, RED}, {18, 27, WHITE}, {22, 27, CYAN},
+		{35, 27, CYAN}, {37, 27, BLACK},
+		{2, 62, GREEN},
+		// Magnified, the sheet's neighbours blend into the outermost pixels.
+		{103, 23, CYAN}, {128, 48, CYAN}, {133, 40, BLACK},
+		{42, 70, RED}, {46, 70, MAGENTA}, {57, 70, MAGENTA}, {62, 70, RED},
+	};
+	for (const auto& e : expected)
+		EXPECT_EQ(e.colour, pixels.at(e.x, e.y)) << "at " << e.x << "," << e.y;
+}
+
+TEST_F(GameViewPicturesTest, ObjectsFollowTheViewsScrollAndZoom)
+{
+	run("createBox('b', 'red', 2, 2, 0.8, 0.8, 0, 0, 0, true, false, 0)\n"
+		"setTopLeft(20, 10)\nsetWorldScale(2)");
+	host->drawGame();
+	const gametest::FramePixels pixels = frame();
+	// View pixel (40, 40) shows at ((40 - 20) * 2, (40 - 10) * 2), 32 pixels wide; the
+	// sheet's neighbours blend into its outermost pixels.
+	EXPECT_EQ(RED, pixels.at(43, 63));
+	EXPECT_EQ(RED, pixels.at(68, 88));
+	EXPECT_EQ(BLACK, pixels.at(39, 70));
+	EXPECT_EQ(BLACK, pixels.at(73, 70));
+}
+
+TEST_F(GameViewPicturesTest, ColourComponentsAreClampedBeforeTheyArePacked)
+{
+	host->drawLine2D(10.f, 100.f, 100.f, 100.f, 4.f, 300.f, -5.f, 128.9f, 999.f);
+	host->drawRect(2.f, -1.f, 0.5f, 5.f, 120.f, 10.f, 140.f, 30.f, false);
+	const gametest::FramePixels pixels = frame();
+	EXPECT_EQ((Rgb{255, 0, 128}), pixels.at(50, 100));
+	EXPECT_EQ((Rgb{255, 0, 127}), pixels.at(130, 20));
+}
+
+TEST_F(GameViewPicturesTest, TexturedRectShowsTheSheetScrolledWithTheView)
+{
+	host->setTopLeft(4.f, 0.f);
+	host->drawTexturedRect("band", 0.f, 0.f, 12.f, 4.f, false);
+	host->drawTexturedRect("no such sprite", 0.f, 50.f, 12.f, 60.f, false);
+	const gametest::FramePixels pixels = frame();
+	// Screen x shows the sheet's x + 4: white up to 3, cyan from 4.
+	EXPECT_EQ(WHITE, pixels.at(1, 2));
+	EXPECT_EQ(CYAN, pixels.at(6, 2));
+	EXPECT_EQ(BLACK, pixels.at(13, 2));
+	EXPECT_EQ(BLACK, pixels.at(6, 55));
+}
+
+TEST_F(GameViewPicturesTest, SetRenderStateTakesAsManyFieldsAsItHasArguments)
+{
+	gr::RenderState2D& state = context->getRenderState2D();
+	const struct
+	{
+		const char* arguments;
+		math::float2 translation, scale, pivot;
+		float angle;
+	} cases[] = {
+		{"1", {0, 0}, {1, 1}, {0, 0}, 0.f},
+		{"1, 2, 3", {1, 2}, {1, 1}, {0, 0}, 0.f},
+		{"1, 2, 3, 4", {1, 2}, {3, 4}, {0, 0}, 0.f},
+		{"1, 2, 3, 4, 0.5, 6", {1, 2}, {3, 4}, {0, 0}, 0.5f},
+		{"1, 2, 3, 4, 0.5, 6, 7", {1, 2}, {3, 4}, {6, 7}, 0.5f},
+	};
+	for (const auto& c : cases)
+	{
+		state = gr::RenderState2D();
+		run(std::string("setRenderState(") + c.arguments + ")");
+		EXPECT_EQ(c.translation, state.translation) << c.arguments;
+		EXPECT_EQ(c.scale, state.scale) << c.arguments;
+		EXPECT_EQ(c.pivot, state.pivot) << c.arguments;
+		EXPECT_FLOAT_EQ(c.angle, state.angle) << c.arguments;
+		EXPECT_FLOAT_EQ(std::cos(c.angle), state.rotation[0][0]) << c.arguments;
+		EXPECT_FLOAT_EQ(std::sin(c.angle), state.rotation[0][1]) << c.arguments;
+	}
+	// A wrong argument changes nothing.
+	state = gr::RenderState2D();
+	EXPECT_NE(std::string::npos, failureOf([&] { run("setRenderState(1, 2, 3, 'x')"); }).find("stack position 4"));
+	EXPECT_EQ(math::float2(0.f, 0.f), state.translation);
 }

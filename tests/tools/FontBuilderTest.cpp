@@ -107,12 +107,7 @@ TEST_F(FontBuilderTest, InkIsInTheGlyphsBoxesInTheirColourAndSpaceIsClear)
 TEST_F(FontBuilderTest, DescriptionFaultsAreReported)
 {
 	const std::string path = folder.file("font.txt");
-	struct Case
-	{
-		std::string text;
-		std::string message;
-	};
-	const Case cases[] = {
+	const SourceFault cases[] = {
 		{"size 18\ncharacters 65\n", path + ": \"font\", \"size\" and \"characters\" are required"},
 		{std::string("font ") + FONT + "\nsize 2\ncharacters 65\n", path + ":2: size must be a whole number from 4 to 256, not \"2\""},
 		{std::string("font ") + FONT + "\nsize 18\ncharacters 0x10000\n", path + ":3: \"0x10000\" is no character code from 0 to 0xFFFF"},
@@ -122,7 +117,7 @@ TEST_F(FontBuilderTest, DescriptionFaultsAreReported)
 		{"font missing.ttf\nsize 18\ncharacters 65\n", std::string("Failed to read font ") + ZO_DEMO_FONT_DIR + "/missing.ttf"},
 		{std::string("font ") + FONT + "\nsize 18\ncharacters 0xE000\n", std::string("Font ") + FONT + " has none of the characters of " + path},
 	};
-	for (const Case& c : cases)
+	for (const SourceFault& c : cases)
 	{
 		SCOPED_TRACE(c.text);
 		EXPECT_EQ(c.message, errorOf([&] { build(c.text); }));

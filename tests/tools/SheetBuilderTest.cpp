@@ -97,6 +97,16 @@ TEST_F(SheetBuilderTest, SheetLoadsWithEverySpriteWhereItsPixelsAre)
 			for (int x = 0; x < s.width; ++x)
 				wrong += sheet[static_cast<size_t>((y0 + y) * image.width() + x0 + x)] != expected.pixel(x, y);
 		EXPECT_EQ(0, wrong);
+		// The edges are repeated one pixel outward, where the sheet has room.
+		if (x0 > 0)
+		{
+			EXPECT_EQ(expected.pixel(0, 0), sheet[static_cast<size_t>(y0 * image.width() + x0 - 1)]);
+		}
+		if (x0 + s.width < image.width() && y0 + s.height < image.height())
+		{
+			EXPECT_EQ(expected.pixel(s.width - 1, s.height - 1),
+				sheet[static_cast<size_t>((y0 + s.height) * image.width() + x0 + s.width)]);
+		}
 	}
 }
 
@@ -127,12 +137,7 @@ TEST_F(SheetBuilderTest, LayoutFaultsNameTheLine)
 {
 	writeSources();
 	const std::string path = folder.file("src/sheet.txt");
-	struct Case
-	{
-		std::string text;
-		std::string message;
-	};
-	const Case cases[] = {
+	const SourceFault cases[] = {
 		{"sprite box box.png\n", path + ": no \"image\" line"},
 		{"image sheet.png\n", path + ": no sprites"},
 		{"image sheet.png\nsprite box box.png\nsprite box ball.png\n", path + ":3: sprite \"box\" is named twice"},
@@ -142,7 +147,7 @@ TEST_F(SheetBuilderTest, LayoutFaultsNameTheLine)
 		{"image a.png\nimage b.png\n", path + ":2: the sheet has one image"},
 		{"image sheet.png\nsprite box missing.png\n", "Failed to read image " + folder.file("src/missing.png")},
 	};
-	for (const Case& c : cases)
+	for (const SourceFault& c : cases)
 	{
 		SCOPED_TRACE(c.text);
 		const std::string message = errorOf([&] { build(c.text); });

@@ -72,12 +72,7 @@ TEST_F(TextBuilderTest, EveryLanguageReadsBackThroughTheTextGroupSet)
 TEST_F(TextBuilderTest, SourceFaultsNameTheLine)
 {
 	const std::string path = folder.file("texts.txt");
-	struct Case
-	{
-		std::string text;
-		std::string message;
-	};
-	const Case cases[] = {
+	const SourceFault cases[] = {
 		{"", path + ": no texts"},
 		{"A = a\n", path + ":1: a text before the first [LANGUAGE]"},
 		{"[en_EN]\nA = a\nA = b\n", path + ":3: A is given twice in en_EN"},
@@ -90,7 +85,7 @@ TEST_F(TextBuilderTest, SourceFaultsNameTheLine)
 		{"[en_EN]\njust text\n", path + ":2: expected \"ID = text\" or [LANGUAGE]"},
 		{"[en_EN]\nA = " + std::string(32768, 'x') + "\n", path + ":2: text is longer than 32767 bytes"},
 	};
-	for (const Case& c : cases)
+	for (const SourceFault& c : cases)
 	{
 		SCOPED_TRACE(c.text.substr(0, 40));
 		EXPECT_EQ(c.message, errorOf([&] { build(c.text); }));

@@ -22,6 +22,13 @@ inline datatool::PngImage picture(int width, int height, uint32_t argb)
 	return image;
 }
 
+/** A faulty source and the message that names its fault. */
+struct SourceFault
+{
+	std::string text;
+	std::string message;
+};
+
 /** True when the message holds the part. */
 inline bool contains(const std::string& message, const std::string& part)
 {

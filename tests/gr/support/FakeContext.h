@@ -2,11 +2,11 @@
 #define ZO_TESTS_GR_FAKECONTEXT_H
 
 #include <gr/Context.h>
+#include <gr/RenderState2D.h>
 #include <lang/String.h>
 #include <math/float2.h>
 #include <math/float3x4.h>
 #include <math/float4x4.h>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,8 +53,8 @@ public:
 	void texturizeTriangle2D(gr::Image*, const math::float4&, int, int, int, int, int, int) override {}
 	void texturizeRect2D(gr::Image*, const math::float4&, int, int, int, int) override {}
 	void texturizeCircle2D(gr::Image*, const math::float4&, int, int, int) override {}
-	// These tests never draw in 2-D, so the fake keeps no 2-D state.
-	gr::RenderState2D& getRenderState2D() override { throw std::logic_error("FakeContext has no 2-D state"); }
+	// Draws nothing, but code that sets up its drawing finds a 2-D state to edit.
+	gr::RenderState2D& getRenderState2D() override { return m_state2D; }
 	gr::Rect viewport() const override { return gr::Rect(m_width, m_height); }
 	gr::SurfaceFormat surfaceFormat() const override { return gr::SurfaceFormat::R5G6B5; }
 	int width() const override { return m_width; }
@@ -102,6 +102,7 @@ private:
 	math::float4x4 m_projection;
 	math::float2 m_fov;
 	lang::String m_shaderPath;
+	gr::RenderState2D m_state2D;
 };
 
 } // grtest

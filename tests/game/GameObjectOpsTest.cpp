@@ -1,0 +1,192 @@
+// Operations on existing objects by name: turning and moving them in the body, the
+// mirror table and the drawn pose at once, their flags and materials, pushes that
+// reach only dynamic bodies, point conversions, and the level limits the frame reads.
+#include "support/HostFixture.h"
+
+#include <cmath>
+
+namespace
+{
+
+const float FRAME = 1.f / 30.f;
+
+class GameObjectOpsTest : public gametest::HostTest
+{
+protected:
+	GameObjectOpsTest()
+	{
+		run("createBox('b', '', 1, 2, 1, 1, 1, 0, 0, true, false, 0)\n"
+			"createBox('wall', '', 10, 0, 1, 1, 0, 0, 0, true, false, 0)");
+	}
+};
+
+} // namespace
+
+TEST_F(GameObjectOpsTest, RotationWrapsIntoOneTurnEverywhereAtOnce)
+{
+	const struct
+	{
+		float angle;
+		float stored;
+	} cases[] = {{-1.5707964f, 4.712389f}, {7.f, 0.7168145f}, {1.f, 1.f}, {-20.f, 5.1327419f}};
+	for (const auto& c : cases)
+	{
+		run("setRotation('b', " + std::to_string(c.angle) + ")");
+		const GameLua::RenderObjectData* r = record("b");
+		EXPECT_FLOAT_EQ(c.stored, body("b")->GetAngle()) << c.angle;
+		EXPECT_FLOAT_EQ(c.stored, static_cast<float>(number("objects.world.b.angle"))) << c.angle;
+		EXPECT_FLOAT_EQ(c.stored, static_cast<float>(number("getAngle('b')"))) << c.angle;
+		EXPECT_FLOAT_EQ(c.stored, r->drawAngle);
+		EXPECT_FLOAT_EQ(c.stored, r->history[0].angle);
+		EXPECT_FLOAT_EQ(c.stored, r->history[1].angle);
+		EXPECT_FLOAT_EQ(1.f, body("b")->GetPosition().x) << "the position stays";
+	}
+}
+
+TEST_F(GameObjectOpsTest, PositionMovesBodyTableAndDrawnPoseAndKeepsTheAngle)
+{
+	run("setRotation('b', 0.5)\nsetPosition('b', 3, -2)");
+	EXPECT_FLOAT_EQ(3.f, body("b")->GetPosition().x);
+	EXPECT_FLOAT_EQ(-2.f, body("b")->GetPosition().y);
+	EXPECT_FLOAT_EQ(0.5f, body("b")->GetAngle());
+	EXPECT_TRUE(isTrue("objects.world.b.x == 3 and objects.world.b.y == -2"));
+	const GameLua::RenderObjectData* r = record("b");
+	for (const GameLua::RenderObjectData::Pose& pose : r->history)
+	{
+		EXPECT_EQ(3.f, pose.x);
+		EXPECT_EQ(-2.f, pose.y);
+	}
+	EXPECT_EQ(3.f, r->drawX);
+	EXPECT_EQ(-2.f, r->drawY);
+}
+
+TEST_F(GameObjectOpsTest, ObjectParameterSetsTheFlagOrTheBodyType)
+{
+	const struct
+	{
+		float parameter, value;
+		bool flag;
+		b2BodyType type;
+	} cases[] = {
+		{1.f, 1.9f, true, b2_dynamicBody}, {1.f, 2.f, false, b2_dynamicBody}, {1.9f, 1.f, true, b2_dynamicBody},
+		{2.f, 0.f, true, b2_staticBody}, {2.f, -0.5f, true, b2_dynamicBody}, {3.f, 1.f, true, b2_dynamicBody},
+		{-1.f, 0.f, true, b2_dynamicBody}, {1.f, std::nanf(""), false, b2_dynamicBody},
+	};
+	for (const auto& c : cases)
+	{
+		host->setObjectParameter("b", c.parameter, c.value);
+		EXPECT_EQ(c.flag, record("b")->parameter1) << c.parameter << " " << c.value;
+		EXPECT_EQ(c.type, body("b")->GetType()) << c.parameter << " " << c.value;
+	}
+}
+
+TEST_F(GameObjectOpsTest, MaterialsAreNamedExactly)
+{
+	const struct
+	{
+		const char* name;
+		int code;
+	} cases[] = {{"rock", 2}, {"Wood", 2}, {"woody", 2}, {"", 2}, {"wood", 1}, {"light", 3}, {"snow", 7}};
+	for (const auto& c : cases)
+	{
+		run(std::string("setMaterial('b', '") + c.name + "')");
+		EXPECT_EQ(c.code, record("b")->materialCode) << c.name;
+	}
+}
+
+TEST_F(GameObjectOpsTest, PushesReachDynamicBodiesAndWakeThem)
+{
+	run("createBox('k', '', 5, 5, 1, 1, 1, 0, 0, true, false, 0)\n"
+		"setSleeping('b', true)\n"
+		"applyImpulse('b', 2, 0, 1, 2)\n"
+		"applyImpulse('wall', 2, 0, 10, 0)\n"
+		"setAngularVelocity('wall', 3)\n"
+		"applyForce('k', 0, -40, 5, 5)\n"
+		"setSleeping('k', true)");
+	EXPECT_TRUE(body("b")->IsAwake());
+	EXPECT_FLOAT_EQ(2.f, body("b")->GetLinearVelocity().x) << "impulse over a mass of 1";
+	EXPECT_EQ(0.f, body("wall")->GetLinearVelocity().x);
+	EXPECT_EQ(0.f, body("wall")->GetAngularVelocity());
+	EXPECT_FALSE(body("k")->IsAwake());
+	EXPECT_EQ(0.f, body("k")->GetLinearVelocity().y) << "sleeping clears velocity and force";
+	run("setAngularVelocity('k', 3)\nsetSleeping('k', false)");
+	EXPECT_TRUE(body("k")->IsAwake());
+	EXPECT_EQ(3.f, body("k")->GetAngularVelocity());
+}
+
+TEST_F(GameObjectOpsTest, PointsConvertBetweenTheWorldAndABody)
+{
+	run("setRotation('b', 1.5707964)\n"
+		"wx, wy = getWorldPoint('b', 0, 0)\n"
+		"lx, ly = getLocalPoint('b', wx, wy)\n"
+		"ax, ay = getWorldPoint('b', 1, 0)\n"
+		"gx, gy = getWorldPoint('ghost', 4, 5)");
+	EXPECT_FLOAT_EQ(1.f, static_cast<float>(number("wx")));
+	EXPECT_FLOAT_EQ(2.f, static_cast<float>(number("wy")));
+	EXPECT_NEAR(0.0, number("lx"), 1e-6);
+	EXPECT_NEAR(0.0, number("ly"), 1e-6);
+	EXPECT_NEAR(1.0, number("ax"), 1e-6) << "x of the body points along world y";
+	EXPECT_NEAR(3.0, number("ay"), 1e-6);
+	EXPECT_TRUE(isTrue("gx == 4 and gy == 5")) << "a name no object has leaves the point";
+	EXPECT_EQ(0u, failure("getLocalPoint('b', '1', 2)").find("Excepted type NUMBER at stack position 2"));
+}
+
+TEST_F(GameObjectOpsTest, UnknownNamesChangeNothingAndAddNoObject)
+{
+	const std::string calls[] = {"setRotation('ghost', 1)", "setPosition('ghost', 1, 1)", "setSleeping('ghost', true)",
+		"applyForce('ghost', 1, 1, 0, 0)", "applyImpulse('ghost', 1, 1, 0, 0)", "setAngularVelocity('ghost', 1)",
+		"setObjectParameter('ghost', 2, 0)", "setMaterial('ghost', 'wood')", "setSprite('ghost', 'x')",
+		"setTexture('ghost', 'x')", "result = getAngle('ghost')"};
+	for (const std::string& call : calls)
+		EXPECT_EQ("", failure(call)) << call;
+	EXPECT_EQ(0.0, number("getAngle('ghost')"));
+	EXPECT_EQ(nullptr, body("ghost"));
+	// The frame walks the object table: an entry without a record would fail it.
+	run("setPhysicsEnabled(true)");
+	EXPECT_EQ("", frameFailure(FRAME));
+}
+
+TEST_F(GameObjectOpsTest, NumbersThatAreNotFiniteAreRefused)
+{
+	const struct
+	{
+		const char* call;
+		const char* message;
+	} cases[] = {
+		{"setPosition('b', 0/0, 1)", "Position for object b is not a finite number"},
+		{"setRotation('b', 1/0)", "Angle for object b is not a finite number"},
+		{"setAngularVelocity('b', -1/0)", "Angular velocity for object b is not a finite number"},
+		{"applyForce('b', 0/0, 0, 0, 0)", "Force for object b is not a finite number"},
+		{"applyImpulse('b', 0, 0, 1/0, 0)", "Impulse for object b is not a finite number"},
+	};
+	for (const auto& c : cases)
+		EXPECT_NE(std::string::npos, failure(c.call).find(c.message)) << c.call;
+	EXPECT_FLOAT_EQ(1.f, body("b")->GetPosition().x);
+	EXPECT_TRUE(std::isfinite(body("b")->GetAngle()));
+}
+
+TEST_F(GameObjectOpsTest, ObjectsCannotBeMovedInsideAContactCallback)
+{
+	run("function birdCollision(p, k) setPosition(k, 0, -30) end\n"
+		"createBox('k', '', 0, 10, 1, 4, 0, 0, 0, true, false, 0)\n"
+		"createBox('p', '', -0.9, 10, 1, 1, 1, 0, 0, true, true, 0)\n"
+		"setVelocity('p', 5, 0)\nsetPhysicsEnabled(true)");
+	EXPECT_NE(std::string::npos, frameFailure(FRAME).find("Cannot move object k during a physics step"));
+	EXPECT_FLOAT_EQ(10.f, body("k")->GetPosition().y);
+	run("setPosition('k', 0, -30)");
+	EXPECT_FLOAT_EQ(-30.f, body("k")->GetPosition().y);
+}
+
+TEST_F(GameObjectOpsTest, LevelLimitsAreTruncatedAndFreezeWhatLeavesThem)
+{
+	host->setLevelLimits(-3.7f, 99.f, 12.9f, 99.f);
+	run("createBox('left', '', -3.5, 0, 1, 1, 1, 0, 0, true, false, 0)\n"
+		"createBox('inLeft', '', -2.9, 3, 1, 1, 1, 0, 0, true, false, 0)\n"
+		"createBox('right', '', 12.5, 6, 1, 1, 1, 0, 0, true, false, 0)\n"
+		"createBox('inRight', '', 11.9, 9, 1, 1, 1, 0, 0, true, false, 0)\n"
+		"setPhysicsEnabled(true)");
+	host->update(FRAME);
+	// Limits -3 and 12: -3.5 and 12.5 lie outside, -2.9 and 11.9 inside.
+	EXPECT_TRUE(isTrue("objects.world.left.frozen == true and objects.world.right.frozen == true"));
+	EXPECT_TRUE(isTrue("objects.world.inLeft.frozen == nil and objects.world.inRight.frozen == nil"));
+}
