@@ -2,6 +2,8 @@
 // tables, flags, refused shapes, and what a failed or repeated creation leaves.
 #include "support/WorldFixture.h"
 
+#include <lua/LuaException.h>
+
 #include <cmath>
 
 namespace
@@ -142,6 +144,10 @@ TEST_F(GameObjectsTest, PolygonsBox2DCannotTakeAreRefusedAndLeaveNothing)
 		run(std::string("clearVertices() ") + c.vertices);
 		EXPECT_EQ(c.message, runFailure("createPolygon('p', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)"));
 		EXPECT_EQ(nullptr, body("p"));
+		EXPECT_EQ(before, bodyCount());
+		// The level loader's native entry refuses the same list.
+		GameLua::RenderObjectData scratch{};
+		EXPECT_THROW(host->createPolygon(&scratch, "p", 0.f, 0.f, 1.f, 1.f, 1.f, 0.5f, 0.f), lua::LuaException);
 		EXPECT_EQ(before, bodyCount());
 		EXPECT_TRUE(isTrue("objects.world.p == nil"));
 	}
