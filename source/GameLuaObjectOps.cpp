@@ -71,7 +71,19 @@ void GameLua::setAngularVelocity(lang::String name, float w)
 	if (!body)
 		return;
 	requireFinite(name, "Angular velocity", {w});
+	// As with the linear velocity, Box2D 2.4.1 wakes a sleeping body that is set turning.
 	body->SetAngularVelocity(w);
+}
+
+void GameLua::setVelocity(lang::String name, float vx, float vy)
+{
+	b2Body* body = movable(getBody(name));
+	if (!body)
+		return;
+	requireFinite(name, "Velocity", {vx, vy});
+	// Box2D 2.4.1 wakes a sleeping body given a non-zero velocity; that is kept, so a
+	// resting projectile told to fly does fly.
+	body->SetLinearVelocity(b2Vec2(vx, vy));
 }
 
 void GameLua::setSleeping(lang::String name, bool sleeping)
