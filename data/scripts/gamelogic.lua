@@ -290,19 +290,158 @@ local function wrapHint()
 	hint.width = clippedText.widestLine
 end
 
--- Starts the first level: from its file when the game can load levels, else the demo's own.
-local function startLevel(auto)
-	setScenery()
-	local list = loadList or {}
-	local loaded = false
-	if try(loadLevelFile, (levelPath or "levels") .. "/" .. (list.firstLevel or "level1"), "") then
-		local ok, status = pcall(getLoadStatus)
-		loaded = ok and type(status) == "table" and (status.status == 1 or status.status == 2)
-			and try(loadLevel, list.firstLevel or "level1") and type(loadedObjects) == "table"
+-- Levels from their files --------------------------------------------------------------
+
+-- The demo's levels, in order: the first is a structure of blocks, the second has joints
+-- (a plank swinging on rods, a wheel on a motor, a lift, a welded column). F10 (the menu
+-- key) opens a menu to choose one; Escape (the back key) is the editing key: it saves
+-- the level as it stands, as Lua text, in the documents folder.
+local LEVELS = { "level1", "level2" }
+local SAVED_LEVEL = "edited_level"
+-- A broken block bursts into particles of its material.
+local BREAK_PARTICLES = { wood = "woodChips", stone = "stoneChips", light = "dust" }
+local BREAK_PARTICLE_COUNT = 12
+-- The level menu: a panel in the middle of the screen, a row a level.
+local MENU = { width = 380, top = 96, rowHeight = 28 }
+
+local levels = { current = 1, menuOpen = false }
+-- The player goes on with the level played last.
+if type(settings) == "table" and LEVELS[settings.level] then
+	levels.current = settings.level
+end
+
+-- The keys of a level description that "objects" keeps for saveLevel.
+local DESCRIPTION_KEYS = { "theme", "birdCameraData", "castleCameraData", "physicsToWorld", "counts",
+	"doNotWaitForMovingObjects", "themeSprites" }
+
+-- Makes the object of a level entry from its definition in blockTable.blocks.
+local function createLevelObject(name, entry)
+	local definition = type(blockTable) == "table" and type(blockTable.blocks) == "table"
+		and blockTable.blocks[entry.definition]
+	if type(definition) ~= "table" then
+		print("Unknown block definition: " .. tostring(entry.definition))
+		return
 	end
-	if not loaded then
+	local d = definition
+	if d.shape == "circle" then
+		createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution, false, 1)
+	else
+		createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction, d.restitution, true,
+			false, 1)
+	end
+	if type(entry.angle) == "number" and entry.angle ~= 0 then
+		setRotation(name, entry.angle)
+	end
+	local object = objects.world[name]
+	object.definition = entry.definition
+	object.material = d.material
+	object.strength = entry.strength or d.strength
+	object.defence = d.defence
+end
+
+-- Builds the level that loadLevel handed over: the ground, the objects, then the
+-- joints between them.
+local function buildLoadedLevel(name, level)
+	objects.world = {}
+	objects.joints = {}
+	for _, key in ipairs(DESCRIPTION_KEYS) do
+		objects[key] = level[key]
+	end
+	objects.levelWeather = level.weather
+	scoreTable = { blocks = { score = 0 } }
+	createBox("ground", "", 15, GROUND_Y + 1, 80, 2, 0, 0.8, 0, true, false, 0)
+	for name, entry in pairs(level.world or {}) do
+		createLevelObject(name, entry)
+	end
+	local jointCount = 0
+	for _, joint in pairs(level.joints or {}) do
+		createJoint(joint)
+		jointCount = jointCount + 1
+	end
+	setLevelLimits(-10, 0, 45, 0)
+	print("Built level " .. name .. " with " .. jointCount .. " joints\n")
+end
+
+-- Loads and builds level number index from its file; false when the file gives none.
+local function loadLevelNumber(index)
+	local name = LEVELS[index]
+	if not name or not try(loadLevelFile, (levelPath or "levels") .. "/" .. name, "") then
+		return false
+	end
+	local ok, status = pcall(getLoadStatus)
+	if not (ok and type(status) == "table" and (status.status == 1 or status.status == 2)) then
+		return false
+	end
+	loadLevel(name)
+	if type(loadedObjects) ~= "table" or type(loadedObjects.world) ~= "table" then
+		return false
+	end
+	buildLoadedLevel(name, loadedObjects)
+	return true
+end
+
+-- Motors that go back and forth turn at their limits.
+local function moveJoints()
+	for name, joint in pairs(objects.joints or {}) do
+		if type(joint) == "table" and joint.backAndForth == true then
+			checkJointLimits(name)
+		end
+	end
+end
+
+-- Saves the level as it stands now into the documents folder.
+local function saveEditedLevel()
+	setEditing(true)
+	local saved = try(saveLevel, SAVED_LEVEL)
+	setEditing(false)
+	state.message = saved and "LEVEL_SAVED" or "LEVEL_NOT_SAVED"
+	state.messageTime = 3
+end
+
+-- The rods of the distance joints, drawn over the world: the physics library keeps
+-- them straight, nothing draws them but this.
+local function drawRods()
+	for _, joint in pairs(objects.joints or {}) do
+		if type(joint) == "table" and joint.type == 1 then
+			local x1, y1, x2, y2 = joint.x1, joint.y1, joint.x2, joint.y2
+			if joint.coordType == 2 then
+				-- Body points; the frame publishes world anchors for the other kinds.
+				x1, y1 = getWorldPoint(joint.end1, joint.x1, joint.y1)
+				x2, y2 = getWorldPoint(joint.end2, joint.x2, joint.y2)
+			end
+			local sx1, sy1 = toScreen(x1, y1)
+			local sx2, sy2 = toScreen(x2, y2)
+			drawLine2D(sx1, sy1, sx2, sy2, 2, 60, 40, 20, 255)
+		end
+	end
+end
+
+-- The menu row under the point, or nil.
+local function menuRowAt(x, y)
+	local left = (layout.width - MENU.width) / 2
+	if x < left or x > left + MENU.width then
+		return nil
+	end
+	local row = math.floor((y - MENU.top - MENU.rowHeight) / MENU.rowHeight) + 1
+	if row >= 1 and row <= #LEVELS then
+		return row
+	end
+	return nil
+end
+
+-- Starts level number index (the current one when none is given): from its file, or the
+-- demo's own when the file cannot be loaded.
+local function startLevel(auto, index)
+	setScenery()
+	levels.current = index or levels.current
+	if type(settings) == "table" then
+		settings.level = levels.current
+	end
+	if not loadLevelNumber(levels.current) then
 		buildLevel()
 	end
+	play.thrown = {}
+	play.flying = nil
 	view.scale = WORLD_SCALE
 	view.x = 0
 	zoomLevel = WORLD_SCALE
@@ -382,6 +521,7 @@ local function updatePlay(dt)
 	if play.auto and pressed() then
 		play.auto = false
 	end
+	moveJoints()
 	followZoom()
 	extendTrail()
 	followBall(dt)
@@ -461,6 +601,53 @@ local function drawPlay()
 	drawHint()
 end
 
+-- The level menu and the editing key; true while the menu has the input.
+local function updateLevelMenu()
+	if keyPressed.KEY_MENU then
+		levels.menuOpen = not levels.menuOpen
+		if state.mode == "level" then
+			setPhysicsEnabled(not levels.menuOpen)
+		end
+		return true
+	end
+	if keyPressed.KEY_BACK and state.mode == "level" and not levels.menuOpen then
+		saveEditedLevel()
+	end
+	if not levels.menuOpen then
+		return false
+	end
+	local row = keyPressed.LBUTTON and menuRowAt(cursor.x, cursor.y)
+	if row then
+		levels.menuOpen = false
+		startLevel(false, row)
+		state.mode = "level"
+	end
+	return true
+end
+
+-- The menu when it is open, the key that opens it, and the last message in a level.
+local function drawLevelMenu()
+	if state.mode == "level" and state.message then
+		res.drawString(TEXTS, state.message, layout.width / 2, layout.height - 40, "TOP", "HCENTER")
+	end
+	if not levels.menuOpen then
+		res.drawString(TEXTS, "MENU_KEY", 8, layout.height - 20, "TOP", "LEFT")
+		return
+	end
+	local left = (layout.width - MENU.width) / 2
+	local bottom = MENU.top + MENU.rowHeight * (#LEVELS + 2)
+	drawRect(0, 0, 0, 0.75, left, MENU.top, left + MENU.width, bottom, false)
+	res.drawString(TEXTS, "LEVEL_MENU", layout.width / 2, MENU.top + 6, "TOP", "HCENTER")
+	for i in ipairs(LEVELS) do
+		local y = MENU.top + MENU.rowHeight * i
+		if i == levels.current then
+			drawRect(1, 1, 1, 0.2, left + 8, y + 2, left + MENU.width - 8, y + MENU.rowHeight - 2, false)
+		end
+		res.drawString(TEXTS, "LEVEL_" .. i, layout.width / 2, y + 6, "TOP", "HCENTER")
+	end
+	res.drawString(TEXTS, "MENU_HINT", layout.width / 2, bottom - MENU.rowHeight + 6, "TOP", "HCENTER")
+end
+
 function update(dt, dt2)
 	if layout.width ~= screenWidth or layout.height ~= screenHeight then
 		updateValues()
@@ -474,7 +661,9 @@ function update(dt, dt2)
 		end
 	end
 
-	if state.mode == "title" then
+	if updateLevelMenu() then
+		-- The menu has the input this frame.
+	elseif state.mode == "title" then
 		state.idleTime = state.idleTime + dt
 		local tapped = pressed()
 		if tapped or state.idleTime > IDLE_SECONDS then
@@ -490,12 +679,15 @@ function update(dt, dt2)
 	setRenderState(0, 0, 1, 1, 0, 0, 0)
 	if state.mode == "level" then
 		drawPlay()
+		drawRods()
+		drawLevelMenu()
 		return
 	end
 	drawScenery()
 	drawTitleBlocks()
 	drawLauncher()
 	drawTexts()
+	drawLevelMenu()
 end
 
 -- Physics callbacks --------------------------------------------------------------------
@@ -508,7 +700,19 @@ function removeBlocks()
 	end
 	for name, object in pairs(world) do
 		if type(object) == "table" and type(object.strength) == "number" and object.strength <= 0 then
-			try(removeObject, name)
+			removeObject(name)
+			-- The block bursts where it stood, and leaves the level for good.
+			world[name] = nil
+			local kind = BREAK_PARTICLES[object.material]
+			if kind then
+				local width = (object.width or 1) * PIXELS_PER_UNIT
+				local height = (object.height or 1) * PIXELS_PER_UNIT
+				_G.particles.addParticles(kind, BREAK_PARTICLE_COUNT, object.x * PIXELS_PER_UNIT,
+					object.y * PIXELS_PER_UNIT, width, height, object.angle or 0, false, false)
+			end
+			if type(settings) == "table" then
+				settings.blocksBroken = (settings.blocksBroken or 0) + 1
+			end
 		end
 	end
 end

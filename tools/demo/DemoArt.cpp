@@ -174,6 +174,25 @@ PngImage ball(int size, const Colour& colour)
 	return image;
 }
 
+/** A wooden wheel with a rim, a hub and four spokes, so that its turning shows. */
+PngImage wheel(int size)
+{
+	PngImage image(size, size);
+	const float c = size / 2.f;
+	const float r = c - 0.5f;
+	fill(&image, [=](float x, float y) { return (x - c) * (x - c) + (y - c) * (y - c) <= r * r; },
+		[=](float x, float y) {
+			const float dx = x - c;
+			const float dy = y - c;
+			const float d = std::sqrt(dx * dx + dy * dy);
+			const bool spoke = std::fabs(dx) < 2.f || std::fabs(dy) < 2.f;
+			if (d > r - 4.f || d < 5.f || spoke)
+				return rgb(92, 56, 26);
+			return mix(rgb(190, 132, 70), rgb(150, 98, 48), noise(x, y, 4, 7));
+		});
+	return image;
+}
+
 PngImage softCircle(int size, const Colour& colour)
 {
 	PngImage image(size, size);
@@ -323,6 +342,7 @@ void DemoArt::drawAll(const std::string& folder)
 	save(ball(30, rgb(214, 52, 44)), folder, "ball.png");
 	save(ball(20, rgb(60, 110, 210)), folder, "ball_small.png");
 	save(launcher(), folder, "launcher.png");
+	save(wheel(50), folder, "wheel.png");
 
 	// Particles.
 	save(wood(8, 6), folder, "chip_wood.png");
