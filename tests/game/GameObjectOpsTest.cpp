@@ -1,7 +1,7 @@
 // Operations on existing objects by name: turning and moving them in the body, the
 // mirror table and the drawn pose at once, their flags and materials, pushes that
 // reach only dynamic bodies, point conversions, and the level limits the frame reads.
-#include "support/HostFixture.h"
+#include "support/WorldFixture.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@ namespace
 
 const float FRAME = 1.f / 30.f;
 
-class GameObjectOpsTest : public gametest::HostTest
+class GameObjectOpsTest : public gametest::WorldTest
 {
 protected:
 	GameObjectOpsTest()
@@ -128,7 +128,7 @@ TEST_F(GameObjectOpsTest, PointsConvertBetweenTheWorldAndABody)
 	EXPECT_NEAR(1.0, number("ax"), 1e-6) << "x of the body points along world y";
 	EXPECT_NEAR(3.0, number("ay"), 1e-6);
 	EXPECT_TRUE(isTrue("gx == 4 and gy == 5")) << "a name no object has leaves the point";
-	EXPECT_EQ(0u, failure("getLocalPoint('b', '1', 2)").find("Excepted type NUMBER at stack position 2"));
+	EXPECT_EQ(0u, runFailure("getLocalPoint('b', '1', 2)").find("Excepted type NUMBER at stack position 2"));
 }
 
 TEST_F(GameObjectOpsTest, UnknownNamesChangeNothingAndAddNoObject)
@@ -138,7 +138,7 @@ TEST_F(GameObjectOpsTest, UnknownNamesChangeNothingAndAddNoObject)
 		"setObjectParameter('ghost', 2, 0)", "setMaterial('ghost', 'wood')", "setSprite('ghost', 'x')",
 		"setTexture('ghost', 'x')", "result = getAngle('ghost')"};
 	for (const std::string& call : calls)
-		EXPECT_EQ("", failure(call)) << call;
+		EXPECT_EQ("", runFailure(call)) << call;
 	EXPECT_EQ(0.0, number("getAngle('ghost')"));
 	EXPECT_EQ(nullptr, body("ghost"));
 	// The frame walks the object table: an entry without a record would fail it.
@@ -160,7 +160,7 @@ TEST_F(GameObjectOpsTest, NumbersThatAreNotFiniteAreRefused)
 		{"applyImpulse('b', 0, 0, 1/0, 0)", "Impulse for object b is not a finite number"},
 	};
 	for (const auto& c : cases)
-		EXPECT_NE(std::string::npos, failure(c.call).find(c.message)) << c.call;
+		EXPECT_NE(std::string::npos, runFailure(c.call).find(c.message)) << c.call;
 	EXPECT_FLOAT_EQ(1.f, body("b")->GetPosition().x);
 	EXPECT_TRUE(std::isfinite(body("b")->GetAngle()));
 }
