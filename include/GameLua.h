@@ -264,6 +264,12 @@ public:
 
 	/** The named object's body, or null. */
 	b2Body* getBody(const lang::String& name);
+	/**
+	 * The three build the body of a new object for the record, after checking what
+	 * Box2D cannot take (numbers that are not finite, shapes without area, a polygon
+	 * outside 3 to 8 points, a world in its step); a refusal throws lua::LuaException
+	 * and makes nothing.
+	 */
 	b2Body* createBox(RenderObjectData* record, const lang::String& name, float x, float y, float width, float height,
 		float density, float friction, float restitution);
 	b2Body* createPolygon(RenderObjectData* record, const lang::String& name, float x, float y, float width,
@@ -473,8 +479,6 @@ private:
 
 	/** The named object's record, or null; never adds an entry. */
 	RenderObjectData* findObject(const lang::String& name) const;
-	/** objects.world for a new object; refuses while the world is locked. */
-	lua::LuaTable worldForNewObject(const lang::String& name);
 	/** Stores a complete new object under its name, replacing an older one of that name. */
 	void storeObject(RenderObjectData* record, lua::LuaTable& world, const lua::LuaTable& table);
 	void removeObjectNow(const lang::String& name);

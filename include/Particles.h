@@ -17,9 +17,10 @@ public:
 	Particles() {}
 	~Particles() {}
 
-	/** Until the effects exist there is nothing to draw or clear. */
+	/** Until the effects exist there is nothing to draw, clear or move. */
 	void draw(gr::Context*, bool) {}
 	void clearAll() {}
+	void update(float, bool) {}
 
 private:
 	Particles(const Particles&) = delete;

@@ -4,6 +4,8 @@
 
 #include "GameApp.h"
 
+#include <Particles.h>
+
 #include <audio/common/AudioOutput.h>
 #include <box2d/box2d.h>
 #include <framework/App.h>
@@ -158,6 +160,16 @@ void GameLua::update(float dt)
 	}
 
 	call<float, float>("update", dt, dt);
+
+	// The scripts' "update" may have switched physics off; with menu particles on as
+	// well, the particles move twice this frame.
+	if (m_particles)
+	{
+		if (m_physicsEnabled)
+			m_particles->update(dt, true);
+		if (isBoolean("enableMenuParticles") && getBoolean("enableMenuParticles"))
+			m_particles->update(dt, false);
+	}
 }
 
 void GameLua::stepWorld(float step)

@@ -25,7 +25,7 @@
 
 #include <box2d/box2d.h>
 #include <framework/App.h>
-#include <framework/OSInterface.h>
+#include <framework/support/FakeOSInterface.h>
 #include <game/Anchor.h>
 #include <game/LuaResources.h>
 #include <game/Resources.h>
@@ -69,29 +69,6 @@ b2Vec2 boxPosition(int i)
 {
 	return b2Vec2(1.6f + static_cast<float>(i % COLUMNS) * SPACING, 12.f - static_cast<float>(i / COLUMNS) * SPACING);
 }
-
-/** An OS interface that answers nothing; the host asks it for no more than that. */
-class QuietOS : public framework::OSInterface
-{
-public:
-	explicit QuietOS(const std::string& dataPath) : m_dataPath(dataPath.c_str()) {}
-	void loadShaders(const lang::String&, bool) override {}
-	lang::String getDefaultDataPath() override { return m_dataPath; }
-	void setResolution(int, int) override {}
-	void setOrientation(gr::Context::OrientationType) override {}
-	void allowSleep(bool) override {}
-	bool isSilentProfile() override { return true; }
-	void startUpdate() override {}
-	void stopUpdate() override {}
-	void setFullscreen(bool) override {}
-	bool isFullscreen() const override { return true; }
-	bool captureMouse(bool) override { return false; }
-	bool isMouseCaptured() const override { return false; }
-	void setCursor(const lang::String&) override {}
-
-private:
-	lang::String m_dataPath;
-};
 
 /** An application whose frames the benchmark runs itself. */
 class BenchApp : public framework::App
@@ -210,7 +187,7 @@ class HostPile
 {
 public:
 	HostPile(const Folder& folder, gr::Context* context, int count, bool drawing) :
-		m_os(folder.path()), m_app(&m_os), m_lua(new lua::LuaState), m_resources(new game::LuaResources(m_lua, context))
+		m_os(folder.path().c_str()), m_app(&m_os), m_lua(new lua::LuaState), m_resources(new game::LuaResources(m_lua, context))
 	{
 		GameKeys keys;
 		keys.contentKey = lang::Array<unsigned char>(GameKeys::KEY_SIZE, 1);
@@ -234,7 +211,7 @@ public:
 	int moved() const { return static_cast<int>(m_host->getNumber("moved")); }
 
 private:
-	QuietOS m_os;
+	frameworktest::FakeOSInterface m_os;
 	BenchApp m_app;
 	lang::Ptr<lua::LuaState> m_lua;
 	lang::Ptr<game::LuaResources> m_resources;
@@ -336,33 +313,60 @@ void runFrames(Pile& pile, gr::Context* context, bool drawing)
 	}
 }
 
+/** Pixels of the last frame in the boxes' fill colour: the drawing side must show them. */
+int boxPixels()
+{
+	std::vector<unsigned char> rgba(static_cast<size_t>(WIDTH) * HEIGHT * 4);
+	glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+	int count = 0;
+	for (size_t i = 0; i < rgba.size(); i += 4)
+	{
+		if (std::abs(rgba[i] - 0xC0) < 24 && std::abs(rgba[i + 1] - 0x80) < 24 && std::abs(rgba[i + 2] - 0x40) < 24)
+			++count;
+	}
+	return count;
+}
+
+/** Iterations of a fresh pile run for FRAMES frames each; making and ending the pile is not timed. */
+template <class MakePile>
+void runPiles(benchmark::State& state, gr::Context* context, bool drawing, MakePile makePile)
+{
+	int moved = 0;
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		auto pile = makePile();
+		state.ResumeTiming();
+		runFrames(*pile, context, drawing);
+		state.PauseTiming();
+		if (drawing && boxPixels() == 0)
+		{
+			state.SkipWithError("no box was drawn");
+			return;
+		}
+		moved = pile->moved();
+		pile.reset();
+		state.ResumeTiming();
+	}
+	state.counters["moved_at_end"] = moved;
+}
+
 void Game(benchmark::State& state)
 {
 	const int count = static_cast<int>(state.range(0));
 	const bool drawing = state.range(1) != 0;
 	Folder folder;
 	Screen screen;
-	int moved = 0;
 	try
 	{
-		for (auto _ : state)
-		{
-			state.PauseTiming();
-			std::unique_ptr<HostPile> pile(new HostPile(folder, screen.context, count, drawing));
-			state.ResumeTiming();
-			runFrames(*pile, screen.context, drawing);
-			state.PauseTiming();
-			moved = pile->moved();
-			pile.reset();
-			state.ResumeTiming();
-		}
+		runPiles(state, screen.context, drawing, [&] {
+			return std::unique_ptr<HostPile>(new HostPile(folder, screen.context, count, drawing));
+		});
 	}
 	catch (const lang::Exception& e)
 	{
 		state.SkipWithError(e.getMessage().format().c_str());
-		return;
 	}
-	state.counters["moved_at_end"] = moved;
 }
 
 void Box2D(benchmark::State& state)
@@ -377,19 +381,8 @@ void Box2D(benchmark::State& state)
 	resources->getResources()->setPath(folder.path().c_str());
 	resources->getResources()->createSpriteSheet("box.dat", false);
 	game::Sprite* sprite = drawing ? resources->getResources()->getSprite("box") : nullptr;
-	int moved = 0;
-	for (auto _ : state)
-	{
-		state.PauseTiming();
-		std::unique_ptr<Box2DPile> pile(new Box2DPile(screen.context, sprite, count));
-		state.ResumeTiming();
-		runFrames(*pile, screen.context, drawing);
-		state.PauseTiming();
-		moved = pile->moved();
-		pile.reset();
-		state.ResumeTiming();
-	}
-	state.counters["moved_at_end"] = moved;
+	runPiles(state, screen.context, drawing,
+		[&] { return std::unique_ptr<Box2DPile>(new Box2DPile(screen.context, sprite, count)); });
 }
 
 void sizes(benchmark::internal::Benchmark* b)

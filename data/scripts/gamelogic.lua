@@ -166,7 +166,7 @@ local MIN_SCALE = 0.5
 local MAX_SCALE = 1.6
 local GROUND_Y = 0
 local THEME = "meadow"
-local IDLE_SECONDS = 2
+local IDLE_SECONDS = 1
 -- The launcher's fork in world units, the farthest pull in pixels and the speed a
 -- pixel of pull gives.
 local FORK = { x = 5, y = -4.1 }
@@ -402,7 +402,7 @@ local function updatePlay(dt)
 	local fx, fy = forkOnScreen()
 	if play.auto then
 		play.autoTime = play.autoTime + dt
-		if play.autoTime > 1 then
+		if play.autoTime > 0.5 then
 			play.autoTime = 0
 			-- Aimed at the wooden frame, a little higher with each throw.
 			throw(-58, 12 + (play.balls % 3) * 4)

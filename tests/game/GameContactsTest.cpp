@@ -153,6 +153,22 @@ TEST_F(GameContactsTest, BlocksDamageEachOtherAndEarnTenPointsADamageUnit)
 	}
 }
 
+TEST_F(GameContactsTest, AProjectileWithoutMassBreaksThroughWithoutDividingByIt)
+{
+	// A kinematic projectile has no mass: the legacy rule's fraction would be 17.5 x 1 / 0.
+	run("createBox('k', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		"createBox('p', '', -0.9, 0, 1, 1, 1, 0.5, 0, true, true, 0)\n"
+		"objects.world.k.strength = 1\nobjects.world.p.useLegacyCollisionPath = true\n");
+	body("p")->SetType(b2_kinematicBody);
+	body("p")->SetLinearVelocity(b2Vec2(3.f, 0.f));
+	body("k")->SetLinearVelocity(b2Vec2(-20.f, 0.f));
+	host->update(FRAME);
+	ASSERT_EQ(1, hitCount());
+	EXPECT_FLOAT_EQ(2.f, number("hits[1][3]"));
+	EXPECT_TRUE(isTrue("objects.world.k.strength == -1"));
+	EXPECT_EQ(b2Vec2(3.f, 0.f), body("p")->GetLinearVelocity());
+}
+
 TEST_F(GameContactsTest, OfTwoProjectilesTheFasterGivesTheImpactAndAtEqualSpeedTheSecond)
 {
 	run("createBox('a', '', -0.45, 0, 1, 1, 1, 0, 0, true, true, 0)\n"

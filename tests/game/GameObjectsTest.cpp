@@ -2,6 +2,8 @@
 // tables, flags, refused shapes, and what a failed or repeated creation leaves.
 #include "support/WorldFixture.h"
 
+#include <lua/LuaException.h>
+
 #include <cmath>
 
 namespace
@@ -143,6 +145,10 @@ TEST_F(GameObjectsTest, PolygonsBox2DCannotTakeAreRefusedAndLeaveNothing)
 		EXPECT_EQ(c.message, runFailure("createPolygon('p', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)"));
 		EXPECT_EQ(nullptr, body("p"));
 		EXPECT_EQ(before, bodyCount());
+		// The level loader's native entry refuses the same list.
+		GameLua::RenderObjectData scratch{};
+		EXPECT_THROW(host->createPolygon(&scratch, "p", 0.f, 0.f, 1.f, 1.f, 1.f, 0.5f, 0.f), lua::LuaException);
+		EXPECT_EQ(before, bodyCount());
 		EXPECT_TRUE(isTrue("objects.world.p == nil"));
 	}
 }
@@ -198,6 +204,16 @@ TEST_F(GameObjectsTest, ANameInUseGetsTheNewObjectAndTheOldOneGoes)
 	EXPECT_EQ(b2_staticBody, body("o")->GetType());
 	EXPECT_TRUE(isTrue("objects.world.o ~= old and objects.world.o.sprite == 'second' and old.sprite == 'first'"));
 	EXPECT_TRUE(record("o")->rolling);
+
+	// A physics joint on the old body goes with it.
+	run("createBox('other', '', 10, 0, 1, 1, 1, 0, 0, true, false, 0)");
+	b2World* world = body("o")->GetWorld();
+	b2WeldJointDef weld;
+	weld.Initialize(body("o"), body("other"), b2Vec2(7.f, 0.f));
+	world->CreateJoint(&weld);
+	run("createBox('o', 'third', 4, 0, 1, 1, 1, 0, 0, true, false, 0)");
+	EXPECT_EQ(0, world->GetJointCount());
+	EXPECT_EQ(before + 2, bodyCount());
 }
 
 TEST_F(GameObjectsTest, RemovingAnObjectKeepsItsLastTableAndLookupsAddNothing)
