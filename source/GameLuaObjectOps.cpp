@@ -71,7 +71,19 @@ void GameLua::setAngularVelocity(lang::String name, float w)
 	if (!body)
 		return;
 	requireFinite(name, "Angular velocity", {w});
+	// As with the linear velocity, Box2D 2.4.1 wakes a sleeping body that is set turning.
 	body->SetAngularVelocity(w);
+}
+
+void GameLua::setVelocity(lang::String name, float vx, float vy)
+{
+	b2Body* body = movable(getBody(name));
+	if (!body)
+		return;
+	requireFinite(name, "Velocity", {vx, vy});
+	// Box2D 2.4.1 wakes a sleeping body given a non-zero velocity; that is kept, so a
+	// resting projectile told to fly does fly.
+	body->SetLinearVelocity(b2Vec2(vx, vy));
 }
 
 void GameLua::setSleeping(lang::String name, bool sleeping)
@@ -190,23 +202,22 @@ float GameLua::getAngle(lang::String name)
 
 int GameLua::getWorldPoint(lua::LuaState* state)
 {
-	const lang::String name = state->toString(1);
-	const b2Vec2 point(state->toNumber(2), state->toNumber(3));
-	// A name that no object has leaves the point as it is.
-	const b2Body* body = getBody(name);
-	const b2Vec2 world = body ? body->GetWorldPoint(point) : point;
-	state->pushNumber(world.x);
-	state->pushNumber(world.y);
-	return 2;
+	return convertPoint(state, true);
 }
 
 int GameLua::getLocalPoint(lua::LuaState* state)
 {
+	return convertPoint(state, false);
+}
+
+int GameLua::convertPoint(lua::LuaState* state, bool toWorld)
+{
 	const lang::String name = state->toString(1);
 	const b2Vec2 point(state->toNumber(2), state->toNumber(3));
+	// A name that no object has leaves the point as it is.
 	const b2Body* body = getBody(name);
-	const b2Vec2 local = body ? body->GetLocalPoint(point) : point;
-	state->pushNumber(local.x);
-	state->pushNumber(local.y);
+	const b2Vec2 converted = !body ? point : toWorld ? body->GetWorldPoint(point) : body->GetLocalPoint(point);
+	state->pushNumber(converted.x);
+	state->pushNumber(converted.y);
 	return 2;
 }

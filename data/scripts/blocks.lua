@@ -26,17 +26,20 @@ damageFactors = {
 	},
 }
 
--- Themes: colours 0..255; a layer is { sheet, sprite, parallax, scale, tiled, x }.
+-- Themes: colours 0..255; a layer is { sheet, sprite, parallax, scale, tiled, x }. Layers
+-- stand on the horizon, world y 0: the level's ground has its top there.
 themes = {
 	meadow = {
-		color = { r = 150, g = 200, b = 245 },
+		-- The sky's own top colour, for whatever the sky leaves uncovered.
+		color = { r = 86, g = 152, b = 226 },
 		groundColor = { r = 104, g = 72, b = 42 },
 		bgLayers = {
-			{ "scenery", "sky", 0.0, 1.0, true },
+			{ "scenery", "sky", 0.0, 1.5, true },
 			{ "scenery", "hills", 0.3, 1.0, true },
 		},
 		fgLayers = {
 			{ "scenery", "ground", 1.0, 1.0 },
+			{ "scenery", "grass", 1.25, 1.0 },
 		},
 	},
 }

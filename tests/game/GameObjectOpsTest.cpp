@@ -109,9 +109,14 @@ TEST_F(GameObjectOpsTest, PushesReachDynamicBodiesAndWakeThem)
 	EXPECT_EQ(0.f, body("wall")->GetAngularVelocity());
 	EXPECT_FALSE(body("k")->IsAwake());
 	EXPECT_EQ(0.f, body("k")->GetLinearVelocity().y) << "sleeping clears velocity and force";
-	run("setAngularVelocity('k', 3)\nsetSleeping('k', false)");
+	// Box2D 2.4.1 wakes a sleeping body given a velocity; a static one keeps still.
+	run("setAngularVelocity('k', 3)");
 	EXPECT_TRUE(body("k")->IsAwake());
 	EXPECT_EQ(3.f, body("k")->GetAngularVelocity());
+	run("setSleeping('k', true)\nsetVelocity('k', 1, 2)\nsetVelocity('wall', 1, 2)");
+	EXPECT_TRUE(body("k")->IsAwake());
+	EXPECT_EQ(b2Vec2(1.f, 2.f), body("k")->GetLinearVelocity());
+	EXPECT_EQ(b2Vec2(0.f, 0.f), body("wall")->GetLinearVelocity());
 }
 
 TEST_F(GameObjectOpsTest, PointsConvertBetweenTheWorldAndABody)
@@ -140,6 +145,9 @@ TEST_F(GameObjectOpsTest, UnknownNamesChangeNothingAndAddNoObject)
 	for (const std::string& call : calls)
 		EXPECT_EQ("", runFailure(call)) << call;
 	EXPECT_EQ(0.0, number("getAngle('ghost')"));
+	// A sheet that is not loaded gives an object no mask.
+	run("setTexture('b', 'no such sheet')");
+	EXPECT_EQ(nullptr, record("b")->texture);
 	EXPECT_EQ(nullptr, body("ghost"));
 	// The frame walks the object table: an entry without a record would fail it.
 	run("setPhysicsEnabled(true)");
@@ -156,6 +164,7 @@ TEST_F(GameObjectOpsTest, NumbersThatAreNotFiniteAreRefused)
 		{"setPosition('b', 0/0, 1)", "Position for object b is not a finite number"},
 		{"setRotation('b', 1/0)", "Angle for object b is not a finite number"},
 		{"setAngularVelocity('b', -1/0)", "Angular velocity for object b is not a finite number"},
+		{"setVelocity('b', 1, 0/0)", "Velocity for object b is not a finite number"},
 		{"applyForce('b', 0/0, 0, 0, 0)", "Force for object b is not a finite number"},
 		{"applyImpulse('b', 0, 0, 1/0, 0)", "Impulse for object b is not a finite number"},
 	};
