@@ -428,15 +428,3 @@ void GameLua::setMaxTranslation(float value)
 		refuse(lang::Format("setMaxTranslation needs a finite number greater than 0, not {0}", value));
 	b2_maxTranslation = value;
 }
-
-void GameLua::setVelocity(lang::String name, float vx, float vy)
-{
-	b2Body* body = getBody(name);
-	if (!body || body->GetType() == b2_staticBody)
-		return;
-	if (!(std::isfinite(vx) && std::isfinite(vy)))
-		refuse(lang::Format("Velocity for object {0} is not a finite number", name));
-	// Box2D 2.4.1 wakes a body that is given a non-zero velocity, and that is kept:
-	// a sleeping projectile told to fly must fly.
-	body->SetLinearVelocity(b2Vec2(vx, vy));
-}
