@@ -518,6 +518,9 @@ private:
 	/** The named object's body, or null; never enters the name in the object table. */
 	b2Body* findBody(const lang::String& name) const;
 
+	/** "getWorldPoint" and "getLocalPoint": name, x and y from the stack, the other point's x and y pushed. */
+	int convertPoint(lua::LuaState* state, bool toWorld);
+
 	// Drawing of the world's parts (GameLuaDrawing.cpp, GameLuaThemes.cpp, GameLuaTrajectories.cpp)
 
 	/** How a layer's row of tiles is placed: see drawLayerTiles. */

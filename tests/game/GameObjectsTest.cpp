@@ -278,4 +278,5 @@ TEST_F(GameObjectsTest, AVelocityWakesASleepingBodyAndLeavesAStaticOneAlone)
 	EXPECT_TRUE(body("ball")->IsAwake());
 	EXPECT_EQ(b2Vec2(2.f, -1.f), body("ball")->GetLinearVelocity());
 	EXPECT_EQ(b2Vec2(0.f, 0.f), body("wall")->GetLinearVelocity());
+	EXPECT_EQ("Velocity for object ball is not a finite number", runFailure("setVelocity('ball', 0/0, 0)"));
 }
