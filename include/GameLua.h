@@ -274,6 +274,12 @@ public:
 
 	/** The named object's body, or null. */
 	b2Body* getBody(const lang::String& name);
+	/**
+	 * The three build the body of a new object for the record, after checking what
+	 * Box2D cannot take (numbers that are not finite, shapes without area, a polygon
+	 * outside 3 to 8 points, a world in its step); a refusal throws lua::LuaException
+	 * and makes nothing.
+	 */
 	b2Body* createBox(RenderObjectData* record, const lang::String& name, float x, float y, float width, float height,
 		float density, float friction, float restitution);
 	b2Body* createPolygon(RenderObjectData* record, const lang::String& name, float x, float y, float width,
@@ -495,8 +501,6 @@ private:
 
 	/** The named object's record, or null; never adds an entry. */
 	RenderObjectData* findObject(const lang::String& name) const;
-	/** objects.world for a new object; refuses while the world is locked. */
-	lua::LuaTable worldForNewObject(const lang::String& name);
 	/** Stores a complete new object under its name, replacing an older one of that name. */
 	void storeObject(RenderObjectData* record, lua::LuaTable& world, const lua::LuaTable& table);
 	void removeObjectNow(const lang::String& name);
@@ -513,6 +517,9 @@ private:
 
 	/** The named object's body, or null; never enters the name in the object table. */
 	b2Body* findBody(const lang::String& name) const;
+
+	/** "getWorldPoint" and "getLocalPoint": name, x and y from the stack, the other point's x and y pushed. */
+	int convertPoint(lua::LuaState* state, bool toWorld);
 
 	// Drawing of the world's parts (GameLuaDrawing.cpp, GameLuaThemes.cpp, GameLuaTrajectories.cpp)
 

@@ -4,6 +4,7 @@
 #include <GameLua.h>
 
 #include "GameFlurry.h"
+#include "ReadWhole.h"
 
 #include <encrypt.h>
 #include <framework/App.h>
@@ -34,27 +35,10 @@ typedef lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> > E
 // No script or table file comes near this; a larger one is refused before it is read.
 const int s_maxFileSize = 64 << 20;
 
-lang::Array<unsigned char> readAll(io::InputStream& in)
-{
-	const int size = in.available();
-	if (size < 0 || size > s_maxFileSize)
-		lang::throwError<io::IOException>(lang::Format("File {0} is too large", in.toString()));
-	lang::Array<unsigned char> bytes(size);
-	int got = 0;
-	while (got < size)
-	{
-		const int n = in.read(bytes.data() + got, size - got);
-		if (n <= 0)
-			lang::throwError<io::IOException>(lang::Format("Failed to read {1} bytes from {0}", in.toString(), size));
-		got += n;
-	}
-	return bytes;
-}
-
 lang::Array<unsigned char> decryptOrThrow(const lang::Array<unsigned char>& key, io::InputStream& in)
 {
 	lang::Array<unsigned char> plain;
-	if (!decrypt(key, readAll(in), plain))
+	if (!decrypt(key, readWhole(in, s_maxFileSize, in.toString()), plain))
 		lang::throwError<lang::Exception>(lang::Exception(lang::Format("Failed to decrypt {0}", in.toString())));
 	return plain;
 }
@@ -157,7 +141,7 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 	try
 	{
 		io::AppDataInputStream in(fileName);
-		if (!decrypt(saveKey, readAll(in), plain))
+		if (!decrypt(saveKey, readWhole(in, s_maxFileSize, in.toString()), plain))
 		{
 			// Another key or a damaged file: an empty table now, and the file kept
 			// aside so that saving the empty table does not destroy it.

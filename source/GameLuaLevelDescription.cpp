@@ -22,6 +22,34 @@
 namespace
 {
 
+/** A key of the level description and where saveLevel takes it from in "objects". */
+struct LevelKey
+{
+	enum Kind
+	{
+		TEXT,
+		NUMBER,
+		BOOLEAN,
+		TABLE
+	};
+	const char* from;
+	const char* to;
+	Kind kind;
+};
+
+// In the order of the level description; "world" is built apart.
+const LevelKey s_levelKeys[] = {
+	{"theme", "theme", LevelKey::TEXT},
+	{"birdCameraData", "birdCameraData", LevelKey::TABLE},
+	{"levelWeather", "weather", LevelKey::TABLE},
+	{"castleCameraData", "castleCameraData", LevelKey::TABLE},
+	{"physicsToWorld", "physicsToWorld", LevelKey::NUMBER},
+	{"joints", "joints", LevelKey::TABLE},
+	{"counts", "counts", LevelKey::TABLE},
+	{"doNotWaitForMovingObjects", "doNotWaitForMovingObjects", LevelKey::BOOLEAN},
+	{"themeSprites", "themeSprites", LevelKey::TABLE},
+};
+
 // The keys of an object's entry in a saved level that are written only when the
 // object's table holds a number under them.
 const char* const s_optionalObjectKeys[] = {"strength", "owner", "startNumber"};
@@ -119,24 +147,29 @@ void GameLua::saveLevel(lang::String name)
 {
 	lua::LuaTable level(m_state);
 	const lua::LuaTable& objects = m_objectsTable;
-	if (objects.isString("theme"))
-		level.setString("theme", objects.getString("theme"));
-	if (objects.isTable("birdCameraData"))
-		level.setTable("birdCameraData", objects.getTable("birdCameraData"));
-	if (objects.isTable("levelWeather"))
-		level.setTable("weather", objects.getTable("levelWeather"));
-	if (objects.isTable("castleCameraData"))
-		level.setTable("castleCameraData", objects.getTable("castleCameraData"));
-	if (objects.isNumber("physicsToWorld"))
-		level.setNumber("physicsToWorld", objects.getNumber("physicsToWorld"));
-	if (objects.isTable("joints"))
-		level.setTable("joints", objects.getTable("joints"));
-	if (objects.isTable("counts"))
-		level.setTable("counts", objects.getTable("counts"));
-	if (objects.isBoolean("doNotWaitForMovingObjects"))
-		level.setBoolean("doNotWaitForMovingObjects", objects.getBoolean("doNotWaitForMovingObjects"));
-	if (objects.isTable("themeSprites"))
-		level.setTable("themeSprites", objects.getTable("themeSprites"));
+	for (const LevelKey& key : s_levelKeys)
+	{
+		switch (key.kind)
+		{
+		case LevelKey::TEXT:
+			if (objects.isString(key.from))
+				level.setString(key.to, objects.getString(key.from));
+			break;
+		case LevelKey::NUMBER:
+			if (objects.isNumber(key.from))
+				level.setNumber(key.to, objects.getNumber(key.from));
+			break;
+		case LevelKey::BOOLEAN:
+			if (objects.isBoolean(key.from))
+				level.setBoolean(key.to, objects.getBoolean(key.from));
+			break;
+		case LevelKey::TABLE:
+			// Tables go whole, with everything the scripts keep in them.
+			if (objects.isTable(key.from))
+				level.setTable(key.to, objects.getTable(key.from));
+			break;
+		}
+	}
 
 	lua::LuaTable world(m_state);
 	if (objects.isTable("world"))

@@ -8,6 +8,8 @@
 // it publishes, and only the newest load may publish.
 #include <GameLua.h>
 
+#include "ReadWhole.h"
+
 #include <LevelDownload.h>
 #include <LevelServerAnswer.h>
 #include <LevelText.h>
@@ -78,45 +80,6 @@ lang::String savedCopyName(const lang::String& date)
 	return name;
 }
 
-lang::Array<unsigned char> readFile(io::InputStream& in)
-{
-	const int size = in.available();
-	if (size < 0 || size > s_maxLevelSize)
-		lang::throwError<io::IOException>(lang::Format("Level file {0} is too large", in.toString()));
-	lang::Array<unsigned char> bytes(size);
-	int got = 0;
-	while (got < size)
-	{
-		const int n = in.read(bytes.data() + got, size - got);
-		if (n <= 0)
-			lang::throwError<io::IOException>(lang::Format("Failed to read {1} bytes from {0}", in.toString(), size));
-		got += n;
-	}
-	return bytes;
-}
-
-/**
- * The whole body of a reply whose Content-Length the stream has checked against
- * its limit. A reply without one, or one that ends early, fails: nothing is
- * allocated from a length the server did not state.
- */
-lang::Array<unsigned char> readBody(net::HttpFileInputStream& in, const char* what)
-{
-	const int size = in.available();
-	if (size < 0)
-		lang::throwError<io::IOException>(lang::Format("The {0} came without a Content-Length", what));
-	lang::Array<unsigned char> bytes(size);
-	int got = 0;
-	while (got < size)
-	{
-		const int n = in.read(bytes.data() + got, size - got);
-		if (n <= 0)
-			lang::throwError<io::IOException>(lang::Format("The {0} ended after {1} of {2} bytes", what, got, size));
-		got += n;
-	}
-	return bytes;
-}
-
 lang::Array<unsigned char> decryptLevel(const lang::Array<unsigned char>& key, const lang::Array<unsigned char>& cipher,
 	const lang::String& name)
 {
@@ -148,16 +111,19 @@ void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
 
 	// Each source's text is checked before it replaces the level stream, so a
 	// damaged source never leaves its text behind.
+	auto take = [this](io::InputStream& in, const lang::String& name, bool shipped, int status) {
+		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, name), name);
+		// Shipped levels may be precompiled; the player's copy may not.
+		checkLevel(plain, shipped ? lua::LuaState::CHUNK_ANY : lua::LuaState::CHUNK_SOURCE_ONLY);
+		Lock lock(m_levelMutex);
+		m_levelStream.reset(plain.data(), plain.size());
+		m_levelStreamShipped = shipped;
+		m_loadStatus = status;
+	};
 	try
 	{
 		io::FileInputStream in(io::PathName(m_app->path(levelPath + ".lua")).toString());
-		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readFile(in), in.toString());
-		// Shipped levels may be precompiled.
-		checkLevel(plain, lua::LuaState::CHUNK_ANY);
-		Lock lock(m_levelMutex);
-		m_levelStream.reset(plain.data(), plain.size());
-		m_levelStreamShipped = true;
-		m_loadStatus = LOAD_FROM_DATA;
+		take(in, in.toString(), true, LOAD_FROM_DATA);
 		return;
 	}
 	catch (const lang::Exception&)
@@ -169,12 +135,7 @@ void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
 	try
 	{
 		io::AppDataInputStream in(copyName);
-		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readFile(in), copyName);
-		checkLevel(plain, lua::LuaState::CHUNK_SOURCE_ONLY);
-		Lock lock(m_levelMutex);
-		m_levelStream.reset(plain.data(), plain.size());
-		m_levelStreamShipped = false;
-		m_loadStatus = LOAD_FROM_DOCUMENTS;
+		take(in, copyName, false, LOAD_FROM_DOCUMENTS);
 		return;
 	}
 	catch (const lang::Exception&)
@@ -222,7 +183,7 @@ void GameLua::loadLevelFileOnline(LevelDownload* download)
 		{
 			net::HttpFileInputStream in(download->getUrl(), "", LevelServerAnswer::MAX_SIZE, s_downloadDeadlineMillis,
 				cancel);
-			body = readBody(in, "level server's answer");
+			body = readWhole(in, LevelServerAnswer::MAX_SIZE, download->getUrl());
 		}
 		const lang::String text(reinterpret_cast<const char*>(body.data()), body.size());
 		lang::Debug::printf("Got response: %s\n", text.c_str());
@@ -258,7 +219,7 @@ void GameLua::loadLevelFileOnline(LevelDownload* download)
 		lang::Array<unsigned char> cipher;
 		{
 			net::HttpFileInputStream in(levelUrl, "", s_maxLevelSize, s_downloadDeadlineMillis, cancel);
-			cipher = readBody(in, "level file");
+			cipher = readWhole(in, s_maxLevelSize, levelUrl);
 		}
 		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, levelUrl);
 		// Downloaded text is never run precompiled, and it proves itself harmless

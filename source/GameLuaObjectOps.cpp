@@ -202,23 +202,22 @@ float GameLua::getAngle(lang::String name)
 
 int GameLua::getWorldPoint(lua::LuaState* state)
 {
-	const lang::String name = state->toString(1);
-	const b2Vec2 point(state->toNumber(2), state->toNumber(3));
-	// A name that no object has leaves the point as it is.
-	const b2Body* body = getBody(name);
-	const b2Vec2 world = body ? body->GetWorldPoint(point) : point;
-	state->pushNumber(world.x);
-	state->pushNumber(world.y);
-	return 2;
+	return convertPoint(state, true);
 }
 
 int GameLua::getLocalPoint(lua::LuaState* state)
 {
+	return convertPoint(state, false);
+}
+
+int GameLua::convertPoint(lua::LuaState* state, bool toWorld)
+{
 	const lang::String name = state->toString(1);
 	const b2Vec2 point(state->toNumber(2), state->toNumber(3));
+	// A name that no object has leaves the point as it is.
 	const b2Body* body = getBody(name);
-	const b2Vec2 local = body ? body->GetLocalPoint(point) : point;
-	state->pushNumber(local.x);
-	state->pushNumber(local.y);
+	const b2Vec2 converted = !body ? point : toWorld ? body->GetWorldPoint(point) : body->GetLocalPoint(point);
+	state->pushNumber(converted.x);
+	state->pushNumber(converted.y);
 	return 2;
 }

@@ -43,21 +43,21 @@ void checkCommon(const lang::String& name, float x, float y, float density, floa
 	checkFinite(name, "Restitution", restitution);
 }
 
-/** Area of the convex hull of the points (monotone chain); 0 for fewer than three. */
-float hullArea(lang::Array<b2Vec2> points)
+/** Area of the convex hull of at most 8 points (monotone chain); 0 for fewer than three. */
+float hullArea(const b2Vec2* given, int n)
 {
-	const int n = points.size();
 	if (n < 3)
 		return 0.f;
-	for (int i = 1; i < n; ++i)
+	b2Vec2 points[b2_maxPolygonVertices];
+	for (int i = 0; i < n; ++i)
 	{
-		const b2Vec2 p = points[i];
+		const b2Vec2 p = given[i];
 		int j = i - 1;
 		for (; j >= 0 && (points[j].x > p.x || (points[j].x == p.x && points[j].y > p.y)); --j)
 			points[j + 1] = points[j];
 		points[j + 1] = p;
 	}
-	lang::Array<b2Vec2> hull(2 * n);
+	b2Vec2 hull[2 * b2_maxPolygonVertices];
 	int k = 0;
 	for (int pass = 0; pass < 2; ++pass)
 	{
@@ -89,19 +89,20 @@ void checkPolygon(const lang::String& name, const lang::Array<math::float2>& ver
 			vertices.size()));
 	// The points Box2D keeps: those not within half a slop of an earlier one.
 	const float weld = 0.5f * b2_linearSlop;
-	lang::Array<b2Vec2> kept;
+	b2Vec2 kept[b2_maxPolygonVertices];
+	int count = 0;
 	for (int i = 0; i < vertices.size(); ++i)
 	{
 		const b2Vec2 v(vertices[i].x, vertices[i].y);
 		if (!v.IsValid())
 			refuse(lang::Format("Vertex {0} of polygon {1} is not a finite point", i + 1, name));
 		bool unique = true;
-		for (int j = 0; j < kept.size() && unique; ++j)
+		for (int j = 0; j < count && unique; ++j)
 			unique = b2DistanceSquared(v, kept[j]) >= weld * weld;
 		if (unique)
-			kept.add(v);
+			kept[count++] = v;
 	}
-	if (!(hullArea(kept) > MIN_AREA))
+	if (!(hullArea(kept, count) > MIN_AREA))
 		refuse(lang::Format("Polygon {0} has no area", name));
 }
 
@@ -137,8 +138,12 @@ private:
 	NewObject& operator=(const NewObject&) = delete;
 };
 
-b2Body* createBody(b2World* world, float x, float y, float density)
+b2Body* createBody(b2World* world, const lang::String& name, float x, float y, float density)
 {
+	// Box2D makes no body while it steps; a script called from a contact
+	// callback learns so here instead of finding a record without a body.
+	if (world->IsLocked())
+		refuse(lang::Format("Cannot create object {0} during a physics step", name));
 	b2BodyDef def;
 	def.type = density == 0.f ? b2_staticBody : b2_dynamicBody;
 	def.position.Set(x, y);
@@ -226,15 +231,6 @@ b2Body* GameLua::getBody(const lang::String& name)
 	return record ? record->body : nullptr;
 }
 
-lua::LuaTable GameLua::worldForNewObject(const lang::String& name)
-{
-	// Box2D makes no body while it steps; a script called from a contact
-	// callback learns so here instead of finding a record without a body.
-	if (m_world->IsLocked())
-		refuse(lang::Format("Cannot create object {0} during a physics step", name));
-	return m_objectsTable.getTable("world");
-}
-
 void GameLua::storeObject(RenderObjectData* record, lua::LuaTable& world, const lua::LuaTable& table)
 {
 	// An object of the same name goes, with its joints, before the new one takes
@@ -246,10 +242,13 @@ void GameLua::storeObject(RenderObjectData* record, lua::LuaTable& world, const 
 	m_objectMap[record->name] = record;
 }
 
-b2Body* GameLua::createBox(RenderObjectData* record, const lang::String&, float x, float y, float width,
+b2Body* GameLua::createBox(RenderObjectData* record, const lang::String& name, float x, float y, float width,
 	float height, float density, float friction, float restitution)
 {
-	b2Body* body = createBody(m_world, x, y, density);
+	checkCommon(name, x, y, density, friction, restitution);
+	if (!(width > 0.f && height > 0.f && std::isfinite(width * height) && width * height > MIN_AREA))
+		refuse(lang::Format("Box {0} needs a width and height greater than 0", name));
+	b2Body* body = createBody(m_world, name, x, y, density);
 	record->body = body;
 	b2PolygonShape shape;
 	shape.SetAsBox(width * 0.5f, height * 0.5f);
@@ -257,14 +256,16 @@ b2Body* GameLua::createBox(RenderObjectData* record, const lang::String&, float 
 	return body;
 }
 
-b2Body* GameLua::createPolygon(RenderObjectData* record, const lang::String&, float x, float y, float, float,
+b2Body* GameLua::createPolygon(RenderObjectData* record, const lang::String& name, float x, float y, float, float,
 	float density, float friction, float restitution)
 {
+	checkCommon(name, x, y, density, friction, restitution);
+	checkPolygon(name, m_polygonVertices);
 	b2Vec2 points[b2_maxPolygonVertices];
-	const int count = m_polygonVertices.size() < b2_maxPolygonVertices ? m_polygonVertices.size() : b2_maxPolygonVertices;
+	const int count = m_polygonVertices.size();
 	for (int i = 0; i < count; ++i)
 		points[i].Set(m_polygonVertices[i].x, m_polygonVertices[i].y);
-	b2Body* body = createBody(m_world, x, y, density);
+	b2Body* body = createBody(m_world, name, x, y, density);
 	record->body = body;
 	b2PolygonShape shape;
 	shape.Set(points, count);
@@ -272,10 +273,13 @@ b2Body* GameLua::createPolygon(RenderObjectData* record, const lang::String&, fl
 	return body;
 }
 
-b2Body* GameLua::createCircle(RenderObjectData* record, const lang::String&, float x, float y, float radius,
+b2Body* GameLua::createCircle(RenderObjectData* record, const lang::String& name, float x, float y, float radius,
 	float density, float friction, float restitution)
 {
-	b2Body* body = createBody(m_world, x, y, density);
+	checkCommon(name, x, y, density, friction, restitution);
+	if (!(radius > 0.f && std::isfinite(radius)))
+		refuse(lang::Format("Circle {0} needs a radius greater than 0", name));
+	b2Body* body = createBody(m_world, name, x, y, density);
 	record->body = body;
 	b2CircleShape shape;
 	shape.m_radius = radius;
@@ -286,11 +290,7 @@ b2Body* GameLua::createCircle(RenderObjectData* record, const lang::String&, flo
 void GameLua::createBoxLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
 	float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
 {
-	lua::LuaTable world = worldForNewObject(name);
-	checkCommon(name, x, y, density, friction, restitution);
-	if (!(width > 0.f && height > 0.f && std::isfinite(width * height) && width * height > MIN_AREA))
-		refuse(lang::Format("Box {0} needs a width and height greater than 0", name));
-
+	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
 	const b2Body* body = createBox(object.record, name, x, y, width, height, density, friction, restitution);
 	lua::LuaTable table = newObjectTable(m_state, name, sprite, "box", x, y);
@@ -310,10 +310,7 @@ void GameLua::createBoxLua(lang::String name, lang::String sprite, float x, floa
 void GameLua::createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
 	float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
 {
-	lua::LuaTable world = worldForNewObject(name);
-	checkCommon(name, x, y, density, friction, restitution);
-	checkPolygon(name, m_polygonVertices);
-
+	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
 	b2Body* body = createPolygon(object.record, name, x, y, width, height, density, friction, restitution);
 	lua::LuaTable table = newObjectTable(m_state, name, sprite, "polygon", x, y);
@@ -336,11 +333,7 @@ void GameLua::createPolygonLua(lang::String name, lang::String sprite, float x, 
 void GameLua::createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius, float density,
 	float friction, float restitution, bool isBird, float zOrder)
 {
-	lua::LuaTable world = worldForNewObject(name);
-	checkCommon(name, x, y, density, friction, restitution);
-	if (!(radius > 0.f && std::isfinite(radius)))
-		refuse(lang::Format("Circle {0} needs a radius greater than 0", name));
-
+	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
 	b2Body* body = createCircle(object.record, name, x, y, radius, density, friction, restitution);
 	lua::LuaTable table = newObjectTable(m_state, name, sprite, "circle", x, y);

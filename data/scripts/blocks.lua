@@ -11,6 +11,11 @@ blocks = {
 	light_box    = { shape = "box", sprite = "light_box",    width = 2,   height = 2,   material = "light", density = 0.5, friction = 0.3, restitution = 0.2, strength = 15, defence = 0 },
 	light_plank  = { shape = "box", sprite = "light_plank",  width = 4,   height = 0.5, material = "light", density = 0.5, friction = 0.3, restitution = 0.2, strength = 10, defence = 0 },
 	light_pillar = { shape = "box", sprite = "light_pillar", width = 0.5, height = 3,   material = "light", density = 0.5, friction = 0.3, restitution = 0.2, strength = 10, defence = 0 },
+	-- Fixed pieces that the joints of the second level hang from and turn on: without a
+	-- strength they never break.
+	stone_beam   = { shape = "box", sprite = "stone_plank",  width = 4,   height = 0.5, material = "stone", density = 0,   friction = 0.9, restitution = 0.0 },
+	stone_post   = { shape = "box", sprite = "stone_pillar", width = 0.5, height = 3,   material = "stone", density = 0,   friction = 0.9, restitution = 0.0 },
+	wheel        = { shape = "circle", sprite = "wheel", radius = 1.25, material = "wood", density = 1.0, friction = 0.9, restitution = 0.1 },
 }
 
 -- Projectiles: "damageFactors" names their entry below.
@@ -26,17 +31,20 @@ damageFactors = {
 	},
 }
 
--- Themes: colours 0..255; a layer is { sheet, sprite, parallax, scale, tiled, x }.
+-- Themes: colours 0..255; a layer is { sheet, sprite, parallax, scale, tiled, x }. Layers
+-- stand on the horizon, world y 0: the level's ground has its top there.
 themes = {
 	meadow = {
-		color = { r = 150, g = 200, b = 245 },
+		-- The sky's own top colour, for whatever the sky leaves uncovered.
+		color = { r = 86, g = 152, b = 226 },
 		groundColor = { r = 104, g = 72, b = 42 },
 		bgLayers = {
-			{ "scenery", "sky", 0.0, 1.0, true },
+			{ "scenery", "sky", 0.0, 1.5, true },
 			{ "scenery", "hills", 0.3, 1.0, true },
 		},
 		fgLayers = {
 			{ "scenery", "ground", 1.0, 1.0 },
+			{ "scenery", "grass", 1.25, 1.0 },
 		},
 	},
 }

@@ -170,19 +170,27 @@ end
 
 -- Level play ------------------------------------------------------------------------
 
--- The view: world units are 20 view pixels; the level is shown at this scale, with the
--- ground's top (world y 14) on the ground drawn by drawScenery.
+-- World units are 20 view pixels. The level's ground has its top on the horizon, world
+-- y 0, where the theme's layers stand; the view puts the horizon on the ground drawn on
+-- the title screen. The mouse wheel zooms between the two scale limits.
 local WORLD_SCALE = 0.8
-local GROUND_Y = 14
+local MIN_SCALE = 0.5
+local MAX_SCALE = 1.6
+local GROUND_Y = 0
+local THEME = "meadow"
 local IDLE_SECONDS = 1
 -- The launcher's fork in world units, the farthest pull in pixels and the speed a
 -- pixel of pull gives.
-local FORK = { x = 5, y = 9.9 }
+local FORK = { x = 5, y = -4.1 }
 local MAX_PULL = 60
 local SPEED_PER_PIXEL = 0.45
 -- A thrown ball leaves the world this long after its throw; the next one is ready then.
 local FLIGHT_SECONDS = 2.5
 local BALL = { sprite = "ball", radius = 0.75, density = 3, friction = 0.5, restitution = 0.3 }
+-- A flying ball leaves a dot of its trail every this many view pixels.
+local TRAIL_SPACING = 14
+-- The hint is wrapped to this width in pixels.
+local HINT_WIDTH = 240
 
 -- Materials of the demo's own level (a loaded level brings its block table).
 local MATERIALS = {
@@ -193,16 +201,21 @@ local MATERIALS = {
 -- { sprite, material, x, y, width, height }: a wooden frame on stone feet with light
 -- boxes inside and a stone cap, standing on the ground.
 local STRUCTURE = {
-	{ "stone_box", "stone", 15, 13, 2, 2 },
-	{ "wood_pillar", "wood", 17.25, 12.5, 0.5, 3 },
-	{ "wood_pillar", "wood", 20.75, 12.5, 0.5, 3 },
-	{ "light_box", "light", 19, 13, 2, 2 },
-	{ "wood_plank", "wood", 19, 10.75, 4, 0.5 },
-	{ "stone_box", "stone", 19, 9.5, 2, 2 },
-	{ "light_box", "light", 23.5, 13, 2, 2 },
-	{ "light_plank", "light", 23.5, 11.75, 4, 0.5 },
-	{ "wood_box", "wood", 23.5, 10.5, 2, 2 },
+	{ "stone_box", "stone", 15, -1, 2, 2 },
+	{ "wood_pillar", "wood", 17.25, -1.5, 0.5, 3 },
+	{ "wood_pillar", "wood", 20.75, -1.5, 0.5, 3 },
+	{ "light_box", "light", 19, -1, 2, 2 },
+	{ "wood_plank", "wood", 19, -3.25, 4, 0.5 },
+	{ "stone_box", "stone", 19, -4.5, 2, 2 },
+	{ "light_box", "light", 23.5, -1, 2, 2 },
+	{ "light_plank", "light", 23.5, -2.25, 4, 0.5 },
+	{ "wood_box", "wood", 23.5, -3.5, 2, 2 },
 }
+-- A brick wall behind the structure: static blocks in the shape of stone boxes showing
+-- the masonry mask, which lies fixed in the world across all of them.
+local WALL = { { 27, -1 }, { 29, -1 }, { 31, -1 }, { 28, -3 }, { 30, -3 }, { 29, -5 } }
+-- Clouds placed on the hills' layer: { id, x, y, scale } in view pixels.
+local CLOUDS = { { "cloud_1", 60, -230, 1.0 }, { "cloud_2", 420, -190, 0.7 } }
 
 local play = {
 	auto = false,     -- the game plays itself until the player presses
@@ -213,23 +226,28 @@ local play = {
 	flightTime = 0,
 	autoTime = 0,
 	thrown = {},      -- names of balls in the world, oldest first
+	flying = nil,     -- the ball whose trail is being drawn
+	lastDot = nil,    -- where its trail's last dot lies, view pixels
+	hit = false,      -- it has hit something: a puff marks the place
 }
 
--- The view's top edge in view pixels (its left edge is 0).
-local topLeftY = 0
+-- The view: its scale and its top-left corner in view pixels.
+local view = { scale = WORLD_SCALE, x = 0, y = 0 }
 
 -- A view pixel p shows on the screen at (p - top-left corner) x scale.
 local function toScreen(x, y)
-	return x * PIXELS_PER_UNIT * WORLD_SCALE, (y * PIXELS_PER_UNIT - topLeftY) * WORLD_SCALE
+	return (x * PIXELS_PER_UNIT - view.x) * view.scale, (y * PIXELS_PER_UNIT - view.y) * view.scale
 end
 
 local function toWorld(x, y)
-	return x / WORLD_SCALE / PIXELS_PER_UNIT, (y / WORLD_SCALE + topLeftY) / PIXELS_PER_UNIT
+	return (x / view.scale + view.x) / PIXELS_PER_UNIT, (y / view.scale + view.y) / PIXELS_PER_UNIT
 end
 
--- The view's top-left corner in view pixels that puts the ground on the drawn ground.
-local function viewTop()
-	return GROUND_Y * PIXELS_PER_UNIT - layout.groundTop / WORLD_SCALE
+-- Puts the horizon on the ground drawn on the screen, at the view's scale.
+local function placeView()
+	view.y = GROUND_Y * PIXELS_PER_UNIT - layout.groundTop / view.scale
+	setWorldScale(view.scale)
+	setTopLeft(view.x, view.y)
 end
 
 local function blockTableOfDemo()
@@ -238,7 +256,7 @@ local function blockTableOfDemo()
 	return { damageFactors = { ball = { damageMultiplier = multipliers, velocityMultiplier = keep } } }
 end
 
--- Builds the demo's level: the ground and the structure on it.
+-- Builds the demo's level: the ground, the structure on it and the wall behind.
 local function buildLevel()
 	objects.world = {}
 	objects.joints = {}
@@ -255,17 +273,192 @@ local function buildLevel()
 		object.strength = material.strength
 		object.defence = material.defence
 	end
+	for i, brick in ipairs(WALL) do
+		local name = "wall_" .. i
+		createBox(name, "stone_box", brick[1], brick[2], 2, 2, 0, 0.9, 0, true, false, 0)
+		setTexture(name, "masks")
+	end
 	setLevelLimits(-10, 0, 45, 0)
 end
 
--- Starts the first level: from its file when the game can load levels, else the demo's own.
-local function startLevel(auto)
-	-- The demo stands its own structure in the world; the level files are for the level
-	-- loader's own use.
-	buildLevel()
-	topLeftY = viewTop()
-	setWorldScale(WORLD_SCALE)
-	setTopLeft(0, topLeftY)
+-- The scenery of the level: the theme's layers and the clouds placed on the hills.
+local function setScenery()
+	-- The theme comes from "blocks.lua"; the demo's own block table has none.
+	if type(blockTable) ~= "table" or type(blockTable.themes) ~= "table" then
+		blockTable = nil
+	end
+	setTheme(THEME)
+	for _, cloud in ipairs(CLOUDS) do
+		createThemeSprite(cloud[1], "cloud", cloud[2], cloud[3], cloud[4], cloud[4], 0, 1)
+	end
+end
+
+-- The hint wrapped to its width in the current language, as lines.
+local hint = { lines = {}, width = 0 }
+
+local function wrapHint()
+	clipText(TEXTS, "HINT", HINT_WIDTH)
+	hint.lines = clippedText.lines
+	hint.width = clippedText.widestLine
+end
+
+-- Levels from their files --------------------------------------------------------------
+
+-- The demo's levels, in order: the first is a structure of blocks, the second has joints
+-- (a plank swinging on rods, a wheel on a motor, a lift, a welded column). F10 (the menu
+-- key) opens a menu to choose one; Escape (the back key) is the editing key: it saves
+-- the level as it stands, as Lua text, in the documents folder.
+local LEVELS = { "level1", "level2" }
+local SAVED_LEVEL = "edited_level"
+-- A broken block bursts into particles of its material.
+local BREAK_PARTICLES = { wood = "woodChips", stone = "stoneChips", light = "dust" }
+local BREAK_PARTICLE_COUNT = 12
+-- The level menu: a panel in the middle of the screen, a row a level.
+local MENU = { width = 380, top = 96, rowHeight = 28 }
+
+local levels = { current = 1, menuOpen = false }
+-- The player goes on with the level played last.
+if type(settings) == "table" and LEVELS[settings.level] then
+	levels.current = settings.level
+end
+
+-- The keys of a level description that "objects" keeps for saveLevel.
+local DESCRIPTION_KEYS = { "theme", "birdCameraData", "castleCameraData", "physicsToWorld", "counts",
+	"doNotWaitForMovingObjects", "themeSprites" }
+
+-- Makes the object of a level entry from its definition in blockTable.blocks.
+local function createLevelObject(name, entry)
+	local definition = type(blockTable) == "table" and type(blockTable.blocks) == "table"
+		and blockTable.blocks[entry.definition]
+	if type(definition) ~= "table" then
+		print("Unknown block definition: " .. tostring(entry.definition))
+		return
+	end
+	local d = definition
+	if d.shape == "circle" then
+		createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution, false, 1)
+	else
+		createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction, d.restitution, true,
+			false, 1)
+	end
+	if type(entry.angle) == "number" and entry.angle ~= 0 then
+		setRotation(name, entry.angle)
+	end
+	local object = objects.world[name]
+	object.definition = entry.definition
+	object.material = d.material
+	object.strength = entry.strength or d.strength
+	object.defence = d.defence
+end
+
+-- Builds the level that loadLevel handed over: the ground, the objects, then the
+-- joints between them.
+local function buildLoadedLevel(name, level)
+	objects.world = {}
+	objects.joints = {}
+	for _, key in ipairs(DESCRIPTION_KEYS) do
+		objects[key] = level[key]
+	end
+	objects.levelWeather = level.weather
+	scoreTable = { blocks = { score = 0 } }
+	createBox("ground", "", 15, GROUND_Y + 1, 80, 2, 0, 0.8, 0, true, false, 0)
+	for name, entry in pairs(level.world or {}) do
+		createLevelObject(name, entry)
+	end
+	local jointCount = 0
+	for _, joint in pairs(level.joints or {}) do
+		createJoint(joint)
+		jointCount = jointCount + 1
+	end
+	setLevelLimits(-10, 0, 45, 0)
+	print("Built level " .. name .. " with " .. jointCount .. " joints\n")
+end
+
+-- Loads and builds level number index from its file; false when the file gives none.
+local function loadLevelNumber(index)
+	local name = LEVELS[index]
+	if not name or not try(loadLevelFile, (levelPath or "levels") .. "/" .. name, "") then
+		return false
+	end
+	local ok, status = pcall(getLoadStatus)
+	if not (ok and type(status) == "table" and (status.status == 1 or status.status == 2)) then
+		return false
+	end
+	loadLevel(name)
+	if type(loadedObjects) ~= "table" or type(loadedObjects.world) ~= "table" then
+		return false
+	end
+	buildLoadedLevel(name, loadedObjects)
+	return true
+end
+
+-- Motors that go back and forth turn at their limits.
+local function moveJoints()
+	for name, joint in pairs(objects.joints or {}) do
+		if type(joint) == "table" and joint.backAndForth == true then
+			checkJointLimits(name)
+		end
+	end
+end
+
+-- Saves the level as it stands now into the documents folder.
+local function saveEditedLevel()
+	setEditing(true)
+	local saved = try(saveLevel, SAVED_LEVEL)
+	setEditing(false)
+	state.message = saved and "LEVEL_SAVED" or "LEVEL_NOT_SAVED"
+	state.messageTime = 3
+end
+
+-- The rods of the distance joints, drawn over the world: the physics library keeps
+-- them straight, nothing draws them but this.
+local function drawRods()
+	for _, joint in pairs(objects.joints or {}) do
+		if type(joint) == "table" and joint.type == 1 then
+			local x1, y1, x2, y2 = joint.x1, joint.y1, joint.x2, joint.y2
+			if joint.coordType == 2 then
+				-- Body points; the frame publishes world anchors for the other kinds.
+				x1, y1 = getWorldPoint(joint.end1, joint.x1, joint.y1)
+				x2, y2 = getWorldPoint(joint.end2, joint.x2, joint.y2)
+			end
+			local sx1, sy1 = toScreen(x1, y1)
+			local sx2, sy2 = toScreen(x2, y2)
+			drawLine2D(sx1, sy1, sx2, sy2, 2, 60, 40, 20, 255)
+		end
+	end
+end
+
+-- The menu row under the point, or nil.
+local function menuRowAt(x, y)
+	local left = (layout.width - MENU.width) / 2
+	if x < left or x > left + MENU.width then
+		return nil
+	end
+	local row = math.floor((y - MENU.top - MENU.rowHeight) / MENU.rowHeight) + 1
+	if row >= 1 and row <= #LEVELS then
+		return row
+	end
+	return nil
+end
+
+-- Starts level number index (the current one when none is given): from its file, or the
+-- demo's own when the file cannot be loaded.
+local function startLevel(auto, index)
+	setScenery()
+	levels.current = index or levels.current
+	if type(settings) == "table" then
+		settings.level = levels.current
+	end
+	if not loadLevelNumber(levels.current) then
+		buildLevel()
+	end
+	play.thrown = {}
+	play.flying = nil
+	view.scale = WORLD_SCALE
+	view.x = 0
+	zoomLevel = WORLD_SCALE
+	placeView()
+	wrapHint()
 	setPhysicsEnabled(true)
 	play.auto = auto
 	play.ready = true
@@ -290,13 +483,63 @@ local function throw(pullX, pullY)
 	play.thrown[#play.thrown + 1] = name
 	play.ready = false
 	play.flightTime = 0
+	-- Its trail begins with a puff where it leaves the launcher; the previous ball's
+	-- trail stays until the next throw.
+	startNewTrajectory()
+	addPuffToTrajectory(1, x * PIXELS_PER_UNIT, y * PIXELS_PER_UNIT)
+	play.flying = name
+	play.lastDot = { x = x * PIXELS_PER_UNIT, y = y * PIXELS_PER_UNIT }
+	play.hit = false
 	playSound("launch")
+end
+
+-- Dots behind the flying ball until it first hits something.
+local function extendTrail()
+	local ball = play.flying and objects.world[play.flying]
+	if not ball or play.hit then
+		return
+	end
+	local x, y = ball.x * PIXELS_PER_UNIT, ball.y * PIXELS_PER_UNIT
+	local dx, dy = x - play.lastDot.x, y - play.lastDot.y
+	if dx * dx + dy * dy >= TRAIL_SPACING * TRAIL_SPACING then
+		addToTrajectory(1, x, y)
+		play.lastDot = { x = x, y = y }
+	end
+end
+
+-- The wheel changes "zoomLevel"; the view follows it within its limits, keeping the
+-- horizon where it is.
+local function followZoom()
+	local wanted = math.max(MIN_SCALE, math.min(MAX_SCALE, zoomLevel or WORLD_SCALE))
+	zoomLevel = wanted
+	if wanted ~= view.scale then
+		view.scale = wanted
+		placeView()
+	end
+end
+
+-- The view scrolls along with a flying ball, and back when the next one waits.
+local function followBall(dt)
+	local target = 0
+	local ball = not play.ready and play.flying and objects.world[play.flying]
+	if ball then
+		target = math.max(0, math.min(ball.x * PIXELS_PER_UNIT - layout.width / view.scale / 2, 200))
+	end
+	view.x = view.x + (target - view.x) * math.min(1, dt * 3)
+	setTopLeft(view.x, view.y)
 end
 
 local function updatePlay(dt)
 	if play.auto and pressed() then
 		play.auto = false
 	end
+	moveJoints()
+	followZoom()
+	extendTrail()
+	followBall(dt)
+	-- The clouds drift slowly across the sky.
+	local drift = state.time * 6 % (layout.width / view.scale + 200)
+	modifyThemeSprite(CLOUDS[1][1], CLOUDS[1][2] + drift, CLOUDS[1][3], CLOUDS[1][4], CLOUDS[1][4], 0, 1)
 	play.flightTime = play.flightTime + dt
 	if not play.ready and play.flightTime > FLIGHT_SECONDS then
 		play.ready = true
@@ -337,22 +580,84 @@ local function updatePlay(dt)
 	end
 end
 
+-- The hint in a translucent panel at the top left, line by line.
+local function drawHint()
+	local lineHeight = res.getFontHeight()
+	drawRect(0, 0, 0, 0.35, 4, 4, 16 + hint.width, 12 + lineHeight * #hint.lines, false)
+	for i, line in ipairs(hint.lines) do
+		-- The line is the text itself: a set that does not hold it draws it as it is.
+		res.drawString("", line, 10, 8 + (i - 1) * lineHeight, "TOP", "LEFT")
+	end
+end
+
 local function drawPlay()
+	-- The theme behind the world, the world, then the ground and the grass in front.
+	drawBackgroundNative()
+	drawGameNative()
+	drawForegroundNative()
 	-- The world's drawing leaves its scale and scroll behind; the screen's drawing starts afresh.
-	try(drawGameNative)
 	setRenderState(0, 0, 1, 1, 0, 0, 0)
 	local fx, fy = forkOnScreen()
-	res.drawSprite("launcher", fx, layout.groundTop + 4)
+	local _, groundY = toScreen(0, GROUND_Y)
+	res.drawSprite("launcher", fx, groundY + 4, "VPIVOT", "HPIVOT", 28 * view.scale / WORLD_SCALE, 80 * view.scale / WORLD_SCALE)
 	if play.ready then
 		local px, py = 0, 0
 		if play.aiming then
 			px, py = play.pullX, play.pullY
 		end
-		res.drawSprite("ball", fx + px, fy + py, "VPIVOT", "HPIVOT", 30 * WORLD_SCALE, 30 * WORLD_SCALE)
+		res.drawSprite("ball", fx + px, fy + py, "VPIVOT", "HPIVOT", 30 * view.scale, 30 * view.scale)
 	end
 	local score = type(scoreTable) == "table" and type(scoreTable.blocks) == "table" and scoreTable.blocks.score or 0
 	res.drawString(TEXTS, "SCORE", layout.width - 150, 8, "TOP", "LEFT")
 	res.drawString(TEXTS, tostring(math.floor(score)), layout.width - 12, 8, "TOP", "RIGHT")
+	drawHint()
+end
+
+-- The level menu and the editing key; true while the menu has the input.
+local function updateLevelMenu()
+	if keyPressed.KEY_MENU then
+		levels.menuOpen = not levels.menuOpen
+		if state.mode == "level" then
+			setPhysicsEnabled(not levels.menuOpen)
+		end
+		return true
+	end
+	if keyPressed.KEY_BACK and state.mode == "level" and not levels.menuOpen then
+		saveEditedLevel()
+	end
+	if not levels.menuOpen then
+		return false
+	end
+	local row = keyPressed.LBUTTON and menuRowAt(cursor.x, cursor.y)
+	if row then
+		levels.menuOpen = false
+		startLevel(false, row)
+		state.mode = "level"
+	end
+	return true
+end
+
+-- The menu when it is open, the key that opens it, and the last message in a level.
+local function drawLevelMenu()
+	if state.mode == "level" and state.message then
+		res.drawString(TEXTS, state.message, layout.width / 2, layout.height - 40, "TOP", "HCENTER")
+	end
+	if not levels.menuOpen then
+		res.drawString(TEXTS, "MENU_KEY", 8, layout.height - 20, "TOP", "LEFT")
+		return
+	end
+	local left = (layout.width - MENU.width) / 2
+	local bottom = MENU.top + MENU.rowHeight * (#LEVELS + 2)
+	drawRect(0, 0, 0, 0.75, left, MENU.top, left + MENU.width, bottom, false)
+	res.drawString(TEXTS, "LEVEL_MENU", layout.width / 2, MENU.top + 6, "TOP", "HCENTER")
+	for i in ipairs(LEVELS) do
+		local y = MENU.top + MENU.rowHeight * i
+		if i == levels.current then
+			drawRect(1, 1, 1, 0.2, left + 8, y + 2, left + MENU.width - 8, y + MENU.rowHeight - 2, false)
+		end
+		res.drawString(TEXTS, "LEVEL_" .. i, layout.width / 2, y + 6, "TOP", "HCENTER")
+	end
+	res.drawString(TEXTS, "MENU_HINT", layout.width / 2, bottom - MENU.rowHeight + 6, "TOP", "HCENTER")
 end
 
 function update(dt, dt2)
@@ -368,7 +673,9 @@ function update(dt, dt2)
 		end
 	end
 
-	if state.mode == "title" then
+	if updateLevelMenu() then
+		-- The menu has the input this frame.
+	elseif state.mode == "title" then
 		state.idleTime = state.idleTime + dt
 		local tapped = pressed()
 		if tapped and type(settings) == "table" and not settings.introSeen then
@@ -386,17 +693,20 @@ function update(dt, dt2)
 	end
 
 	setRenderState(0, 0, 1, 1, 0, 0, 0)
-	drawScenery()
 	if state.mode == "level" and levelOver() then
 		finishLevel()
 	end
 	if state.mode == "level" then
 		drawPlay()
+		drawRods()
+		drawLevelMenu()
 		return
 	end
+	drawScenery()
 	drawTitleBlocks()
 	drawLauncher()
 	drawTexts()
+	drawLevelMenu()
 end
 
 -- Level end ---------------------------------------------------------------------------
@@ -415,14 +725,15 @@ function levelOver()
 	return true
 end
 
--- Posts the level's score as a high score and keeps the player's best.
+-- Posts the level's score as a high score and keeps the player's best for the level.
 function finishLevel()
 	local score = type(scoreTable) == "table" and type(scoreTable.blocks) == "table" and scoreTable.blocks.score or 0
 	postHighscore(LEVEL_BOARD, score, false)
 	if type(highscores) == "table" then
-		local best = type(highscores.level1) == "number" and highscores.level1 or 0
+		local level = LEVELS[levels.current] or LEVELS[1]
+		local best = type(highscores[level]) == "number" and highscores[level] or 0
 		if score > best then
-			highscores.level1 = score
+			highscores[level] = score
 			try(saveLuaFile, "highscores.lua", "highscores", true)
 		end
 	end
@@ -455,12 +766,30 @@ function removeBlocks()
 	end
 	for name, object in pairs(world) do
 		if type(object) == "table" and type(object.strength) == "number" and object.strength <= 0 then
-			try(removeObject, name)
+			removeObject(name)
+			-- The block bursts where it stood, and leaves the level for good.
+			world[name] = nil
+			local kind = BREAK_PARTICLES[object.material]
+			if kind then
+				local width = (object.width or 1) * PIXELS_PER_UNIT
+				local height = (object.height or 1) * PIXELS_PER_UNIT
+				_G.particles.addParticles(kind, BREAK_PARTICLE_COUNT, object.x * PIXELS_PER_UNIT,
+					object.y * PIXELS_PER_UNIT, width, height, object.angle or 0, false, false)
+			end
+			if type(settings) == "table" then
+				settings.blocksBroken = (settings.blocksBroken or 0) + 1
+			end
 		end
 	end
 end
 
 function birdCollision(first, second, impact, damage)
+	-- The flying ball's trail ends with a puff where it first hits.
+	if not play.hit and (first == play.flying or second == play.flying) then
+		play.hit = true
+		local ball = objects.world[play.flying]
+		addPuffToTrajectory(1, ball.x * PIXELS_PER_UNIT, ball.y * PIXELS_PER_UNIT)
+	end
 	-- A ball's damage scores like the damage blocks do to each other.
 	if damage > 0 then
 		playSound("hit_wood")

@@ -4,6 +4,8 @@ loadList = {
 	spriteSheets = {
 		"images/blocks.dat",
 		"images/scenery.dat",
+		"images/effects.dat",
+		"images/masks.dat",
 	},
 	fonts = {
 		"fonts/font_default.dat",

@@ -19,22 +19,6 @@
 namespace
 {
 
-/** A phone screen of a given native size that turns when asked. */
-class PhoneContext : public grtest::FakeContext
-{
-public:
-	PhoneContext(int nativeWidth, int nativeHeight) :
-		grtest::FakeContext(480, 320, ORIENTATION_270), m_nativeWidth(nativeWidth), m_nativeHeight(nativeHeight)
-	{
-	}
-	int nativeWidth() const override { return m_nativeWidth; }
-	int nativeHeight() const override { return m_nativeHeight; }
-
-private:
-	int m_nativeWidth;
-	int m_nativeHeight;
-};
-
 /** Turns the context as the platform does, and records what the game asks for. */
 class RecordingOS : public frameworktest::FakeOSInterface
 {
@@ -76,7 +60,7 @@ class GameAppFrameTest : public gametest::GameFolders
 {
 protected:
 	// The frame's render scene holds a reference to the context.
-	lang::Ptr<PhoneContext> context = new PhoneContext(640, 960);
+	lang::Ptr<gametest::PhoneContext> context = new gametest::PhoneContext(640, 960);
 	RecordingOS os{dataPath().c_str(), context};
 	std::unique_ptr<GameApp> app;
 

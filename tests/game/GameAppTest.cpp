@@ -15,21 +15,6 @@
 namespace
 {
 
-class PhoneContext : public grtest::FakeContext
-{
-public:
-	PhoneContext(int nativeWidth, int nativeHeight) :
-		grtest::FakeContext(480, 320, ORIENTATION_270), m_nativeWidth(nativeWidth), m_nativeHeight(nativeHeight)
-	{
-	}
-	int nativeWidth() const override { return m_nativeWidth; }
-	int nativeHeight() const override { return m_nativeHeight; }
-
-private:
-	int m_nativeWidth;
-	int m_nativeHeight;
-};
-
 // What the scripts see is recorded in the host table "seen"; the order of the
 // callbacks in "calls".
 const char* const s_gameLogic = R"(
@@ -75,7 +60,7 @@ class GameAppTest : public gametest::GameFolders
 {
 protected:
 	frameworktest::FakeOSInterface os{dataPath().c_str()};
-	PhoneContext context{320, 480};
+	gametest::PhoneContext context{320, 480};
 	std::unique_ptr<GameApp> app;
 
 	void writeDataScripts(const std::string& gameLogic)
@@ -166,12 +151,12 @@ TEST_F(GameAppTest, StartUpRunsTheScriptsInOrderWithEverythingTheyExpect)
 TEST_F(GameAppTest, APhoneOf640By960PixelsIsAnIphone4)
 {
 	writeDataScripts(s_gameLogic);
-	PhoneContext retina(640, 960);
+	gametest::PhoneContext retina(640, 960);
 	start(&retina);
 	EXPECT_EQ(lang::String("iphone4"), seen().getString("deviceModel"));
 	app.reset();
 
-	PhoneContext turned(960, 640);
+	gametest::PhoneContext turned(960, 640);
 	start(&turned);
 	EXPECT_EQ(lang::String("iphone"), seen().getString("deviceModel"));
 }

@@ -145,6 +145,9 @@ TEST_F(GameObjectOpsTest, UnknownNamesChangeNothingAndAddNoObject)
 	for (const std::string& call : calls)
 		EXPECT_EQ("", runFailure(call)) << call;
 	EXPECT_EQ(0.0, number("getAngle('ghost')"));
+	// A sheet that is not loaded gives an object no mask.
+	run("setTexture('b', 'no such sheet')");
+	EXPECT_EQ(nullptr, record("b")->texture);
 	EXPECT_EQ(nullptr, body("ghost"));
 	// The frame walks the object table: an entry without a record would fail it.
 	run("setPhysicsEnabled(true)");

@@ -2,6 +2,8 @@
 // tables, flags, refused shapes, and what a failed or repeated creation leaves.
 #include "support/WorldFixture.h"
 
+#include <lua/LuaException.h>
+
 #include <cmath>
 
 namespace
@@ -143,6 +145,10 @@ TEST_F(GameObjectsTest, PolygonsBox2DCannotTakeAreRefusedAndLeaveNothing)
 		EXPECT_EQ(c.message, runFailure("createPolygon('p', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)"));
 		EXPECT_EQ(nullptr, body("p"));
 		EXPECT_EQ(before, bodyCount());
+		// The level loader's native entry refuses the same list.
+		GameLua::RenderObjectData scratch{};
+		EXPECT_THROW(host->createPolygon(&scratch, "p", 0.f, 0.f, 1.f, 1.f, 1.f, 0.5f, 0.f), lua::LuaException);
+		EXPECT_EQ(before, bodyCount());
 		EXPECT_TRUE(isTrue("objects.world.p == nil"));
 	}
 }
@@ -272,4 +278,5 @@ TEST_F(GameObjectsTest, AVelocityWakesASleepingBodyAndLeavesAStaticOneAlone)
 	EXPECT_TRUE(body("ball")->IsAwake());
 	EXPECT_EQ(b2Vec2(2.f, -1.f), body("ball")->GetLinearVelocity());
 	EXPECT_EQ(b2Vec2(0.f, 0.f), body("wall")->GetLinearVelocity());
+	EXPECT_EQ("Velocity for object ball is not a finite number", runFailure("setVelocity('ball', 0/0, 0)"));
 }

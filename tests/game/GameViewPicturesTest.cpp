@@ -9,6 +9,7 @@
 using gametest::BLACK;
 using gametest::BLUE;
 using gametest::CYAN;
+using gametest::expectSpots;
 using gametest::GREEN;
 using gametest::MAGENTA;
 using gametest::RED;
@@ -134,26 +135,14 @@ TEST_F(GameViewPicturesTest, TrailDotsCycleTheirSpritesAndPuffsLieOverThem)
 	host->addToTrajectory(0.f, 40.f, 30.f);
 	clear();
 	host->drawGame();
-	{
-		const gametest::FramePixels pixels = frame();
-		EXPECT_EQ(YELLOW, pixels.at(10, 10));
-		EXPECT_EQ(RED, pixels.at(10, 30));
-		EXPECT_EQ(RED, pixels.at(20, 30)) << "the first dot of slot 4";
-		EXPECT_EQ(BLACK, pixels.at(30, 30)) << "trails outside the six slots";
-		EXPECT_EQ(RED, pixels.at(40, 30)) << "slot 2";
-	}
+	// At 20: the first dot of slot 4; at 30 the trails outside the six slots; at 40 slot 2.
+	expectSpots(frame(), {{10, 10, YELLOW}, {10, 30, RED}, {20, 30, RED}, {30, 30, BLACK}, {40, 30, RED}});
 
 	// The one after that empties slots 0 to 2 again.
 	host->startNewTrajectory();
 	clear();
 	host->drawGame();
-	{
-		const gametest::FramePixels pixels = frame();
-		EXPECT_EQ(BLACK, pixels.at(10, 10));
-		EXPECT_EQ(BLACK, pixels.at(90, 10));
-		EXPECT_EQ(BLACK, pixels.at(40, 30));
-		EXPECT_EQ(RED, pixels.at(10, 30));
-	}
+	expectSpots(frame(), {{10, 10, BLACK}, {90, 10, BLACK}, {40, 30, BLACK}, {10, 30, RED}});
 }
 
 TEST_F(GameViewPicturesTest, LayersThatCannotReachTheScreensEdgeDrawNothingAndEnd)
@@ -177,8 +166,9 @@ blockTable = {themes = {
 		host->setWorldScale(c.worldScale);
 		clear();
 		host->drawBackground();
-		for (int layer = 0; layer < 8; ++layer)
-			host->drawLayer(static_cast<float>(layer));
+		// Layer numbers beyond the theme's layers draw nothing.
+		for (float layer : {-1.f, 0.f, 1.f, 2.f, 3.f, 4.f, 5.f, 7.f, 1e30f, -1e30f})
+			host->drawLayer(layer);
 		host->drawForegroundNative();
 		const gametest::FramePixels pixels = frame();
 		EXPECT_NE(WHITE, pixels.at(2, 2)) << c.theme << " at scale " << c.worldScale;
@@ -219,21 +209,14 @@ TEST_F(GameViewPicturesTest, WorldPassesLayEachKindOfObjectOverTheOnesBefore)
 		"setTexture('over', 'paint')\n"
 		"createBox('under2', 'red', 2.4, 3, 0.8, 0.8, 0, 0, 0, true, false, 0)\n");
 	host->drawGame();
-	const gametest::FramePixels pixels = frame();
-	const struct
-	{
-		int x, y;
-		Rgb colour;
-	} expected[] = {
+	expectSpots(frame(), {
 		{2, 27, RED}, {6, 27, MAGENTA}, {10, 27, BLUE}, {13, 27, RED}, {18, 27, WHITE}, {22, 27, CYAN},
 		{35, 27, CYAN}, {37, 27, BLACK},
 		{2, 62, GREEN},
 		// Magnified, the sheet's neighbours blend into the outermost pixels.
 		{103, 23, CYAN}, {128, 48, CYAN}, {133, 40, BLACK},
 		{42, 70, RED}, {46, 70, MAGENTA}, {57, 70, MAGENTA}, {62, 70, RED},
-	};
-	for (const auto& e : expected)
-		EXPECT_EQ(e.colour, pixels.at(e.x, e.y)) << "at " << e.x << "," << e.y;
+	});
 }
 
 TEST_F(GameViewPicturesTest, ObjectsFollowTheViewsScrollAndZoom)
@@ -241,22 +224,16 @@ TEST_F(GameViewPicturesTest, ObjectsFollowTheViewsScrollAndZoom)
 	run("createBox('b', 'red', 2, 2, 0.8, 0.8, 0, 0, 0, true, false, 0)\n"
 		"setTopLeft(20, 10)\nsetWorldScale(2)");
 	host->drawGame();
-	const gametest::FramePixels pixels = frame();
 	// View pixel (40, 40) shows at ((40 - 20) * 2, (40 - 10) * 2), 32 pixels wide; the
 	// sheet's neighbours blend into its outermost pixels.
-	EXPECT_EQ(RED, pixels.at(43, 63));
-	EXPECT_EQ(RED, pixels.at(68, 88));
-	EXPECT_EQ(BLACK, pixels.at(39, 70));
-	EXPECT_EQ(BLACK, pixels.at(73, 70));
+	expectSpots(frame(), {{43, 63, RED}, {68, 88, RED}, {39, 70, BLACK}, {73, 70, BLACK}});
 }
 
 TEST_F(GameViewPicturesTest, ColourComponentsAreClampedBeforeTheyArePacked)
 {
 	host->drawLine2D(10.f, 100.f, 100.f, 100.f, 4.f, 300.f, -5.f, 128.9f, 999.f);
 	host->drawRect(2.f, -1.f, 0.5f, 5.f, 120.f, 10.f, 140.f, 30.f, false);
-	const gametest::FramePixels pixels = frame();
-	EXPECT_EQ((Rgb{255, 0, 128}), pixels.at(50, 100));
-	EXPECT_EQ((Rgb{255, 0, 127}), pixels.at(130, 20));
+	expectSpots(frame(), {{50, 100, Rgb{255, 0, 128}}, {130, 20, Rgb{255, 0, 127}}});
 }
 
 TEST_F(GameViewPicturesTest, TexturedRectShowsTheSheetScrolledWithTheView)
@@ -264,12 +241,8 @@ TEST_F(GameViewPicturesTest, TexturedRectShowsTheSheetScrolledWithTheView)
 	host->setTopLeft(4.f, 0.f);
 	host->drawTexturedRect("band", 0.f, 0.f, 12.f, 4.f, false);
 	host->drawTexturedRect("no such sprite", 0.f, 50.f, 12.f, 60.f, false);
-	const gametest::FramePixels pixels = frame();
 	// Screen x shows the sheet's x + 4: white up to 3, cyan from 4.
-	EXPECT_EQ(WHITE, pixels.at(1, 2));
-	EXPECT_EQ(CYAN, pixels.at(6, 2));
-	EXPECT_EQ(BLACK, pixels.at(13, 2));
-	EXPECT_EQ(BLACK, pixels.at(6, 55));
+	expectSpots(frame(), {{1, 2, WHITE}, {6, 2, CYAN}, {13, 2, BLACK}, {6, 55, BLACK}});
 }
 
 TEST_F(GameViewPicturesTest, SetRenderStateTakesAsManyFieldsAsItHasArguments)

@@ -65,14 +65,8 @@ TEST_F(MaskedImageTest, EveryQuadKeepsItsOwnMaskAndSheet)
 	masked->render();
 	EXPECT_EQ(0, masked->size());
 
-	const gametest::FramePixels pixels = frame();
-	const struct
-	{
-		int x;
-		gametest::Rgb colour;
-	} expected[] = {{23, RED}, {32, BLACK}, {63, BLUE}, {72, BLACK}, {103, BLACK}, {112, BLUE}, {19, BLACK}};
-	for (const auto& e : expected)
-		EXPECT_EQ(e.colour, pixels.at(e.x, 27)) << "at x " << e.x;
+	gametest::expectSpots(frame(), {{23, 27, RED}, {32, 27, BLACK}, {63, 27, BLUE}, {72, 27, BLACK}, {103, 27, BLACK},
+		{112, 27, BLUE}, {19, 27, BLACK}});
 }
 
 TEST_F(MaskedImageTest, TheMaskStaysInPlaceWhileTheViewScrolls)
@@ -92,9 +86,7 @@ TEST_F(MaskedImageTest, TheMaskStaysInPlaceWhileTheViewScrolls)
 	masked->render();
 	state = gr::RenderState2D();
 
-	const gametest::FramePixels pixels = frame();
-	EXPECT_EQ(RED, pixels.at(4, 27));
-	EXPECT_EQ(GREEN, pixels.at(4, 67));
+	gametest::expectSpots(frame(), {{4, 27, RED}, {4, 67, GREEN}});
 }
 
 TEST_F(MaskedImageTest, QuadsWhollyOffTheScreenAreNotQueued)

@@ -29,15 +29,14 @@ int largest()
 	return INT_MAX;
 }
 
-class ParticlesTest : public gametest::GameFolders
+/**
+ * A host drawing into a recording context, with a sheet "fx" of four sprites
+ * (8 by 8, pivot (4, 2)) and particle definitions in its particleTable.
+ */
+class ParticlesTest : public gametest::HostFixture
 {
 protected:
-	frameworktest::FakeOSInterface os{dataPath().c_str()};
-	lang::Ptr<toolkittest::DrawingContext> context = new toolkittest::DrawingContext;
-	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
-	gametest::IdleApp app{&os};
-	lang::Ptr<game::LuaResources> resources = new game::LuaResources(lua, context);
-	lang::Ptr<GameLua> host;
+	lang::Ptr<toolkittest::DrawingContext> drawing = new toolkittest::DrawingContext;
 	Particles* particles = nullptr;
 
 	ParticlesTest()
@@ -45,8 +44,10 @@ protected:
 		folder.write("data/fx.png", "picture");
 		folder.write("data/fx.dat", datatool::chunk::sheetFile("fx.png",
 			{{"s1", 0, 0, 8, 8, 4, 2}, {"s2", 8, 0, 8, 8, 4, 2}, {"s3", 16, 0, 8, 8, 4, 2}, {"s4", 24, 0, 8, 8, 4, 2}}));
+		app.reset(new gametest::IdleApp(&os));
+		resources = new game::LuaResources(lua, drawing);
 		resources->setPath(dataPath().c_str());
-		host = new GameLua(&app, resources->getResources(), lua, context, keys);
+		host = new GameLua(app.get(), resources->getResources(), lua, drawing, keys);
 		particles = host->getParticles();
 		math::RandomUtil::setGenerator(half);
 		run("function calculatePlaytime() end\n"
@@ -72,26 +73,10 @@ protected:
 
 	~ParticlesTest() override
 	{
-		host = nullptr;
+		// Everything that draws goes before the context it draws into.
+		destroyHost();
+		resources = nullptr;
 		math::RandomUtil::setGenerator(nullptr);
-	}
-
-	void run(const std::string& code)
-	{
-		lua->compile(code.c_str(), static_cast<int>(code.size()), "test", host.ptr(), lua::LuaState::CHUNK_SOURCE_ONLY);
-	}
-
-	std::string failure(const std::string& code)
-	{
-		try
-		{
-			run(code);
-		}
-		catch (const lang::Exception& e)
-		{
-			return e.getMessage().format().c_str();
-		}
-		return "";
 	}
 
 	int count() const { return particles->getParticles().size(); }
@@ -140,7 +125,7 @@ TEST_F(ParticlesTest, AnEmissionThatTheLimitsStopReadsNoDefinition)
 	// Nothing to emit: the missing table is never looked at.
 	EXPECT_NO_THROW(particles->addParticles("moving", 20, 0, 0, 0, 0, 0, false, false));
 	EXPECT_EQ(130, count());
-	EXPECT_NE("", failure("_G.particles.addParticles('moving', 1, 0, 0, 0, 0, 0, true, false)"));
+	EXPECT_NE("", runFailure("_G.particles.addParticles('moving', 1, 0, 0, 0, 0, 0, true, false)"));
 }
 
 TEST_F(ParticlesTest, ADefinitionIsReadOnceEvenByAnEmissionOfNothing)
@@ -171,9 +156,9 @@ TEST_F(ParticlesTest, TheWeatherListKeepsItsOwnLimitsButSharesTheFactor)
 
 TEST_F(ParticlesTest, ScriptArgumentsAreCheckedByTheBridge)
 {
-	EXPECT_EQ(0u, failure("_G.particles.addParticles('long', '1', 0, 0, 0, 0, 0, false, false)")
+	EXPECT_EQ(0u, runFailure("_G.particles.addParticles('long', '1', 0, 0, 0, 0, 0, false, false)")
 		.find("Excepted type NUMBER at stack position 2"));
-	EXPECT_EQ(0u, failure("_G.particles.setHardLimit()").find("Excepted type NUMBER at stack position 1"));
+	EXPECT_EQ(0u, runFailure("_G.particles.setHardLimit()").find("Excepted type NUMBER at stack position 1"));
 	run("_G.particles.addParticles('long', 2, 0, 0, 0, 0, 0, false, false)");
 	EXPECT_EQ(2, count());
 }
@@ -258,13 +243,13 @@ TEST_F(ParticlesTest, NoLifetimeNoScaleAndNoSpritesNeverGoWrong)
 
 	// Scale 0 (the definition gives none): kept, but not drawn.
 	particles->addParticles("flat", 1, 10, -10, 0, 0, 0, false, false);
-	particles->draw(context, false);
-	particles->draw(context, true);
-	EXPECT_TRUE(context->draws.empty());
+	particles->draw(drawing, false);
+	particles->draw(drawing, true);
+	EXPECT_TRUE(drawing->draws.empty());
 
-	EXPECT_EQ("Particle definition empty has no sprites", failure("_G.particles.addParticles('empty', 1, 0, 0, 0, 0, 0, false, false)"));
+	EXPECT_EQ("Particle definition empty has no sprites", runFailure("_G.particles.addParticles('empty', 1, 0, 0, 0, 0, 0, false, false)"));
 	EXPECT_NE(std::string::npos,
-		failure("_G.particles.addParticles('noSprites', 1, 0, 0, 0, 0, 0, false, false)").find("Tried to get value sprites"));
+		runFailure("_G.particles.addParticles('noSprites', 1, 0, 0, 0, 0, 0, false, false)").find("Tried to get value sprites"));
 	// Unknown sprites or sheets make no particles at all.
 	particles->clearAll();
 	particles->addParticles("unknownSprite", 3, 0, 0, 0, 0, 0, false, false);
@@ -280,7 +265,7 @@ TEST_F(ParticlesTest, NoLifetimeNoScaleAndNoSpritesNeverGoWrong)
 
 TEST_F(ParticlesTest, ADefinitionThatFailsIsNotKept)
 {
-	EXPECT_NE("", failure("_G.particles.addParticles('later', 1, 0, 0, 0, 0, 0, false, false)"));
+	EXPECT_NE("", runFailure("_G.particles.addParticles('later', 1, 0, 0, 0, 0, 0, false, false)"));
 	run("particleTable.particles.later = {sheet = 'fx', sprites = {'s2'}, lifeTime = 1}");
 	particles->addParticles("later", 1, 0, 0, 0, 0, 0, false, false);
 	EXPECT_EQ(1, count());
@@ -295,12 +280,12 @@ TEST_F(ParticlesTest, ScreenModeDrawsTheMainListAndWorldModeBothPlacedByTheView)
 	// Scale 1 + (3 - 1) * 0.1 = 1.2; the main particle is at (110, 38), the weather one at (310, 58).
 	const float s = 1.2f;
 
-	particles->draw(context, false);
-	ASSERT_EQ(1u, context->draws.size());
-	gr::RenderState2D& state = context->getRenderState2D();
+	particles->draw(drawing, false);
+	ASSERT_EQ(1u, drawing->draws.size());
+	gr::RenderState2D& state = drawing->getRenderState2D();
 	EXPECT_FLOAT_EQ(s, state.scale.x);
-	EXPECT_NEAR(110.f / s - 4.f, context->draws[0].x, 1e-4f);
-	EXPECT_NEAR(38.f / s - 2.f, context->draws[0].y, 1e-4f);
+	EXPECT_NEAR(110.f / s - 4.f, drawing->draws[0].x, 1e-4f);
+	EXPECT_NEAR(38.f / s - 2.f, drawing->draws[0].y, 1e-4f);
 	EXPECT_FLOAT_EQ(4.f, state.pivot.x);
 	EXPECT_FLOAT_EQ(2.f, state.pivot.y);
 	EXPECT_FLOAT_EQ(std::cos(state.angle), state.rotation[0][0]);
@@ -308,11 +293,11 @@ TEST_F(ParticlesTest, ScreenModeDrawsTheMainListAndWorldModeBothPlacedByTheView)
 	EXPECT_FLOAT_EQ(-std::sin(state.angle), state.rotation[1][0]);
 
 	// The view at its start: top-left corner (0, 0), world scale 1.
-	context->draws.clear();
+	drawing->draws.clear();
 	state.translation = math::float2(5.f, 5.f);
-	particles->draw(context, true);
-	ASSERT_EQ(2u, context->draws.size());
-	EXPECT_NEAR(310.f / s - 4.f, context->draws[1].x, 1e-4f) << "weather over the main list";
+	particles->draw(drawing, true);
+	ASSERT_EQ(2u, drawing->draws.size());
+	EXPECT_NEAR(310.f / s - 4.f, drawing->draws[1].x, 1e-4f) << "weather over the main list";
 	EXPECT_FLOAT_EQ(s, state.scale.x);
 	EXPECT_FLOAT_EQ(0.f, state.translation.x);
 	EXPECT_FLOAT_EQ(0.f, state.translation.y);
@@ -322,8 +307,8 @@ TEST_F(ParticlesTest, ParticlesOutliveTheSheetTheScriptsRelease)
 {
 	particles->addParticles("animated", 2, 0, -10, 0, 0, 0, false, false);
 	run("_G.res.releaseSpriteSheet('fx.dat')");
-	particles->draw(context, false);
-	EXPECT_EQ(2u, context->draws.size());
+	particles->draw(drawing, false);
+	EXPECT_EQ(2u, drawing->draws.size());
 	// The next frames need the sheet again: without it the particles end.
 	particles->update(1.f, false);
 	EXPECT_EQ(0, count());

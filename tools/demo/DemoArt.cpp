@@ -174,6 +174,25 @@ PngImage ball(int size, const Colour& colour)
 	return image;
 }
 
+/** A wooden wheel with a rim, a hub and four spokes, so that its turning shows. */
+PngImage wheel(int size)
+{
+	PngImage image(size, size);
+	const float c = size / 2.f;
+	const float r = c - 0.5f;
+	fill(&image, [=](float x, float y) { return (x - c) * (x - c) + (y - c) * (y - c) <= r * r; },
+		[=](float x, float y) {
+			const float dx = x - c;
+			const float dy = y - c;
+			const float d = std::sqrt(dx * dx + dy * dy);
+			const bool spoke = std::fabs(dx) < 2.f || std::fabs(dy) < 2.f;
+			if (d > r - 4.f || d < 5.f || spoke)
+				return rgb(92, 56, 26);
+			return mix(rgb(190, 132, 70), rgb(150, 98, 48), noise(x, y, 4, 7));
+		});
+	return image;
+}
+
 PngImage softCircle(int size, const Colour& colour)
 {
 	PngImage image(size, size);
@@ -257,6 +276,50 @@ PngImage cloud()
 	return image;
 }
 
+PngImage grass()
+{
+	// Tufts in front of the scene: a strip whose bottom 4 rows lie below the horizon.
+	const int width = 256;
+	PngImage image(width, 16);
+	auto height = [=](float x) {
+		const float a = 2 * PI * x / width;
+		return 5 + 4 * std::fabs(std::sin(11 * a)) + 3 * std::fabs(std::sin(29 * a + 1));
+	};
+	fill(&image, [=](float x, float y) { return y >= 16 - height(x); },
+		[](float, float y) { return mix(rgb(126, 200, 84), rgb(58, 126, 40), y / 16); });
+	return image;
+}
+
+PngImage masonry()
+{
+	// Rows of bricks in mortar that tile on a 128-pixel mask: the sheet builder repeats
+	// the edge pixels, mortar here, into the two missing rows and columns.
+	const int size = 126;
+	PngImage image(size, size);
+	const Colour mortar = rgb(196, 188, 170);
+	fill(&image, everywhere, [=](float x, float y) {
+		const int row = static_cast<int>((y + 1) / 16);
+		const float bx = std::fmod(x + 1 + (row % 2) * 16, 32.f);
+		const float by = std::fmod(y + 1, 16.f);
+		if (bx < 2 || by < 2)
+			return mortar;
+		// Each brick has a shade of its own, roughened by a little noise.
+		const int brick = static_cast<int>((x + 1 + (row % 2) * 16) / 32);
+		const float t = 0.5f * noise(x, y, 5, 11 + row) + 0.5f * lattice(brick, row, 12, 0);
+		return mix(rgb(170, 84, 60), rgb(130, 58, 44), t);
+	});
+	return image;
+}
+
+PngImage dot(int size)
+{
+	PngImage image(size, size);
+	const float c = size / 2.f;
+	fill(&image, [=](float x, float y) { return (x - c) * (x - c) + (y - c) * (y - c) <= c * c; },
+		[](float, float) { return rgb(255, 255, 255, 235); });
+	return image;
+}
+
 void save(const PngImage& image, const std::string& folder, const char* name)
 {
 	image.write(Files::join(folder, name));
@@ -279,6 +342,7 @@ void DemoArt::drawAll(const std::string& folder)
 	save(ball(30, rgb(214, 52, 44)), folder, "ball.png");
 	save(ball(20, rgb(60, 110, 210)), folder, "ball_small.png");
 	save(launcher(), folder, "launcher.png");
+	save(wheel(50), folder, "wheel.png");
 
 	// Particles.
 	save(wood(8, 6), folder, "chip_wood.png");
@@ -290,6 +354,13 @@ void DemoArt::drawAll(const std::string& folder)
 	save(hills(), folder, "hills.png");
 	save(ground(), folder, "ground.png");
 	save(cloud(), folder, "cloud.png");
+	save(grass(), folder, "grass.png");
+
+	// Masks and flight trails.
+	save(masonry(), folder, "masonry.png");
+	save(dot(7), folder, "trail_1.png");
+	save(dot(5), folder, "trail_2.png");
+	save(dot(4), folder, "trail_3.png");
 }
 
 } // datatool

@@ -104,6 +104,22 @@ protected:
 	std::string readDocument(const std::string& name) const { return decrypted(keys.saveKey, folder.read("docs/" + name)); }
 };
 
+/** A landscape phone screen of 480 by 320 pixels on a device of the given native size. */
+class PhoneContext : public grtest::FakeContext
+{
+public:
+	PhoneContext(int nativeWidth, int nativeHeight) :
+		grtest::FakeContext(480, 320, ORIENTATION_270), m_nativeWidth(nativeWidth), m_nativeHeight(nativeHeight)
+	{
+	}
+	int nativeWidth() const override { return m_nativeWidth; }
+	int nativeHeight() const override { return m_nativeHeight; }
+
+private:
+	int m_nativeWidth;
+	int m_nativeHeight;
+};
+
 /** An application that runs no frames, for a script host on its own. */
 class IdleApp : public framework::App
 {

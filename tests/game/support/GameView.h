@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,20 @@ private:
 	int m_height;
 	std::vector<unsigned char> m_pixels;
 };
+
+/** A pixel of the frame and the colour it must have. */
+struct Spot
+{
+	int x;
+	int y;
+	Rgb colour;
+};
+
+inline void expectSpots(const FramePixels& pixels, std::initializer_list<Spot> spots)
+{
+	for (const Spot& s : spots)
+		EXPECT_EQ(s.colour, pixels.at(s.x, s.y)) << "at " << s.x << "," << s.y;
+}
 
 /**
  * A script host on a real GL ES context drawing off screen (orientation 0, so the
