@@ -16,7 +16,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-targets_all=(bmp tga png diz pvr huffman16 bundle properties wav mp3 chunk luatable http)
+targets_all=(bmp tga png diz pvr huffman16 bundle properties wav mp3 chunk luatable http levelanswer level)
 target=${1:-all}
 seconds=${2:-60}
 jobs=${ZO_FUZZ_JOBS:-4}
@@ -58,15 +58,27 @@ run_one() {
     >"$out/logs/$t.log" 2>&1
 }
 
+# Each target reports in a line of its own; the script fails when any target found something.
+fuzz_one() {
+  if run_one "$1"; then
+    echo "fuzz $1: no finding"
+  else
+    echo "fuzz $1: FINDING, see $build/fuzz/logs/$1.log"
+    return 1
+  fi
+}
+
 status=0
-running=0
+pids=()
 for t in "${targets[@]}"; do
-  run_one "$t" && echo "fuzz $t: no finding" || { echo "fuzz $t: FINDING, see $build/fuzz/logs/$t.log"; status=1; } &
-  running=$((running + 1))
-  if ((running >= jobs)); then
-    wait -n || true
-    running=$((running - 1))
+  fuzz_one "$t" &
+  pids+=($!)
+  if ((${#pids[@]} >= jobs)); then
+    wait "${pids[0]}" || status=1
+    pids=("${pids[@]:1}")
   fi
 done
-wait
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
+done
 exit $status

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,28 @@ void httpSeeds()
 	seed("http", "folded", "HTTP/1.1 204 No Content\r\ncontent-length:   0  \r\n\r\n");
 }
 
+std::string demoFile(const std::string& name)
+{
+	std::ifstream in(std::string(ZO_DEMO_DATA_DIR) + "/" + name, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void levelSeeds()
+{
+	seed("levelanswer", "level",
+		"url,http://127.0.0.1:8080/levels/2026-12-14.lua,today,2026-12-14,seconds-to-next,3600,uid,a1b2");
+	seed("levelanswer", "error", "error,1,error-message,No level today,seconds-to-next,-5");
+	seed("levelanswer", "numbers", std::string("seconds-to-next,1e30,error,nan,today,../x") + '\0' + "url,after the end");
+	seed("levelanswer", "odd", "url,http://127.0.0.1/a,today");
+	seed("level", "level1", demoFile("levels/level1.lua"));
+	seed("level", "level2", demoFile("levels/level2.lua"));
+	seed("level", "small",
+		"theme = \"meadow\"\ncounts = {balls = 2}\nworld = {\n\tbox = {definition = \"woodBox\", x = 3, y = -1, angle = 0.5},\n}\n"
+		"joints = {{type = 1, end1 = \"box\", end2 = \"ground\", x1 = 0, y1 = 0, x2 = 3, y2 = -4}}\n");
+	seed("level", "loop", "n = 0\nwhile true do n = n + 1 end\n");
+	seed("level", "grow", "t = {}\nfor i = 1, 1e9 do t[i] = {i} end\n");
+}
+
 }
 
 int main(int argc, char** argv)
@@ -264,5 +287,6 @@ int main(int argc, char** argv)
 	chunkSeeds();
 	luaSeeds();
 	httpSeeds();
+	levelSeeds();
 	return 0;
 }
