@@ -294,6 +294,23 @@ TEST_F(JointsTest, ARigidRodKeepsItsLengthUnderLoadWhereASpringStretches)
 	EXPECT_GT(stretch[1], cases[1].most);
 }
 
+TEST_F(JointsTest, EachFrameMirrorsTheWorldAnchorsUnlessTheJointKeepsBodyPoints)
+{
+	// "b" swings on a rod from "a"; "c" hangs from "a" by body points, which its table keeps.
+	run("createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b', frequency = 0})\n"
+		"createJoint({type = 1, name = 'e', end1 = 'a', end2 = 'c', coordType = 2, x1 = 0.5, y1 = 0, x2 = -0.5, y2 = 0})\n"
+		"setPhysicsEnabled(true)");
+	for (int frame = 0; frame < 20; ++frame)
+		host->update(FRAME);
+	const b2Vec2 b = body("b")->GetPosition();
+	ASSERT_GT(std::fabs(b.x - 3.f) + std::fabs(b.y - 4.f), 0.1f) << "the box did not move";
+	EXPECT_NEAR(b.x, number("objects.joints.d.x2"), 1e-4);
+	EXPECT_NEAR(b.y, number("objects.joints.d.y2"), 1e-4);
+	EXPECT_NEAR(0.0, number("objects.joints.d.x1"), 1e-4);
+	EXPECT_NEAR(0.0, number("objects.joints.d.y1"), 1e-4);
+	EXPECT_TRUE(isTrue("objects.joints.e.x1 == 0.5 and objects.joints.e.x2 == -0.5 and objects.joints.e.y2 == 0"));
+}
+
 TEST_F(JointsTest, JointsAndLevelsAreNeitherMadeNorDestroyedWhileTheWorldSteps)
 {
 	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'c'})\n"
