@@ -56,27 +56,29 @@ int RectPacker::pack(const std::vector<Size>& sizes, const std::vector<int>& ord
 	std::vector<Place>* places)
 {
 	places->assign(sizes.size(), Place{0, 0});
-	int x = 0;
-	int y = 0;
+	// A margin at the sheet's sides too: a texture repeats, so the first column
+	// sits next to the last one when filtered.
+	int x = MARGIN;
+	int y = MARGIN;
 	int shelfHeight = 0;
 	for (int index : order)
 	{
 		const Size& size = sizes[static_cast<size_t>(index)];
-		if (size.width > width || size.height > MAX_SIDE)
+		if (size.width + 2 * MARGIN > width || size.height > MAX_SIDE)
 			return -1;
-		if (x + size.width > width)
+		if (x + size.width + MARGIN > width)
 		{
 			y += shelfHeight + GAP;
-			x = 0;
+			x = MARGIN;
 			shelfHeight = 0;
 		}
 		(*places)[static_cast<size_t>(index)] = Place{x, y};
 		x += size.width + GAP;
 		shelfHeight = std::max(shelfHeight, size.height);
-		if (y + shelfHeight > MAX_SIDE)
+		if (y + shelfHeight + MARGIN > MAX_SIDE)
 			return -1;
 	}
-	return y + shelfHeight;
+	return y + shelfHeight + MARGIN;
 }
 
 } // datatool

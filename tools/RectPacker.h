@@ -8,8 +8,9 @@ namespace datatool
 
 /**
  * Places rectangles on one sheet in shelves, tallest first, with a gap
- * between them so that filtered drawing never picks up a neighbour's
- * pixels. The sheet's sides are powers of two, which every GL ES 1.1
+ * between them and a margin along the sheet's sides so that filtered
+ * drawing never picks up a neighbour's pixels, nor those of the far side
+ * of a repeating texture. The sheet's sides are powers of two, which every GL ES 1.1
  * renderer takes; of the sizes that fit, the smallest area wins, and of
  * equal areas the squarer one.
  */
@@ -32,6 +33,8 @@ public:
 	{
 		/** Room for one repeated edge pixel of each of two neighbours. */
 		GAP = 2,
+		/** Room for one repeated edge pixel at the sheet's sides. */
+		MARGIN = 1,
 		MAX_SIDE = 2048
 	};
 

@@ -97,16 +97,17 @@ TEST_F(SheetBuilderTest, SheetLoadsWithEverySpriteWhereItsPixelsAre)
 			for (int x = 0; x < s.width; ++x)
 				wrong += sheet[static_cast<size_t>((y0 + y) * image.width() + x0 + x)] != expected.pixel(x, y);
 		EXPECT_EQ(0, wrong);
-		// The edges are repeated one pixel outward, where the sheet has room.
-		if (x0 > 0)
-		{
-			EXPECT_EQ(expected.pixel(0, 0), sheet[static_cast<size_t>(y0 * image.width() + x0 - 1)]);
-		}
-		if (x0 + s.width < image.width() && y0 + s.height < image.height())
-		{
-			EXPECT_EQ(expected.pixel(s.width - 1, s.height - 1),
-				sheet[static_cast<size_t>((y0 + s.height) * image.width() + x0 + s.width)]);
-		}
+		// The edges are repeated one pixel outward, and the sheet always has room
+		// for that: a sprite never touches its sides.
+		ASSERT_GE(x0, 1);
+		ASSERT_GE(y0, 1);
+		ASSERT_LT(x0 + s.width, image.width());
+		ASSERT_LT(y0 + s.height, image.height());
+		const auto at = [&](int x, int y) { return sheet[static_cast<size_t>(y * image.width() + x)]; };
+		EXPECT_EQ(expected.pixel(0, 0), at(x0 - 1, y0 - 1));
+		EXPECT_EQ(expected.pixel(0, s.height - 1), at(x0 - 1, y0 + s.height - 1));
+		EXPECT_EQ(expected.pixel(s.width - 1, 0), at(x0 + s.width, y0));
+		EXPECT_EQ(expected.pixel(s.width - 1, s.height - 1), at(x0 + s.width, y0 + s.height));
 	}
 }
 
