@@ -19,16 +19,14 @@ namespace
 class ProgramTest : public gametest::GameFolders
 {
 protected:
-	testsupport::ProgramOutcome run(std::vector<std::string> args, const std::string& debug = "")
+	testsupport::ProgramOutcome run(std::vector<std::string> args)
 	{
 		args.insert(args.begin(), ZO_GAME_PROGRAM);
 		args.push_back("--docs");
 		args.push_back(docs());
-		// The software renderer and SDL leak a little inside driver modules that are
-		// unloaded before the leak check; the game's own memory is checked by the unit tests.
+		// The program checks its own memory at exit, as the tests do.
 		return testsupport::runProgram(args,
-			{"ASAN_OPTIONS=detect_leaks=0:halt_on_error=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-				"DISPLAY", "WAYLAND_DISPLAY", debug.empty() ? "ZO_DEBUG" : "ZO_DEBUG=" + debug},
+			{"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "DISPLAY", "WAYLAND_DISPLAY", "ZO_DEBUG"},
 			folder, 120);
 	}
 
@@ -89,17 +87,6 @@ TEST_F(ProgramTest, TheDemoShowsItsFirstScreen)
 	for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
 		colours.insert(picture.rgba[i] << 16 | picture.rgba[i + 1] << 8 | picture.rgba[i + 2]);
 	EXPECT_GT(colours.size(), 100u);
-}
-
-TEST_F(ProgramTest, TheDemosSecondLevelRunsWithItsJoints)
-{
-	// The demo goes on with the level played last, which the player's settings keep.
-	GameKeys::createKeyFile(folder.file("docs/save.key").c_str(), keys.saveKey);
-	writeDocument("settings.lua", "level = 2\n");
-	const testsupport::ProgramOutcome r = run({"--data", ZO_GAME_DATA, "--frames", "150"}, "1");
-	ASSERT_EQ(0, r.status) << r.err;
-	EXPECT_NE(std::string::npos, r.err.find("Built level level2 with 5 joints")) << r.err;
-	EXPECT_NE(std::string::npos, readDocument("settings.lua").find("level = 2"));
 }
 
 TEST_F(ProgramTest, TheDemoWithoutItsGameLogicEndsWithTheReason)

@@ -43,8 +43,7 @@ protected:
 		writeData("scripts/iphonelite/leaderboards.lua", "level1 = 'demo.level1'");
 		writeData("scripts/gamelogic.lua", std::string(s_callbacks) + gameLogic);
 		return testsupport::runProgram({ZO_GAME_PROGRAM, "--data", dataPath(), "--docs", docs(), "--frames", "90"},
-			{"ASAN_OPTIONS=detect_leaks=0:halt_on_error=1", "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-				"DISPLAY", "WAYLAND_DISPLAY"},
+			{"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "DISPLAY", "WAYLAND_DISPLAY"},
 			folder, 120);
 	}
 
