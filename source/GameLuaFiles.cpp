@@ -4,6 +4,7 @@
 #include <GameLua.h>
 
 #include "GameFlurry.h"
+#include "KeepAside.h"
 #include "ReadWhole.h"
 
 #include <encrypt.h>
@@ -12,7 +13,6 @@
 #include <io/AppDataOutputStream.h>
 #include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
-#include <io/DocumentsFolder.h>
 #include <io/FileInputStream.h>
 #include <io/FileOutputStream.h>
 #include <io/IOException.h>
@@ -23,9 +23,7 @@
 #include <lua/LuaException.h>
 #include <lua/LuaState.h>
 
-#include <errno.h>
 #include <stdio.h>
-#include <unistd.h>
 
 namespace
 {
@@ -49,33 +47,6 @@ void logLoadFailed(const lang::String& fileName, const lang::Exception& e)
 	parameters["Filename"] = fileName;
 	parameters["Reason"] = e.getMessage().format();
 	GameFlurry::logEvent("Load failed", parameters);
-}
-
-/**
- * Moves a documents-folder file that cannot be read out of the way, so that
- * the next save does not destroy what may still be recovered: "name.damaged",
- * or "name.damaged-2" and up when that exists. Never replaces a file.
- */
-void keepAside(const lang::String& fileName)
-{
-	lang::String path;
-	if (!io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path))
-		return;
-	for (int i = 1; i < 100; ++i)
-	{
-		lang::String aside = path + ".damaged";
-		if (i > 1)
-			aside += lang::Format("-{0}", i).format();
-		if (link(path.c_str(), aside.c_str()) == 0)
-		{
-			unlink(path.c_str());
-			lang::Debug::printf("Kept unreadable %s as %s\n", path.c_str(), aside.c_str());
-			return;
-		}
-		if (errno != EEXIST)
-			break;
-	}
-	lang::Debug::printf("Could not keep unreadable %s aside\n", path.c_str());
 }
 
 } // namespace
