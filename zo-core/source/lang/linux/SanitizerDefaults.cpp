@@ -9,7 +9,12 @@
 extern "C" {
 
 // Any sanitizer report ends the process with a failure.
-const char* __asan_default_options() { return "detect_leaks=1:halt_on_error=1"; }
+// The leak check's own record of dynamic thread-local blocks goes wrong once the libraries
+// that the GL, sound and movie stacks load at run time come and go: a program started
+// from a test then read a block at a nonsense address and ended in the check itself
+// ("Tracer caught signal 11"). Without that record the blocks are still found, as heap
+// blocks reachable from each thread's own table of them.
+const char* __asan_default_options() { return "detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
 // Leaks inside third-party libraries, matched by module name; our own code gets no entry.
