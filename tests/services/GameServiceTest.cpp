@@ -9,6 +9,7 @@
 #include <lua/LuaException.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using servicestest::inOrder;
@@ -157,6 +158,41 @@ TEST_F(GameServiceTest, RangeQueriesTruncateTheirNumbersAndKeepEarlierRanks)
 	game.run("getLeaderboardScoresForRange('demo.level1', 50, 10)");
 	game.pump();
 	EXPECT_EQ("true", game.value("gameCenter.leaderboards['demo.level1'].loading"));
+}
+
+TEST_F(GameServiceTest, RangesUpToTheLastRankHoldWhatTheyReach)
+{
+	ServiceHost game;
+	signIn(game);
+	for (double score : {300.0, 100.0, 200.0})
+		game.gameCenter->postHighscore("demo.level1", score);
+	game.pump();
+	const struct
+	{
+		int first;
+		int count;
+		int delivered;
+	} cases[] = {{INT_MAX, 10, 0}, {INT_MAX - 97, 100, 0}, {INT_MAX - 98, 100, 0}, {INT_MAX, INT_MAX, 0},
+		{2, INT_MAX, 2}, {1, 10, 3}};
+	for (const auto& c : cases)
+	{
+		int delivered = -1;
+		int maxRange = -1;
+		service->loadScores("demo.level1", GameService::PLAYER_SCOPE_GLOBAL, GameService::TIME_SCOPE_ALL_TIME, c.first,
+			c.count, [&](const GameServiceScoreResult* result, const GameServiceError* error) {
+				ASSERT_EQ(nullptr, error);
+				delivered = result->scores.size();
+				maxRange = result->maxRange;
+			});
+		game.pump();
+		EXPECT_EQ(c.delivered, delivered) << c.first << " " << c.count;
+		EXPECT_EQ(3, maxRange) << c.first << " " << c.count;
+	}
+	// A script's first rank beyond the 32-bit range is held to it: an empty range, no answer.
+	game.run("getLeaderboardScoresForRange('demo.level1', 3e9, 100)");
+	game.pump();
+	EXPECT_EQ("true", game.value("gameCenter.leaderboards['demo.level1'].loading"));
+	EXPECT_EQ("3", game.value("gameCenter.leaderboards['demo.level1'].range"));
 }
 
 TEST_F(GameServiceTest, UnlockReportsOnlyKnownAchievementsNotYetCompleted)
