@@ -31,7 +31,20 @@ public:
 	{
 	}
 
-	~GameCenterSessionDelegate() { removeAuthenticationNotification(); }
+	~GameCenterSessionDelegate()
+	{
+		removeAuthenticationNotification();
+		// A screen whose alert still waits for its turn would answer a delegate that is
+		// gone: it is taken down unseen, as every other late answer reaches nobody.
+		for (GameServiceScreen* screen : {m_achievements.ptr(), m_leaderboardController.ptr()})
+		{
+			if (screen)
+			{
+				screen->setDelegate(nullptr);
+				screen->dismiss();
+			}
+		}
+	}
 
 	void setGameCenter(GameCenter* gc)
 	{

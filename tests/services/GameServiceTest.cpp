@@ -7,6 +7,7 @@
 #include <linux/GameService.h>
 #include <linux/LocalGameService.h>
 #include <lua/LuaException.h>
+#include <pf/linux/PostedCalls.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <climits>
@@ -345,6 +346,24 @@ TEST_F(GameServiceTest, AnswersAfterTheWrapperIsGoneReachNobody)
 	game.gameCenter = nullptr;
 	game.pump();
 	EXPECT_EQ("false", game.value("gameCenter.leaderboards['demo.level1'].posted"));
+}
+
+TEST_F(GameServiceTest, AScreenStillQueuedWhenTheWrapperGoesIsNeverShown)
+{
+	ServiceHost game;
+	signIn(game);
+	game.run("events = {}; showAchievements()");
+	// This turn's answer to the categories presents the screen; its alert waits for the next.
+	pf::PostedCalls::runPending();
+	ASSERT_TRUE(inOrder(game.events(), {"hideLoadingAchievements", "stopUpdate"})) << joined(game.events());
+	ASSERT_GT(pf::PostedCalls::pending(), 0);
+	delete game.gameCenter;
+	game.gameCenter = nullptr;
+	game.pump();
+	const auto log = game.events();
+	EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& e) { return e.rfind("alert", 0) == 0; }))
+		<< joined(log);
+	EXPECT_EQ(0, std::count(log.begin(), log.end(), "startUpdate")) << joined(log);
 }
 
 } // namespace
