@@ -271,7 +271,7 @@ TEST_F(GameServiceTest, SignInErrorsFollowTheirCodes)
 		game.run("initGameCenter()");
 		game.pump();
 		const auto log = game.events();
-		const bool alerted = std::count(log.begin(), log.end(), "alert The service is out of reach.:  [Ok]") == 1;
+		const bool alerted = std::count(log.begin(), log.end(), "alert The service is out of reach.:  [OK]") == 1;
 		EXPECT_EQ(c.alertedOnRequest, alerted) << "code " << c.code << "\n" << joined(log);
 		EXPECT_EQ("nil", game.value("gameCenterEnabled"));
 	}
