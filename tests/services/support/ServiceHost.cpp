@@ -1,5 +1,6 @@
 #include "ServiceHost.h"
 #include <Admob.h>
+#include <GameApp.h>
 #include <GameCenter.h>
 #include <GameKeys.h>
 #include <encrypt.h>
@@ -142,16 +143,7 @@ ServiceHost::~ServiceHost()
 
 void ServiceHost::startGameCenter()
 {
-	gameCenter = new GameCenter(&app, host, &context);
-	if (GameCenter::isGameCenterAvailable())
-	{
-		host->setBoolean("gameCenterSupported", true);
-		gameCenter->firstInit();
-	}
-	else
-	{
-		host->setBoolean("gameCenterSupported", false);
-	}
+	gameCenter = GameApp::startGameCenter(&app, host, &context);
 }
 
 void ServiceHost::startAdmob()
