@@ -195,23 +195,29 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 	if (s_liteVersion)
 		GameFlurry::startSession(ServiceSettings::analyticsKey().c_str());
 
-	m_gameCenter = new GameCenter(this, m_gameLua, context);
-	if (GameCenter::isGameCenterAvailable())
-	{
-		m_gameLua->setBoolean("gameCenterSupported", true);
-		m_gameCenter->firstInit();
-	}
-	else
-	{
-		lang::Debug::printf("GameCenter support not available.");
-		m_gameLua->setBoolean("gameCenterSupported", false);
-	}
+	m_gameCenter = startGameCenter(this, m_gameLua, context);
 
 	if (s_liteVersion)
 	{
 		m_admob = new Admob(this, m_gameLua, context);
 		m_gameLua->prepareAdMob(m_admob);
 	}
+}
+
+GameCenter* GameApp::startGameCenter(framework::App* app, GameLua* gameLua, gr::Context* context)
+{
+	GameCenter* gameCenter = new GameCenter(app, gameLua, context);
+	if (GameCenter::isGameCenterAvailable())
+	{
+		gameLua->setBoolean("gameCenterSupported", true);
+		gameCenter->firstInit();
+	}
+	else
+	{
+		lang::Debug::printf("GameCenter support not available.");
+		gameLua->setBoolean("gameCenterSupported", false);
+	}
+	return gameCenter;
 }
 
 GameApp::~GameApp()

@@ -59,6 +59,13 @@ public:
 	void setWorldScale(float scale);
 	GameLua* getGameLua() const { return m_gameLua; }
 
+	/**
+	 * The game service wrapper as start-up makes it: published to the scripts as
+	 * "gameCenterSupported", and signing in when the service is available. Owned by
+	 * the caller.
+	 */
+	static GameCenter* startGameCenter(framework::App* app, GameLua* gameLua, gr::Context* context);
+
 private:
 	float m_worldScale;
 	float m_previousWorldScale;

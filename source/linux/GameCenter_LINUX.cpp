@@ -5,6 +5,7 @@
 #include <framework/App.h>
 #include <GameLua.h>
 #include <linux/GameService.h>
+#include <linux/GameServiceAlert.h>
 #include <linux/GameServiceScreen.h>
 #include <framework/OSInterface.h>
 #include <lang/Debug.h>
@@ -12,7 +13,6 @@
 #include <lang/Integer.h>
 #include <lua/LuaStackRestore.h>
 #include <lua/LuaState.h>
-#include <pf/AlertBox.h>
 #include <cstdint>
 
 namespace
@@ -31,7 +31,20 @@ public:
 	{
 	}
 
-	~GameCenterSessionDelegate() { removeAuthenticationNotification(); }
+	~GameCenterSessionDelegate()
+	{
+		removeAuthenticationNotification();
+		// A screen whose alert still waits for its turn would answer a delegate that is
+		// gone: it is taken down unseen, as every other late answer reaches nobody.
+		for (GameServiceScreen* screen : {m_achievements.ptr(), m_leaderboardController.ptr()})
+		{
+			if (screen)
+			{
+				screen->setDelegate(nullptr);
+				screen->dismiss();
+			}
+		}
+	}
 
 	void setGameCenter(GameCenter* gc)
 	{
@@ -90,8 +103,7 @@ public:
 		}
 		if (!alert)
 			return;
-		lang::Ptr<pf::AlertBox> box(new pf::AlertBox);
-		box->show(error.description, "", pf::AlertBox::TYPE_OK, nullptr);
+		GameServiceAlert::show(error.description);
 	}
 
 	void showAchievements() { present(GameServiceScreen::ACHIEVEMENTS, &m_achievements, &m_showingAchievements); }

@@ -8,6 +8,7 @@
 #include <lang/Format.h>
 #include <lang/Throwable.h>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <ctime>
 #include <pwd.h>
@@ -385,7 +386,11 @@ void LocalGameService::loadScores(const lang::String& category, int playerScope,
 		result.localPlayerScore.rank = 0;
 		if (boards.contains(key))
 		{
-			const int last = location - 1 + std::min(length, static_cast<int>(MAX_ENTRIES));
+			// Counted wide and held to the int range: a first rank near its top must not
+			// wrap the last one around.
+			const int last = static_cast<int>(std::min<int64_t>(
+				static_cast<int64_t>(location) - 1 + std::min(length, static_cast<int>(MAX_ENTRIES)),
+				std::numeric_limits<int>::max()));
 			for (const auto& entry : boards[key])
 			{
 				if (entry["time"].get<int64_t>() < since)

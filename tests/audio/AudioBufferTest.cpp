@@ -10,7 +10,10 @@
 #include "support/TestClips.h"
 #include "support/ThreadCount.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 
 using namespace audiotest;
 
@@ -113,6 +116,29 @@ TEST(AudioBufferPumpTest, KeepsBuffersFilledUntilStopped)
 	lang::Thread::sleep(50);
 	pump->stop();
 	EXPECT_EQ(1048, buffer->fill());
+}
+
+TEST(AudioBufferPumpTest, StopsWhenTheLastReferenceGoesOnAnotherThread)
+{
+	const int threadsBefore = threadCount();
+	lang::Ptr<audio::AudioBufferPump> pump = new audio::AudioBufferPump;
+	pump->start();
+	ASSERT_TRUE(pump->isRunning());
+
+	std::promise<void> released;
+	std::future<void> done = released.get_future();
+	std::thread other([&pump, &released] {
+		pump = nullptr;
+		released.set_value();
+	});
+	// Stopping takes one 10 ms turn of the pump; the bound only tells a hang from a slow machine.
+	if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+	{
+		other.detach();
+		FAIL() << "the pump thread was never stopped";
+	}
+	other.join();
+	EXPECT_EQ(threadsBefore, settledThreadCount(threadsBefore));
 }
 
 TEST(AudioInputTest, ChecksItsConfiguration)

@@ -5,6 +5,10 @@
 #include <lang/FormatException.h>
 #include <lang/OutOfMemoryException.h>
 #include <lang/String.h>
+#include <lang/ThreadInterruptedException.h>
+// The exceptions of the script bridge and the rendering layer belong to the same tree.
+#include <gr/GraphicsException.h>
+#include <lua/LuaException.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,9 @@ TEST(ExceptionTest, EveryClassIsCaughtAsExceptionAndIOClassesAsIOException)
 		{"IOException", [&] { lang::throwError<io::IOException>(lang::Format("Failed to read {1} bytes from {0}", file, 12)); }, true},
 		{"DataCorruptedException", [] { lang::throwError<io::DataCorruptedException>(lang::Format("FileBundle corrupted")); }, true},
 		{"FileNotFoundException", [] { throw io::FileNotFoundException(lang::Format("Cannot create {0}", "x")); }, true},
+		{"ThreadInterruptedException", [] { throw lang::ThreadInterruptedException(lang::Format("interrupted")); }, false},
+		{"LuaException", [] { lang::throwError<lua::LuaException>(lang::Format("Error while compiling Lua: {0}", "x")); }, false},
+		{"GraphicsException", [] { lang::throwError<gr::GraphicsException>(lang::Format("Cube textures not supported")); }, false},
 	};
 	for (const ThrowCase& c : cases)
 	{
@@ -75,6 +82,8 @@ TEST(ExceptionTest, MessageFormatsFromPatternAndArguments)
 		{io::DataCorruptedException(lang::Format("FileBundle corrupted")), "FileBundle corrupted"},
 		{lang::Exception(), ""},
 		{lang::OutOfMemoryException(), ""},
+		{lang::ThreadInterruptedException(), ""},
+		{lang::ThreadInterruptedException(lang::Format("Waited {0} ms", 10)), "Waited 10 ms"},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(text(c.e), c.expected);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <cfloat>
 #include <string>
+#include <utility>
 #include <vector>
 
 using hgr::ParticleSystem;
@@ -191,17 +192,56 @@ TEST_F(ParticleSystemTest, CopiesShareTheDescriptionAndOutliveTheOriginal)
 	EXPECT_EQ(8, copy->description()->frameOffsets.size());
 }
 
-TEST_F(ParticleSystemTest, EmissionStorageGrowsWhenNeededAndRestartKeepsIt)
+/** The particle storage of every emission slot, used or not: its address and room. */
+std::vector<std::pair<const ParticleSystem::Particle*, int>> particleStorage(const ParticleSystem& system)
 {
-	lang::Ptr<ParticleSystem> system = load({{"systemmaxemissions", "3"}, {"emissionmaxparticles", "2"}});
-	EXPECT_EQ(0, system->emissions().capacity()) << "nothing is reserved at load";
-	system->addEmission(emissionOf(2));
-	system->addEmission(emissionOf(1, 3));
-	EXPECT_EQ(2, system->emissions().size());
-	const int capacity = system->emissions().capacity();
-	system->restart();
-	EXPECT_TRUE(system->emissions().empty());
-	EXPECT_EQ(capacity, system->emissions().capacity());
+	std::vector<std::pair<const ParticleSystem::Particle*, int>> slots;
+	const lang::Array<ParticleSystem::Emission>& emissions = system.emissions();
+	for (int i = 0; i < emissions.capacity(); ++i)
+		slots.emplace_back(emissions.data()[i].particles.data(), emissions.data()[i].particles.capacity());
+	return slots;
+}
+
+TEST_F(ParticleSystemTest, StorageForTheMaximumCountsIsReservedAndReused)
+{
+	const struct
+	{
+		const char* emissions;
+		const char* particles;
+	} cases[] = {{"3", "40"}, {"1", "10922"}, {"10922", "1"}};
+	for (const auto& c : cases)
+	{
+		const int maxEmissions = std::stoi(c.emissions);
+		const int maxParticles = std::stoi(c.particles);
+		lang::Ptr<ParticleSystem> system = load({{"systemmaxemissions", c.emissions}, {"emissionmaxparticles", c.particles}});
+		EXPECT_TRUE(system->emissions().empty());
+		ASSERT_GE(system->emissions().capacity(), maxEmissions) << c.emissions;
+		const auto reserved = particleStorage(*system);
+		for (int i = 0; i < maxEmissions; ++i)
+			ASSERT_GE(reserved[size_t(i)].second, maxParticles) << "slot " << i << " of " << c.emissions;
+
+		// Emissions up to the maximum, a restart and a copy's own reservation change no block.
+		system->addEmission(emissionOf(maxParticles));
+		if (maxEmissions > 1)
+			system->addEmission(emissionOf(1, 3));
+		EXPECT_EQ(maxParticles, system->emissions()[0].particles.size());
+		EXPECT_EQ(reserved, particleStorage(*system)) << c.emissions;
+		system->restart();
+		EXPECT_TRUE(system->emissions().empty());
+		EXPECT_EQ(reserved, particleStorage(*system)) << c.emissions;
+
+		lang::Ptr<ParticleSystem> copy = static_cast<ParticleSystem*>(system->clone());
+		EXPECT_GE(copy->emissions().capacity(), maxEmissions);
+		EXPECT_GE(particleStorage(*copy)[0].second, maxParticles);
+	}
+}
+
+TEST_F(ParticleSystemTest, ALoadNamesTheNodeAfterItsFileFirst)
+{
+	lang::Ptr<ParticleSystem> system = load();
+	const std::string broken = folder.write("fx/broken.txt", hgrtest::descriptionText({{"textureframes", "2"}}));
+	EXPECT_THROW(system->load(context, broken.c_str(), manager, "", ""), io::IOException);
+	EXPECT_STREQ(broken.c_str(), system->name().c_str());
 }
 
 TEST_F(ParticleSystemTest, AddEmissionRefusesWhatTheSystemCannotHold)

@@ -7,8 +7,10 @@
 #include <linux/GameService.h>
 #include <linux/LocalGameService.h>
 #include <lua/LuaException.h>
+#include <pf/linux/PostedCalls.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using servicestest::inOrder;
@@ -159,6 +161,41 @@ TEST_F(GameServiceTest, RangeQueriesTruncateTheirNumbersAndKeepEarlierRanks)
 	EXPECT_EQ("true", game.value("gameCenter.leaderboards['demo.level1'].loading"));
 }
 
+TEST_F(GameServiceTest, RangesUpToTheLastRankHoldWhatTheyReach)
+{
+	ServiceHost game;
+	signIn(game);
+	for (double score : {300.0, 100.0, 200.0})
+		game.gameCenter->postHighscore("demo.level1", score);
+	game.pump();
+	const struct
+	{
+		int first;
+		int count;
+		int delivered;
+	} cases[] = {{INT_MAX, 10, 0}, {INT_MAX - 97, 100, 0}, {INT_MAX - 98, 100, 0}, {INT_MAX, INT_MAX, 0},
+		{2, INT_MAX, 2}, {1, 10, 3}};
+	for (const auto& c : cases)
+	{
+		int delivered = -1;
+		int maxRange = -1;
+		service->loadScores("demo.level1", GameService::PLAYER_SCOPE_GLOBAL, GameService::TIME_SCOPE_ALL_TIME, c.first,
+			c.count, [&](const GameServiceScoreResult* result, const GameServiceError* error) {
+				ASSERT_EQ(nullptr, error);
+				delivered = result->scores.size();
+				maxRange = result->maxRange;
+			});
+		game.pump();
+		EXPECT_EQ(c.delivered, delivered) << c.first << " " << c.count;
+		EXPECT_EQ(3, maxRange) << c.first << " " << c.count;
+	}
+	// A script's first rank beyond the 32-bit range is held to it: an empty range, no answer.
+	game.run("getLeaderboardScoresForRange('demo.level1', 3e9, 100)");
+	game.pump();
+	EXPECT_EQ("true", game.value("gameCenter.leaderboards['demo.level1'].loading"));
+	EXPECT_EQ("3", game.value("gameCenter.leaderboards['demo.level1'].range"));
+}
+
 TEST_F(GameServiceTest, UnlockReportsOnlyKnownAchievementsNotYetCompleted)
 {
 	ServiceHost game;
@@ -234,7 +271,7 @@ TEST_F(GameServiceTest, SignInErrorsFollowTheirCodes)
 		game.run("initGameCenter()");
 		game.pump();
 		const auto log = game.events();
-		const bool alerted = std::count(log.begin(), log.end(), "alert The service is out of reach.:  [Ok]") == 1;
+		const bool alerted = std::count(log.begin(), log.end(), "alert The service is out of reach.:  [OK]") == 1;
 		EXPECT_EQ(c.alertedOnRequest, alerted) << "code " << c.code << "\n" << joined(log);
 		EXPECT_EQ("nil", game.value("gameCenterEnabled"));
 	}
@@ -309,6 +346,24 @@ TEST_F(GameServiceTest, AnswersAfterTheWrapperIsGoneReachNobody)
 	game.gameCenter = nullptr;
 	game.pump();
 	EXPECT_EQ("false", game.value("gameCenter.leaderboards['demo.level1'].posted"));
+}
+
+TEST_F(GameServiceTest, AScreenStillQueuedWhenTheWrapperGoesIsNeverShown)
+{
+	ServiceHost game;
+	signIn(game);
+	game.run("events = {}; showAchievements()");
+	// This turn's answer to the categories presents the screen; its alert waits for the next.
+	pf::PostedCalls::runPending();
+	ASSERT_TRUE(inOrder(game.events(), {"hideLoadingAchievements", "stopUpdate"})) << joined(game.events());
+	ASSERT_GT(pf::PostedCalls::pending(), 0);
+	delete game.gameCenter;
+	game.gameCenter = nullptr;
+	game.pump();
+	const auto log = game.events();
+	EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& e) { return e.rfind("alert", 0) == 0; }))
+		<< joined(log);
+	EXPECT_EQ(0, std::count(log.begin(), log.end(), "startUpdate")) << joined(log);
 }
 
 } // namespace

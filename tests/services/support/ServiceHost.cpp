@@ -1,5 +1,6 @@
 #include "ServiceHost.h"
 #include <Admob.h>
+#include <GameApp.h>
 #include <GameCenter.h>
 #include <GameKeys.h>
 #include <encrypt.h>
@@ -7,6 +8,7 @@
 #include <io/AppDataOutputStream.h>
 #include <linux/AdMediationClient.h>
 #include <linux/GameService.h>
+#include <linux/GameServiceAlert.h>
 #include <pf/AlertBoxImpl.h>
 #include <pf/linux/PostedCalls.h>
 #include <sys/stat.h>
@@ -101,6 +103,7 @@ ServiceHost::ServiceHost(const std::string& extraScript, gr::Context::Orientatio
 	io::AppDataInputStream::setRootPath(docs().c_str());
 	io::AppDataOutputStream::setRootPath(docs().c_str());
 	pf::AlertBoxImpl::setResponder(&responder);
+	GameServiceAlert::setResponder(&responder);
 
 	GameKeys keys;
 	keys.contentKey = bytes(7);
@@ -131,6 +134,7 @@ ServiceHost::~ServiceHost()
 	{
 	}
 	pf::AlertBoxImpl::setResponder(nullptr);
+	GameServiceAlert::setResponder(nullptr);
 	GameService::setShared(nullptr);
 	AdMediationClient::setShared(nullptr);
 	io::AppDataInputStream::setRootPath("");
@@ -139,16 +143,7 @@ ServiceHost::~ServiceHost()
 
 void ServiceHost::startGameCenter()
 {
-	gameCenter = new GameCenter(&app, host, &context);
-	if (GameCenter::isGameCenterAvailable())
-	{
-		host->setBoolean("gameCenterSupported", true);
-		gameCenter->firstInit();
-	}
-	else
-	{
-		host->setBoolean("gameCenterSupported", false);
-	}
+	gameCenter = GameApp::startGameCenter(&app, host, &context);
 }
 
 void ServiceHost::startAdmob()

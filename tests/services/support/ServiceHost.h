@@ -94,7 +94,7 @@ public:
 	/** The documents folder, ending in '/': a folder of its own unless one was given. */
 	std::string docs() const { return m_docs; }
 
-	/** The wrapper as the application makes it: "gameCenterSupported" and the first sign-in. */
+	/** The wrapper made by the application's start-up: "gameCenterSupported" and the first sign-in. */
 	void startGameCenter();
 
 	/** The advertising wrapper as the application makes it. */

@@ -5,6 +5,7 @@
 #include <lang/Mutex.h>
 #include <lang/Object.h>
 #include <lang/Ptr.h>
+#include <atomic>
 
 namespace lang { class Thread; }
 
@@ -15,8 +16,9 @@ class AudioBuffer;
 
 /**
  * A thread that keeps a list of read-ahead buffers filled, waking every 10 ms.
- * start() and stop() are called from one thread, which holds the run lock while
- * the pump runs: the pump thread ends as soon as it can take that lock.
+ * start() and stop() may be called from any thread, the destructor's stop with
+ * the last reference included: the pump thread ends at its next turn after the
+ * run flag was cleared.
  */
 class AudioBufferPump : public lang::Object
 {
@@ -39,7 +41,10 @@ public:
 	void removeBuffer(AudioBuffer* buffer);
 
 private:
+	/** Held through each start() and stop(), so one ends before the next begins. */
 	lang::Mutex							m_runLock;
+	/** The pump thread runs while this is set; read without a lock on every turn. */
+	std::atomic<bool>					m_running;
 	lang::Mutex							m_listLock;
 	lang::Ptr<lang::Thread>				m_thread;
 	lang::Array<lang::Ptr<AudioBuffer>>	m_buffers;

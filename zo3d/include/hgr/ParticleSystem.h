@@ -118,7 +118,8 @@ public:
 	/**
 	 * Reads and checks the description file, then looks up its texture and shader in
 	 * texturePath and shaderPath (the file's folder where empty) and binds the texture
-	 * to the shader's "BASEMAP".
+	 * to the shader's "BASEMAP". The node is named after the file before anything is
+	 * read, so a load that fails leaves that name too.
 	 */
 	void load(gr::Context* context, const lang::String& name, ResourceManager* manager,
 		const lang::String& texturePath, const lang::String& shaderPath);
@@ -126,7 +127,10 @@ public:
 	/** Empties the emissions (keeping their storage) and resets the run state. */
 	void restart();
 
-	/** Builds the description's texture-frame table. */
+	/**
+	 * Reserves storage for the description's maximum counts (the emissions stay empty)
+	 * and builds its texture-frame table.
+	 */
 	void refreshCachedValues();
 
 	/**
@@ -151,7 +155,7 @@ public:
 	void computeBound() override;
 
 	/**
-	 * Adds an emission to be drawn. Throws lang::Exception when the system already holds
+	 * Adds an emission to be drawn, copied into reserved storage. Throws lang::Exception when the system already holds
 	 * its maximum of emissions, when the emission holds more than the maximum of particles,
 	 * or when a particle names a frame the texture does not have.
 	 */

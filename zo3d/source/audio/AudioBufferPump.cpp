@@ -6,7 +6,7 @@
 namespace audio
 {
 
-AudioBufferPump::AudioBufferPump()
+AudioBufferPump::AudioBufferPump() : m_running(false)
 {
 }
 
@@ -18,26 +18,33 @@ AudioBufferPump::~AudioBufferPump()
 
 void AudioBufferPump::start()
 {
-	if (m_thread)
-		return;
 	m_runLock.lock();
-	try
+	if (!m_thread)
 	{
-		m_thread = new lang::Thread(lang::Functor(this, &AudioBufferPump::pumpThreadFunc), true);
+		m_running = true;
+		try
+		{
+			m_thread = new lang::Thread(lang::Functor(this, &AudioBufferPump::pumpThreadFunc), true);
+		}
+		catch (...)
+		{
+			m_running = false;
+			m_runLock.unlock();
+			throw;
+		}
 	}
-	catch (...)
-	{
-		m_runLock.unlock();
-		throw;
-	}
+	m_runLock.unlock();
 }
 
 void AudioBufferPump::stop()
 {
-	if (!m_thread)
-		return;
-	m_runLock.unlock();
+	// The run lock is taken and released by this call's own thread, so whichever thread
+	// drops the last reference may stop the pump. Dropping the thread object joins the
+	// pump thread, which never takes the run lock and so cannot hold that join up.
+	m_runLock.lock();
+	m_running = false;
 	m_thread = nullptr;
+	m_runLock.unlock();
 }
 
 void AudioBufferPump::addBuffer(AudioBuffer* buffer)
@@ -68,11 +75,8 @@ void AudioBufferPump::pumpThreadFunc()
 {
 	for (;;)
 	{
-		if (m_runLock.tryLock())
-		{
-			m_runLock.unlock();
+		if (!m_running)
 			return;
-		}
 		lang::Thread::sleep(10);
 		m_listLock.lock();
 		try

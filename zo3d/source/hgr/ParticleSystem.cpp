@@ -56,6 +56,7 @@ Node* ParticleSystem::clone() const
 void ParticleSystem::load(gr::Context* context, const lang::String& name, ResourceManager* manager,
 	const lang::String& texturePath, const lang::String& shaderPath)
 {
+	setName(name);
 	const lang::String shaderFolder = resourceFolder(shaderPath, name);
 	const lang::String textureFolder = resourceFolder(texturePath, name);
 
@@ -77,7 +78,6 @@ void ParticleSystem::load(gr::Context* context, const lang::String& name, Resour
 			lang::Format("Shader {0} of particle system {1} could not be made", description->shaderName, name));
 	description->shader->setTexture("BASEMAP", description->texture);
 
-	setName(name);
 	m_description = description;
 	// A primitive made for other maximum counts may be too small for these.
 	m_primitive = nullptr;
@@ -87,9 +87,16 @@ void ParticleSystem::load(gr::Context* context, const lang::String& name, Resour
 
 void ParticleSystem::refreshCachedValues()
 {
-	// Emission storage is not reserved here: it grows as emissions are added, and restart
-	// keeps what it has grown to.
+	// Reserves the storage for the maximum counts, so emitting and drawing allocate
+	// nothing later: shrinking an array keeps its block, and a slot shrunk to empty
+	// keeps its particle list's. The description's check bounds the product of the two
+	// counts, which bounds what this takes.
 	Description& description = *m_description;
+	m_emissions.resize(description.systemMaxEmissions);
+	for (Emission& emission : m_emissions)
+		emission.particles.resize(description.emissionMaxParticles);
+	m_emissions.resize(0);
+
 	const int frames = description.textureFrames > 0 ? description.textureFrames : 0;
 	const int side = frames <= 1 ? 1 : static_cast<int>(std::sqrt(static_cast<float>(frames)) + 0.5f);
 	description.frameSize = side == 1 ? 1.f : 1.f / side;
@@ -128,7 +135,10 @@ void ParticleSystem::addEmission(const Emission& emission)
 		if (particle.frame < 0 || particle.frame >= description.textureFrames)
 			lang::throwError<lang::Exception>(lang::Format("Particle frame {0} is not among the {1} frames of {2}",
 				particle.frame, description.textureFrames, name()));
-	m_emissions.add(emission);
+	// Copied into the next reserved slot, whose particle storage is reused; adding a
+	// copy would replace that storage with a new block.
+	m_emissions.resize(m_emissions.size() + 1);
+	m_emissions.last().particles = emission.particles;
 }
 
 void ParticleSystem::render(gr::Context* context, Camera* camera, int priority)

@@ -19,8 +19,10 @@ const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 
 // Leaks inside third-party libraries, matched by module name; our own code gets no entry.
 // Mesa's DRI drivers (swrast_dri.so and the hardware ones, all named *_dri.so) keep
-// per-process state that they never free.
-const char* __lsan_default_suppressions() { return "leak:_dri.so\n"; }
+// per-process state that they never free. The system's D-Bus library, which SDL loads
+// when a desktop session is present (a window under X11), leaves a block of its own
+// behind at exit.
+const char* __lsan_default_suppressions() { return "leak:_dri.so\nleak:libdbus-1.so\n"; }
 
 }
 
