@@ -30,13 +30,16 @@ protected:
 			folder, 120);
 	}
 
-	/** A data folder of our own: the content key beside data_iphone/ and a small game logic. */
-	void writeOwnData()
+	/**
+	 * A data folder of our own: the content key beside data_iphone/ and a small game
+	 * logic with sound. Its update runs the given script text after counting the frame.
+	 */
+	void writeOwnData(const std::string& afterFrame = "")
 	{
 		writeData("scripts/gamelogic.lua", "function updateValues() end\n"
 			"function createStartUpAssets() _G.res.createAudioOutput(2, 16, 44100) end\n"
 			"frames = 0\n"
-			"function update(dt) frames = frames + 1 end\n"
+			"function update(dt) frames = frames + 1 " + afterFrame + " end\n"
 			"function calculatePlaytime() settings.frames = frames end\n"
 			"function gamePaused() end\n"
 			"function enableGameCenter() end\n"
@@ -133,4 +136,25 @@ TEST_F(ProgramTest, AWrongOrMissingContentKeyEndsTheProgramWithTheReason)
 	EXPECT_NE(std::string::npos, noKey.err.find("Failed to open " + folder.file("absent.key"))) << noKey.err;
 	// The key file is named, its contents never.
 	EXPECT_EQ(std::string::npos, wrongKey.err.find(std::string(64, 'f')));
+}
+
+TEST_F(ProgramTest, AScriptErrorShutsDownInOrderAndFailsEveryTime)
+{
+	// The error comes while the mixer thread is busy inside the audio library: an
+	// exit that does not stop it first aborts in the library now and then.
+	writeOwnData("if frames == 20 then levelSevenIsBroken() end");
+	for (int i = 0; i < 6; ++i)
+	{
+		SCOPED_TRACE(i);
+		const testsupport::ProgramOutcome r = run({"--data", dataPath(), "--frames", "60"});
+		EXPECT_EQ(1, r.status) << r.err;
+		EXPECT_NE(std::string::npos, r.err.find("attempt to call global 'levelSevenIsBroken'")) << r.err;
+		// The sound library tells of a device left open at exit.
+		EXPECT_EQ(std::string::npos, r.err.find("device not closed")) << r.err;
+		// The player's settings are saved as at a normal quit.
+		ASSERT_TRUE(folder.exists("docs/settings.lua"));
+		const lang::Array<unsigned char> saveKey = GameKeys::readKeyFile(folder.file("docs/save.key").c_str());
+		EXPECT_EQ("frames = 20\n", gametest::decrypted(saveKey, folder.read("docs/settings.lua")));
+		std::filesystem::remove(folder.file("docs/settings.lua"));
+	}
 }
