@@ -343,31 +343,67 @@ TEST(HttpFileInputStream, SendsExactlyTheExpectedRequest)
 	}
 }
 
-TEST(HttpFileInputStream, UrlWithoutSchemeOrWithoutPath)
+TEST(HttpFileInputStream, UrlWithoutPath)
 {
+	// The connection is made, then refused for want of a path, before anything is sent.
+	LoopbackServer server(reply(""));
+	const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
+	try
+	{
+		HttpFileInputStream in(url.c_str(), "");
+		ADD_FAILURE() << "no failure";
+	}
+	catch (const lang::Exception& e)
+	{
+		EXPECT_EQ("Missing filename in url " + url, messageOf(e));
+	}
+	server.join();
+	EXPECT_TRUE(server.accepted());
+	EXPECT_EQ("", server.request());
+}
+
+TEST(HttpFileInputStream, TakesTheHttpSchemeInAnyCase)
+{
+	for (const char* scheme : {"HTTP://", "Http://"})
 	{
 		LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
-		const std::string url = "127.0.0.1:" + std::to_string(server.port()) + "/x";
+		const std::string url = scheme + std::string("127.0.0.1:") + std::to_string(server.port()) + "/x";
 		HttpFileInputStream in(url.c_str(), "");
-		EXPECT_EQ("ok", readBody(in, 10));
+		EXPECT_EQ("ok", readBody(in, 10)) << url;
 	}
+}
+
+TEST(HttpFileInputStream, RefusesEveryOtherSchemeBeforeConnecting)
+{
+	// A listener that never accepts: a connection attempt would wait in its queue.
+	const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in addr = {};
+	addr.sin_family = AF_INET;
+	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+	ASSERT_EQ(0, ::listen(listener, 8));
+	socklen_t len = sizeof(addr);
+	getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+	const std::string hostPort = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+	for (const std::string& url : {"https://" + hostPort + "/level.lua", "HTTPS://" + hostPort + "/level.lua",
+		"ftp://" + hostPort + "/level.lua", hostPort + "/level.lua", "//" + hostPort + "/level.lua",
+		"httpx://" + hostPort + "/level.lua", " http://" + hostPort + "/level.lua", "http:/" + hostPort + "/x",
+		"/http://" + hostPort + "/x", std::string()})
 	{
-		// The connection is made, then refused for want of a path, before anything is sent.
-		LoopbackServer server(reply(""));
-		const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
 		try
 		{
 			HttpFileInputStream in(url.c_str(), "");
-			ADD_FAILURE() << "no failure";
+			ADD_FAILURE() << "fetched " << url;
 		}
-		catch (const lang::Exception& e)
+		catch (const io::IOException& e)
 		{
-			EXPECT_EQ("Missing filename in url " + url, messageOf(e));
+			EXPECT_EQ("Only http addresses can be fetched: " + url, messageOf(e));
 		}
-		server.join();
-		EXPECT_TRUE(server.accepted());
-		EXPECT_EQ("", server.request());
+		pollfd p = {listener, POLLIN, 0};
+		EXPECT_EQ(0, ::poll(&p, 1, 0)) << "connected for " << url;
 	}
+	::close(listener);
 }
 
 TEST(HttpFileInputStream, RefusesUnsafeUrlsBeforeSendingAnything)
