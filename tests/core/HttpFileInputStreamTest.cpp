@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -157,6 +162,63 @@ std::string endlessHeader()
 		header += "X-Filler: " + std::string(100, 'a') + "\r\n";
 	return header;
 }
+
+/**
+ * A name lookup that is held until the test releases it (or half a minute
+ * passed), as with a silent name server, and then resolves 127.0.0.1 for real.
+ * Its state is shared with the resolve function, which may outlive the test's
+ * use of it on a lookup thread that nobody waits for.
+ */
+class HeldLookup
+{
+public:
+	HeldLookup() : m_state(std::make_shared<State>()) {}
+
+	net::InetSocket::ResolveFunc function() const
+	{
+		const std::shared_ptr<State> state = m_state;
+		return [state](const char*, const char* port, const addrinfo* hints, addrinfo** list) {
+			{
+				std::unique_lock<std::mutex> lock(state->mutex);
+				state->entered = true;
+				state->changed.notify_all();
+				state->changed.wait_for(lock, std::chrono::seconds(30), [&state] { return state->released; });
+			}
+			const int result = ::getaddrinfo("127.0.0.1", port, hints, list);
+			std::lock_guard<std::mutex> lock(state->mutex);
+			state->returned = true;
+			state->changed.notify_all();
+			return result;
+		};
+	}
+
+	bool waitEntered() { return waitFor(&State::entered); }
+	bool waitReturned() { return waitFor(&State::returned); }
+
+	void release()
+	{
+		std::lock_guard<std::mutex> lock(m_state->mutex);
+		m_state->released = true;
+		m_state->changed.notify_all();
+	}
+
+private:
+	struct State
+	{
+		std::mutex mutex;
+		std::condition_variable changed;
+		bool entered = false;
+		bool released = false;
+		bool returned = false;
+	};
+	std::shared_ptr<State> m_state;
+
+	bool waitFor(bool State::*flag)
+	{
+		std::unique_lock<std::mutex> lock(m_state->mutex);
+		return m_state->changed.wait_for(lock, std::chrono::seconds(10), [this, flag] { return (*m_state).*flag; });
+	}
+};
 
 } // namespace
 
@@ -517,4 +579,61 @@ TEST(HttpFileInputStream, ConnectsByHostName)
 	EXPECT_EQ("ok", readBody(in, 10));
 	server.join();
 	EXPECT_NE(std::string::npos, server.request().find("Host: localhost:"));
+}
+
+TEST(InetSocket, ASlowNameLookupEndsAtTheCancelFlagOrTheDeadline)
+{
+	struct Case { const char* name; bool raiseCancel; int deadlineMillis; const char* message; };
+	const Case cases[] = {
+		{"cancel", true, 0, "Download cancelled"},
+		{"deadline", false, 300, "Download deadline passed"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		HeldLookup lookup;
+		std::atomic<bool> cancel(false);
+		std::future<std::string> attempt = std::async(std::launch::async, [&lookup, &cancel, &c] {
+			net::InetSocket socket;
+			socket.setResolveFunction(lookup.function());
+			socket.setCancelFlag(&cancel);
+			if (c.deadlineMillis > 0)
+				socket.setDeadline(net::InetSocket::monotonicMillis() + c.deadlineMillis);
+			try
+			{
+				socket.connect("levels.example.org", 80);
+				return std::string("connected");
+			}
+			catch (const lang::Exception& e)
+			{
+				return messageOf(e);
+			}
+		});
+		ASSERT_TRUE(lookup.waitEntered());
+		if (c.raiseCancel)
+			cancel = true;
+		// A generous bound: held, the lookup would go on for half a minute.
+		const bool ended = attempt.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+		lookup.release();
+		EXPECT_TRUE(ended);
+		EXPECT_EQ(c.message, attempt.get());
+		// The abandoned lookup ends later on its own; the leak check at exit sees whether
+		// what it found was freed.
+		EXPECT_TRUE(lookup.waitReturned());
+	}
+}
+
+TEST(InetSocket, AFailedLookupNamesTheHost)
+{
+	net::InetSocket socket;
+	socket.setResolveFunction([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_NONAME; });
+	try
+	{
+		socket.connect("levels.example.org", 80);
+		ADD_FAILURE() << "connected";
+	}
+	catch (const lang::Exception& e)
+	{
+		EXPECT_EQ("Failed to resolve address for levels.example.org", messageOf(e));
+	}
 }
