@@ -32,12 +32,13 @@ protected:
 
 	/**
 	 * A data folder of our own: the content key beside data_iphone/ and a small game
-	 * logic with sound. Its update runs the given script text after counting the frame.
+	 * logic with sound. The given script texts run after the sound is made at start-up
+	 * and after each frame is counted.
 	 */
-	void writeOwnData(const std::string& afterFrame = "")
+	void writeOwnData(const std::string& afterStartUp = "", const std::string& afterFrame = "")
 	{
 		writeData("scripts/gamelogic.lua", "function updateValues() end\n"
-			"function createStartUpAssets() _G.res.createAudioOutput(2, 16, 44100) end\n"
+			"function createStartUpAssets() _G.res.createAudioOutput(2, 16, 44100) " + afterStartUp + " end\n"
 			"frames = 0\n"
 			"function update(dt) frames = frames + 1 " + afterFrame + " end\n"
 			"function calculatePlaytime() settings.frames = frames end\n"
@@ -140,21 +141,29 @@ TEST_F(ProgramTest, AWrongOrMissingContentKeyEndsTheProgramWithTheReason)
 
 TEST_F(ProgramTest, AScriptErrorShutsDownInOrderAndFailsEveryTime)
 {
-	// The error comes while the mixer thread is busy inside the audio library: an
-	// exit that does not stop it first aborts in the library now and then.
-	writeOwnData("if frames == 20 then levelSevenIsBroken() end");
-	for (int i = 0; i < 6; ++i)
+	// The error comes while the sound library's threads are busy: an exit that does not
+	// close the audio device first aborts in the library now and then.
+	struct Case { const char* name; const char* afterStartUp; const char* afterFrame; const char* settings; };
+	const Case cases[] = {
+		{"in a frame", "", "if frames == 20 then levelSevenIsBroken() end", "frames = 20\n"},
+		{"at start-up", "levelSevenIsBroken()", "", "frames = 0\n"},
+	};
+	for (const Case& c : cases)
 	{
-		SCOPED_TRACE(i);
-		const testsupport::ProgramOutcome r = run({"--data", dataPath(), "--frames", "60"});
-		EXPECT_EQ(1, r.status) << r.err;
-		EXPECT_NE(std::string::npos, r.err.find("attempt to call global 'levelSevenIsBroken'")) << r.err;
-		// The sound library tells of a device left open at exit.
-		EXPECT_EQ(std::string::npos, r.err.find("device not closed")) << r.err;
-		// The player's settings are saved as at a normal quit.
-		ASSERT_TRUE(folder.exists("docs/settings.lua"));
-		const lang::Array<unsigned char> saveKey = GameKeys::readKeyFile(folder.file("docs/save.key").c_str());
-		EXPECT_EQ("frames = 20\n", gametest::decrypted(saveKey, folder.read("docs/settings.lua")));
-		std::filesystem::remove(folder.file("docs/settings.lua"));
+		writeOwnData(c.afterStartUp, c.afterFrame);
+		for (int i = 0; i < 6; ++i)
+		{
+			SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(i));
+			const testsupport::ProgramOutcome r = run({"--data", dataPath(), "--frames", "60"});
+			EXPECT_EQ(1, r.status) << r.err;
+			EXPECT_NE(std::string::npos, r.err.find("attempt to call global 'levelSevenIsBroken'")) << r.err;
+			// The sound library tells of a device left open at exit.
+			EXPECT_EQ(std::string::npos, r.err.find("device not closed")) << r.err;
+			// The player's settings are saved as at a normal quit.
+			ASSERT_TRUE(folder.exists("docs/settings.lua"));
+			const lang::Array<unsigned char> saveKey = GameKeys::readKeyFile(folder.file("docs/save.key").c_str());
+			EXPECT_EQ(c.settings, gametest::decrypted(saveKey, folder.read("docs/settings.lua")));
+			std::filesystem::remove(folder.file("docs/settings.lua"));
+		}
 	}
 }
