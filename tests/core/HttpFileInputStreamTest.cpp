@@ -48,6 +48,28 @@ void drip(int fd, const std::string& bytes, int pauseMillis)
 	}
 }
 
+/**
+ * A TCP socket bound to a free port of 127.0.0.1, listening when backlog is above 0;
+ * its port goes to *port. -1 when the system refuses.
+ */
+int loopbackSocket(int backlog, int* port)
+{
+	const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in addr = {};
+	addr.sin_family = AF_INET;
+	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t len = sizeof(addr);
+	if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+		(backlog > 0 && ::listen(fd, backlog) != 0) || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+	{
+		if (fd >= 0)
+			::close(fd);
+		return -1;
+	}
+	*port = ntohs(addr.sin_port);
+	return fd;
+}
+
 bool waitReadable(int fd)
 {
 	pollfd p = {fd, POLLIN, 0};
@@ -64,18 +86,10 @@ class LoopbackServer
 {
 public:
 	explicit LoopbackServer(Responder respond) :
-		m_listener(::socket(AF_INET, SOCK_STREAM, 0)),
-		m_port(0)
+		m_port(0),
+		m_listener(loopbackSocket(1, &m_port))
 	{
-		sockaddr_in addr = {};
-		addr.sin_family = AF_INET;
-		addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		addr.sin_port = 0;
-		EXPECT_EQ(0, ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
-		EXPECT_EQ(0, ::listen(m_listener, 1));
-		socklen_t len = sizeof(addr);
-		getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
-		m_port = ntohs(addr.sin_port);
+		EXPECT_NE(-1, m_listener);
 		m_thread = std::thread([this, respond] { serve(respond); });
 	}
 
@@ -104,8 +118,8 @@ public:
 	bool accepted() const { return m_accepted; }
 
 private:
-	int m_listener;
 	int m_port;
+	int m_listener;
 	std::thread m_thread;
 	std::string m_request;
 	bool m_accepted = false;
@@ -438,15 +452,10 @@ TEST(HttpFileInputStream, TakesTheHttpSchemeInAnyCase)
 TEST(HttpFileInputStream, RefusesEveryOtherSchemeBeforeConnecting)
 {
 	// A listener that never accepts: a connection attempt would wait in its queue.
-	const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in addr = {};
-	addr.sin_family = AF_INET;
-	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
-	ASSERT_EQ(0, ::listen(listener, 8));
-	socklen_t len = sizeof(addr);
-	getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-	const std::string hostPort = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+	int port = 0;
+	const int listener = loopbackSocket(8, &port);
+	ASSERT_NE(-1, listener);
+	const std::string hostPort = "127.0.0.1:" + std::to_string(port);
 
 	for (const std::string& url : {"https://" + hostPort + "/level.lua", "HTTPS://" + hostPort + "/level.lua",
 		"ftp://" + hostPort + "/level.lua", hostPort + "/level.lua", "//" + hostPort + "/level.lua",
@@ -508,15 +517,12 @@ TEST(HttpFileInputStream, RefusesBadPorts)
 
 TEST(HttpFileInputStream, ReportsAPortNobodyListensOn)
 {
-	int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in addr = {};
-	addr.sin_family = AF_INET;
-	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	ASSERT_EQ(0, ::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
-	socklen_t len = sizeof(addr);
-	getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+	// A port that was free a moment ago: bound, then closed.
+	int port = 0;
+	const int probe = loopbackSocket(0, &port);
+	ASSERT_NE(-1, probe);
 	::close(probe);
-	const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+	const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/x";
 	try
 	{
 		HttpFileInputStream in(url.c_str(), "");
