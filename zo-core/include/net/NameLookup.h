@@ -30,13 +30,13 @@ public:
 
 	/**
 	 * Resolves host and port to stream socket addresses of any family through
-	 * resolve. Gives up as soon as *cancel becomes true (noticed within
+	 * resolveFunc. Gives up as soon as *cancel becomes true (noticed within
 	 * InetSocket::CANCEL_POLL_MILLIS) or the monotonic clock passes
 	 * deadlineMillis (InetSocket::monotonicMillis; 0 means none); cancel may be
 	 * null. On RESOLVED *list holds the addresses, which the caller frees with
 	 * freeaddrinfo; otherwise it is null.
 	 */
-	static Outcome resolve(const InetSocket::ResolveFunc& resolve, const char* host, const char* port,
+	static Outcome resolve(const InetSocket::ResolveFunc& resolveFunc, const char* host, const char* port,
 		int64_t deadlineMillis, const std::atomic<bool>* cancel, addrinfo** list);
 };
 

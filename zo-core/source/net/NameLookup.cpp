@@ -33,7 +33,15 @@ void runLookup(const std::shared_ptr<PendingLookup>& pending, const InetSocket::
 	hints.ai_family = AF_UNSPEC;
 	hints.ai_socktype = SOCK_STREAM;
 	addrinfo* list = nullptr;
-	const int error = resolve(host.c_str(), port.c_str(), &hints, &list);
+	int error = EAI_FAIL;
+	try
+	{
+		error = resolve(host.c_str(), port.c_str(), &hints, &list);
+	}
+	catch (...)
+	{
+		// Nothing may leave a thread; a resolver that throws found nothing.
+	}
 	if (error != 0)
 		list = nullptr;
 
@@ -52,7 +60,7 @@ void runLookup(const std::shared_ptr<PendingLookup>& pending, const InetSocket::
 
 } // namespace
 
-NameLookup::Outcome NameLookup::resolve(const InetSocket::ResolveFunc& resolve, const char* host, const char* port,
+NameLookup::Outcome NameLookup::resolve(const InetSocket::ResolveFunc& resolveFunc, const char* host, const char* port,
 	int64_t deadlineMillis, const std::atomic<bool>* cancel, addrinfo** list)
 {
 	*list = nullptr;
@@ -60,7 +68,7 @@ NameLookup::Outcome NameLookup::resolve(const InetSocket::ResolveFunc& resolve, 
 	try
 	{
 		// The thread keeps its own copies: the caller's texts may be gone when it ends.
-		std::thread(runLookup, pending, resolve, std::string(host), std::string(port)).detach();
+		std::thread(runLookup, pending, resolveFunc, std::string(host), std::string(port)).detach();
 	}
 	catch (const std::system_error&)
 	{
