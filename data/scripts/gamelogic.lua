@@ -441,15 +441,38 @@ local function menuRowAt(x, y)
 	return nil
 end
 
+-- Makes level number index the current one, which the player goes on with next time.
+local function setCurrentLevel(index)
+	levels.current = index
+	if type(settings) == "table" then
+		settings.level = index
+	end
+end
+
+-- Loads and builds level number index, guarded: a level whose text holds a wrong value
+-- (a saved or downloaded copy, most likely) would otherwise end the whole game with its
+-- error. Such a level is reported and the first level is played instead; false when no
+-- level could be built from a file.
+local function buildLevelNumber(index)
+	local ok, result = pcall(loadLevelNumber, index)
+	if ok then
+		return result
+	end
+	print("The level " .. tostring(LEVELS[index]) .. " could not be built: " .. tostring(result) .. "\n")
+	showMessage("LEVEL_NOT_LOADED")
+	if index == 1 then
+		return false
+	end
+	setCurrentLevel(1)
+	return buildLevelNumber(1)
+end
+
 -- Starts level number index (the current one when none is given): from its file, or the
--- demo's own when the file cannot be loaded.
+-- demo's own when no file can be built.
 local function startLevel(auto, index)
 	setScenery()
-	levels.current = index or levels.current
-	if type(settings) == "table" then
-		settings.level = levels.current
-	end
-	if not loadLevelNumber(levels.current) then
+	setCurrentLevel(index or levels.current)
+	if not buildLevelNumber(levels.current) then
 		buildLevel()
 	end
 	play.thrown = {}

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -43,6 +48,28 @@ void drip(int fd, const std::string& bytes, int pauseMillis)
 	}
 }
 
+/**
+ * A TCP socket bound to a free port of 127.0.0.1, listening when backlog is above 0;
+ * its port goes to *port. -1 when the system refuses.
+ */
+int loopbackSocket(int backlog, int* port)
+{
+	const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in addr = {};
+	addr.sin_family = AF_INET;
+	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t len = sizeof(addr);
+	if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+		(backlog > 0 && ::listen(fd, backlog) != 0) || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+	{
+		if (fd >= 0)
+			::close(fd);
+		return -1;
+	}
+	*port = ntohs(addr.sin_port);
+	return fd;
+}
+
 bool waitReadable(int fd)
 {
 	pollfd p = {fd, POLLIN, 0};
@@ -59,18 +86,10 @@ class LoopbackServer
 {
 public:
 	explicit LoopbackServer(Responder respond) :
-		m_listener(::socket(AF_INET, SOCK_STREAM, 0)),
-		m_port(0)
+		m_port(0),
+		m_listener(loopbackSocket(1, &m_port))
 	{
-		sockaddr_in addr = {};
-		addr.sin_family = AF_INET;
-		addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		addr.sin_port = 0;
-		EXPECT_EQ(0, ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
-		EXPECT_EQ(0, ::listen(m_listener, 1));
-		socklen_t len = sizeof(addr);
-		getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
-		m_port = ntohs(addr.sin_port);
+		EXPECT_NE(-1, m_listener);
 		m_thread = std::thread([this, respond] { serve(respond); });
 	}
 
@@ -99,8 +118,8 @@ public:
 	bool accepted() const { return m_accepted; }
 
 private:
-	int m_listener;
 	int m_port;
+	int m_listener;
 	std::thread m_thread;
 	std::string m_request;
 	bool m_accepted = false;
@@ -157,6 +176,63 @@ std::string endlessHeader()
 		header += "X-Filler: " + std::string(100, 'a') + "\r\n";
 	return header;
 }
+
+/**
+ * A name lookup that is held until the test releases it (or half a minute
+ * passed), as with a silent name server, and then resolves 127.0.0.1 for real.
+ * Its state is shared with the resolve function, which may outlive the test's
+ * use of it on a lookup thread that nobody waits for.
+ */
+class HeldLookup
+{
+public:
+	HeldLookup() : m_state(std::make_shared<State>()) {}
+
+	net::InetSocket::ResolveFunc function() const
+	{
+		const std::shared_ptr<State> state = m_state;
+		return [state](const char*, const char* port, const addrinfo* hints, addrinfo** list) {
+			{
+				std::unique_lock<std::mutex> lock(state->mutex);
+				state->entered = true;
+				state->changed.notify_all();
+				state->changed.wait_for(lock, std::chrono::seconds(30), [&state] { return state->released; });
+			}
+			const int result = ::getaddrinfo("127.0.0.1", port, hints, list);
+			std::lock_guard<std::mutex> lock(state->mutex);
+			state->returned = true;
+			state->changed.notify_all();
+			return result;
+		};
+	}
+
+	bool waitEntered() { return waitFor(&State::entered); }
+	bool waitReturned() { return waitFor(&State::returned); }
+
+	void release()
+	{
+		std::lock_guard<std::mutex> lock(m_state->mutex);
+		m_state->released = true;
+		m_state->changed.notify_all();
+	}
+
+private:
+	struct State
+	{
+		std::mutex mutex;
+		std::condition_variable changed;
+		bool entered = false;
+		bool released = false;
+		bool returned = false;
+	};
+	std::shared_ptr<State> m_state;
+
+	bool waitFor(bool State::*flag)
+	{
+		std::unique_lock<std::mutex> lock(m_state->mutex);
+		return m_state->changed.wait_for(lock, std::chrono::seconds(10), [this, flag] { return (*m_state).*flag; });
+	}
+};
 
 } // namespace
 
@@ -343,31 +419,62 @@ TEST(HttpFileInputStream, SendsExactlyTheExpectedRequest)
 	}
 }
 
-TEST(HttpFileInputStream, UrlWithoutSchemeOrWithoutPath)
+TEST(HttpFileInputStream, UrlWithoutPath)
 {
+	// The connection is made, then refused for want of a path, before anything is sent.
+	LoopbackServer server(reply(""));
+	const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
+	try
+	{
+		HttpFileInputStream in(url.c_str(), "");
+		ADD_FAILURE() << "no failure";
+	}
+	catch (const lang::Exception& e)
+	{
+		EXPECT_EQ("Missing filename in url " + url, messageOf(e));
+	}
+	server.join();
+	EXPECT_TRUE(server.accepted());
+	EXPECT_EQ("", server.request());
+}
+
+TEST(HttpFileInputStream, TakesTheHttpSchemeInAnyCase)
+{
+	for (const char* scheme : {"HTTP://", "Http://"})
 	{
 		LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
-		const std::string url = "127.0.0.1:" + std::to_string(server.port()) + "/x";
+		const std::string url = scheme + std::string("127.0.0.1:") + std::to_string(server.port()) + "/x";
 		HttpFileInputStream in(url.c_str(), "");
-		EXPECT_EQ("ok", readBody(in, 10));
+		EXPECT_EQ("ok", readBody(in, 10)) << url;
 	}
+}
+
+TEST(HttpFileInputStream, RefusesEveryOtherSchemeBeforeConnecting)
+{
+	// A listener that never accepts: a connection attempt would wait in its queue.
+	int port = 0;
+	const int listener = loopbackSocket(8, &port);
+	ASSERT_NE(-1, listener);
+	const std::string hostPort = "127.0.0.1:" + std::to_string(port);
+
+	for (const std::string& url : {"https://" + hostPort + "/level.lua", "HTTPS://" + hostPort + "/level.lua",
+		"ftp://" + hostPort + "/level.lua", hostPort + "/level.lua", "//" + hostPort + "/level.lua",
+		"httpx://" + hostPort + "/level.lua", " http://" + hostPort + "/level.lua", "http:/" + hostPort + "/x",
+		"/http://" + hostPort + "/x", std::string()})
 	{
-		// The connection is made, then refused for want of a path, before anything is sent.
-		LoopbackServer server(reply(""));
-		const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
 		try
 		{
 			HttpFileInputStream in(url.c_str(), "");
-			ADD_FAILURE() << "no failure";
+			ADD_FAILURE() << "fetched " << url;
 		}
-		catch (const lang::Exception& e)
+		catch (const io::IOException& e)
 		{
-			EXPECT_EQ("Missing filename in url " + url, messageOf(e));
+			EXPECT_EQ("Only http addresses can be fetched: " + url, messageOf(e));
 		}
-		server.join();
-		EXPECT_TRUE(server.accepted());
-		EXPECT_EQ("", server.request());
+		pollfd p = {listener, POLLIN, 0};
+		EXPECT_EQ(0, ::poll(&p, 1, 0)) << "connected for " << url;
 	}
+	::close(listener);
 }
 
 TEST(HttpFileInputStream, RefusesUnsafeUrlsBeforeSendingAnything)
@@ -410,15 +517,12 @@ TEST(HttpFileInputStream, RefusesBadPorts)
 
 TEST(HttpFileInputStream, ReportsAPortNobodyListensOn)
 {
-	int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in addr = {};
-	addr.sin_family = AF_INET;
-	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	ASSERT_EQ(0, ::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
-	socklen_t len = sizeof(addr);
-	getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+	// A port that was free a moment ago: bound, then closed.
+	int port = 0;
+	const int probe = loopbackSocket(0, &port);
+	ASSERT_NE(-1, probe);
 	::close(probe);
-	const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+	const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/x";
 	try
 	{
 		HttpFileInputStream in(url.c_str(), "");
@@ -481,4 +585,61 @@ TEST(HttpFileInputStream, ConnectsByHostName)
 	EXPECT_EQ("ok", readBody(in, 10));
 	server.join();
 	EXPECT_NE(std::string::npos, server.request().find("Host: localhost:"));
+}
+
+TEST(InetSocket, ASlowNameLookupEndsAtTheCancelFlagOrTheDeadline)
+{
+	struct Case { const char* name; bool raiseCancel; int deadlineMillis; const char* message; };
+	const Case cases[] = {
+		{"cancel", true, 0, "Download cancelled"},
+		{"deadline", false, 300, "Download deadline passed"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		HeldLookup lookup;
+		std::atomic<bool> cancel(false);
+		std::future<std::string> attempt = std::async(std::launch::async, [&lookup, &cancel, &c] {
+			net::InetSocket socket;
+			socket.setResolveFunction(lookup.function());
+			socket.setCancelFlag(&cancel);
+			if (c.deadlineMillis > 0)
+				socket.setDeadline(net::InetSocket::monotonicMillis() + c.deadlineMillis);
+			try
+			{
+				socket.connect("levels.example.org", 80);
+				return std::string("connected");
+			}
+			catch (const lang::Exception& e)
+			{
+				return messageOf(e);
+			}
+		});
+		ASSERT_TRUE(lookup.waitEntered());
+		if (c.raiseCancel)
+			cancel = true;
+		// A generous bound: held, the lookup would go on for half a minute.
+		const bool ended = attempt.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+		lookup.release();
+		EXPECT_TRUE(ended);
+		EXPECT_EQ(c.message, attempt.get());
+		// The abandoned lookup ends later on its own; the leak check at exit sees whether
+		// what it found was freed.
+		EXPECT_TRUE(lookup.waitReturned());
+	}
+}
+
+TEST(InetSocket, AFailedLookupNamesTheHost)
+{
+	net::InetSocket socket;
+	socket.setResolveFunction([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_NONAME; });
+	try
+	{
+		socket.connect("levels.example.org", 80);
+		ADD_FAILURE() << "connected";
+	}
+	catch (const lang::Exception& e)
+	{
+		EXPECT_EQ("Failed to resolve address for levels.example.org", messageOf(e));
+	}
 }

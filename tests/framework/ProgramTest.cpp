@@ -228,12 +228,25 @@ TEST_F(ProgramTest, OrientationAndResolutionChangesReachContextAndApplication)
 	EXPECT_EQ(std::string::npos, log.find("orientationChanged", first + 1)) << "one change only: " << log;
 }
 
-TEST_F(ProgramTest, ExceptionFromAFrameIsReportedAndFailsTheProgram)
+TEST_F(ProgramTest, ExceptionFromTheGameIsReportedAndShutsDownBeforeFailingTheProgram)
 {
-	const Outcome r = run({"--docs", docs()}, "throw");
-	EXPECT_EQ(1, r.status) << r.err;
-	EXPECT_NE(std::string::npos, r.err.find("Exception from game: level 7 is broken\n")) << r.err;
-	EXPECT_EQ(std::string::npos, events().find("destroyed")) << "nothing is saved after a failed frame";
+	struct Case { const char* mode; const char* alsoReported; };
+	const Case cases[] = {
+		{"throw", ""},
+		{"throw-pause", "Exception from game: the pause is broken too\n"},
+		{"throw-posted", ""},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.mode);
+		const Outcome r = run({"--docs", docs()}, c.mode);
+		EXPECT_EQ(1, r.status) << r.err;
+		EXPECT_NE(std::string::npos, r.err.find("Exception from game: level 7 is broken\n")) << r.err;
+		EXPECT_NE(std::string::npos, r.err.find(c.alsoReported)) << r.err;
+		// The game is paused and deleted as at a quit, while the resources it may use are there.
+		EXPECT_TRUE(inOrder(events(), {"frame 3", "activate 0", "destroyed frames=3 resourceManager=yes"})) << events();
+		EXPECT_EQ(std::string::npos, events().find("frame 4")) << events();
+	}
 }
 
 TEST_F(ProgramTest, TerminationSignalEndsTheProgramThroughTeardown)

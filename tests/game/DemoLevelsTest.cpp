@@ -14,6 +14,10 @@
 #include <lua/LuaState.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -26,7 +30,7 @@ protected:
 	// The demo's sheets and fonts load as GL textures of a screen of 480 by 320 pixels.
 	gltest::EglSurface surface{480, 320};
 	lang::Ptr<gr::Context> context;
-	frameworktest::FakeOSInterface os{ZO_GAME_DATA};
+	std::unique_ptr<frameworktest::FakeOSInterface> os;
 	std::unique_ptr<GameApp> app;
 
 	DemoLevelsTest()
@@ -35,16 +39,17 @@ protected:
 		context = gr::EGL_createContext(480, 320, gr::Context::ORIENTATION_0, nullptr);
 	}
 
-	/** Starts the demo on the player's documents as they are now. */
-	void start()
+	/** Starts the demo from the data folder on the player's documents as they are now. */
+	void start(const std::string& data = ZO_GAME_DATA)
 	{
 		GameKeys demoKeys = keys;
 		demoKeys.contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+		os.reset(new frameworktest::FakeOSInterface(data.c_str()));
 		framework::App::Configuration config;
-		framework::configure(config, os);
+		framework::configure(config, *os);
 		try
 		{
-			app.reset(new GameApp(context, &os, demoKeys));
+			app.reset(new GameApp(context, os.get(), demoKeys));
 		}
 		catch (const lang::Exception& e)
 		{
@@ -138,4 +143,60 @@ TEST_F(DemoLevelsTest, TheDemoGoesOnWithTheLevelPlayedLast)
 	frames(5);
 	app.reset();
 	EXPECT_NE(std::string::npos, readDocument("settings.lua").find("level = 2")) << readDocument("settings.lua");
+}
+
+TEST_F(DemoLevelsTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlayed)
+{
+	namespace fs = std::filesystem;
+	const fs::path shipped = fs::path(ZO_GAME_DATA) / "data_iphone";
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	std::ifstream in(shipped / "levels/level2.lua", std::ios::binary);
+	const std::string level2 = gametest::decrypted(contentKey, std::string(std::istreambuf_iterator<char>(in), {}));
+	ASSERT_NE(std::string::npos, level2.find("joints = {")) << level2;
+
+	// The second level of a copy of the demo's data, with one wrong value added at its end.
+	struct Case { const char* name; const char* wrong; };
+	const Case cases[] = {
+		{"joints that are not a table", "joints = 5"},
+		{"a joint to no body", "joints = { j = { name = 'j', type = 2, end1 = 'beam', end2 = 'nobody', x1 = 0, "
+			"y1 = 0, x2 = 0, y2 = 0 } }"},
+		{"a position that is not a number", "world.beam.x = 'left'"},
+	};
+	int n = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const fs::path data = folder.file("data" + std::to_string(++n));
+		fs::create_directories(data);
+		fs::copy(shipped, data / "data_iphone", fs::copy_options::recursive);
+		folder.write(fs::relative(data / "data_iphone/levels/level2.lua", folder.path()).string(),
+			gametest::encrypted(contentKey, level2 + "\n" + c.wrong + "\n"));
+		writeDocument("settings.lua", "level = 2\nintroSeen = true\n");
+
+		// The demo's report goes to the debug output.
+		setenv("ZO_DEBUG", "1", 1);
+		testing::internal::CaptureStderr();
+		try
+		{
+			start(data.string());
+			frames(2);
+			app->mouseMove(100, 200);
+			press(framework::App::KEY_LBUTTON);
+			frames(5);
+		}
+		catch (const lang::Exception& e)
+		{
+			ADD_FAILURE() << e.getMessage().format().c_str();
+		}
+		const std::string debug = testing::internal::GetCapturedStderr();
+		unsetenv("ZO_DEBUG");
+		ASSERT_TRUE(app && host());
+		EXPECT_NE(std::string::npos, debug.find("The level level2 could not be built")) << debug;
+		// The first level from its file, not the demo's own structure.
+		EXPECT_EQ(nullptr, host()->getBody("swing"));
+		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+		EXPECT_TRUE(isTrue("objects.world.light_plank_1 ~= nil and objects.world.light_plank_1.definition == 'light_plank'"));
+		EXPECT_TRUE(isTrue("settings.level == 1"));
+		app.reset();
+	}
 }

@@ -30,13 +30,17 @@ protected:
 			folder, 120);
 	}
 
-	/** A data folder of our own: the content key beside data_iphone/ and a small game logic. */
-	void writeOwnData()
+	/**
+	 * A data folder of our own: the content key beside data_iphone/ and a small game
+	 * logic with sound. The given script texts run after the sound is made at start-up
+	 * and after each frame is counted.
+	 */
+	void writeOwnData(const std::string& afterStartUp = "", const std::string& afterFrame = "")
 	{
 		writeData("scripts/gamelogic.lua", "function updateValues() end\n"
-			"function createStartUpAssets() _G.res.createAudioOutput(2, 16, 44100) end\n"
+			"function createStartUpAssets() _G.res.createAudioOutput(2, 16, 44100) " + afterStartUp + " end\n"
 			"frames = 0\n"
-			"function update(dt) frames = frames + 1 end\n"
+			"function update(dt) frames = frames + 1 " + afterFrame + " end\n"
 			"function calculatePlaytime() settings.frames = frames end\n"
 			"function gamePaused() end\n"
 			"function enableGameCenter() end\n"
@@ -133,4 +137,33 @@ TEST_F(ProgramTest, AWrongOrMissingContentKeyEndsTheProgramWithTheReason)
 	EXPECT_NE(std::string::npos, noKey.err.find("Failed to open " + folder.file("absent.key"))) << noKey.err;
 	// The key file is named, its contents never.
 	EXPECT_EQ(std::string::npos, wrongKey.err.find(std::string(64, 'f')));
+}
+
+TEST_F(ProgramTest, AScriptErrorShutsDownInOrderAndFailsEveryTime)
+{
+	// The error comes while the sound library's threads are busy: an exit that does not
+	// close the audio device first aborts in the library now and then.
+	struct Case { const char* name; const char* afterStartUp; const char* afterFrame; const char* settings; };
+	const Case cases[] = {
+		{"in a frame", "", "if frames == 20 then levelSevenIsBroken() end", "frames = 20\n"},
+		{"at start-up", "levelSevenIsBroken()", "", "frames = 0\n"},
+	};
+	for (const Case& c : cases)
+	{
+		writeOwnData(c.afterStartUp, c.afterFrame);
+		for (int i = 0; i < 6; ++i)
+		{
+			SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(i));
+			const testsupport::ProgramOutcome r = run({"--data", dataPath(), "--frames", "60"});
+			EXPECT_EQ(1, r.status) << r.err;
+			EXPECT_NE(std::string::npos, r.err.find("attempt to call global 'levelSevenIsBroken'")) << r.err;
+			// The sound library tells of a device left open at exit.
+			EXPECT_EQ(std::string::npos, r.err.find("device not closed")) << r.err;
+			// The player's settings are saved as at a normal quit.
+			ASSERT_TRUE(folder.exists("docs/settings.lua"));
+			const lang::Array<unsigned char> saveKey = GameKeys::readKeyFile(folder.file("docs/save.key").c_str());
+			EXPECT_EQ(c.settings, gametest::decrypted(saveKey, folder.read("docs/settings.lua")));
+			std::filesystem::remove(folder.file("docs/settings.lua"));
+		}
+	}
 }

@@ -294,6 +294,21 @@ TEST_F(WebViewTest, ErrorPageAndClosedPortFailWithEmptyText)
 	EXPECT_EQ(std::make_pair(false, std::string()), m_observer.m_loads[1]);
 }
 
+TEST_F(WebViewTest, HttpsAddressFailsWithoutFetchingInPlainText)
+{
+	// The server answers one connection: the https load must not be it.
+	PageServer server(httpReply("200 OK", "<title>Plain</title>"), 1);
+	std::string secure = server.url("/page.html");
+	secure.replace(0, 4, "https");
+	m_view->loadUrl(secure.c_str());
+	ASSERT_TRUE(waitForLoads(m_observer, 1));
+	EXPECT_EQ(std::make_pair(false, std::string()), m_observer.m_loads[0]);
+
+	m_view->loadUrl(server.url("/page.html").c_str());
+	ASSERT_TRUE(waitForLoads(m_observer, 2));
+	EXPECT_EQ(std::make_pair(true, std::string("Plain")), m_observer.m_loads[1]);
+}
+
 TEST_F(WebViewTest, ReleasedViewTellsItsObserverNothingMore)
 {
 	// The second load cancels the first, and the cancellation is told in a later turn,

@@ -6,6 +6,8 @@
 //            user reported as "natural scrolling", through SDL
 //   quit   - asks to quit at frame 3
 //   throw  - throws a lang::Exception from frame 3
+//   throw-pause  - like throw, and its pause at shut-down throws too
+//   throw-posted - throws from a call posted at frame 3, outside the frame
 //   hold   - stops the frames at frame 3 as the game does for a movie, goes through
 //            activation changes and starts them again; quits at frame 5
 //   os     - at frame 3 changes orientation and resolution through the OS interface;
@@ -89,8 +91,10 @@ public:
 		}
 		if ((m_mode == "hold" || m_mode == "os") && m_frames == 5)
 			quit(0);
-		if (m_mode == "throw" && m_frames == 3)
+		if ((m_mode == "throw" || m_mode == "throw-pause") && m_frames == 3)
 			lang::throwError<lang::Exception>(lang::Format("level {0} is broken", 7));
+		if (m_mode == "throw-posted" && m_frames == 3)
+			pf::PostedCalls::post([]() { lang::throwError<lang::Exception>(lang::Format("level {0} is broken", 7)); });
 	}
 
 	void touchBegan(const framework::TouchEvent& e) override
@@ -120,6 +124,8 @@ public:
 	{
 		App::activate(active);
 		log("activate %d", active ? 1 : 0);
+		if (m_mode == "throw-pause" && !active)
+			lang::throwError<lang::Exception>(lang::Format("the pause is broken too"));
 	}
 
 private:

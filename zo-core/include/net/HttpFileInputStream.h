@@ -33,10 +33,12 @@ public:
 
 	/**
 	 * Connects to the URL's host (port 80 unless the URL names one), sends the
-	 * request and reads the reply's header. An empty userAgent sends no
-	 * User-Agent line. When cancel is given, raising it from another thread
-	 * ends any wait of the download with io::IOException "Download cancelled";
-	 * it must outlive the stream.
+	 * request and reads the reply's header. The URL must begin with "http://" in
+	 * any letter case; any other (https included) raises io::IOException before a
+	 * connection is tried. An empty userAgent sends no User-Agent line. When
+	 * cancel is given, raising it from another thread ends any wait of the
+	 * download with io::IOException "Download cancelled"; it must outlive the
+	 * stream.
 	 */
 	HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
 		int maxBodySize = DEFAULT_MAX_BODY_SIZE, int deadlineMillis = DEFAULT_DEADLINE_MILLIS,

@@ -5,6 +5,9 @@
 #include <lang/String.h>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+
+struct addrinfo;
 
 namespace net
 {
@@ -17,6 +20,13 @@ namespace net
 class InetSocket : public lang::Object
 {
 public:
+	/**
+	 * Resolves a host and a port text to addresses as the system's getaddrinfo
+	 * does, whose result list it must give (the list is freed with freeaddrinfo).
+	 */
+	typedef std::function<int(const char* host, const char* port, const addrinfo* hints, addrinfo** list)>
+		ResolveFunc;
+
 	/** Seconds one send or receive may wait. */
 	enum { IO_TIMEOUT_SECONDS = 10 };
 
@@ -28,7 +38,8 @@ public:
 
 	/**
 	 * Resolves host and connects to the first address that accepts; the
-	 * addresses are tried in the order the resolver gives them.
+	 * addresses are tried in the order the resolver gives them. The deadline
+	 * and the cancel flag bound the lookup too.
 	 */
 	void connect(const lang::String& host, uint16_t port);
 
@@ -47,11 +58,14 @@ public:
 	void setDeadline(int64_t deadlineMillis) { m_deadline = deadlineMillis; }
 
 	/**
-	 * Makes every later wait (connecting included, resolving the host excluded)
+	 * Makes every later wait (resolving the host and connecting included)
 	 * throw io::IOException "Download cancelled" soon after *flag becomes true.
 	 * The flag must outlive the socket; null removes it.
 	 */
 	void setCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
+
+	/** Resolves through fn instead of the system's getaddrinfo, for a resolver that can be made slow. */
+	void setResolveFunction(const ResolveFunc& fn) { m_resolve = fn; }
 
 	/** Milliseconds of the monotonic clock, the time base of setDeadline. */
 	static int64_t monotonicMillis();
@@ -61,6 +75,7 @@ private:
 	bool m_connected;
 	int64_t m_deadline;
 	const std::atomic<bool>* m_cancel;
+	ResolveFunc m_resolve;
 
 	/** Waits until the socket is ready for events; false when the 10-second wait ran out. */
 	bool waitFor(short events, int maxMillis);

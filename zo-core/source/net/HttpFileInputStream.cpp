@@ -99,6 +99,13 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
 {
 	const int64_t deadline = InetSocket::monotonicMillis() + (deadlineMillis > 0 ? deadlineMillis : 1);
 
+	// This client speaks plain HTTP only: an https address must fail rather than
+	// go out unencrypted, and an address of another scheme or none is no download.
+	static const char scheme[] = "http://";
+	const int schemeLength = static_cast<int>(sizeof(scheme)) - 1;
+	if (url.length() < schemeLength || !equalsIgnoreCase(url.c_str(), schemeLength, scheme))
+		fail("Only http addresses can be fetched: {0}", url);
+
 	const lang::String host = parseHost(url);
 	const uint16_t port = parsePort(url);
 	if (!isRequestSafe(host))

@@ -1,4 +1,5 @@
 #include <net/InetSocket.h>
+#include <net/NameLookup.h>
 #include <io/IOException.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
@@ -46,7 +47,8 @@ InetSocket::InetSocket() :
 	m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
 	m_connected(false),
 	m_deadline(0),
-	m_cancel(nullptr)
+	m_cancel(nullptr),
+	m_resolve(::getaddrinfo)
 {
 }
 
@@ -122,12 +124,18 @@ void InetSocket::connect(const lang::String& host, uint16_t port)
 	char portText[16];
 	std::snprintf(portText, sizeof(portText), "%d", static_cast<int>(port));
 
-	addrinfo hints = {};
-	hints.ai_family = AF_UNSPEC;
-	hints.ai_socktype = SOCK_STREAM;
 	addrinfo* found = nullptr;
-	if (getaddrinfo(host.c_str(), portText, &hints, &found) != 0)
+	switch (NameLookup::resolve(m_resolve, host.c_str(), portText, m_deadline, m_cancel, &found))
+	{
+	case NameLookup::RESOLVED:
+		break;
+	case NameLookup::CANCELLED:
+		cancelled();
+	case NameLookup::DEADLINE_PASSED:
+		deadlinePassed();
+	case NameLookup::FAILED:
 		lang::throwError(lang::Exception(lang::Format("Failed to resolve address for {0}", host)));
+	}
 	std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
 
 	// Each address gets a socket of its own family; the object holds one at a time.

@@ -134,6 +134,8 @@ private:
 	void handleEvent(const SDL_Event& event);
 	void openAccelerometer();
 	void tearDown();
+	/** Writes the exception being handled to standard error; call from a handler only. */
+	static void reportGameFailure();
 
 	AppController(const AppController&) = delete;
 	AppController& operator=(const AppController&) = delete;

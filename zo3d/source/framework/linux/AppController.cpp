@@ -411,9 +411,12 @@ int AppController::run()
 				running = false;
 				break;
 			case FrameDriver::FRAME_FAILED:
-				// Nothing is saved on this road: the game's state is not to be trusted.
-				m_driver.abandon();
-				exit(EXIT_FAILURE);
+				// The error has been reported. The program still ends the way a quit
+				// does: an exit with the audio thread inside the sound library aborts
+				// there, and the player's settings are worth keeping.
+				status = EXIT_FAILURE;
+				running = false;
+				break;
 			case FrameDriver::FRAME_SKIPPED:
 				break;
 			}
@@ -432,22 +435,42 @@ int AppController::run()
 		{
 			pf::PostedCalls::runPending();
 		}
-		catch (lang::Exception& e)
-		{
-			fprintf(stderr, "Exception from game: %s\n", e.getMessage().format().c_str());
-			m_driver.abandon();
-			exit(EXIT_FAILURE);
-		}
 		catch (...)
 		{
-			fprintf(stderr, "Unknown exception from game!\n");
-			m_driver.abandon();
-			exit(EXIT_FAILURE);
+			reportGameFailure();
+			status = EXIT_FAILURE;
+			running = false;
 		}
 	}
 
-	applicationWillTerminate();
+	try
+	{
+		applicationWillTerminate();
+	}
+	catch (...)
+	{
+		// The game's pause may fail as its frame did; the shut-down goes on.
+		reportGameFailure();
+		tearDown();
+		status = EXIT_FAILURE;
+	}
 	return m_screenshotFailed ? EXIT_FAILURE : status;
+}
+
+void AppController::reportGameFailure()
+{
+	try
+	{
+		throw;
+	}
+	catch (lang::Exception& e)
+	{
+		fprintf(stderr, "Exception from game: %s\n", e.getMessage().format().c_str());
+	}
+	catch (...)
+	{
+		fprintf(stderr, "Unknown exception from game!\n");
+	}
 }
 
 void AppController::handleEvent(const SDL_Event& event)

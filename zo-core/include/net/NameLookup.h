@@ -1,0 +1,45 @@
+#ifndef NET_NAMELOOKUP_H
+#define NET_NAMELOOKUP_H
+
+#include <net/InetSocket.h>
+#include <atomic>
+#include <cstdint>
+
+struct addrinfo;
+
+namespace net
+{
+
+/**
+ * One name lookup whose wait can be given up. The system's resolver offers no
+ * time-out of its own and a silent name server holds it for many seconds, so
+ * the lookup runs on a thread of its own that the caller does not wait for once
+ * it stops caring; the thread then frees what it finds.
+ */
+class NameLookup
+{
+public:
+	enum Outcome
+	{
+		RESOLVED,
+		/** The resolver found nothing, or no thread could be started for it. */
+		FAILED,
+		CANCELLED,
+		DEADLINE_PASSED,
+	};
+
+	/**
+	 * Resolves host and port to stream socket addresses of any family through
+	 * resolveFunc. Gives up as soon as *cancel becomes true (noticed within
+	 * InetSocket::CANCEL_POLL_MILLIS) or the monotonic clock passes
+	 * deadlineMillis (InetSocket::monotonicMillis; 0 means none); cancel may be
+	 * null. On RESOLVED *list holds the addresses, which the caller frees with
+	 * freeaddrinfo; otherwise it is null.
+	 */
+	static Outcome resolve(const InetSocket::ResolveFunc& resolveFunc, const char* host, const char* port,
+		int64_t deadlineMillis, const std::atomic<bool>* cancel, addrinfo** list);
+};
+
+} // net
+
+#endif
