@@ -5,7 +5,6 @@
 
 #include <io/AppDataInputStream.h>
 #include <io/DocumentsFolder.h>
-#include <io/IOException.h>
 #include <lang/Array.h>
 #include <lang/Debug.h>
 #include <lang/Format.h>
