@@ -49,7 +49,8 @@ public:
 
 	/**
 	 * Reads a key file: 64 hexadecimal digits, optionally followed by one
-	 * newline. Throws io::IOException "Failed to open {0}" or "Damaged key file {0}".
+	 * newline. Throws io::IOException "Failed to open {0}" (also for anything
+	 * but a regular file, refused without waiting on it) or "Damaged key file {0}".
 	 */
 	static lang::Array<unsigned char> readKeyFile(const lang::String& path);
 
@@ -63,7 +64,9 @@ public:
 	/**
 	 * The save key in the documents folder under name: read when the file
 	 * exists, otherwise made from the system's random source and written.
-	 * Throws io::IOException when the file is damaged or cannot be written.
+	 * Throws io::IOException when the file is damaged or cannot be written,
+	 * and when the name holds anything but a regular file (a symbolic link, a
+	 * FIFO): links are not followed, so no other file is read or changed.
 	 */
 	static lang::Array<unsigned char> loadOrCreateSaveKey(const lang::String& name);
 };

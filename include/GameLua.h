@@ -483,6 +483,18 @@ private:
 	/** m_levelStream came from the read-only data folder and may be precompiled. */
 	bool m_levelStreamShipped;
 
+	// The player's files found damaged that could not be kept aside: saving over
+	// one would destroy it, so saveLuaFile refuses them for the rest of the run.
+	lang::Array<lang::String> m_filesNotKeptAside;
+	/**
+	 * Keeps a damaged file of the player's aside (::keepAside) and remembers it
+	 * when it stays where it was. Named like the free function on purpose, so
+	 * that the host's own calls all come here.
+	 */
+	bool keepAside(const lang::String& fileName);
+	/** True when saving the named file would destroy a damaged file that stayed. */
+	bool isNotKeptAside(const lang::String& fileName) const;
+
 	/** Cancels and joins every download, or (all false) joins only those already done. */
 	void endDownloads(bool all);
 	/** The first joint record of that name, or null. */

@@ -4,6 +4,7 @@
 #include <io/DocumentsFolder.h>
 #include <io/IOException.h>
 #include <io/PathName.h>
+#include <io/RegularFile.h>
 #include <lang/Character.h>
 #include <lang/Format.h>
 
@@ -41,13 +42,9 @@ struct ScrubbedBuffer
 	lang::throwError<io::IOException>(lang::Format("Damaged key file {0}", path));
 }
 
-} // namespace
-
-lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
+/** Reads and closes an open key file. */
+lang::Array<unsigned char> readKeyFrom(FILE* file, const lang::String& path)
 {
-	FILE* file = fopen(path.c_str(), "rbe");
-	if (!file)
-		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
 	setvbuf(file, nullptr, _IONBF, 0);
 	ScrubbedBuffer text;
 	// One byte more than a key file may hold shows a file that is too long.
@@ -56,11 +53,12 @@ lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
 	fclose(file);
 	if (failed)
 		lang::throwError<io::IOException>(lang::Format("Failed to read {0}", path));
-	if (size != KEY_SIZE * 2 && !(size == KEY_TEXT_SIZE && text.bytes[KEY_SIZE * 2] == '\n'))
+	const int digits = GameKeys::KEY_SIZE * 2;
+	if (size != digits && !(size == KEY_TEXT_SIZE && text.bytes[digits] == '\n'))
 		damaged(path);
 
-	lang::Array<unsigned char> key(KEY_SIZE);
-	for (int i = 0; i < KEY_SIZE; ++i)
+	lang::Array<unsigned char> key(GameKeys::KEY_SIZE);
+	for (int i = 0; i < GameKeys::KEY_SIZE; ++i)
 	{
 		const int high = lang::Character::hexDigitValue(text.bytes[2 * i]);
 		const int low = lang::Character::hexDigitValue(text.bytes[2 * i + 1]);
@@ -72,6 +70,16 @@ lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
 		key[i] = static_cast<unsigned char>(high * 16 + low);
 	}
 	return key;
+}
+
+} // namespace
+
+lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
+{
+	FILE* file = io::openRegularFile(path.c_str());
+	if (!file)
+		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
+	return readKeyFrom(file, path);
 }
 
 bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigned char>& key)
@@ -127,9 +135,14 @@ lang::Array<unsigned char> GameKeys::loadOrCreateSaveKey(const lang::String& nam
 	if (!io::DocumentsFolder::resolve(io::AppDataOutputStream::getRootPath(), name, &path))
 		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
 
+	// The key is looked at without following links: a link in the documents folder
+	// must neither lend the game another file as its key nor have that file's mode
+	// changed below.
 	struct stat st;
-	if (stat(path.c_str(), &st) != 0)
+	if (lstat(path.c_str(), &st) != 0)
 	{
+		if (errno != ENOENT)
+			lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
 		lang::Array<unsigned char> key(KEY_SIZE);
 		if (RAND_bytes(key.data(), KEY_SIZE) != 1)
 			lang::throwError<io::IOException>(lang::Format("No random source to make {0}", path));
@@ -138,12 +151,14 @@ lang::Array<unsigned char> GameKeys::loadOrCreateSaveKey(const lang::String& nam
 		// Another run may have made the key meanwhile; either way the file holds the key.
 		(void)created;
 	}
-	else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-	{
-		// Readable by the user alone, also when someone widened it.
-		chmod(path.c_str(), st.st_mode & S_IRWXU);
-	}
-	return readKeyFile(path);
+
+	FILE* file = io::openRegularFile(path.c_str(), O_NOFOLLOW);
+	if (!file)
+		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
+	// Readable by the user alone, also when someone widened it.
+	if (fstat(fileno(file), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+		fchmod(fileno(file), st.st_mode & S_IRWXU);
+	return readKeyFrom(file, path);
 }
 
 GameKeys GameKeys::load(framework::OSInterface* os)

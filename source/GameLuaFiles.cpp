@@ -149,6 +149,11 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
 
 	if (toUserFolder)
 	{
+		// A damaged file that could not be moved away is all that is left of it.
+		if (isNotKeptAside(fileName))
+			lang::throwError<io::IOException>(lang::Format(
+				"Not saving {0}: the damaged file there could not be kept aside, and saving would destroy it",
+				fileName));
 		lang::Array<unsigned char> cipher;
 		// The player's tables never reach the disk as plain text: a failed
 		// encryption fails the save and the old file stays.

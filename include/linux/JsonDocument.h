@@ -16,11 +16,18 @@ public:
 	static const int MAX_BYTES = 1 << 20;
 
 	/**
+	 * Deepest nesting of objects and arrays read; nothing the services write
+	 * comes near it, and writing a deeper document back could exhaust the stack.
+	 */
+	static const int MAX_DEPTH = 32;
+
+	/**
 	 * Reads the named file into *document.
 	 * @return false when the file does not exist.
 	 * Throws io::IOException when it cannot be read, and
 	 * io::DataCorruptedException "Damaged file {0}: {1}" when it is larger than
-	 * MAX_BYTES or is no JSON object.
+	 * MAX_BYTES, nests deeper than MAX_DEPTH or is no JSON object. Anything but
+	 * a regular file (a FIFO) is refused with io::IOException without waiting.
 	 */
 	static bool read(const lang::String& name, nlohmann::json* document);
 
@@ -28,9 +35,10 @@ public:
 	static void write(const lang::String& name, const nlohmann::json& document);
 
 	/**
-	 * Renames a damaged file to name + ".damaged" (replacing an older one), so
-	 * that its bytes stay for the player while the service starts afresh.
-	 * @return false when that failed too.
+	 * Moves a damaged file aside as the player's other files are: to
+	 * name + ".damaged", or the next free name after it, never replacing a
+	 * file, so that its bytes stay while the service starts afresh.
+	 * @return false when the file is still where it was.
 	 */
 	static bool keepAside(const lang::String& name);
 

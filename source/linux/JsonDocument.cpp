@@ -1,4 +1,5 @@
 #include <linux/JsonDocument.h>
+#include "../KeepAside.h"
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <io/DataCorruptedException.h>
@@ -38,7 +39,21 @@ bool JsonDocument::read(const lang::String& name, nlohmann::json* document)
 		if (text.size() > static_cast<size_t>(MAX_BYTES))
 			lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "too large"));
 	}
-	nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+	// The parser itself keeps its own stack, but the recursive writer and the
+	// services' readers do not: deeper containers are dropped as they start and
+	// the file counts as damaged.
+	bool tooDeep = false;
+	const nlohmann::json::parser_callback_t depthLimit =
+		[&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+			const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+				event == nlohmann::json::parse_event_t::array_start;
+			if (opens && depth >= MAX_DEPTH)
+				tooDeep = true;
+			return !tooDeep;
+		};
+	nlohmann::json parsed = nlohmann::json::parse(text, depthLimit, false);
+	if (tooDeep)
+		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "nested too deep"));
 	if (!parsed.is_object())
 		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "not a JSON object"));
 	*document = std::move(parsed);
@@ -55,8 +70,7 @@ void JsonDocument::write(const lang::String& name, const nlohmann::json& documen
 
 bool JsonDocument::keepAside(const lang::String& name)
 {
-	const lang::String full = path(name);
-	return rename(full.c_str(), (full + ".damaged").c_str()) == 0;
+	return keepAsidePath(path(name));
 }
 
 std::string JsonDocument::line(const nlohmann::json& value)

@@ -3,6 +3,8 @@
 #include <io/DocumentsFolder.h>
 #include <io/IOException.h>
 
+#include <io/FileInputStream.h>
+#include <support/Fifo.h>
 #include <support/TempFolder.h>
 
 #include "IoTestUtil.h"
@@ -103,6 +105,31 @@ TEST_F(DocumentsFolderStreams, MissingFileFailsWithItsFullPath)
 
 	EXPECT_EQ(iotest::thrownMessage<io::IOException>([&] { io::AppDataOutputStream out("no/folder.lua"); }),
 		"Failed to open " + m_dir.file("no/folder.lua") + " for writing");
+}
+
+TEST_F(DocumentsFolderStreams, AnythingButARegularFileIsRefusedWithoutWaiting)
+{
+	// A FIFO in a save's place would make a plain open wait for a writer forever.
+	ASSERT_TRUE(testsupport::makeFifo(m_dir.file("settings.lua")));
+	m_dir.write("folder/.keep", "");
+	const struct
+	{
+		const char* name;
+		std::function<void()> open;
+	} cases[] = {
+		{"documents stream on a FIFO", [] { io::AppDataInputStream in("settings.lua"); }},
+		{"file stream on a FIFO", [&] { io::FileInputStream in(m_dir.file("settings.lua").c_str()); }},
+		{"documents stream on a folder", [] { io::AppDataInputStream in("folder"); }},
+		{"file stream on a device", [] { io::FileInputStream in("/dev/zero"); }},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::string message;
+		EXPECT_TRUE(testsupport::returnsWithoutAWriter(m_dir.file("settings.lua"),
+			[&] { message = iotest::thrownMessage<io::IOException>(c.open); }));
+		EXPECT_EQ(0u, message.find("Failed to open ")) << message;
+	}
 }
 
 TEST_F(DocumentsFolderStreams, OverLongNamesRaiseThePathTexts)

@@ -5,8 +5,10 @@
 #include <GameKeys.h>
 
 #include <io/IOException.h>
+#include <support/Fifo.h>
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace
@@ -117,4 +119,45 @@ TEST_F(GameKeysTest, ADamagedSaveKeyIsNeverReplaced)
 	EXPECT_FALSE(GameKeys::createKeyFile(folder.file("docs/save.key").c_str(), gametest::makeKey(3)));
 	EXPECT_EQ("not a key", folder.read("docs/save.key"));
 	EXPECT_EQ(2, entries("docs")) << "only .keep and save.key: no temporary file is left beside the key";
+}
+
+TEST_F(GameKeysTest, ASaveKeyThatIsNoRegularFileIsRefusedAndNothingBehindItChanges)
+{
+	// A link's target keeps its mode and its bytes: the key is never read or
+	// made private through a link.
+	const std::string target = folder.write("elsewhere/notes.txt", s_digits);
+	chmod(target.c_str(), 0644);
+	ASSERT_EQ(0, symlink(target.c_str(), folder.file("docs/save.key").c_str()));
+	EXPECT_THROW(GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE), io::IOException);
+	EXPECT_EQ(0644, mode("elsewhere/notes.txt"));
+	EXPECT_EQ(s_digits, folder.read("elsewhere/notes.txt"));
+
+	// A link to nowhere makes no key at its target either.
+	unlink(folder.file("docs/save.key").c_str());
+	ASSERT_EQ(0, symlink(folder.file("elsewhere/new.key").c_str(), folder.file("docs/save.key").c_str()));
+	EXPECT_THROW(GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE), io::IOException);
+	EXPECT_FALSE(folder.exists("elsewhere/new.key"));
+
+	// A FIFO, as the save key or as the content key, is refused without waiting for a writer.
+	unlink(folder.file("docs/save.key").c_str());
+	ASSERT_TRUE(testsupport::makeFifo(folder.file("docs/save.key")));
+	for (const bool saveKey : {true, false})
+	{
+		SCOPED_TRACE(saveKey ? "save key" : "content key");
+		bool refused = false;
+		EXPECT_TRUE(testsupport::returnsWithoutAWriter(folder.file("docs/save.key"), [&] {
+			try
+			{
+				if (saveKey)
+					GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE);
+				else
+					GameKeys::readKeyFile(folder.file("docs/save.key").c_str());
+			}
+			catch (const io::IOException&)
+			{
+				refused = true;
+			}
+		}));
+		EXPECT_TRUE(refused);
+	}
 }

@@ -90,7 +90,9 @@ TEST_F(TextTest, LayoutOfEachKindOfEntry)
 		{"f = function() end", "f = nil\n"},
 		{"sub = {_G = 1}", "sub = {\n\n}\n"},
 		{"_G = 1 x = 2", "x = 2\n"},
-		{"s = 'cut\\0here'", "s = \"cut\"\n"},
+		{"s = 'pla\\0yer'", "s = \"pla\\000yer\"\n"},
+		{"s = 'a\\0' .. '1'", "s = \"a\\0001\"\n"},
+		{"k = {['a\\0b'] = 1}", "k = {\n    [\"a\\000b\"] = 1,\n\n}\n"},
 		// Mended forms: what "%g" and the plain list rules would corrupt.
 		{"score = 1234567", "score = 1234567\n"},
 		{"tiny = 1e-05", "tiny = 1e-05\n"},
@@ -131,6 +133,7 @@ TEST_F(TextTest, WrittenTextReadsBackEqual)
 		"mixed = {7, 8, x = 1, y = {z = {1}}}",
 		"keys = {['12'] = 'text key', [12] = 'number key', ['a b'] = 1, ['while'] = 2, [true] = 3, [false] = 4}",
 		"empty = {} nested = {{}, {{}}}",
+		"name = 'pla\\0yer' tail = 'a\\0' .. '1' zero = '\\0' keys = {['a\\0b'] = 1, a = 2}",
 	};
 	for (const char* source : sources)
 	{
@@ -162,6 +165,7 @@ TEST_F(TextTest, UnwritableTablesAreRefusedBeforeAnyByte)
 		{[](LuaTable& t) { t.setNumber(1, 5); }, "number key at the top"},
 		{[](LuaTable& t) { t.setString("a b", "x"); }, "key that is no name"},
 		{[](LuaTable& t) { t.setString("end", "x"); }, "reserved word"},
+		{[&](LuaTable& t) { state.globals().setTable("target", t); run(state, "target['a\\0b'] = 'x'"); }, "name cut by a zero byte"},
 		{[&](LuaTable& t) { t.setTable("me", t); }, "table that holds itself"},
 		{[&](LuaTable& t) { LuaTable inner(&state); inner.setTable("up", t); t.setTable("down", inner); }, "cycle through a subtable"},
 		{[&](LuaTable& t) {
@@ -178,6 +182,56 @@ TEST_F(TextTest, UnwritableTablesAreRefusedBeforeAnyByte)
 		EXPECT_THROW(t.write(&out, 0, false), LuaException) << c.what;
 		EXPECT_EQ(0, out.size()) << c.what;
 		EXPECT_EQ(top, state.top()) << c.what;
+	}
+}
+
+TEST_F(TextTest, TablesReachedManyTimesAreRefusedWhenTheirTextGrowsTooLarge)
+{
+	// Each level holds the one below twice: the text doubles per level while the
+	// tables only grow by one. Eighteen levels would be tens of megabytes, forty
+	// would never end.
+	for (int levels : {18, 40})
+	{
+		LuaTable t = tableOf("local t = {} for i = 1, " + std::to_string(levels) + " do t = {t, t} end shared = t");
+		io::ByteArrayOutputStream out;
+		const int top = state.top();
+		try
+		{
+			t.write(&out, 0, false);
+			ADD_FAILURE() << levels << " levels written as " << out.size() << " bytes";
+		}
+		catch (const LuaException& e)
+		{
+			EXPECT_NE(std::string::npos, messageOf(e).find("bytes")) << messageOf(e);
+		}
+		EXPECT_EQ(0, out.size()) << levels;
+		EXPECT_EQ(top, state.top()) << levels;
+	}
+
+	// Sharing that stays small is written out, once per place.
+	LuaTable small = tableOf("local t = {1, {a = 'x'}} for i = 1, 8 do t = {t, k = t} end shared = t");
+	const std::string text = write(small);
+	LuaTable copy = read(text);
+	EXPECT_TRUE(equal(small, copy));
+
+	// The bound is on the bytes themselves, shared tables counted in full: 4 MB
+	// are written, one byte more is refused.
+	const int limit = 4 << 20;
+	const int padding = limit - static_cast<int>(text.size()) - static_cast<int>(std::string("pad = \"\"\n").size());
+	for (int extra : {0, 1})
+	{
+		small.setString("pad", std::string(static_cast<size_t>(padding + extra), 'x').c_str());
+		io::ByteArrayOutputStream out;
+		if (extra == 0)
+		{
+			EXPECT_NO_THROW(small.write(&out, 0, false));
+			EXPECT_EQ(limit, out.size());
+		}
+		else
+		{
+			EXPECT_THROW(small.write(&out, 0, false), LuaException);
+			EXPECT_EQ(0, out.size());
+		}
 	}
 }
 

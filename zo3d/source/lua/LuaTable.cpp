@@ -347,7 +347,6 @@ void LuaTable::write(io::OutputStream* out, int indent, bool comma)
 	LuaStackRestore guard(m_state);
 	push();
 	LuaTableWriter writer(m_state->lua(), out);
-	writer.check(-1, !comma);
 	writer.writeEntries(-1, indent, comma);
 }
 
@@ -359,7 +358,6 @@ void LuaTable::writeValue(io::OutputStream* out, int index, int indent)
 	LuaStackRestore guard(lua);
 	lua_pushvalue(lua, index);
 	LuaTableWriter writer(lua, out);
-	writer.check(-1, false);
 	writer.writeValue(-1, indent);
 }
 

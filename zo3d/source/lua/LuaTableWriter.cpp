@@ -23,14 +23,15 @@ const char* const RESERVED_WORDS[] =
 	"local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while", nullptr
 };
 
-bool isLuaName(const char* text)
+bool isLuaName(const char* text, size_t length)
 {
-	if (!*text || (*text >= '0' && *text <= '9'))
+	if (length == 0 || (*text >= '0' && *text <= '9'))
 		return false;
-	for (const char* c = text; *c; ++c)
+	for (size_t i = 0; i < length; ++i)
 	{
-		const bool letter = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
-		if (!letter && !(*c >= '0' && *c <= '9') && *c != '_')
+		const char c = text[i];
+		const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+		if (!letter && !(c >= '0' && c <= '9') && c != '_')
 			return false;
 	}
 	for (const char* const* word = RESERVED_WORDS; *word; ++word)
@@ -39,6 +40,13 @@ bool isLuaName(const char* text)
 			return false;
 	}
 	return true;
+}
+
+bool isLuaName(lua_State* lua, int index)
+{
+	size_t length = 0;
+	const char* text = lua_tolstring(lua, index, &length);
+	return isLuaName(text, length);
 }
 
 bool isGlobalsKey(lua_State* lua, int keyIndex)
@@ -51,12 +59,44 @@ bool isInteger(double v, double* whole)
 	return std::modf(v, whole) == 0.0;
 }
 
+[[noreturn]] void refuseDepth()
+{
+	throwError(LuaException(Format("Cannot write tables nested deeper than {0} levels as Lua text",
+		static_cast<int>(LuaTableWriter::MAX_DEPTH))));
+}
+
+[[noreturn]] void refuseLength()
+{
+	throwError(LuaException(Format("Cannot write Lua text longer than {0,d} bytes",
+		static_cast<int>(LuaTableWriter::MAX_BYTES))));
+}
+
 } // namespace
 
 LuaTableWriter::LuaTableWriter(lua_State* lua, io::OutputStream* out) :
 	m_lua(lua),
-	m_out(out)
+	m_out(out),
+	m_measuring(false),
+	m_count(0)
 {
+}
+
+void LuaTableWriter::writeEntries(int index, int indent, bool comma)
+{
+	if (index < 0)
+		index = lua_gettop(m_lua) + index + 1;
+	check(index, !comma);
+	measure(index, indent, true, comma);
+	entries(index, indent, comma);
+}
+
+void LuaTableWriter::writeValue(int index, int indent)
+{
+	if (index < 0)
+		index = lua_gettop(m_lua) + index + 1;
+	check(index, false);
+	measure(index, indent, false, false);
+	value(index, indent);
 }
 
 void LuaTableWriter::check(int index, bool statements)
@@ -64,10 +104,11 @@ void LuaTableWriter::check(int index, bool statements)
 	if (lua_type(m_lua, index) != LUA_TTABLE)
 		return;
 	m_path.clear();
-	checkTable(index < 0 ? lua_gettop(m_lua) + index + 1 : index, statements);
+	m_heights.clear();
+	checkTable(index, statements);
 }
 
-void LuaTableWriter::checkTable(int index, bool statements)
+int LuaTableWriter::checkTable(int index, bool statements)
 {
 	const void* self = lua_topointer(m_lua, index);
 	for (int i = 0; i < m_path.size(); ++i)
@@ -76,11 +117,12 @@ void LuaTableWriter::checkTable(int index, bool statements)
 			throwError(LuaException(Format("Cannot write a table that contains itself as Lua text")));
 	}
 	if (m_path.size() >= MAX_DEPTH)
-		throwError(LuaException(Format("Cannot write tables nested deeper than {0} levels as Lua text", static_cast<int>(MAX_DEPTH))));
+		refuseDepth();
 	if (!lua_checkstack(m_lua, 4))
 		throwError(LuaException(Format("Out of interpreter stack while writing Lua text")));
 	m_path.add(self);
 
+	int height = 1;
 	LuaStackRestore guard(m_lua);
 	lua_pushnil(m_lua);
 	while (lua_next(m_lua, index))
@@ -91,7 +133,7 @@ void LuaTableWriter::checkTable(int index, bool statements)
 			lua_pop(m_lua, 1);
 			continue;
 		}
-		if (statements && (keyType != LUA_TSTRING || !isLuaName(lua_tostring(m_lua, -2))))
+		if (statements && (keyType != LUA_TSTRING || !isLuaName(m_lua, -2)))
 		{
 			const char* key = keyType == LUA_TSTRING || keyType == LUA_TNUMBER ? nullptr : lua_typename(m_lua, keyType);
 			String text;
@@ -110,10 +152,79 @@ void LuaTableWriter::checkTable(int index, bool statements)
 		}
 		const bool written = keyType == LUA_TSTRING || keyType == LUA_TNUMBER || keyType == LUA_TBOOLEAN;
 		if (written && lua_type(m_lua, -1) == LUA_TTABLE)
-			checkTable(lua_gettop(m_lua), false);
+		{
+			// A table checked completely holds no table of the current path (that
+			// would have been a cycle then), so only its height matters here.
+			const auto checked = m_heights.find(lua_topointer(m_lua, -1));
+			int below;
+			if (checked == m_heights.end())
+			{
+				below = checkTable(lua_gettop(m_lua), false);
+			}
+			else
+			{
+				below = checked->second;
+				if (m_path.size() + below > MAX_DEPTH)
+					refuseDepth();
+			}
+			if (below + 1 > height)
+				height = below + 1;
+		}
 		lua_pop(m_lua, 1);
 	}
 	m_path.resize(m_path.size() - 1, nullptr);
+	if (!statements)
+		m_heights[self] = height;
+	return height;
+}
+
+void LuaTableWriter::measure(int index, int indent, bool entriesOnly, bool comma)
+{
+	m_sizes.clear();
+	m_measuring = true;
+	m_count = 0;
+	try
+	{
+		if (entriesOnly)
+			entries(index, indent, comma);
+		else
+			value(index, indent);
+	}
+	catch (...)
+	{
+		m_measuring = false;
+		throw;
+	}
+	m_measuring = false;
+	m_count = 0;
+}
+
+void LuaTableWriter::measuredTable(int index, int indent)
+{
+	// A nested table's text depends on where it stands only through its
+	// indentation, and linearly: its size is measured once and reused.
+	const void* self = lua_topointer(m_lua, index);
+	Size size;
+	const auto known = m_sizes.find(self);
+	if (known != m_sizes.end())
+	{
+		size = known->second;
+	}
+	else
+	{
+		const long long outer = m_count;
+		m_count = 0;
+		entries(index, 0, true);
+		size.bytes = m_count;
+		m_count = 0;
+		entries(index, 1, true);
+		size.perIndent = m_count - size.bytes;
+		m_count = outer;
+		m_sizes[self] = size;
+	}
+	m_count += size.bytes + size.perIndent * (indent > 0 ? indent : 0);
+	if (m_count > MAX_BYTES)
+		refuseLength();
 }
 
 int LuaTableWriter::sequenceLength(int index)
@@ -130,11 +241,9 @@ int LuaTableWriter::sequenceLength(int index)
 	}
 }
 
-void LuaTableWriter::writeEntries(int index, int indent, bool comma)
+void LuaTableWriter::entries(int index, int indent, bool comma)
 {
 	LuaStackRestore guard(m_lua);
-	if (index < 0)
-		index = lua_gettop(m_lua) + index + 1;
 	lua_checkstack(m_lua, 6);
 
 	// The list part first, in order; statements have none (check() refuses it).
@@ -146,7 +255,7 @@ void LuaTableWriter::writeEntries(int index, int indent, bool comma)
 		else
 			put(",");
 		lua_rawgeti(m_lua, index, i);
-		writeValue(-1, indent);
+		value(lua_gettop(m_lua), indent);
 		lua_pop(m_lua, 1);
 	}
 	bool listOpen = count > 0;
@@ -183,7 +292,7 @@ void LuaTableWriter::writeEntries(int index, int indent, bool comma)
 				put("]");
 			}
 			put(" = ");
-			writeValue(-1, indent);
+			value(lua_gettop(m_lua), indent);
 			if (comma)
 				put(",");
 			put("\n");
@@ -192,7 +301,7 @@ void LuaTableWriter::writeEntries(int index, int indent, bool comma)
 	}
 }
 
-void LuaTableWriter::writeValue(int index, int indent)
+void LuaTableWriter::value(int index, int indent)
 {
 	switch (lua_type(m_lua, index))
 	{
@@ -203,11 +312,18 @@ void LuaTableWriter::writeValue(int index, int indent)
 		putNumber(lua_tonumber(m_lua, index));
 		break;
 	case LUA_TSTRING:
-		putQuoted(lua_tostring(m_lua, index));
+	{
+		size_t length = 0;
+		const char* text = lua_tolstring(m_lua, index, &length);
+		putQuoted(text, length);
 		break;
+	}
 	case LUA_TTABLE:
 		put("{\n");
-		writeEntries(index < 0 ? lua_gettop(m_lua) + index + 1 : index, indent + 4, true);
+		if (m_measuring)
+			measuredTable(index, indent + 4);
+		else
+			entries(index, indent + 4, true);
 		put("\n");
 		putSpaces(indent);
 		put("}");
@@ -225,6 +341,11 @@ void LuaTableWriter::put(const char* text)
 
 void LuaTableWriter::put(const char* text, int length)
 {
+	m_count += length;
+	if (m_count > MAX_BYTES)
+		refuseLength();
+	if (m_measuring)
+		return;
 	// One byte per write: callers hand in memory streams when that matters.
 	for (int i = 0; i < length; ++i)
 		m_out->write(text + i, 1);
@@ -232,6 +353,13 @@ void LuaTableWriter::put(const char* text, int length)
 
 void LuaTableWriter::putSpaces(int count)
 {
+	if (count <= 0)
+		return;
+	if (m_measuring)
+	{
+		put(nullptr, count);
+		return;
+	}
 	for (int i = 0; i < count; ++i)
 		put(" ", 1);
 }
@@ -260,18 +388,20 @@ void LuaTableWriter::putNumber(double value)
 	put(text);
 }
 
-void LuaTableWriter::putQuoted(const char* text)
+void LuaTableWriter::putQuoted(const char* text, size_t length)
 {
 	put("\"", 1);
-	for (const char* c = text; *c; ++c)
+	for (size_t i = 0; i < length; ++i)
 	{
-		switch (*c)
+		switch (text[i])
 		{
 		case '"':	put("\\\"", 2); break;
 		case '\\':	put("\\\\", 2); break;
 		case '\n':	put("\\n", 2); break;
 		case '\r':	put("\\r", 2); break;
-		default:	put(c, 1); break;
+		// Three digits, so that a digit after the byte stays a digit of the text.
+		case '\0':	put("\\000", 4); break;
+		default:	put(text + i, 1); break;
 		}
 	}
 	put("\"", 1);
@@ -279,17 +409,18 @@ void LuaTableWriter::putQuoted(const char* text)
 
 void LuaTableWriter::putKey(int keyIndex)
 {
-	const char* key = lua_tostring(m_lua, keyIndex);
+	size_t length = 0;
+	const char* key = lua_tolstring(m_lua, keyIndex, &length);
 	// Anything but a name goes in brackets and quotes, so that a text that
 	// reads as a number ("12", "1e5") stays a string key. A name is always
 	// a name in Lua text, even one that strtod would read ("inf", "nan").
-	if (isLuaName(key))
+	if (isLuaName(key, length))
 	{
-		put(key);
+		put(key, static_cast<int>(length));
 		return;
 	}
 	put("[");
-	putQuoted(key);
+	putQuoted(key, length);
 	put("]");
 }
 

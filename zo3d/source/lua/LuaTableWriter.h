@@ -2,6 +2,7 @@
 #define LUA_LUATABLEWRITER_H
 
 #include <lang/Array.h>
+#include <unordered_map>
 
 struct lua_State;
 
@@ -16,11 +17,15 @@ namespace lua
 /**
  * Writes script values as Lua text that reads back equal: the layout of the
  * saved settings and levels, with the entries that layout cannot express
- * (sparse numeric keys, non-finite numbers, lists followed by records) given
- * forms that the interpreter reads back.
+ * (sparse numeric keys, non-finite numbers, lists followed by records, zero
+ * bytes in strings) given forms that the interpreter reads back.
  *
- * check() walks the whole value first, so a table that cannot be written is
- * refused before the first byte goes out.
+ * A table reached along several paths is written once per path, so its text
+ * can grow exponentially with a few small tables. Before the first byte goes
+ * out the writer therefore walks the value once, in time linear in its
+ * distinct tables, and refuses what cannot be written: a table that contains
+ * itself, nesting too deep, a key that is no Lua name where statements are
+ * written, and text longer than MAX_BYTES.
  */
 class LuaTableWriter
 {
@@ -28,33 +33,51 @@ public:
 	/** Deepest nesting written; deeper tables are refused rather than risking the native stack. */
 	enum { MAX_DEPTH = 100 };
 
+	/** Most bytes one write produces: the largest level text the game reads back. */
+	enum { MAX_BYTES = 4 << 20 };
+
 	LuaTableWriter(lua_State* lua, io::OutputStream* out);
 
 	/**
-	 * Throws LuaException when the value at index cannot be written: a table
-	 * that contains itself or nests too deep, or, with statements on, a table
-	 * holding a key that is not a Lua name.
+	 * Writes the entries of the table at index; without commas they are
+	 * statements, so every key must be a Lua name. Throws LuaException before
+	 * writing anything when the table cannot be written.
 	 */
-	void check(int index, bool statements);
-
-	/** Writes the entries of the table at index. */
 	void writeEntries(int index, int indent, bool comma);
 
-	/** Writes the value at index. */
+	/** Writes the value at index; throws LuaException before writing anything when it cannot be written. */
 	void writeValue(int index, int indent);
 
 private:
-	lua_State*					m_lua;
-	io::OutputStream*			m_out;
-	lang::Array<const void*>	m_path;
+	/** Text size of a table's entries written with commas at indent i: bytes + perIndent * i. */
+	struct Size
+	{
+		long long bytes;
+		long long perIndent;
+	};
 
-	void checkTable(int index, bool statements);
+	lua_State*								m_lua;
+	io::OutputStream*						m_out;
+	lang::Array<const void*>				m_path;
+	/** Tables checked completely, with the levels of tables they hold (themselves included). */
+	std::unordered_map<const void*, int>	m_heights;
+	std::unordered_map<const void*, Size>	m_sizes;
+	/** While measuring, nothing goes to the stream; bytes are only counted. */
+	bool									m_measuring;
+	long long								m_count;
+
+	void check(int index, bool statements);
+	int checkTable(int index, bool statements);
+	void measure(int index, int indent, bool entries, bool comma);
+	void entries(int index, int indent, bool comma);
+	void value(int index, int indent);
+	void measuredTable(int index, int indent);
 	int sequenceLength(int index);
 	void put(const char* text);
 	void put(const char* text, int length);
 	void putSpaces(int count);
 	void putNumber(double value);
-	void putQuoted(const char* text);
+	void putQuoted(const char* text, size_t length);
 	void putKey(int keyIndex);
 
 	LuaTableWriter(const LuaTableWriter&);

@@ -1,6 +1,7 @@
 #include <io/AppDataInputStream.h>
 #include <io/DocumentsFolder.h>
 #include <io/IOException.h>
+#include <io/RegularFile.h>
 #include <lang/Format.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -36,13 +37,7 @@ AppDataInputStream::AppDataInputStream(const lang::String& name) :
 	m_name = path;
 	if (inside)
 	{
-		m_fh = fopen(path.c_str(), "rb");
-		struct stat st;
-		if (m_fh && (fstat(fileno(m_fh), &st) != 0 || !S_ISREG(st.st_mode)))
-		{
-			fclose(m_fh);
-			m_fh = 0;
-		}
+		m_fh = openRegularFile(path.c_str());
 	}
 	if (!m_fh)
 		lang::throwError<IOException>(lang::Format("Failed to open {0}", shortenedPath(path)));

@@ -1,6 +1,7 @@
 #include <io/FileInputStream.h>
 #include <io/FileBundle.h>
 #include <io/IOException.h>
+#include <io/RegularFile.h>
 #include <io/DataCorruptedException.h>
 #include <lang/Format.h>
 #include <limits.h>
@@ -35,9 +36,9 @@ FileInputStream::FileInputStream(const lang::String& name) :
 		m_left = m_size;
 	}
 
-	m_fh = fopen(path.c_str(), "rb");
+	m_fh = openRegularFile(path.c_str());
 	struct stat st;
-	if (m_fh && (fstat(fileno(m_fh), &st) != 0 || !S_ISREG(st.st_mode)))
+	if (m_fh && fstat(fileno(m_fh), &st) != 0)
 	{
 		fclose(m_fh);
 		m_fh = 0;

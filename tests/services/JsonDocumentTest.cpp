@@ -1,0 +1,113 @@
+// The JSON files of the documents folder are outside input: nesting that would
+// exhaust the stack when written back, a FIFO in a file's place and a second
+// damaged file are refused or kept aside, never fatal and never lost.
+#include "support/ScriptedGameService.h"
+#include "support/ServiceHost.h"
+#include <GameAppirater.h>
+#include <io/DataCorruptedException.h>
+#include <io/IOException.h>
+#include <linux/GameService.h>
+#include <linux/JsonDocument.h>
+#include <linux/RatingPrompt.h>
+#include <support/Fifo.h>
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+
+using servicestest::ScriptedGameService;
+using servicestest::ServiceHost;
+
+namespace
+{
+
+/** An object holding arrays nested levels deep in all. */
+std::string nested(int levels)
+{
+	return "{\"a\":" + std::string(static_cast<size_t>(levels - 1), '[') + std::string(static_cast<size_t>(levels - 1), ']') +
+		"}";
+}
+
+class JsonDocumentTest : public ::testing::Test
+{
+protected:
+	ServiceHost game;
+
+	/** What reading the named file throws: "corrupted", "io" or "nothing". */
+	std::string readFailure(const std::string& name)
+	{
+		try
+		{
+			nlohmann::json document;
+			JsonDocument::read(name.c_str(), &document);
+		}
+		catch (const io::DataCorruptedException&)
+		{
+			return "corrupted";
+		}
+		catch (const io::IOException&)
+		{
+			return "io";
+		}
+		return "nothing";
+	}
+};
+
+} // namespace
+
+TEST_F(JsonDocumentTest, NestingBeyondTheLimitIsDamage)
+{
+	const struct
+	{
+		int levels;
+		const char* failure;
+	} cases[] = {
+		{JsonDocument::MAX_DEPTH, "nothing"},
+		{JsonDocument::MAX_DEPTH + 1, "corrupted"},
+		{500000, "corrupted"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.levels);
+		game.folder.write("docs/deep.json", nested(c.levels));
+		EXPECT_EQ(c.failure, readFailure("deep.json"));
+	}
+}
+
+TEST_F(JsonDocumentTest, DeeplyNestedFilesNeitherCrashTheServicesNorGetLost)
+{
+	// Half a million levels in a megabyte: read back and written again, this
+	// exhausted the stack at every start.
+	const std::string deep = nested(500000);
+	game.folder.write("docs/ratingPrompt.json", deep);
+	GameAppirater::appStarted();
+	EXPECT_EQ(1, RatingPrompt::launchCount());
+
+	GameService::setShared(new ScriptedGameService);
+	game.folder.write("docs/gameService.json", deep);
+	game.startGameCenter();
+	game.pump();
+	EXPECT_EQ("true", game.value("gameCenterEnabled"));
+	EXPECT_TRUE(game.folder.read("docs/gameService.json.damaged") == deep);
+	game.run("unlockAchievement('demo.firstBlock', '')");
+	game.pump();
+	EXPECT_NE(std::string::npos, game.folder.read("docs/gameService.json").find("\"demo.firstBlock\":100"));
+}
+
+TEST_F(JsonDocumentTest, KeepingAsideNeverReplacesAnEarlierDamagedFile)
+{
+	game.folder.write("docs/gameService.json.damaged", "first");
+	game.folder.write("docs/gameService.json", "second, no JSON");
+	EXPECT_TRUE(JsonDocument::keepAside("gameService.json"));
+	EXPECT_EQ("first", game.folder.read("docs/gameService.json.damaged"));
+	EXPECT_EQ("second, no JSON", game.folder.read("docs/gameService.json.damaged-2"));
+	EXPECT_FALSE(game.folder.exists("docs/gameService.json"));
+}
+
+TEST_F(JsonDocumentTest, AFifoInAFilesPlaceIsRefusedWithoutWaiting)
+{
+	const std::string fifo = game.folder.file("docs/gameService.json");
+	ASSERT_TRUE(testsupport::makeFifo(fifo));
+	std::string failure;
+	EXPECT_TRUE(testsupport::returnsWithoutAWriter(fifo, [&] { failure = readFailure("gameService.json"); }));
+	EXPECT_EQ("io", failure);
+}
