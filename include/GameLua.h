@@ -162,6 +162,8 @@ public:
 		/** A distance joint's spring, kept because the physics library keeps only stiffness and damping. */
 		float frequency;
 		float dampingRatio;
+		/** The joint's own mirror, handed back to objects.joints[name] when a namesake made later goes first. */
+		lua::LuaTable mirror;
 	};
 
 	/** One sprite placed on a theme layer. */
@@ -504,6 +506,14 @@ private:
 	void endDownloads(bool all);
 	/** The first joint record of that name, or null. */
 	jointData* findJoint(const lang::String& name);
+	/**
+	 * Drops joint record index (its physics joint is the caller's) and its name from
+	 * joints, unless a namesake lives on: objects.joints[name] is then the mirror of
+	 * the one made last.
+	 */
+	void removeJointRecord(int index, lua::LuaTable& joints);
+	/** Remakes the springs of the body's distance joints for the masses it has now. */
+	void refreshSprings(const b2Body* body);
 
 	void registerFunctions();
 
