@@ -65,20 +65,23 @@ bool booleanOr(const lua::LuaTable& table, const char* key, bool fallback)
 
 /**
  * The physics library describes a distance joint's spring by stiffness and damping,
- * made from frequency and damping ratio with the bodies' masses. A frequency of 0
- * (or less) is a rigid rod: its length can neither grow nor shrink.
+ * made from frequency and damping ratio with the bodies' masses as they are now (it
+ * keeps them when the masses change: see refreshSprings). A frequency of 0 (or less)
+ * is a rigid rod: its length can neither grow nor shrink. So is a spring too stiff
+ * for a float, which would give the solver infinity times 0.
  */
 void applySpring(b2DistanceJoint* joint, float frequency, float dampingRatio)
 {
-	joint->SetMaxLength(b2_maxFloat);
+	float stiffness = 0.f;
+	float damping = 0.f;
 	if (frequency > 0.f)
-	{
-		float stiffness = 0.f;
-		float damping = 0.f;
 		b2LinearStiffness(stiffness, damping, frequency, dampingRatio, joint->GetBodyA(), joint->GetBodyB());
+	if (frequency > 0.f && std::isfinite(stiffness) && std::isfinite(damping))
+	{
 		joint->SetStiffness(stiffness);
 		joint->SetDamping(damping);
 		joint->SetMinLength(0.f);
+		joint->SetMaxLength(b2_maxFloat);
 	}
 	else
 	{

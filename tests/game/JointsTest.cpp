@@ -508,3 +508,23 @@ TEST_F(JointsTest, ASpringFollowsTheMassesOfItsBodiesWhenABodyChangesType)
 	EXPECT_GT(body("s")->GetPosition().y, 4.f) << "it fell";
 	EXPECT_LT(most, 8.f) << "the spring held it";
 }
+
+TEST_F(JointsTest, ASpringTooStiffForAFloatIsARigidRod)
+{
+	// 1e30 Hz on a mass of 1 is a stiffness beyond the largest float.
+	run("createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b', frequency = 1e30})\n"
+		"createJoint({type = 1, name = 'e', end1 = 'a', end2 = 'c', frequency = 1, dampingRatio = 1e38})\n"
+		"setPhysicsEnabled(true)");
+	for (const char* end : {"b", "c"})
+	{
+		SCOPED_TRACE(end);
+		b2DistanceJoint* d = distance(end);
+		EXPECT_EQ(0.f, d->GetStiffness());
+		EXPECT_FLOAT_EQ(d->GetLength(), d->GetMinLength());
+		EXPECT_FLOAT_EQ(d->GetLength(), d->GetMaxLength());
+	}
+	for (int frame = 0; frame < 30; ++frame)
+		host->update(FRAME);
+	EXPECT_NEAR(5.f, b2Distance(body("a")->GetPosition(), body("b")->GetPosition()), 0.05f);
+	EXPECT_NEAR(10.f, b2Distance(body("a")->GetPosition(), body("c")->GetPosition()), 0.05f);
+}
