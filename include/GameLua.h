@@ -2,6 +2,8 @@
 #define GAMELUA_H
 
 #include <box2d/b2_world_callbacks.h>
+#include <game/SpriteSheet.h>
+#include <gr/Image.h>
 #include <io/ByteArrayInputStream.h>
 #include <lang/Array.h>
 #include <lang/HashTable.h>
@@ -39,13 +41,11 @@ class App;
 namespace game
 {
 class Resources;
-class Sprite;
 }
 
 namespace gr
 {
 class Context;
-class Image;
 }
 
 namespace lua
@@ -76,6 +76,23 @@ class GameLua :
 	public pf::WebViewObserver
 {
 public:
+	/**
+	 * A sprite held together with its sheet, both counted, so that the scripts may
+	 * release or load again a sheet at any time: whatever still shows one of its
+	 * sprites keeps drawing it until it lets go. Null for no sprite.
+	 */
+	class HeldSprite
+	{
+	public:
+		HeldSprite(game::Sprite* sprite = nullptr) : m_sprite(sprite), m_sheet(sprite ? sprite->getSheet() : nullptr) {}
+		operator game::Sprite*() const { return m_sprite; }
+		game::Sprite* operator->() const { return m_sprite; }
+
+	private:
+		lang::Ptr<game::Sprite> m_sprite;
+		lang::Ptr<game::SpriteSheet> m_sheet;
+	};
+
 	/** One named game object: its body, its drawing and its mirror table objects.world[name]. */
 	struct RenderObjectData
 	{
@@ -96,8 +113,9 @@ public:
 		lang::String name;
 		lang::String spriteName;
 		b2Body* body;
-		game::Sprite* sprite;
-		gr::Image* texture;
+		HeldSprite sprite;
+		/** A sheet's image, held like the sprite. */
+		lang::Ptr<gr::Image> texture;
 		/** Circle radius; -1 for boxes and polygons. */
 		float radius;
 		float drawX;
@@ -144,13 +162,14 @@ public:
 		/** A distance joint's spring, kept because the physics library keeps only stiffness and damping. */
 		float frequency;
 		float dampingRatio;
+		/** The joint's own mirror, handed back to objects.joints[name] when a namesake made later goes first. */
+		lua::LuaTable mirror;
 	};
 
 	/** One sprite placed on a theme layer. */
 	struct ThemeSpriteData
 	{
-		/** The sprite registry's; not owned. */
-		game::Sprite* sprite;
+		HeldSprite sprite;
 		float x;
 		float y;
 		float scaleX;
@@ -499,6 +518,14 @@ private:
 	void endDownloads(bool all);
 	/** The first joint record of that name, or null. */
 	jointData* findJoint(const lang::String& name);
+	/**
+	 * Drops joint record index (its physics joint is the caller's) and its name from
+	 * joints, unless a namesake lives on: objects.joints[name] is then the mirror of
+	 * the one made last.
+	 */
+	void removeJointRecord(int index, lua::LuaTable& joints);
+	/** Remakes the springs of the body's distance joints for the masses it has now. */
+	void refreshSprings(const b2Body* body);
 
 	void registerFunctions();
 

@@ -52,11 +52,14 @@ public:
 private:
 	enum { VERTICES_PER_QUAD = 6 };
 
-	/** Quads sharing one mask and one sheet image, from vertex first on. */
+	/**
+	 * Quads sharing one mask and one sheet image, from vertex first on. The images
+	 * are held: the sheet or mask may be released before the batch is drawn.
+	 */
 	struct Run
 	{
-		gr::Image* mask;
-		gr::Image* sheetImage;
+		lang::Ptr<gr::Image> mask;
+		lang::Ptr<gr::Image> sheetImage;
 		int first;
 	};
 

@@ -19,6 +19,7 @@
 #include <lua/LuaTable.h>
 
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -28,9 +29,33 @@ namespace
 	lang::throwError<lua::LuaException>(lua::LuaException(message));
 }
 
+/** One NaN or infinity given to Box2D spreads through the joined bodies within a step. */
+float finite(const lang::String& joint, const char* key, float value)
+{
+	if (!std::isfinite(value))
+		refuse(lang::Format("{0} of joint {1} is not a finite number", key, joint));
+	return value;
+}
+
 float numberOr(const lua::LuaTable& table, const char* key, float fallback)
 {
 	return table.isNumber(key) ? table.getNumber(key) : fallback;
+}
+
+// The number keys of the joint types that reach Box2D, in the creation and parameter tables.
+const char* const s_springKeys[] = {"frequency", "dampingRatio"};
+const char* const s_motorAndLimitKeys[] = {"motorSpeed", "maxTorque", "lowerLimit", "upperLimit"};
+const char* const s_axisKeys[] = {"worldAxisX", "worldAxisY"};
+
+/** Refuses the joint when any of the keys that hold numbers holds one that is not finite. */
+template <size_t N>
+void requireFinite(const lang::String& joint, const lua::LuaTable& table, const char* const (&keys)[N])
+{
+	for (const char* key : keys)
+	{
+		if (table.isNumber(key))
+			finite(joint, key, table.getNumber(key));
+	}
 }
 
 bool booleanOr(const lua::LuaTable& table, const char* key, bool fallback)
@@ -40,20 +65,23 @@ bool booleanOr(const lua::LuaTable& table, const char* key, bool fallback)
 
 /**
  * The physics library describes a distance joint's spring by stiffness and damping,
- * made from frequency and damping ratio with the bodies' masses. A frequency of 0
- * (or less) is a rigid rod: its length can neither grow nor shrink.
+ * made from frequency and damping ratio with the bodies' masses as they are now (it
+ * keeps them when the masses change: see refreshSprings). A frequency of 0 (or less)
+ * is a rigid rod: its length can neither grow nor shrink. So is a spring too stiff
+ * for a float, which would give the solver infinity times 0.
  */
 void applySpring(b2DistanceJoint* joint, float frequency, float dampingRatio)
 {
-	joint->SetMaxLength(b2_maxFloat);
+	float stiffness = 0.f;
+	float damping = 0.f;
 	if (frequency > 0.f)
-	{
-		float stiffness = 0.f;
-		float damping = 0.f;
 		b2LinearStiffness(stiffness, damping, frequency, dampingRatio, joint->GetBodyA(), joint->GetBodyB());
+	if (frequency > 0.f && std::isfinite(stiffness) && std::isfinite(damping))
+	{
 		joint->SetStiffness(stiffness);
 		joint->SetDamping(damping);
 		joint->SetMinLength(0.f);
+		joint->SetMaxLength(b2_maxFloat);
 	}
 	else
 	{
@@ -177,10 +205,17 @@ int GameLua::createJointLua(lua::LuaState* state)
 		refuse(lang::Format("Joint {0} joins object {1} to itself", name, end1));
 	lua::LuaTable joints = m_objectsTable.getTable("joints");
 
-	const float x1 = table.getNumber("x1");
-	const float y1 = table.getNumber("y1");
-	const float x2 = table.getNumber("x2");
-	const float y2 = table.getNumber("y2");
+	// Every number that reaches Box2D is checked too ("nan" converts to one).
+	const float x1 = finite(name, "x1", table.getNumber("x1"));
+	const float y1 = finite(name, "y1", table.getNumber("y1"));
+	const float x2 = finite(name, "x2", table.getNumber("x2"));
+	const float y2 = finite(name, "y2", table.getNumber("y2"));
+	if (type == JOINT_DISTANCE)
+		requireFinite(name, table, s_springKeys);
+	if (type == JOINT_REVOLUTE || type == JOINT_PRISMATIC)
+		requireFinite(name, table, s_motorAndLimitKeys);
+	if (type == JOINT_PRISMATIC)
+		requireFinite(name, table, s_axisKeys);
 	const bool collideConnected = booleanOr(table, "collideConnected", false);
 
 	lua::LuaTable mirror(m_state);
@@ -224,10 +259,10 @@ int GameLua::createJointLua(lua::LuaState* state)
 			b2Vec2 anchorA;
 			b2Vec2 anchorB;
 			// Read in argument order, so a missing one is named first.
-			anchorA.x = state->toNumber(6);
-			anchorA.y = state->toNumber(7);
-			anchorB.x = state->toNumber(8);
-			anchorB.y = state->toNumber(9);
+			anchorA.x = finite(name, "x1", state->toNumber(6));
+			anchorA.y = finite(name, "y1", state->toNumber(7));
+			anchorB.x = finite(name, "x2", state->toNumber(8));
+			anchorB.y = finite(name, "y2", state->toNumber(9));
 			def.localAnchorA = anchorA - a->GetPosition();
 			def.localAnchorB = anchorB - b->GetPosition();
 			def.length = b2Distance(anchorA, anchorB);
@@ -304,6 +339,7 @@ int GameLua::createJointLua(lua::LuaState* state)
 		mirror.setBoolean("collideConnected", collideConnected);
 	}
 
+	record.mirror = mirror;
 	m_joints.add(record);
 	joints.setTable(name, mirror);
 	return 0;
@@ -317,7 +353,13 @@ int GameLua::setJointParameters(lua::LuaState* state)
 	if (!record)
 		return 0;
 	lua::LuaTable mirror = m_objectsTable.getTable("joints").getTable(name);
-	switch (record->joint->GetType())
+	// Nothing changes unless every number is one Box2D can take.
+	const b2JointType jointType = record->joint->GetType();
+	if (jointType == e_distanceJoint)
+		requireFinite(name, table, s_springKeys);
+	else if (jointType == e_revoluteJoint || jointType == e_prismaticJoint)
+		requireFinite(name, table, s_motorAndLimitKeys);
+	switch (jointType)
 	{
 	case e_revoluteJoint:
 		setMotorAndLimits(static_cast<b2RevoluteJoint*>(record->joint), table, mirror,
@@ -390,9 +432,36 @@ void GameLua::destroyJointLua(lang::String name)
 			continue;
 		if (m_world->IsLocked())
 			refuse(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
-		m_objectsTable.getTable("joints").remove(name);
+		lua::LuaTable joints = m_objectsTable.getTable("joints");
 		m_world->DestroyJoint(m_joints[i].joint);
-		m_joints.remove(i);
+		removeJointRecord(i, joints);
 		return;
+	}
+}
+
+void GameLua::removeJointRecord(int index, lua::LuaTable& joints)
+{
+	const lang::String name = m_joints[index].name;
+	m_joints.remove(index);
+	// A joint of the same name that lives on keeps a mirror for the scripts and the
+	// per-frame anchors; of several, the one made last, as when they were made.
+	for (int i = m_joints.size() - 1; i >= 0; --i)
+	{
+		if (m_joints[i].name == name)
+		{
+			joints.setTable(name, m_joints[i].mirror);
+			return;
+		}
+	}
+	joints.remove(name);
+}
+
+void GameLua::refreshSprings(const b2Body* body)
+{
+	for (int i = 0; i < m_joints.size(); ++i)
+	{
+		b2Joint* joint = m_joints[i].joint;
+		if (joint->GetType() == e_distanceJoint && (joint->GetBodyA() == body || joint->GetBodyB() == body))
+			applySpring(static_cast<b2DistanceJoint*>(joint), m_joints[i].frequency, m_joints[i].dampingRatio);
 	}
 }

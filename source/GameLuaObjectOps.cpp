@@ -151,6 +151,20 @@ void GameLua::setObjectParameter(lang::String name, float parameter, float value
 	case PARAMETER_BODY_TYPE:
 		requireUnlocked(m_world, name);
 		record->body->SetType(value == 0.f ? b2_staticBody : b2_dynamicBody);
+		// Box2D 2.4.1 leaves a dynamic body without density at mass 0: it ignores
+		// gravity and pushes, and a joint on it turns its position into NaN. The
+		// older library the levels were made with gave every dynamic body a mass of
+		// at least 1, at its centre; so does this.
+		if (record->body->GetType() == b2_dynamicBody && !(record->body->GetMass() > 0.f))
+		{
+			b2MassData mass;
+			mass.mass = 1.f;
+			mass.center = record->body->GetLocalCenter();
+			mass.I = 0.f;
+			record->body->SetMassData(&mass);
+		}
+		// Box2D fixed each spring's stiffness from the masses when it was made.
+		refreshSprings(record->body);
 		break;
 	default:
 		break;

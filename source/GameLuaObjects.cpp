@@ -399,14 +399,9 @@ void GameLua::removeObjectNow(const lang::String& name)
 	for (int i = 0; i < m_joints.size();)
 	{
 		if (m_joints[i].end1 == name || m_joints[i].end2 == name)
-		{
-			joints.remove(m_joints[i].name);
-			m_joints.remove(i);
-		}
+			removeJointRecord(i, joints);
 		else
-		{
 			++i;
-		}
 	}
 	// objects.world[name] stays: the scripts still read the last published values there.
 }

@@ -1,13 +1,16 @@
 #include <encrypt.h>
 
+#include <lang/Exception.h>
+#include <lang/Format.h>
+
 #include <openssl/evp.h>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace
 {
+
+const int KEY_SIZE = 32;
 
 struct CipherContextDeleter
 {
@@ -17,8 +20,11 @@ struct CipherContextDeleter
 bool crypt(const lang::Array<unsigned char>& key, const lang::Array<unsigned char>& in,
 	lang::Array<unsigned char>& out, bool encrypting)
 {
-	unsigned char keyBytes[32] = {};
-	std::memcpy(keyBytes, key.data(), std::min(key.size(), 32));
+	// A key of another size is a mistake of the caller, never a file's: padding
+	// or cutting it would quietly make a different key (and an empty one has no
+	// bytes to copy at all).
+	if (key.size() != KEY_SIZE)
+		lang::throwError<lang::Exception>(lang::Format("The encryption key has {0} bytes instead of {1}", key.size(), KEY_SIZE));
 	const unsigned char iv[16] = {};
 
 	// One block of room beyond the input holds the padding that encryption adds.
@@ -29,7 +35,7 @@ bool crypt(const lang::Array<unsigned char>& key, const lang::Array<unsigned cha
 	std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> ctx(EVP_CIPHER_CTX_new());
 	if (!ctx)
 		return false;
-	if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, keyBytes, iv, encrypting ? 1 : 0) != 1)
+	if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv, encrypting ? 1 : 0) != 1)
 		return false;
 
 	int written = 0;

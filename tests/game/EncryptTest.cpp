@@ -1,5 +1,6 @@
 #include <encrypt.h>
 
+#include <lang/Exception.h>
 #include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -77,16 +78,29 @@ TEST(Encrypt, MatchesOpenSSLOnFixedVectors)
 	}
 }
 
-TEST(Encrypt, ShortKeyIsPaddedWithZeros)
+TEST(Encrypt, KeysOfAnyOtherSizeAreRefusedBeforeAnyWork)
 {
-	lang::Array<unsigned char> shortKey = testKey(31);
-	lang::Array<unsigned char> padded = shortKey;
-	padded.add(0);
-	lang::Array<unsigned char> a, b;
-	ASSERT_TRUE(encrypt(shortKey, bytes("settings = {}"), a));
-	ASSERT_TRUE(encrypt(padded, bytes("settings = {}"), b));
-	EXPECT_EQ(text(a), text(b));
-	EXPECT_EQ(opensslEncrypt(shortKey, "settings = {}"), text(a));
+	lang::Array<unsigned char> cipher;
+	ASSERT_TRUE(encrypt(testKey(32), bytes("settings = {}"), cipher));
+	for (int size : {0, 1, 16, 31, 33, 64})
+	{
+		const lang::Array<unsigned char> key = testKey(size);
+		for (auto crypt : {&encrypt, &decrypt})
+		{
+			lang::Array<unsigned char> out = bytes("untouched");
+			std::string message;
+			try
+			{
+				crypt(key, crypt == &encrypt ? bytes("settings = {}") : cipher, out);
+			}
+			catch (const lang::Exception& e)
+			{
+				message = e.getMessage().format().c_str();
+			}
+			EXPECT_EQ("The encryption key has " + std::to_string(size) + " bytes instead of 32", message) << size;
+			EXPECT_EQ("untouched", text(out)) << size;
+		}
+	}
 }
 
 TEST(Encrypt, DecryptRejectsBadInput)

@@ -1,10 +1,8 @@
 // The 90 script functions of the host table: their names, the type of every
-// parameter of the typed ones, and the clear error of those not built yet.
+// parameter of the typed ones.
 #include "support/WorldFixture.h"
 
 #include <lua.hpp>
-
-#include <exception>
 
 #include <set>
 
@@ -41,11 +39,6 @@ const struct
 	{"createVantorNews", "ffff"}, {"destroyVantorNews", ""}, {"loadVantorNewsContent", "s"},
 	{"reloadVantorNewsContent", ""}, {"showVantorNews", ""}, {"hideVantorNews", ""}, {"setMaxTranslation", "f"},
 };
-
-// Functions whose call acts outside the process once built; they are not called here.
-const std::set<std::string> s_notCalled = {"requestExit", "loadLevelFile", "showAlertBox", "playVideo",
-	"createVantorNews", "loadVantorNewsContent", "showLeaderboards", "showAchievements", "showVideoAdvertisement",
-	"requestAndShowVideo", "initGameCenter"};
 
 const char* typeName(char parameter)
 {
@@ -111,36 +104,4 @@ TEST_F(GameLuaRegistrationTest, TypedFunctionsCheckEveryParameterBeforeTheyRun)
 	}
 	// Called with a colon, the host table arrives as the first argument.
 	EXPECT_EQ(0u, runFailure("this:removeObject('x')").find("Excepted type STRING at stack position 1 but found TABLE"));
-}
-
-TEST_F(GameLuaRegistrationTest, AFunctionNotBuiltYetSaysSoByName)
-{
-	for (const auto& f : s_functions)
-	{
-		const std::string parameters = f.parameters;
-		if (s_notCalled.count(f.name))
-			continue;
-		std::string arguments;
-		if (parameters == "raw")
-			arguments = "{}, 0, 0";
-		for (char p : parameters == "raw" ? std::string() : parameters)
-			arguments += std::string(arguments.empty() ? "" : ", ") + goodValue(p);
-		const std::string call = std::string(f.name) + "(" + arguments + ")";
-		SCOPED_TRACE(call);
-		// Functions that are built may fail for their own reasons, the test context's included.
-		std::string message;
-		try
-		{
-			message = runFailure(call);
-		}
-		catch (const std::exception& e)
-		{
-			message = e.what();
-		}
-		const size_t pending = message.find(" is not available yet");
-		if (pending != std::string::npos)
-		{
-			EXPECT_EQ(f.name, message.substr(0, pending));
-		}
-	}
 }

@@ -199,3 +199,47 @@ TEST_F(GameObjectOpsTest, LevelLimitsAreTruncatedAndFreezeWhatLeavesThem)
 	EXPECT_TRUE(isTrue("objects.world.left.frozen == true and objects.world.right.frozen == true"));
 	EXPECT_TRUE(isTrue("objects.world.inLeft.frozen == nil and objects.world.inRight.frozen == nil"));
 }
+
+TEST_F(GameObjectOpsTest, SleepingIsSetAndClearedByName)
+{
+	const struct
+	{
+		const char* call;
+		bool awake;
+	} cases[] = {{"setSleeping('b', true)", false}, {"setSleeping('b', false)", true}, {"setSleeping('b', false)", true},
+		{"setSleeping('b', true)", false}};
+	for (const auto& c : cases)
+	{
+		run(c.call);
+		EXPECT_EQ(c.awake, body("b")->IsAwake()) << c.call;
+	}
+	// A static body never wakes.
+	run("setSleeping('wall', false)");
+	EXPECT_FALSE(body("wall")->IsAwake());
+}
+
+TEST_F(GameObjectOpsTest, ABodyMadeDynamicWithoutDensityWeighsOne)
+{
+	// The box, circle and polygon were made static (density 0) and are made dynamic.
+	run("createCircle('c', '', 20, 0, 0.5, 0, 0, 0, false, 0)\n"
+		"clearVertices() addVertex(0, 0) addVertex(1, 0) addVertex(0, 1)\n"
+		"createPolygon('p', '', 30, 0, 1, 1, 0, 0, 0, true, false, 0)\n"
+		"setObjectParameter('wall', 2, 1) setObjectParameter('c', 2, 1) setObjectParameter('p', 2, 1)\n"
+		"applyImpulse('wall', 3, 0, 10, 0)\n"
+		"setPhysicsEnabled(true)");
+	for (const char* name : {"wall", "c", "p"})
+	{
+		EXPECT_EQ(b2_dynamicBody, body(name)->GetType()) << name;
+		EXPECT_FLOAT_EQ(1.f, body(name)->GetMass()) << name;
+	}
+	// A mass of 1 and an impulse of 3: 3 units a second to the right.
+	EXPECT_FLOAT_EQ(3.f, body("wall")->GetLinearVelocity().x);
+	for (int frame = 0; frame < 15; ++frame)
+		host->update(FRAME);
+	for (const char* name : {"wall", "c", "p"})
+		EXPECT_GT(body(name)->GetPosition().y, 1.f) << name << " falls";
+	EXPECT_GT(body("wall")->GetPosition().x, 11.f);
+	// A body that had a density keeps the mass it had.
+	run("setObjectParameter('b', 2, 0) setObjectParameter('b', 2, 1)");
+	EXPECT_FLOAT_EQ(1.f, body("b")->GetMass());
+}

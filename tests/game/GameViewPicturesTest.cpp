@@ -276,3 +276,125 @@ TEST_F(GameViewPicturesTest, SetRenderStateTakesAsManyFieldsAsItHasArguments)
 	EXPECT_NE(std::string::npos, failureOf([&] { run("setRenderState(1, 2, 3, 'x')"); }).find("stack position 4"));
 	EXPECT_EQ(math::float2(0.f, 0.f), state.translation);
 }
+
+TEST_F(GameViewPicturesTest, ObjectsAndThemeSpritesKeepWhatTheyDrawWhenTheirSheetGoes)
+{
+	// The scripts release the sheets, or load them again in place of the old ones,
+	// while objects and theme sprites still show sprites of them.
+	const char* removals[] = {"_G.res.releaseSpriteSheet('gfx.dat') _G.res.releaseSpriteSheet('paint.dat')",
+		"_G.res.createSpriteSheet('gfx.dat', true) _G.res.createSpriteSheet('paint.dat', true)"};
+	for (const char* removal : removals)
+	{
+		SCOPED_TRACE(removal);
+		registry()->createSpriteSheet("gfx.dat", false);
+		registry()->createSpriteSheet("paint.dat", false);
+		run("objects.world = {}\n"
+			"blockTable = {themes = {plain = {color = {r = 0, g = 0, b = 0}, groundColor = {r = 0, g = 0, b = 0},\n"
+			"  bgLayers = {{'gfx', 'nothing'}}, fgLayers = {}}}}\n"
+			"setTheme('plain')\n"
+			"createThemeSprite('t', 'blue', 60, 60, 1, 1, 0, 0)\n"
+			"createBox('plain', 'red', 0, 1, 0.8, 0.8, 0, 0, 0, true, false, 0)\n"
+			"createBox('masked', 'shape', 1, 1, 0.8, 0.8, 0, 0, 0, true, false, 0)\n"
+			"setTexture('masked', 'paint')\n"
+			"createBox('moving', 'white', 2, 1, 0.8, 0.8, 1, 0, 0, true, false, 0)\n");
+		run(removal);
+		clear();
+		host->drawBackground();
+		host->drawGame();
+		expectSpots(frame(), {{8, 28, RED}, {28, 28, MAGENTA}, {48, 28, WHITE}, {68, 68, BLUE}, {90, 28, BLACK}});
+	}
+	// Released, a sheet's sprites are no longer found: setSprite then shows nothing.
+	run("_G.res.releaseSpriteSheet('gfx.dat') setSprite('plain', 'red')");
+	clear();
+	host->drawGame();
+	expectSpots(frame(), {{8, 28, BLACK}, {28, 28, MAGENTA}});
+}
+
+TEST_F(GameViewPicturesTest, SetSpriteChangesWhatAnExistingObjectShows)
+{
+	run("createBox('b', 'red', 1, 1, 0.8, 0.8, 1, 0, 0, true, false, 0)");
+	const struct
+	{
+		const char* sprite;
+		Rgb colour;
+	} cases[] = {{"blue", BLUE}, {"green", GREEN}, {"no such sprite", BLACK}, {"red", RED}};
+	for (const auto& c : cases)
+	{
+		run(std::string("setSprite('b', '") + c.sprite + "')");
+		clear();
+		host->drawGame();
+		expectSpots(frame(), {{28, 28, c.colour}});
+	}
+}
+
+TEST_F(GameViewPicturesTest, TheGroundBandFillsTheScreenBelowTheFirstForegroundLayer)
+{
+	run(R"(
+blockTable = {themes = {
+  ground = {color = {r = 0, g = 0, b = 0}, groundColor = {r = 0, g = 255, b = 0}, bgLayers = {}, fgLayers = {{"gfx", "band"}}},
+  bare = {color = {r = 0, g = 0, b = 0}, groundColor = {r = 0, g = 255, b = 0}, bgLayers = {}, fgLayers = {}}}}
+)");
+	// The band starts at trunc((trunc(sprite height - pivot y) * scale - top-left y) * world scale),
+	// with no foreground layer at trunc(-top-left y * world scale); the layer's row ends just above it.
+	const struct
+	{
+		const char* theme;
+		float topLeftY;
+		float worldScale;
+		int top;
+		Rgb above;
+	} cases[] = {{"ground", -50.f, 1.f, 58, WHITE}, {"ground", -20.f, 2.f, 56, WHITE}, {"bare", -30.f, 1.f, 30, BLACK},
+		{"bare", -30.5f, 1.5f, 45, BLACK}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.theme) + " " + std::to_string(c.topLeftY));
+		run(std::string("setTheme('") + c.theme + "')");
+		host->setTopLeft(0.f, c.topLeftY);
+		host->setWorldScale(c.worldScale);
+		clear();
+		host->drawForegroundNative();
+		expectSpots(frame(), {{5, c.top - 2, c.above}, {5, c.top, GREEN}, {WIDTH - 1, HEIGHT - 1, GREEN}, {80, 2, BLACK}});
+	}
+}
+
+TEST_F(GameViewPicturesTest, ThemeSpritesLandAtTheirPlaceTimesTheSimulationScaleLessTheView)
+{
+	run(R"(
+blockTable = {themes = {layered = {color = {r = 0, g = 0, b = 0}, groundColor = {r = 0, g = 0, b = 0},
+  bgLayers = {{"gfx", "nothing", 0.5}}, fgLayers = {{"gfx", "nothing"}}}}}
+setTheme("layered")
+setPhysicsSimulationScale(10)
+setTopLeft(20, 0)
+createThemeSprite("wide", "red", 2, 3, 2, 1, 0, 0)
+createThemeSprite("tall", "blue", 2, 3, 1, 2, 0, 1)
+)");
+	// The pivot (the sprite's top-left) lands at (10 x - F * 20, 10 y): F is the layer's
+	// parallax 0.5 in the background, 1 when a layer is drawn alone.
+	const struct
+	{
+		const char* what;
+		std::function<void()> draw;
+		int left, top, width, height;
+		Rgb colour;
+	} cases[] = {
+		{"background", [&] { host->drawBackground(); }, 10, 30, 32, 16, RED},
+		{"layer 0", [&] { host->drawLayer(0.f); }, 0, 30, 32, 16, RED},
+		{"layer 1", [&] { host->drawLayer(1.f); }, 0, 30, 16, 32, BLUE},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		clear();
+		c.draw();
+		const int right = c.left + c.width - 1;
+		const int bottom = c.top + c.height - 1;
+		const int midX = c.left + c.width / 2;
+		const int midY = c.top + c.height / 2;
+		// Two pixels in from each edge, where the sheet's neighbours do not blend in.
+		const gametest::FramePixels pixels = frame();
+		expectSpots(pixels, {{c.left + 2, c.top + 2, c.colour}, {right - 2, bottom - 2, c.colour},
+			{right + 3, midY, BLACK}, {midX, bottom + 3, BLACK}, {midX, c.top - 3, BLACK}});
+		if (c.left >= 3)
+			expectSpots(pixels, {{c.left - 3, midY, BLACK}});
+	}
+}

@@ -142,10 +142,8 @@ TEST_F(JointsTest, AJointThatCannotBeMadeWholeMakesNothing)
 		{"type = 3, end2 = 'b'", "Joint j names no object "},
 		{"type = 1, end1 = 'b', end2 = 'b'", "Joint j joins object b to itself"},
 		{"type = 4, end1 = 'a', end2 = 'b'", "Joint j has no axis"},
-		{"type = 4, end1 = 'a', end2 = 'b', worldAxisX = 0/0, worldAxisY = 1", "Joint j has no axis"},
 		{"type = 4, end1 = 'a', end2 = 'b', worldAxisX = 1, lowerLimit = 3, upperLimit = 2",
 			"Joint j has a lower limit above its upper limit"},
-		{"type = 3, end1 = 'a', end2 = 'b', lowerLimit = 0/0", "Joint j has a lower limit above its upper limit"},
 	};
 	for (const Case& c : cases)
 	{
@@ -229,10 +227,14 @@ TEST_F(JointsTest, JointsOfOneNameAreCheckedTogetherAndDestroyedFirstFirst)
 	run("destroyJoint('r')");
 	EXPECT_EQ(nullptr, joint("b"));
 	EXPECT_NE(nullptr, joint("c"));
-	EXPECT_TRUE(isTrue("objects.joints.r == nil"));
+	// The survivor keeps its mirror; the last one destroyed takes it along.
+	EXPECT_TRUE(isTrue("objects.joints.r.end2 == 'c'"));
 	revolute("c")->SetMotorSpeed(3.f);
 	run("checkJointLimits('r')");
 	EXPECT_FLOAT_EQ(-3.f, revolute("c")->GetMotorSpeed());
+	run("destroyJoint('r')");
+	EXPECT_EQ(nullptr, joint("c"));
+	EXPECT_TRUE(isTrue("objects.joints.r == nil"));
 }
 
 TEST_F(JointsTest, ParametersChangeTheJointAndItsMirror)
@@ -350,4 +352,179 @@ TEST_F(JointsTest, LoadingALevelRemovesEveryObjectAndJoint)
 		"createBox('b', '', 0, 2, 1, 1, 1, 0.5, 0, true, false, 0)\n"
 		"createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b'})");
 	EXPECT_EQ(1, jointCount("a"));
+}
+
+TEST_F(JointsTest, RemovingAnObjectDropsTheJointsThatNameIt)
+{
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b'})\n"
+		"createJoint({type = 1, name = 'd', end1 = 'b', end2 = 'c'})\n"
+		"createJoint({type = 2, name = 'w', end1 = 'a', end2 = 'c'})\n"
+		"removeObject('b')");
+	EXPECT_EQ(nullptr, body("b"));
+	EXPECT_EQ(1, jointCount("a"));
+	EXPECT_EQ(1, jointCount("c"));
+	EXPECT_TRUE(isTrue("objects.joints.r == nil and objects.joints.d == nil and objects.joints.w.end2 == 'c'"));
+	// Only "w" is left for the name-based operations; a name no object has drops nothing.
+	run("removeObject('nobody') destroyJoint('d') destroyJoint('w')");
+	EXPECT_EQ(0, jointCount("a"));
+	EXPECT_TRUE(isTrue("objects.joints.w == nil"));
+}
+
+TEST_F(JointsTest, AFrameAfterOneOfTwoJointsOfOneNameGoesPublishesTheOther)
+{
+	// Two revolute joints named "r": from "a" to "b" (first) and from "a" to "c".
+	struct Case { const char* removal; const char* survivorEnd; };
+	const Case cases[] = {
+		{"destroyJoint('r')", "c"},
+		{"removeObject('b')", "c"},
+		{"removeObject('c')", "b"},
+		// A script may drop the mirror itself: the frame goes on without it.
+		{"objects.joints.r = nil", nullptr},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.removal);
+		makeWorld();
+		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+			"createBox('c', '', 10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+			"createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', x1 = 1})\n"
+			"createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'c', x1 = 1})\n"
+			"setPhysicsEnabled(true)\n" + std::string(c.removal));
+		for (int frame = 0; frame < 3; ++frame)
+			ASSERT_EQ("", frameFailure(FRAME));
+		if (!c.survivorEnd)
+		{
+			EXPECT_TRUE(isTrue("objects.joints.r == nil"));
+			continue;
+		}
+		EXPECT_TRUE(isTrue(std::string("objects.joints.r.end2 == '") + c.survivorEnd + "'"));
+		// The survivor's anchor on its second end is published each frame (its table said 0).
+		const b2Vec2 anchor = joint(c.survivorEnd)->GetAnchorB();
+		ASSERT_GT(anchor.x, 0.5f);
+		EXPECT_NEAR(anchor.x, number("objects.joints.r.x2"), 1e-4);
+		EXPECT_NEAR(anchor.y, number("objects.joints.r.y2"), 1e-4);
+	}
+}
+
+TEST_F(JointsTest, NumbersThatAreNotFiniteAreRefusedByName)
+{
+	struct Case { const char* call; const char* key; };
+	const Case cases[] = {
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', x1 = 0/0})", "x1"},
+		{"createJoint({type = 2, name = 'j', end1 = 'a', end2 = 'b', y2 = 1/0})", "y2"},
+		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 2, x2 = -1/0})", "x2"},
+		{"createJoint(0, 0, 0, 0, 0, 1, 0/0, 3, 2, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "y1"},
+		{"createJoint(0, 0, 0, 0, 0, 1, 0, 3, 1/0, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "y2"},
+		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', frequency = 0/0})", "frequency"},
+		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', dampingRatio = 1/0})", "dampingRatio"},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', motorSpeed = 0/0})", "motorSpeed"},
+		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, maxTorque = 1/0})", "maxTorque"},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = 0/0})", "lowerLimit"},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', upperLimit = 1/0})", "upperLimit"},
+		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 0/0, worldAxisY = 1})", "worldAxisX"},
+		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, worldAxisY = 1/0})", "worldAxisY"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.call);
+		EXPECT_EQ(std::string(c.key) + " of joint j is not a finite number", runFailure(c.call).substr(0, strlen(c.key) + 34));
+		EXPECT_EQ(0, jointCount("a"));
+		EXPECT_TRUE(isTrue("objects.joints.j == nil"));
+	}
+
+	// Changes are refused the same way and leave the joint and its mirror as they were.
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', motor = true, motorSpeed = 1, limit = true, upperLimit = 1})\n"
+		"createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'c'})");
+	struct Change { const char* name; const char* keys; const char* key; };
+	const Change changes[] = {
+		{"r", "motorSpeed = 0/0", "motorSpeed"},
+		{"r", "maxTorque = 1/0", "maxTorque"},
+		{"r", "lowerLimit = -1/0", "lowerLimit"},
+		{"r", "upperLimit = 0/0", "upperLimit"},
+		{"d", "frequency = 1/0", "frequency"},
+		{"d", "frequency = 2, dampingRatio = 0/0", "dampingRatio"},
+	};
+	const float stiffness = distance("c")->GetStiffness();
+	for (const Change& c : changes)
+	{
+		SCOPED_TRACE(c.keys);
+		EXPECT_EQ(std::string(c.key) + " of joint " + c.name + " is not a finite number",
+			runFailure(std::string("setJointParameters({name = '") + c.name + "', " + c.keys + "})")
+				.substr(0, strlen(c.key) + 34));
+	}
+	EXPECT_FLOAT_EQ(1.f, revolute("b")->GetMotorSpeed());
+	EXPECT_FLOAT_EQ(10000.f, revolute("b")->GetMaxMotorTorque());
+	EXPECT_FLOAT_EQ(0.f, revolute("b")->GetLowerLimit());
+	EXPECT_FLOAT_EQ(1.f, revolute("b")->GetUpperLimit());
+	EXPECT_FLOAT_EQ(stiffness, distance("c")->GetStiffness());
+	EXPECT_TRUE(isTrue("objects.joints.r.motorSpeed == 1 and objects.joints.d.frequency == 4 and objects.joints.d.dampingRatio == 0.5"));
+
+	// What was refused never reaches the world: the bodies stay finite.
+	run("setPhysicsEnabled(true)");
+	for (int frame = 0; frame < 10; ++frame)
+		host->update(FRAME);
+	EXPECT_TRUE(body("b")->GetPosition().IsValid());
+	EXPECT_TRUE(body("c")->GetPosition().IsValid());
+}
+
+TEST_F(JointsTest, ASpringFollowsTheMassesOfItsBodiesWhenABodyChangesType)
+{
+	// Frequency 1 Hz: stiffness = m (2 pi)^2, m the mass of the one dynamic end or
+	// m1 m2 / (m1 + m2) of two. "s" has no density: made dynamic, it weighs 1.
+	const float k1 = std::pow(2.f * b2_pi, 2.f);
+	run("createBox('s', '', 0, 4, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+		"createJoint({type = 1, name = 'd', end1 = 'a', end2 = 's', frequency = 1, dampingRatio = 0.5})\n"
+		"createJoint({type = 1, name = 'e', end1 = 'b', end2 = 's', frequency = 1, dampingRatio = 0.5})");
+	b2DistanceJoint* toAnchor = static_cast<b2DistanceJoint*>(joint("a"));
+	b2DistanceJoint* toBox = distance("b");
+	EXPECT_FLOAT_EQ(0.f, toAnchor->GetStiffness()) << "both ends static";
+	EXPECT_NEAR(k1, toBox->GetStiffness(), 1e-3f);
+
+	struct Case { const char* call; float anchorStiffness; float boxStiffness; };
+	const Case cases[] = {
+		{"setObjectParameter('s', 2, 1)", k1, 0.5f * k1},
+		{"setObjectParameter('s', 2, 0)", 0.f, k1},
+		{"setObjectParameter('s', 2, 1)", k1, 0.5f * k1},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.call);
+		run(c.call);
+		EXPECT_NEAR(c.anchorStiffness, toAnchor->GetStiffness(), 1e-3f);
+		EXPECT_NEAR(c.boxStiffness, toBox->GetStiffness(), 1e-3f);
+		EXPECT_GE(toAnchor->GetDamping(), 0.f);
+	}
+
+	// Hung from the static anchor by its spring, "s" swings about its rest length and stays finite.
+	run("removeObject('b') setPhysicsEnabled(true)");
+	float most = 0.f;
+	for (int frame = 0; frame < 90; ++frame)
+	{
+		host->update(FRAME);
+		ASSERT_TRUE(body("s")->GetPosition().IsValid()) << "frame " << frame;
+		most = std::max(most, b2Distance(body("a")->GetPosition(), body("s")->GetPosition()));
+	}
+	EXPECT_GT(body("s")->GetPosition().y, 4.f) << "it fell";
+	EXPECT_LT(most, 8.f) << "the spring held it";
+}
+
+TEST_F(JointsTest, ASpringTooStiffForAFloatIsARigidRod)
+{
+	// 1e30 Hz on a mass of 1 is a stiffness beyond the largest float.
+	run("createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'b', frequency = 1e30})\n"
+		"createJoint({type = 1, name = 'e', end1 = 'a', end2 = 'c', frequency = 1, dampingRatio = 1e38})\n"
+		"setPhysicsEnabled(true)");
+	for (const char* end : {"b", "c"})
+	{
+		SCOPED_TRACE(end);
+		b2DistanceJoint* d = distance(end);
+		EXPECT_EQ(0.f, d->GetStiffness());
+		EXPECT_FLOAT_EQ(d->GetLength(), d->GetMinLength());
+		EXPECT_FLOAT_EQ(d->GetLength(), d->GetMaxLength());
+	}
+	for (int frame = 0; frame < 30; ++frame)
+		host->update(FRAME);
+	EXPECT_NEAR(5.f, b2Distance(body("a")->GetPosition(), body("b")->GetPosition()), 0.05f);
+	EXPECT_NEAR(10.f, b2Distance(body("a")->GetPosition(), body("c")->GetPosition()), 0.05f);
 }

@@ -114,3 +114,15 @@ TEST_F(MaskedImageTest, QuadsWhollyOffTheScreenAreNotQueued)
 	EXPECT_EQ(0, masked->size());
 	masked->render();
 }
+
+TEST_F(MaskedImageTest, QueuedQuadsHoldTheirImagesUntilRendered)
+{
+	// The mask and the sheet go between the add and the render: the quad still shows them.
+	lang::Ptr<gr::Image> mask = solid(16, 16, GREEN);
+	lang::Ptr<game::SpriteSheet> sheet = halfSheet(true);
+	masked->add(20.f, 20.f, mask, sheet->createSprite("left", 0, 0, 16, 16, 0, 0));
+	mask = nullptr;
+	sheet = nullptr;
+	masked->render();
+	gametest::expectSpots(frame(), {{23, 27, GREEN}, {32, 27, BLACK}});
+}
