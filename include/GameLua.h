@@ -14,6 +14,8 @@
 #include <pf/VideoPlayerObserver.h>
 #include <pf/WebViewObserver.h>
 
+#include <LevelText.h>
+
 #include <cstdint>
 #include <exception>
 
@@ -482,6 +484,8 @@ private:
 	int m_levelGeneration;
 	/** m_levelStream came from the read-only data folder and may be precompiled. */
 	bool m_levelStreamShipped;
+	/** What the text of m_levelStream made when it was checked, unless shipped; loadLevel copies it. */
+	lang::Ptr<LevelText> m_levelData;
 
 	/** Cancels and joins every download, or (all false) joins only those already done. */
 	void endDownloads(bool all);
