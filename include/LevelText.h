@@ -32,7 +32,7 @@ public:
 		MAX_INSTRUCTIONS = 20 * 1000 * 1000,
 		/** Small enough that a check on the main thread never stalls a frame for long. */
 		MAX_CPU_MILLIS = 200,
-		MAX_MEMORY = 16 * 1024 * 1024
+		MAX_MEMORY = 8 * 1024 * 1024
 	};
 
 	/** The string methods the text may use, separated by spaces. */
@@ -64,7 +64,8 @@ public:
 
 	/**
 	 * A new table of the state holding what the text assigned, with a table the
-	 * text reached twice still one table. Costs time in proportion to the data.
+	 * text reached twice still one table. Costs time in proportion to the data,
+	 * which the memory budget bounds.
 	 */
 	lua::LuaTable copyTo(lua::LuaState* state) const;
 

@@ -187,6 +187,7 @@ int absolute(lua_State* lua, int index)
 /** What the walk over the text's tables takes and gives (registry references). */
 struct Walk
 {
+	const Budget* budget;
 	const char* name;
 	int rootRef;
 	int tablesRef;
@@ -241,6 +242,7 @@ int walkTables(lua_State* lua)
 	int count = 0;
 	addTable(lua, 3, &count);
 	lua_settop(lua, 2);
+	unsigned entries = 0;
 	for (int i = 1; i <= count; ++i)
 	{
 		lua_rawgeti(lua, 1, i);
@@ -250,6 +252,12 @@ int walkTables(lua_State* lua)
 			visit(lua, -2, walk->name, &count);
 			visit(lua, -1, walk->name, &count);
 			lua_pop(lua, 1);
+			// Looking at what the text made counts as its time too.
+			if ((++entries & 1023) == 0)
+			{
+				if (const char* reason = walk->budget->spent())
+					luaL_error(lua, "%s", reason);
+			}
 		}
 		lua_pop(lua, 1);
 	}
@@ -394,10 +402,10 @@ LevelText::LevelText(const char* text, int size, const lang::String& name, lua::
 	}
 
 	// No more of the text runs: what follows only looks at what it made, in
-	// proportion to it, so the memory budget no longer applies.
+	// proportion to it, so the memory budget no longer applies; time still does.
 	m_budget->memoryLimit = SIZE_MAX;
 	environment.push();
-	Walk walk = {name.c_str(), luaL_ref(state, LUA_REGISTRYINDEX), LUA_NOREF, LUA_NOREF, 0};
+	Walk walk = {m_budget.get(), name.c_str(), luaL_ref(state, LUA_REGISTRYINDEX), LUA_NOREF, LUA_NOREF, 0};
 	const int status = lua_cpcall(state, walkTables, &walk);
 	luaL_unref(state, LUA_REGISTRYINDEX, walk.rootRef);
 	if (status != 0)
