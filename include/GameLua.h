@@ -352,7 +352,7 @@ public:
 	void drawRect(float r, float g, float b, float a, float x1, float y1, float x2, float y2, bool keepState); // 29
 	void drawTexturedRect(lang::String sprite, float x1, float y1, float x2, float y2, bool flag); // 30
 	int setRenderState(lua::LuaState* state);                                        // 31
-	/** Level text from the documents folder or the level server runs as source only, never precompiled. */
+	/** Level text from the documents folder or the level server does not run again: the scripts get a copy of what its check made. */
 	void loadLevel(lang::String name);                                               // 32
 	void loadLevelFile(lang::String levelPath, lang::String date);                   // 33
 	int getLoadStatus(lua::LuaState* state);                                         // 34

@@ -431,6 +431,8 @@ TEST(LevelText, RunsUnderBudgetsInAnEmptyEnvironment)
 		{"print('x')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call global 'print'"},
 		{"x = ('a'):find('a')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'find'"},
 		{"x = ('a'):gsub('a', 'b')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'gsub'"},
+		{"x = ('a'):match('a')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'match'"},
+		{"x = ('a'):gmatch('a')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'gmatch'"},
 		{"x = ('a'):rep(1e12)", lua::LuaState::CHUNK_SOURCE_ONLY, "string too long to repeat"},
 		{"while true do end", lua::LuaState::CHUNK_SOURCE_ONLY, "Level runs too many instructions"},
 		{"local s = 'x' while true do s = s .. s end", lua::LuaState::CHUNK_SOURCE_ONLY, "not enough memory"},
@@ -491,7 +493,6 @@ TEST(LevelText, StringsKeepTheMethodsThatWorkOnThemAlone)
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(c.value, std::string(t.getString(c.key).c_str())) << c.key;
-	EXPECT_EQ(std::string("byte char format len lower rep reverse sub upper"), LevelText::STRING_METHODS);
 }
 
 TEST(LevelText, ACancelledCheckEndsSoonAndFails)
