@@ -16,6 +16,8 @@
 #include <pf/VideoPlayerObserver.h>
 #include <pf/WebViewObserver.h>
 
+#include <LevelText.h>
+
 #include <cstdint>
 #include <exception>
 
@@ -369,7 +371,7 @@ public:
 	void drawRect(float r, float g, float b, float a, float x1, float y1, float x2, float y2, bool keepState); // 29
 	void drawTexturedRect(lang::String sprite, float x1, float y1, float x2, float y2, bool flag); // 30
 	int setRenderState(lua::LuaState* state);                                        // 31
-	/** Level text from the documents folder or the level server runs as source only, never precompiled. */
+	/** Level text from the documents folder or the level server does not run again: the scripts get a copy of what its check made. */
 	void loadLevel(lang::String name);                                               // 32
 	void loadLevelFile(lang::String levelPath, lang::String date);                   // 33
 	int getLoadStatus(lua::LuaState* state);                                         // 34
@@ -501,6 +503,8 @@ private:
 	int m_levelGeneration;
 	/** m_levelStream came from the read-only data folder and may be precompiled. */
 	bool m_levelStreamShipped;
+	/** What the text of m_levelStream made when it was checked, unless shipped; loadLevel copies it. */
+	lang::Ptr<LevelText> m_levelData;
 
 	// The player's files found damaged that could not be kept aside: saving over
 	// one would destroy it, so saveLuaFile refuses them for the rest of the run.

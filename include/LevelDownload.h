@@ -17,9 +17,10 @@ class Thread;
 /**
  * One online level load on a thread of its own: the level query, the level
  * file and its copy in the documents folder (GameLua::loadLevelFileOnline).
- * Its network waits end soon after cancel(); the script host cancels and joins
- * every download before it goes. Only the load numbered by the host's newest
- * generation may publish what it fetched.
+ * Its network waits and the check of the level it fetched end soon after
+ * cancel(); the script host cancels and joins every download before it goes.
+ * Only the load numbered by the host's newest generation may publish what it
+ * fetched.
  */
 class LevelDownload : public lang::Object
 {

@@ -7,6 +7,7 @@
 #include "KeepAside.h"
 #include "ReadWhole.h"
 
+#include <LevelText.h>
 #include <encrypt.h>
 #include <framework/App.h>
 #include <io/AppDataInputStream.h>
@@ -127,14 +128,17 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 	}
 	try
 	{
-		// Text from the documents folder is never run precompiled.
-		io::ByteArrayInputStream text(plain.data(), plain.size());
-		table.read(&text);
+		// The documents folder is outside input, read as a level from outside is:
+		// source only, data only, under budgets, in an interpreter of its own.
+		const LevelText data(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
+			lua::LuaState::CHUNK_SOURCE_ONLY);
+		return data.copyTo(m_state);
 	}
 	catch (const lua::LuaException& e)
 	{
 		logLoadFailed(fileName, e);
-		keepAside(fileName);
+		if (!keepAside(fileName))
+			lang::Debug::printf("Unable to keep %s aside\n", fileName.c_str());
 	}
 	return table;
 }

@@ -81,7 +81,13 @@ void GameLua::loadLevel(lang::String)
 			lua::LuaException(lang::Format("loadLevel cannot run while the physics world steps")));
 
 	m_physicsAccumulator = 0.f;
-	m_levelLoading = true;
+	// Contacts are ignored while the flag is set: it is cleared however this ends.
+	struct LoadingFlag
+	{
+		bool& flag;
+		explicit LoadingFlag(bool& f) : flag(f) { flag = true; }
+		~LoadingFlag() { flag = false; }
+	} loading(m_levelLoading);
 	m_rockRollingClip = -1;
 	m_woodRollingClip = -1;
 	m_lightRollingClip = -1;
@@ -119,6 +125,7 @@ void GameLua::loadLevel(lang::String)
 	// while the level is read keeps its text for the next call.
 	lang::Array<unsigned char> text;
 	bool shipped;
+	lang::Ptr<LevelText> data;
 	{
 		std::lock_guard<lang::Mutex> lock(m_levelMutex);
 		const int size = m_levelStream.available();
@@ -126,21 +133,31 @@ void GameLua::loadLevel(lang::String)
 		if (size > 0)
 			std::memcpy(text.data(), m_levelStream.data(), static_cast<size_t>(size));
 		shipped = m_levelStreamShipped;
+		data = m_levelData;
 		m_levelStream.reset(nullptr, 0);
+		m_levelData = nullptr;
 	}
 	try
 	{
-		// The level's global names resolve in its own table alone.
-		lua::LuaTable level(m_state);
-		m_state->compile(reinterpret_cast<const char*>(text.data()), text.size(), "level", &level,
-			shipped ? lua::LuaState::CHUNK_ANY : lua::LuaState::CHUNK_SOURCE_ONLY);
-		setTable("loadedObjects", level);
+		if (shipped)
+		{
+			// The game's own level: its global names resolve in its own table alone.
+			lua::LuaTable level(m_state);
+			m_state->compile(reinterpret_cast<const char*>(text.data()), text.size(), "level", &level,
+				lua::LuaState::CHUNK_ANY);
+			setTable("loadedObjects", level);
+		}
+		else
+		{
+			// A level from outside does not run again here: the scripts get a copy
+			// of the tables its check made, which costs no more than the data.
+			setTable("loadedObjects", data ? data->copyTo(m_state) : lua::LuaTable(m_state));
+		}
 	}
 	catch (const lang::Exception&)
 	{
 		lang::Debug::printf("Unable to load level.\n");
 	}
-	m_levelLoading = false;
 }
 
 void GameLua::saveLevel(lang::String name)

@@ -3,11 +3,14 @@
 //
 // Everything from outside is bounded: the server's answer and the level file by
 // their sizes (checked before anything is allocated), every wait on the network by
-// a deadline and the host's cancel, and the level text by the budgets of LevelText
-// before the scripts can see it. The download thread holds m_levelMutex only while
-// it publishes, and only the newest load may publish.
+// a deadline and the host's cancel, and the level text of the player's copy or of
+// the server by the budgets of LevelText, reading included, before the scripts can
+// see it. Levels shipped in the data folder are the game's own and run as its
+// scripts do. The download thread holds m_levelMutex only while it publishes, and
+// only the newest load may publish.
 #include <GameLua.h>
 
+#include "KeepAside.h"
 #include "ReadWhole.h"
 
 #include <LevelDownload.h>
@@ -89,11 +92,6 @@ lang::Array<unsigned char> decryptLevel(const lang::Array<unsigned char>& key, c
 	return plain;
 }
 
-void checkLevel(const lang::Array<unsigned char>& plain, lua::LuaState::ChunkKind kind)
-{
-	LevelText::check(reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", kind);
-}
-
 } // namespace
 
 void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
@@ -111,19 +109,24 @@ void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
 
 	// Each source's text is checked before it replaces the level stream, so a
 	// damaged source never leaves its text behind.
-	auto take = [this](io::InputStream& in, const lang::String& name, bool shipped, int status) {
-		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, name), name);
-		// Shipped levels may be precompiled; the player's copy may not.
-		checkLevel(plain, shipped ? lua::LuaState::CHUNK_ANY : lua::LuaState::CHUNK_SOURCE_ONLY);
+	auto publish = [this](const lang::Array<unsigned char>& plain, bool shipped, LevelText* data, int status) {
 		Lock lock(m_levelMutex);
 		m_levelStream.reset(plain.data(), plain.size());
 		m_levelStreamShipped = shipped;
+		m_levelData = data;
 		m_loadStatus = status;
 	};
 	try
 	{
 		io::FileInputStream in(io::PathName(m_app->path(levelPath + ".lua")).toString());
-		take(in, in.toString(), true, LOAD_FROM_DATA);
+		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, in.toString()),
+			in.toString());
+		// Shipped levels are the game's own: they run once in the game's interpreter,
+		// in a table of their own, and may be precompiled.
+		lua::LuaTable dummy(m_state);
+		m_state->compile(reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", &dummy,
+			lua::LuaState::CHUNK_ANY);
+		publish(plain, true, nullptr, LOAD_FROM_DATA);
 		return;
 	}
 	catch (const lang::Exception&)
@@ -132,14 +135,26 @@ void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
 	}
 
 	const lang::String copyName = savedCopyName(date);
+	bool copyOpened = false;
 	try
 	{
 		io::AppDataInputStream in(copyName);
-		take(in, copyName, false, LOAD_FROM_DOCUMENTS);
+		copyOpened = true;
+		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, copyName),
+			copyName);
+		// On the main thread, under the same budgets as a download: a level that
+		// passed them once passes them again.
+		const lang::Ptr<LevelText> data = new LevelText(reinterpret_cast<const char*>(plain.data()), plain.size(),
+			"dummy", lua::LuaState::CHUNK_SOURCE_ONLY);
+		publish(plain, false, data, LOAD_FROM_DOCUMENTS);
 		return;
 	}
 	catch (const lang::Exception&)
 	{
+		// A copy that fails its check would cost its budget again at every load:
+		// it goes aside, and the download brings a new one.
+		if (copyOpened && !keepAside(copyName))
+			lang::Debug::printf("Unable to keep the saved level %s aside\n", copyName.c_str());
 		lang::Debug::printf("Unable to read level locally, trying online...\n");
 	}
 
@@ -196,6 +211,7 @@ void GameLua::loadLevelFileOnline(LevelDownload* download)
 			if (generation != m_levelGeneration)
 				return;
 			m_levelStream.reset(nullptr, 0);
+			m_levelData = nullptr;
 			m_loadStatus = LOAD_LOADING;
 			m_loadError = 0;
 			m_timeToNext = -1;
@@ -223,14 +239,18 @@ void GameLua::loadLevelFileOnline(LevelDownload* download)
 		}
 		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, levelUrl);
 		// Downloaded text is never run precompiled, and it proves itself harmless
-		// before the scripts see it.
-		checkLevel(plain, lua::LuaState::CHUNK_SOURCE_ONLY);
+		// before the scripts see it. The check ends soon after the download is cancelled.
+		LevelText::Limits limits;
+		limits.cancel = cancel;
+		const lang::Ptr<LevelText> data = new LevelText(reinterpret_cast<const char*>(plain.data()), plain.size(),
+			"dummy", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 		{
 			Lock lock(m_levelMutex);
 			if (generation != m_levelGeneration)
 				return;
 			m_levelStream.reset(plain.data(), plain.size());
 			m_levelStreamShipped = false;
+			m_levelData = data;
 		}
 
 		try

@@ -6,6 +6,9 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <iterator>
+#include <sstream>
+#include <vector>
 
 namespace
 {
@@ -96,6 +99,49 @@ TEST_F(GameLuaFilesTest, AnUnreadableTableFileIsKeptAsideBeforeItIsWrittenOver)
 	makeHost();
 	EXPECT_EQ("first", folder.read("docs/settings.lua.damaged"));
 	EXPECT_EQ("second damaged file", folder.read("docs/settings.lua.damaged-2"));
+}
+
+TEST_F(GameLuaFilesTest, ATableFileThatRunsAwayOrHoldsCodeIsRefusedAndKeptAside)
+{
+	const struct
+	{
+		const char* what;
+		const char* text;
+	} cases[] = {
+		{"endless loop", "volume = 0.25 while true do end"},
+		{"string bomb", "volume = 0.25 local s = 'x' while true do s = s .. s end"},
+		{"table bomb", "volume = 0.25 t = {} for i = 1, 1e9 do t[i] = {i} end"},
+		{"repeated string", "volume = 0.25 s = ('x'):rep(1e12)"},
+		{"pattern matching", "volume = 0.25 s = ('a'):rep(40):match('(a*)*b')"},
+		{"code in a table", "volume = 0.25 hooks = {onLoad = function() end}"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		writeDocument("settings.lua", c.text);
+		makeHost();
+		EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+		destroyHost();
+		EXPECT_EQ(c.text, gametest::decrypted(keys.saveKey, folder.read("docs/settings.lua.damaged")));
+		std::remove(folder.file("docs/settings.lua.damaged").c_str());
+	}
+	// Each failure is reported as a damaged file is, with its reason.
+	std::istringstream log(folder.read("docs/analytics.log"));
+	std::vector<std::string> reports;
+	for (std::string line; std::getline(log, line);)
+	{
+		if (line.find("\"event\":\"Load failed\"") != std::string::npos &&
+			line.find("\"Filename\":\"settings.lua\"") != std::string::npos)
+			reports.push_back(line);
+	}
+	ASSERT_EQ(std::size(cases), reports.size());
+	EXPECT_NE(std::string::npos, reports[0].find("Level runs too many instructions"));
+	EXPECT_NE(std::string::npos, reports.back().find("holds a function"));
+
+	// What a table file may still do with its own strings.
+	writeDocument("settings.lua", "uid = ('ab'):upper() .. ('x'):rep(2) .. ('%d'):format(7) .. ('abc'):sub(2, 2)");
+	makeHost();
+	EXPECT_TRUE(isTrue("settings.uid == 'ABxx7b'"));
 }
 
 TEST_F(GameLuaFilesTest, PrecompiledScriptsRunFromTheDataFolderOnly)

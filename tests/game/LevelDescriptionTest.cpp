@@ -1,10 +1,12 @@
 // The level description: "saveLevel" writes what "objects" holds into the documents
 // folder, and "loadLevel" clears the world and hands a level's text to the scripts.
-#include "support/GameFixture.h"
+#include "support/WorldFixture.h"
 
 #include <Particles.h>
 
 #include <box2d/b2_common.h>
+
+#include <new>
 
 namespace
 {
@@ -31,6 +33,42 @@ protected:
 	{
 		writeData("levels/" + name + ".lua", text);
 		run("loadLevelFile('levels/" + name + "', '') loadLevel('" + name + "')");
+	}
+};
+
+/** A data folder whose lookups fail as a full memory would, while fail is set. */
+class FailingOS : public frameworktest::FakeOSInterface
+{
+public:
+	using frameworktest::FakeOSInterface::FakeOSInterface;
+	bool fail = false;
+
+	lang::String getDefaultDataPath() override
+	{
+		if (fail)
+			throw std::bad_alloc();
+		return frameworktest::FakeOSInterface::getDefaultDataPath();
+	}
+};
+
+/** A world whose application finds its data through FailingOS. */
+class LevelLoadingFlagTest : public gametest::WorldTest
+{
+protected:
+	FailingOS failingOs{dataPath().c_str()};
+
+	LevelLoadingFlagTest()
+	{
+		destroyHost();
+		app.reset(new gametest::IdleApp(&failingOs));
+		app->setDataPath("data_iphone");
+		makeWorld();
+	}
+
+	~LevelLoadingFlagTest() override
+	{
+		destroyHost();
+		app.reset();
 	}
 };
 
@@ -115,4 +153,21 @@ TEST_F(LevelDescriptionTest, LoadingALevelResetsWhatTheLastOneLeft)
 	// The stream was emptied: a second call hands over an empty level.
 	run("loadLevel('again')");
 	EXPECT_TRUE(isTrue("same(loadedObjects, {})"));
+}
+
+TEST_F(LevelLoadingFlagTest, ALoadLevelEndedByAnyFailureStillLetsContactsThrough)
+{
+	run("hits = 0\n"
+		"function birdCollision() hits = hits + 1 end\n"
+		"setPhysicsEnabled(true)");
+	// Reading "blocks.lua" is the first thing that looks up the data folder.
+	failingOs.fail = true;
+	EXPECT_THROW(run("loadLevel('x')"), std::bad_alloc);
+	failingOs.fail = false;
+
+	run("createBox('k', '', 0, 0, 1, 4, 0, 0, 0, true, false, 0)\n"
+		"createBox('p', '', -0.9, 0, 1, 1, 1, 0, 0, true, true, 0)\n"
+		"setVelocity('p', 5, 0)");
+	host->update(1.f / 30.f);
+	EXPECT_GT(number("hits"), 0.0);
 }

@@ -8,6 +8,7 @@
 #include <lua/LuaException.h>
 #include <support/LoopbackHttpServer.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -99,6 +100,30 @@ public:
 	~DebugCapture() { unsetenv("ZO_DEBUG"); }
 	std::string text() { return testing::internal::GetCapturedStderr(); }
 };
+
+/**
+ * A level of count string literals of one length that differ only in bytes Lua
+ * 5.1 leaves out of a long string's hash (it samples every second byte of a
+ * 40-byte string, from the last one): all of them share one chain of the
+ * interpreter's string table, and each new one is compared whole with all before it.
+ * The table is never built: only reading the text costs.
+ */
+std::string collidingLevel(int count)
+{
+	std::string text = "if false then t = {";
+	std::string literal(40, 'a');
+	for (int i = 0; i < count; ++i)
+	{
+		int n = i;
+		for (int at = 38; at >= 30; at -= 2)
+		{
+			literal[at] = static_cast<char>('a' + n % 26);
+			n /= 26;
+		}
+		text += "'" + literal + "',";
+	}
+	return text + "} end";
+}
 
 } // namespace
 
@@ -292,6 +317,77 @@ TEST_F(LevelLoadingTest, TheHostEndsPromptlyWhileADownloadHangs)
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+TEST_F(LevelLoadingTest, AShippedLevelRunsWithTheStringMethods)
+{
+	writeData("levels/shipped.lua", "theme = ('meadow'):upper() world = {a = {x = ('abc'):len()}}");
+	run("loadLevelFile('levels/shipped', 'day')");
+	EXPECT_EQ(1, status().status);
+	EXPECT_EQ(3.f, loadedX());
+	EXPECT_TRUE(isTrue("loadedObjects.theme == 'MEADOW'"));
+}
+
+TEST_F(LevelLoadingTest, ASavedCopyThatFailsItsCheckIsKeptAside)
+{
+	const struct
+	{
+		const char* what;
+		std::string stored;
+	} cases[] = {
+		{"endless", cipher("world = {a = {x = 2}} while true do end")},
+		{"code in its tables", cipher("world = {a = {x = 2, hit = function() end}}")},
+		{"no Lua text", cipher("world = {a = {x = 2}")},
+		{"damaged", "not a whole number of blocks"},
+	};
+	serveLevel("world = {a = {x = 3}}");
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		folder.write("docs/day.lua", c.stored);
+		run("loadLevelFile('levels/none', 'day')");
+		// The download takes its place.
+		EXPECT_EQ(3, finalStatus().status);
+		EXPECT_EQ(3.f, loadedX());
+		EXPECT_EQ(c.stored, folder.read("docs/day.lua.damaged"));
+		EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/day.lua"));
+		std::remove(folder.file("docs/day.lua.damaged").c_str());
+	}
+}
+
+TEST_F(LevelLoadingTest, ALevelIsDataWithoutCode)
+{
+	const char* const texts[] = {
+		"world = {a = {x = 3, hit = function() end}}",
+		"world = {a = {x = 3}} function setup() end",
+		"world = {a = {x = 3}, [function() end] = 1}",
+		"world = {a = {x = 3}} local f = function() end deep = {{{{f}}}}",
+	};
+	for (const char* text : texts)
+	{
+		SCOPED_TRACE(text);
+		serveLevel(text);
+		run("loadLevelFile('levels/none', 'day')");
+		EXPECT_EQ(-1, finalStatus().status);
+		EXPECT_FALSE(folder.exists("docs/day.lua"));
+	}
+	EXPECT_EQ(-1.f, loadedX());
+}
+
+TEST_F(LevelLoadingTest, ALevelsTablesReachTheScriptsAsTheTextMadeThem)
+{
+	folder.write("docs/day.lua", cipher("shared = {n = 1} pair = {shared, shared}\n"
+		"ring = {} ring.self = ring\n"
+		"local t = {} for i = 1, 20000 do t = {t} end deep = t\n"
+		"world = {a = {x = 2, [1.5] = true, ['']  = 'e'}}\n"));
+	run("loadLevelFile('levels/none', 'day')");
+	ASSERT_EQ(2, status().status);
+	EXPECT_EQ(2.f, loadedX());
+	EXPECT_TRUE(isTrue("loadedObjects.pair[1] == loadedObjects.pair[2] and loadedObjects.pair[1].n == 1"));
+	EXPECT_TRUE(isTrue("loadedObjects.ring.self == loadedObjects.ring"));
+	EXPECT_TRUE(isTrue("loadedObjects.world.a[1.5] == true and loadedObjects.world.a[''] == 'e'"));
+	run("depth = 0 local t = loadedObjects.deep while t[1] do depth = depth + 1 t = t[1] end");
+	EXPECT_EQ(20000.f, host->getNumber("depth"));
+}
+
 TEST(LevelServerAnswer, KeysValuesAndNumbers)
 {
 	struct Case
@@ -333,17 +429,25 @@ TEST(LevelText, RunsUnderBudgetsInAnEmptyEnvironment)
 		{"\x1bLua\x51", lua::LuaState::CHUNK_SOURCE_ONLY, "precompiled"},
 		{"world = {", lua::LuaState::CHUNK_SOURCE_ONLY, "Error while compiling Lua"},
 		{"print('x')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call global 'print'"},
-		{"x = ('a'):rep(10)", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to index a string value"},
+		{"x = ('a'):find('a')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'find'"},
+		{"x = ('a'):gsub('a', 'b')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'gsub'"},
+		{"x = ('a'):match('a')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'match'"},
+		{"x = ('a'):gmatch('a')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'gmatch'"},
+		{"x = ('a'):rep(1e12)", lua::LuaState::CHUNK_SOURCE_ONLY, "string too long to repeat"},
 		{"while true do end", lua::LuaState::CHUNK_SOURCE_ONLY, "Level runs too many instructions"},
 		{"local s = 'x' while true do s = s .. s end", lua::LuaState::CHUNK_SOURCE_ONLY, "not enough memory"},
+		{"a = {b = {c = {function() end}}}", lua::LuaState::CHUNK_SOURCE_ONLY, "level: holds a function"},
 	};
+	LevelText::Limits limits;
+	limits.maxInstructions = 100000;
+	limits.maxMemory = 4 << 20;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.text);
 		std::string error;
 		try
 		{
-			LevelText::check(c.text.data(), static_cast<int>(c.text.size()), "level", c.kind, 100000, 4 << 20);
+			LevelText::check(c.text.data(), static_cast<int>(c.text.size()), "level", c.kind, limits);
 		}
 		catch (const lua::LuaException& e)
 		{
@@ -353,5 +457,76 @@ TEST(LevelText, RunsUnderBudgetsInAnEmptyEnvironment)
 			EXPECT_EQ("", error);
 		else
 			EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+	}
+}
+
+TEST(LevelText, ThePlayersLevelIsParsedWithinTheBudget)
+{
+	const std::string text = collidingLevel(30000);
+	std::string error;
+	try
+	{
+		LevelText::check(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY);
+	}
+	catch (const lua::LuaException& e)
+	{
+		error = e.getMessage().format().c_str();
+	}
+	EXPECT_NE(std::string::npos, error.find("Level runs too long")) << error;
+}
+
+TEST(LevelText, StringsKeepTheMethodsThatWorkOnThemAlone)
+{
+	const std::string text = "upper = ('ab'):upper() lower = ('AB'):lower() sub = ('abc'):sub(2, 2)\n"
+		"rep = ('ab'):rep(3) empty = (''):rep(1e15) len = ('abc'):len() byte = ('a'):byte()\n"
+		"char = ('65'):char() reverse = ('abc'):reverse() format = ('%d-%s'):format(7, 'x')\n";
+	const LevelText level(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY);
+	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+	const lua::LuaTable t = level.copyTo(lua);
+	const struct
+	{
+		const char* key;
+		const char* value;
+	} cases[] = {
+		{"upper", "AB"}, {"lower", "ab"}, {"sub", "b"}, {"rep", "ababab"}, {"empty", ""}, {"len", "3"},
+		{"byte", "97"}, {"char", "A"}, {"reverse", "cba"}, {"format", "7-x"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.value, std::string(t.getString(c.key).c_str())) << c.key;
+}
+
+TEST(LevelText, ACancelledCheckEndsSoonAndFails)
+{
+	LevelText::Limits unbounded;
+	unbounded.maxInstructions = INT_MAX;
+	unbounded.maxCpuMillis = INT_MAX;
+	std::atomic<bool> cancel(true);
+	unbounded.cancel = &cancel;
+	// Cancelled before a piece was read: the text read so far (none) is a whole
+	// chunk, and still the check fails.
+	const std::string level = "world = {}";
+	EXPECT_THROW(LevelText::check(level.data(), static_cast<int>(level.size()), "level",
+		lua::LuaState::CHUNK_SOURCE_ONLY, unbounded), lua::LuaException);
+
+	// Cancelled while the text runs, and while it is read.
+	for (const std::string& text : {std::string("while true do end"), collidingLevel(200000)})
+	{
+		cancel = false;
+		std::thread canceller([&cancel] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			cancel = true;
+		});
+		std::string error;
+		try
+		{
+			LevelText::check(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY,
+				unbounded);
+		}
+		catch (const lua::LuaException& e)
+		{
+			error = e.getMessage().format().c_str();
+		}
+		canceller.join();
+		EXPECT_NE(std::string::npos, error.find("Level check cancelled")) << error;
 	}
 }
