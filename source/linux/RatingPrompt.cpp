@@ -1,25 +1,41 @@
 #include <linux/RatingPrompt.h>
 #include <linux/JsonDocument.h>
+#include <io/DataCorruptedException.h>
 #include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <ctime>
 
 const char* const RatingPrompt::STORE_NAME = "ratingPrompt.json";
 
-/** The saved counts; an empty object when there are none or they cannot be read. */
-static nlohmann::json readCounts()
+/**
+ * The saved counts; an empty object when there are none or they cannot be read.
+ * *writable is false when saving would replace a file that is still there and
+ * could not be read: a damaged one is kept aside first, and one that cannot be
+ * moved or opened stays as it is.
+ */
+static nlohmann::json readCounts(bool* writable = nullptr)
 {
 	nlohmann::json counts = nlohmann::json::object();
+	bool canWrite = true;
 	try
 	{
 		if (!JsonDocument::read(RatingPrompt::STORE_NAME, &counts))
 			counts = nlohmann::json::object();
 	}
+	catch (const io::DataCorruptedException&)
+	{
+		// Counts that cannot be read begin again; they decide nothing of the player's,
+		// but the file's bytes are not ours to destroy.
+		counts = nlohmann::json::object();
+		canWrite = JsonDocument::keepAside(RatingPrompt::STORE_NAME);
+	}
 	catch (const lang::Exception&)
 	{
-		// Counts that cannot be read begin again; they decide nothing of the player's.
 		counts = nlohmann::json::object();
+		canWrite = false;
 	}
+	if (writable)
+		*writable = canWrite;
 	return counts;
 }
 
@@ -34,7 +50,13 @@ static int count(const nlohmann::json& counts, const char* key)
 
 static void countOne(const char* key)
 {
-	nlohmann::json counts = readCounts();
+	bool writable = false;
+	nlohmann::json counts = readCounts(&writable);
+	if (!writable)
+	{
+		lang::Debug::printf("RatingPrompt: %s cannot be read; not counting\n", RatingPrompt::STORE_NAME);
+		return;
+	}
 	const int n = count(counts, key);
 	counts[key] = n < 0x7fffffff ? n + 1 : n;
 	if (!counts.contains("firstUse"))

@@ -81,6 +81,7 @@ TEST_F(JsonDocumentTest, DeeplyNestedFilesNeitherCrashTheServicesNorGetLost)
 	game.folder.write("docs/ratingPrompt.json", deep);
 	GameAppirater::appStarted();
 	EXPECT_EQ(1, RatingPrompt::launchCount());
+	EXPECT_TRUE(game.folder.read("docs/ratingPrompt.json.damaged") == deep);
 
 	GameService::setShared(new ScriptedGameService);
 	game.folder.write("docs/gameService.json", deep);
