@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 using testsupport::LoopbackHttpServer;
 
@@ -78,6 +79,16 @@ protected:
 		}
 		ADD_FAILURE() << "the load did not end";
 		return status();
+	}
+
+	/** The paths (without query) the server was asked for from the first'th request on. */
+	std::vector<std::string> pathsSince(size_t first)
+	{
+		std::vector<std::string> paths;
+		const std::vector<std::string> targets = server.targets();
+		for (size_t i = first; i < targets.size(); ++i)
+			paths.push_back(targets[i].substr(0, targets[i].find('?')));
+		return paths;
 	}
 
 	/** loadedObjects.world.a.x after loadLevel, or -1 when the level is not there. */
@@ -528,5 +539,43 @@ TEST(LevelText, ACancelledCheckEndsSoonAndFails)
 		}
 		canceller.join();
 		EXPECT_NE(std::string::npos, error.find("Level check cancelled")) << error;
+	}
+}
+
+// The download speaks plain HTTP only: a query base or a level address of any other
+// scheme fails the load before anything is sent, rather than going out unencrypted.
+TEST_F(LevelLoadingTest, OnlyPlainHttpIsFetched)
+{
+	const std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
+	server.route("/level.lua", LoopbackHttpServer::ok(cipher("world = {}")));
+	typedef std::vector<std::string> Paths;
+	struct Case
+	{
+		const char* name;
+		std::string queryBase;
+		std::string levelUrl;
+		int status;
+		Paths asked;
+	};
+	const Case cases[] = {
+		{"http", "http://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
+		{"http in capitals", "HTTP://" + hostPort + "/query?", "Http://" + hostPort + "/level.lua", 3,
+			{"/query", "/level.lua"}},
+		{"https query", "https://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {}},
+		{"https level", "http://" + hostPort + "/query?", "https://" + hostPort + "/level.lua", -1, {"/query"}},
+		{"ftp level", "http://" + hostPort + "/query?", "ftp://" + hostPort + "/level.lua", -1, {"/query"}},
+		{"query without scheme", hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {}},
+		{"level without scheme", "http://" + hostPort + "/query?", hostPort + "/level.lua", -1, {"/query"}},
+	};
+	int n = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		server.route("/query", LoopbackHttpServer::ok("url," + c.levelUrl + ",today,T1,error,0"));
+		const size_t before = server.targets().size();
+		// A fresh name each time, so that no saved copy answers instead of the server.
+		run("levelURLbase = '" + c.queryBase + "' loadLevelFile('levels/none', 'day" + std::to_string(++n) + "')");
+		EXPECT_EQ(c.status, finalStatus().status);
+		EXPECT_EQ(c.asked, pathsSince(before));
 	}
 }
