@@ -240,6 +240,9 @@ TEST_F(GameObjectOpsTest, ABodyMadeDynamicWithoutDensityWeighsOne)
 		EXPECT_GT(body(name)->GetPosition().y, 1.f) << name << " falls";
 	EXPECT_GT(body("wall")->GetPosition().x, 11.f);
 	// A body that had a density keeps the mass it had.
-	run("setObjectParameter('b', 2, 0) setObjectParameter('b', 2, 1)");
-	EXPECT_FLOAT_EQ(1.f, body("b")->GetMass());
+	run("setPhysicsEnabled(false) createBox('heavy', '', 5, 2, 1, 1, 3, 0, 0, true, false, 0)");
+	const float heavy = body("heavy")->GetMass();
+	ASSERT_GT(heavy, 1.5f);
+	run("setObjectParameter('heavy', 2, 0) setObjectParameter('heavy', 2, 1)");
+	EXPECT_FLOAT_EQ(heavy, body("heavy")->GetMass());
 }
