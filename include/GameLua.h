@@ -16,8 +16,6 @@
 #include <pf/VideoPlayerObserver.h>
 #include <pf/WebViewObserver.h>
 
-#include <LevelText.h>
-
 #include <cstdint>
 #include <exception>
 
@@ -30,6 +28,7 @@ struct b2Manifold;
 
 class Admob;
 class GameCenter;
+class LevelText;
 class GameKeys;
 class LevelDownload;
 class MaskedImage;

@@ -137,8 +137,7 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 	catch (const lua::LuaException& e)
 	{
 		logLoadFailed(fileName, e);
-		if (!keepAside(fileName))
-			lang::Debug::printf("Unable to keep %s aside\n", fileName.c_str());
+		keepAside(fileName);
 	}
 	return table;
 }

@@ -3,6 +3,7 @@
 // "objects", as Lua table text into the documents folder.
 #include <GameLua.h>
 
+#include <LevelText.h>
 #include <Particles.h>
 
 #include <box2d/b2_common.h>
@@ -121,18 +122,19 @@ void GameLua::loadLevel(lang::String)
 	}
 
 	lang::Debug::printf("Loading level from file...\n");
-	// The text is taken out of the stream at once, so a download that finishes
-	// while the level is read keeps its text for the next call.
+	// The level is taken out of the stream at once, so a download that finishes
+	// while the level is read keeps its text for the next call. Only a shipped
+	// level's text runs here; a level from outside comes as its checked data.
 	lang::Array<unsigned char> text;
 	bool shipped;
 	lang::Ptr<LevelText> data;
 	{
 		std::lock_guard<lang::Mutex> lock(m_levelMutex);
-		const int size = m_levelStream.available();
+		shipped = m_levelStreamShipped;
+		const int size = shipped ? m_levelStream.available() : 0;
 		text.resize(size);
 		if (size > 0)
 			std::memcpy(text.data(), m_levelStream.data(), static_cast<size_t>(size));
-		shipped = m_levelStreamShipped;
 		data = m_levelData;
 		m_levelStream.reset(nullptr, 0);
 		m_levelData = nullptr;

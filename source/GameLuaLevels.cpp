@@ -153,8 +153,8 @@ void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
 	{
 		// A copy that fails its check would cost its budget again at every load:
 		// it goes aside, and the download brings a new one.
-		if (copyOpened && !keepAside(copyName))
-			lang::Debug::printf("Unable to keep the saved level %s aside\n", copyName.c_str());
+		if (copyOpened)
+			keepAside(copyName);
 		lang::Debug::printf("Unable to read level locally, trying online...\n");
 	}
 
