@@ -28,7 +28,7 @@ struct b2Manifold;
 
 class Admob;
 class GameCenter;
-class LevelText;
+class OutsideTableText;
 class GameKeys;
 class LevelDownload;
 class MaskedImage;
@@ -503,7 +503,7 @@ private:
 	/** m_levelStream came from the read-only data folder and may be precompiled. */
 	bool m_levelStreamShipped;
 	/** What the text of m_levelStream made when it was checked, unless shipped; loadLevel copies it. */
-	lang::Ptr<LevelText> m_levelData;
+	lang::Ptr<OutsideTableText> m_levelData;
 
 	// The player's files found damaged that could not be kept aside: saving over
 	// one would destroy it, so saveLuaFile refuses them for the rest of the run.

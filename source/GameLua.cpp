@@ -3,7 +3,7 @@
 
 #include <GameKeys.h>
 #include <LevelDownload.h>
-#include <LevelText.h>
+#include <OutsideTableText.h>
 #include <MaskedImage.h>
 #include <Particles.h>
 

@@ -7,7 +7,7 @@
 #include "KeepAside.h"
 #include "ReadWhole.h"
 
-#include <LevelText.h>
+#include <OutsideTableText.h>
 #include <encrypt.h>
 #include <framework/App.h>
 #include <io/AppDataInputStream.h>
@@ -130,7 +130,7 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 	{
 		// The documents folder is outside input, read as a level from outside is:
 		// source only, data only, under budgets, in an interpreter of its own.
-		const LevelText data(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
+		const OutsideTableText data(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
 			lua::LuaState::CHUNK_SOURCE_ONLY);
 		return data.copyTo(m_state);
 	}

@@ -3,7 +3,7 @@
 // "objects", as Lua table text into the documents folder.
 #include <GameLua.h>
 
-#include <LevelText.h>
+#include <OutsideTableText.h>
 #include <Particles.h>
 
 #include <box2d/b2_common.h>
@@ -127,7 +127,7 @@ void GameLua::loadLevel(lang::String)
 	// level's text runs here; a level from outside comes as its checked data.
 	lang::Array<unsigned char> text;
 	bool shipped;
-	lang::Ptr<LevelText> data;
+	lang::Ptr<OutsideTableText> data;
 	{
 		std::lock_guard<lang::Mutex> lock(m_levelMutex);
 		shipped = m_levelStreamShipped;

@@ -4,7 +4,7 @@
 // Everything from outside is bounded: the server's answer and the level file by
 // their sizes (checked before anything is allocated), every wait on the network by
 // a deadline and the host's cancel, and the level text of the player's copy or of
-// the server by the budgets of LevelText, reading included, before the scripts can
+// the server by the budgets of OutsideTableText, reading included, before the scripts can
 // see it. Levels shipped in the data folder are the game's own and run as its
 // scripts do. The download thread holds m_levelMutex only while it publishes, and
 // only the newest load may publish.
@@ -15,7 +15,7 @@
 
 #include <LevelDownload.h>
 #include <LevelServerAnswer.h>
-#include <LevelText.h>
+#include <OutsideTableText.h>
 #include <encrypt.h>
 
 #include <framework/App.h>
@@ -109,7 +109,7 @@ void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
 
 	// Each source's text is checked before it replaces the level stream, so a
 	// damaged source never leaves its text behind.
-	auto publish = [this](const lang::Array<unsigned char>& plain, bool shipped, LevelText* data, int status) {
+	auto publish = [this](const lang::Array<unsigned char>& plain, bool shipped, OutsideTableText* data, int status) {
 		Lock lock(m_levelMutex);
 		m_levelStream.reset(plain.data(), plain.size());
 		m_levelStreamShipped = shipped;
@@ -144,8 +144,8 @@ void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
 			copyName);
 		// On the main thread, under the same budgets as a download: a level that
 		// passed them once passes them again.
-		const lang::Ptr<LevelText> data = new LevelText(reinterpret_cast<const char*>(plain.data()), plain.size(),
-			"dummy", lua::LuaState::CHUNK_SOURCE_ONLY);
+		const lang::Ptr<OutsideTableText> data = new OutsideTableText(
+			reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", lua::LuaState::CHUNK_SOURCE_ONLY);
 		publish(plain, false, data, LOAD_FROM_DOCUMENTS);
 		return;
 	}
@@ -240,10 +240,10 @@ void GameLua::loadLevelFileOnline(LevelDownload* download)
 		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, levelUrl);
 		// Downloaded text is never run precompiled, and it proves itself harmless
 		// before the scripts see it. The check ends soon after the download is cancelled.
-		LevelText::Limits limits;
+		OutsideTableText::Limits limits;
 		limits.cancel = cancel;
-		const lang::Ptr<LevelText> data = new LevelText(reinterpret_cast<const char*>(plain.data()), plain.size(),
-			"dummy", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+		const lang::Ptr<OutsideTableText> data = new OutsideTableText(
+			reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 		{
 			Lock lock(m_levelMutex);
 			if (generation != m_levelGeneration)

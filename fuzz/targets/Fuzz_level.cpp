@@ -1,11 +1,11 @@
 // A level text, as a download or the player's saved copy brings it: checked by
-// LevelText (its own interpreter, an empty environment, budgets), and when it
+// OutsideTableText (its own interpreter, an empty environment, budgets), and when it
 // passes, its tables copied into another interpreter as loadLevel hands them to
 // the scripts, and written out as saveLevel writes a level.
 //
 // The budgets here are smaller than the game's so a loop or a doubling string
 // ends quickly; they are the check's own parameters, not a change of it.
-#include <LevelText.h>
+#include <OutsideTableText.h>
 #include <io/ByteArrayOutputStream.h>
 #include <lang/Exception.h>
 #include <lua/LuaState.h>
@@ -15,12 +15,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	LevelText::Limits limits;
+	OutsideTableText::Limits limits;
 	limits.maxInstructions = 200000;
 	limits.maxMemory = 8 << 20;
 	try
 	{
-		const LevelText level(reinterpret_cast<const char*>(data), static_cast<int>(size), "level",
+		const OutsideTableText level(reinterpret_cast<const char*>(data), static_cast<int>(size), "level",
 			lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 		lang::Ptr<lua::LuaState> state = new lua::LuaState;
 		lua::LuaTable table = level.copyTo(state);

@@ -3,7 +3,7 @@
 #include "support/GameFixture.h"
 
 #include <LevelServerAnswer.h>
-#include <LevelText.h>
+#include <OutsideTableText.h>
 
 #include <lua/LuaException.h>
 #include <support/LoopbackHttpServer.h>
@@ -432,7 +432,7 @@ TEST(LevelServerAnswer, KeysValuesAndNumbers)
 		EXPECT_THROW(LevelServerAnswer::parse(bad.data(), static_cast<int>(bad.size())), lang::Exception) << bad;
 }
 
-TEST(LevelText, RunsUnderBudgetsInAnEmptyEnvironment)
+TEST(OutsideTableText, RunsUnderBudgetsInAnEmptyEnvironment)
 {
 	struct Case { std::string text; lua::LuaState::ChunkKind kind; std::string error; };
 	const Case cases[] = {
@@ -449,7 +449,7 @@ TEST(LevelText, RunsUnderBudgetsInAnEmptyEnvironment)
 		{"local s = 'x' while true do s = s .. s end", lua::LuaState::CHUNK_SOURCE_ONLY, "not enough memory"},
 		{"a = {b = {c = {function() end}}}", lua::LuaState::CHUNK_SOURCE_ONLY, "level: holds a function"},
 	};
-	LevelText::Limits limits;
+	OutsideTableText::Limits limits;
 	limits.maxInstructions = 100000;
 	limits.maxMemory = 4 << 20;
 	for (const Case& c : cases)
@@ -458,7 +458,7 @@ TEST(LevelText, RunsUnderBudgetsInAnEmptyEnvironment)
 		std::string error;
 		try
 		{
-			LevelText::check(c.text.data(), static_cast<int>(c.text.size()), "level", c.kind, limits);
+			OutsideTableText::check(c.text.data(), static_cast<int>(c.text.size()), "level", c.kind, limits);
 		}
 		catch (const lua::LuaException& e)
 		{
@@ -471,13 +471,13 @@ TEST(LevelText, RunsUnderBudgetsInAnEmptyEnvironment)
 	}
 }
 
-TEST(LevelText, ThePlayersLevelIsParsedWithinTheBudget)
+TEST(OutsideTableText, ThePlayersLevelIsParsedWithinTheBudget)
 {
 	const std::string text = collidingLevel(30000);
 	std::string error;
 	try
 	{
-		LevelText::check(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY);
+		OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY);
 	}
 	catch (const lua::LuaException& e)
 	{
@@ -486,12 +486,12 @@ TEST(LevelText, ThePlayersLevelIsParsedWithinTheBudget)
 	EXPECT_NE(std::string::npos, error.find("Level runs too long")) << error;
 }
 
-TEST(LevelText, StringsKeepTheMethodsThatWorkOnThemAlone)
+TEST(OutsideTableText, StringsKeepTheMethodsThatWorkOnThemAlone)
 {
 	const std::string text = "upper = ('ab'):upper() lower = ('AB'):lower() sub = ('abc'):sub(2, 2)\n"
 		"rep = ('ab'):rep(3) empty = (''):rep(1e15) len = ('abc'):len() byte = ('a'):byte()\n"
 		"char = ('65'):char() reverse = ('abc'):reverse() format = ('%d-%s'):format(7, 'x')\n";
-	const LevelText level(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY);
+	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY);
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	const lua::LuaTable t = level.copyTo(lua);
 	const struct
@@ -506,9 +506,9 @@ TEST(LevelText, StringsKeepTheMethodsThatWorkOnThemAlone)
 		EXPECT_EQ(c.value, std::string(t.getString(c.key).c_str())) << c.key;
 }
 
-TEST(LevelText, ACancelledCheckEndsSoonAndFails)
+TEST(OutsideTableText, ACancelledCheckEndsSoonAndFails)
 {
-	LevelText::Limits unbounded;
+	OutsideTableText::Limits unbounded;
 	unbounded.maxInstructions = INT_MAX;
 	unbounded.maxCpuMillis = INT_MAX;
 	std::atomic<bool> cancel(true);
@@ -516,7 +516,7 @@ TEST(LevelText, ACancelledCheckEndsSoonAndFails)
 	// Cancelled before a piece was read: the text read so far (none) is a whole
 	// chunk, and still the check fails.
 	const std::string level = "world = {}";
-	EXPECT_THROW(LevelText::check(level.data(), static_cast<int>(level.size()), "level",
+	EXPECT_THROW(OutsideTableText::check(level.data(), static_cast<int>(level.size()), "level",
 		lua::LuaState::CHUNK_SOURCE_ONLY, unbounded), lua::LuaException);
 
 	// Cancelled while the text runs, and while it is read.
@@ -530,7 +530,7 @@ TEST(LevelText, ACancelledCheckEndsSoonAndFails)
 		std::string error;
 		try
 		{
-			LevelText::check(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY,
+			OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY,
 				unbounded);
 		}
 		catch (const lua::LuaException& e)

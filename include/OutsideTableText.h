@@ -1,5 +1,5 @@
-#ifndef LEVELTEXT_H
-#define LEVELTEXT_H
+#ifndef OUTSIDETABLETEXT_H
+#define OUTSIDETABLETEXT_H
 
 #include <lang/Object.h>
 #include <lang/Ptr.h>
@@ -24,7 +24,7 @@
  * (copyTo) instead of running the text again in its own interpreter.
  * Made on any thread and then used by one thread at a time: nothing is shared.
  */
-class LevelText : public lang::Object
+class OutsideTableText : public lang::Object
 {
 public:
 	enum
@@ -58,9 +58,9 @@ public:
 	 * unless kind allows it), fails while it runs, passes a budget, is cancelled
 	 * or leaves anything but data.
 	 */
-	LevelText(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
+	OutsideTableText(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
 		const Limits& limits = Limits());
-	~LevelText() override;
+	~OutsideTableText() override;
 
 	/**
 	 * A new table of the state holding what the text assigned, with a table the
@@ -84,8 +84,8 @@ private:
 	int m_placesRef;
 	int m_tableCount;
 
-	LevelText(const LevelText&) = delete;
-	LevelText& operator=(const LevelText&) = delete;
+	OutsideTableText(const OutsideTableText&) = delete;
+	OutsideTableText& operator=(const OutsideTableText&) = delete;
 };
 
 #endif

@@ -1,6 +1,6 @@
 // Reading outside Lua table text as data: once, under budgets, in an interpreter
 // that shares nothing, and handing over a copy of the tables it made.
-#include <LevelText.h>
+#include <OutsideTableText.h>
 
 #include <io/InputStream.h>
 #include <lang/Exception.h>
@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 
-const char* const LevelText::STRING_METHODS = "byte char format len lower rep reverse sub upper";
+const char* const OutsideTableText::STRING_METHODS = "byte char format len lower rep reverse sub upper";
 
-struct LevelText::Budget
+struct OutsideTableText::Budget
 {
 	size_t used;
 	size_t memoryLimit;
@@ -35,7 +35,7 @@ struct LevelText::Budget
 namespace
 {
 
-typedef LevelText::Budget Budget;
+typedef OutsideTableText::Budget Budget;
 
 // How often the budget hook looks at the counts; few enough instructions that no
 // run of them can take long, however much each copies.
@@ -139,7 +139,7 @@ int boundedRep(lua_State* lua)
 		lua_pushliteral(lua, "");
 		return 1;
 	}
-	const size_t limit = s_budget ? s_budget->memoryLimit : static_cast<size_t>(LevelText::MAX_MEMORY);
+	const size_t limit = s_budget ? s_budget->memoryLimit : static_cast<size_t>(OutsideTableText::MAX_MEMORY);
 	if (count > static_cast<lua_Number>(limit / length))
 		luaL_error(lua, "string too long to repeat");
 	lua_pushvalue(lua, lua_upvalueindex(1));
@@ -155,7 +155,7 @@ void openStringMethods(lua_State* lua)
 	const int library = lua_gettop(lua);
 	lua_newtable(lua);
 	const int methods = library + 1;
-	const char* names = LevelText::STRING_METHODS;
+	const char* names = OutsideTableText::STRING_METHODS;
 	while (*names)
 	{
 		const char* end = std::strchr(names, ' ');
@@ -353,7 +353,7 @@ void throwLuaError(lua_State* lua)
 
 } // namespace
 
-LevelText::Budget::Budget(const Limits& limits) :
+OutsideTableText::Budget::Budget(const Limits& limits) :
 	used(0),
 	memoryLimit(static_cast<size_t>(limits.maxMemory > 0 ? limits.maxMemory : 0)),
 	instructions(0),
@@ -364,7 +364,7 @@ LevelText::Budget::Budget(const Limits& limits) :
 {
 }
 
-const char* LevelText::Budget::spent() const
+const char* OutsideTableText::Budget::spent() const
 {
 	if (cancel && cancel->load())
 		return "Level check cancelled";
@@ -373,7 +373,7 @@ const char* LevelText::Budget::spent() const
 	return nullptr;
 }
 
-LevelText::LevelText(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
+OutsideTableText::OutsideTableText(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
 	const Limits& limits) :
 	m_budget(new Budget(limits)),
 	m_tablesRef(LUA_NOREF),
@@ -415,11 +415,11 @@ LevelText::LevelText(const char* text, int size, const lang::String& name, lua::
 	m_tableCount = walk.count;
 }
 
-LevelText::~LevelText()
+OutsideTableText::~OutsideTableText()
 {
 }
 
-lua::LuaTable LevelText::copyTo(lua::LuaState* state) const
+lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state) const
 {
 	lua_State* from = m_lua->lua();
 	lua_State* to = state->lua();
@@ -440,8 +440,8 @@ lua::LuaTable LevelText::copyTo(lua::LuaState* state) const
 	return result;
 }
 
-void LevelText::check(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
+void OutsideTableText::check(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
 	const Limits& limits)
 {
-	LevelText level(text, size, name, kind, limits);
+	OutsideTableText level(text, size, name, kind, limits);
 }
