@@ -124,8 +124,8 @@ ServiceHost::~ServiceHost()
 {
 	// The application's order: the host goes first, then the service wrappers.
 	host = nullptr;
-	delete gameCenter;
-	delete admob;
+	gameCenter.reset();
+	admob.reset();
 	try
 	{
 		pump();
@@ -148,8 +148,8 @@ void ServiceHost::startGameCenter()
 
 void ServiceHost::startAdmob()
 {
-	admob = new Admob(&app, host, &context);
-	host->prepareAdMob(admob);
+	admob.reset(new Admob(&app, host, &context));
+	host->prepareAdMob(admob.get());
 }
 
 void ServiceHost::pump()
