@@ -8,7 +8,6 @@
 #include <io/AppDataOutputStream.h>
 #include <linux/AdMediationClient.h>
 #include <linux/GameService.h>
-#include <linux/GameServiceAlert.h>
 #include <pf/AlertBoxImpl.h>
 #include <pf/linux/PostedCalls.h>
 #include <sys/stat.h>
@@ -103,7 +102,6 @@ ServiceHost::ServiceHost(const std::string& extraScript, gr::Context::Orientatio
 	io::AppDataInputStream::setRootPath(docs().c_str());
 	io::AppDataOutputStream::setRootPath(docs().c_str());
 	pf::AlertBoxImpl::setResponder(&responder);
-	GameServiceAlert::setResponder(&responder);
 
 	GameKeys keys;
 	keys.contentKey = bytes(7);
@@ -134,7 +132,6 @@ ServiceHost::~ServiceHost()
 	{
 	}
 	pf::AlertBoxImpl::setResponder(nullptr);
-	GameServiceAlert::setResponder(nullptr);
 	GameService::setShared(nullptr);
 	AdMediationClient::setShared(nullptr);
 	io::AppDataInputStream::setRootPath("");
