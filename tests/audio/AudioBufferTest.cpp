@@ -18,6 +18,20 @@
 
 using namespace audiotest;
 
+namespace
+{
+
+// ThreadSanitizer starts a thread of its own with the process's first one; counting
+// after one thread has come and gone keeps that thread out of the difference.
+int baselineThreadCount()
+{
+	const int before = threadCount();
+	std::thread([] {}).join();
+	return settledThreadCount(before);
+}
+
+} // namespace
+
 TEST(AudioBufferTest, HandsOutPiecesOfAtMostItsCapacity)
 {
 	const Bytes bytes = countingBytes(3000, 253);
@@ -90,7 +104,7 @@ TEST(AudioBufferTest, LoopingInstanceRewindsThroughTheBuffer)
 
 TEST(AudioBufferPumpTest, KeepsBuffersFilledUntilStopped)
 {
-	const int threadsBefore = threadCount();
+	const int threadsBefore = baselineThreadCount();
 	lang::Ptr<audio::AudioClip> clip = memoryClip(countingBytes(10000, 253), 1, 8);
 	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
 	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip, cursor, 2048);
@@ -121,7 +135,7 @@ TEST(AudioBufferPumpTest, KeepsBuffersFilledUntilStopped)
 
 TEST(AudioBufferPumpTest, StopsWhenTheLastReferenceGoesOnAnotherThread)
 {
-	const int threadsBefore = threadCount();
+	const int threadsBefore = baselineThreadCount();
 	lang::Ptr<audio::AudioBufferPump> pump = new audio::AudioBufferPump;
 	pump->start();
 	ASSERT_TRUE(pump->isRunning());
