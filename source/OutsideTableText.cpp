@@ -220,6 +220,8 @@ struct Examination
 	unsigned long long probes;
 	unsigned long long entryCount;
 	std::unordered_map<unsigned, unsigned> stringHashes;
+	/** Keys per slot of the table being counted; kept here, as a script error does not unwind the stack. */
+	std::vector<unsigned> chains;
 };
 
 // Stack of the examination: the tables as the text made them, in the order
@@ -287,14 +289,14 @@ unsigned long long chainProbes(unsigned long long n)
 // The comparisons that the table at WORK costs once it is made with its shape:
 // its keys outside the run of 1..n, in the slots of its hash part.
 unsigned long long tableProbes(lua_State* lua, const OutsideTableText::Shape& shape, const Budget& budget,
-	unsigned* entries)
+	std::vector<unsigned>& chains, unsigned* entries)
 {
 	if (shape.hash == 0)
 		return 0;
 	unsigned size = 1;
 	while (size < static_cast<unsigned>(shape.hash))
 		size *= 2;
-	std::vector<unsigned> chains(size, 0);
+	chains.assign(size, 0);
 	unsigned other = 0;
 	lua_pushnil(lua);
 	while (lua_next(lua, WORK))
@@ -398,7 +400,7 @@ void findTables(lua_State* lua, Examination* examination, unsigned* entries)
 		examination->entryCount += static_cast<unsigned>(total);
 		const OutsideTableText::Shape shape = {run, total - run};
 		examination->shapes->push_back(shape);
-		examination->probes += tableProbes(lua, shape, *examination->budget, entries);
+		examination->probes += tableProbes(lua, shape, *examination->budget, examination->chains, entries);
 		lua_settop(lua, WORK - 1);
 	}
 	examination->count = count;
@@ -699,7 +701,7 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 	openStringMethods(state);
 
 	Examination examination = {m_budget.get(), m_source.c_str(), LUA_NOREF, &m_shapes, LUA_NOREF, LUA_NOREF,
-		LUA_NOREF, 0, 0, 0, 0, {}};
+		LUA_NOREF, 0, 0, 0, 0, {}, {}};
 	{
 		lua::LuaTable environment(m_lua);
 		{

@@ -119,9 +119,9 @@ public:
  * interpreter's string table, and each new one is compared whole with all before it.
  * The table is never built: only reading the text costs.
  */
-std::string collidingLevel(int count)
+std::string collidingLiterals(int count)
 {
-	std::string text = "if false then t = {";
+	std::string text;
 	std::string literal(40, 'a');
 	for (int i = 0; i < count; ++i)
 	{
@@ -133,9 +133,13 @@ std::string collidingLevel(int count)
 		}
 		text += "'" + literal + "',";
 	}
-	return text + "} end";
+	return text;
 }
 
+std::string collidingLevel(int count)
+{
+	return "if false then t = {" + collidingLiterals(count) + "} end";
+}
 
 /** Wall-clock milliseconds that f takes. */
 template <class F>
@@ -583,28 +587,32 @@ TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 	EXPECT_TRUE(holds(lua, "#copy.world == 60000 and #copy.world[60000] == 1048576 and copy.world[1] == copy.world.again"));
 }
 
-TEST(OutsideTableText, KeysThatWouldShareAChainInTheCopyFailTheCheck)
+TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
 {
-	const std::string text = s_collidingKeys;
-	// The text alone is quick: its keys are spread in the table it made.
-	OutsideTableText::Limits limits;
-	std::string error;
-	try
+	// Each text alone is quick: the keys are spread in the table it made, and
+	// a few thousand strings of one hash are compared quickly once.
+	const std::string texts[] = {s_collidingKeys, "keys = {" + collidingLiterals(4000) + "}"};
+	for (const std::string& text : texts)
 	{
-		const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
-			lua::LuaState::CHUNK_SOURCE_ONLY, limits);
-		// What passes copies, and is traversed, in a fraction of a second.
-		lang::Ptr<lua::LuaState> lua = new lua::LuaState;
-		EXPECT_LT(millisOf([&] {
-			lua->globals().setTable("copy", level.copyTo(lua));
-			EXPECT_TRUE(holds(lua, "(function() local n = 0 for k in pairs(copy.keys) do n = n + 1 end return n end)() == 32768"));
-		}), 1000);
+		SCOPED_TRACE(text.substr(0, 40));
+		std::string error;
+		try
+		{
+			const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
+				lua::LuaState::CHUNK_SOURCE_ONLY);
+			// What passes copies, and is traversed, in a fraction of a second.
+			lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+			EXPECT_LT(millisOf([&] {
+				lua->globals().setTable("copy", level.copyTo(lua));
+				EXPECT_TRUE(holds(lua, "(function() local n = 0 for k in pairs(copy.keys) do n = n + 1 end return n end)() > 0"));
+			}), 1000);
+		}
+		catch (const lua::LuaException& e)
+		{
+			error = e.getMessage().format().c_str();
+		}
+		EXPECT_NE(std::string::npos, error.find("level: too many of its keys or strings share a hash")) << error;
 	}
-	catch (const lua::LuaException& e)
-	{
-		error = e.getMessage().format().c_str();
-	}
-	EXPECT_NE(std::string::npos, error.find("level: too many of its keys or strings share a hash")) << error;
 }
 
 TEST(OutsideTableText, PlainDataUpToTheDownloadBoundIsAdmitted)
