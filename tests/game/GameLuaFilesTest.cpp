@@ -172,11 +172,12 @@ TEST_F(GameLuaFilesTest, ATableAsLargeAsTheWriterWritesReadsBackWhole)
 		const char* check;
 	} cases[] = {
 		{"scores", "for i = 1, 30000 do highscores['level' .. i] = {score = i * 7, name = 'player ' .. i, stars = {1, 2, 3}} end",
-			"highscores.level30000.score == 210000 and highscores.level30000.name == 'player 30000'"},
+			"highscores.level30000 ~= nil and highscores.level30000.score == 210000 and "
+			"highscores.level30000.name == 'player 30000'"},
 		{"empty tables", "highscores.list = {} for i = 1, 400000 do highscores.list[i] = {} end",
-			"#highscores.list == 400000 and _G.next(highscores.list[400000]) == nil"},
+			"highscores.list ~= nil and #highscores.list == 400000 and _G.next(highscores.list[400000]) == nil"},
 		{"short strings", "highscores.names = {} for i = 1, 250000 do highscores.names[i] = 's' .. i end",
-			"#highscores.names == 250000 and highscores.names[250000] == 's250000'"},
+			"highscores.names ~= nil and #highscores.names == 250000 and highscores.names[250000] == 's250000'"},
 	};
 	for (const auto& c : cases)
 	{
@@ -195,7 +196,7 @@ TEST_F(GameLuaFilesTest, ATableAsLargeAsTheWriterWritesReadsBackWhole)
 
 		makeHost();
 		EXPECT_TRUE(isTrue(c.check));
-		EXPECT_TRUE(isTrue("#highscores.pad == " + std::to_string(padding)));
+		EXPECT_TRUE(isTrue("highscores.pad ~= nil and #highscores.pad == " + std::to_string(padding)));
 		EXPECT_FALSE(folder.exists("docs/highscores.lua.damaged"));
 		destroyHost();
 		std::remove(folder.file("docs/highscores.lua").c_str());
