@@ -6,6 +6,7 @@
 #include <OutsideTableText.h>
 
 #include <io/ByteArrayOutputStream.h>
+#include <lang/Exception.h>
 #include <lang/Ptr.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
@@ -53,34 +54,45 @@ std::string written(const std::string& build)
 	return std::string(reinterpret_cast<const char*>(full.data()), static_cast<size_t>(full.size()));
 }
 
-OutsideTableText::Limits lifted()
+/** A table file's check (writable back) for the writer's text, a level's for the plain level. */
+lang::Ptr<OutsideTableText> checked(const std::string& text, bool writable)
 {
 	OutsideTableText::Limits limits;
 	limits.maxCpuMillis = INT_MAX;
-	limits.writable = true;
-	return limits;
+	limits.writable = writable;
+	return new OutsideTableText(text.data(), static_cast<int>(text.size()), "dummy", "bench",
+		lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 }
 
-void check(benchmark::State& state, const std::string& text)
+void check(benchmark::State& state, const std::string& text, bool writable)
 {
-	for (auto _ : state)
+	try
 	{
-		const OutsideTableText data(text.data(), static_cast<int>(text.size()), "dummy", "bench",
-			lua::LuaState::CHUNK_SOURCE_ONLY, lifted());
-		benchmark::DoNotOptimize(&data);
+		for (auto _ : state)
+			benchmark::DoNotOptimize(checked(text, writable).ptr());
+		state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 	}
-	state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+	catch (const lang::Exception& e)
+	{
+		state.SkipWithError(e.getMessage().format().c_str());
+	}
 }
 
-void copy(benchmark::State& state, const std::string& text)
+void copy(benchmark::State& state, const std::string& text, bool writable)
 {
-	const OutsideTableText data(text.data(), static_cast<int>(text.size()), "dummy", "bench",
-		lua::LuaState::CHUNK_SOURCE_ONLY, lifted());
-	for (auto _ : state)
+	try
 	{
-		lang::Ptr<lua::LuaState> lua = new lua::LuaState;
-		lua::LuaTable table = data.copyTo(lua);
-		benchmark::DoNotOptimize(&table);
+		const lang::Ptr<OutsideTableText> data = checked(text, writable);
+		for (auto _ : state)
+		{
+			lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+			lua::LuaTable table = data->copyTo(lua);
+			benchmark::DoNotOptimize(&table);
+		}
+	}
+	catch (const lang::Exception& e)
+	{
+		state.SkipWithError(e.getMessage().format().c_str());
 	}
 }
 
@@ -105,9 +117,9 @@ const std::string& emptyTables()
 
 } // namespace
 
-BENCHMARK_CAPTURE(check, plainLevel, level())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copy, plainLevel, level())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(check, writtenScores, scores())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copy, writtenScores, scores())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(check, writtenEmptyTables, emptyTables())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copy, writtenEmptyTables, emptyTables())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check, plainLevel, level(), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(copy, plainLevel, level(), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check, writtenScores, scores(), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(copy, writtenScores, scores(), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check, writtenEmptyTables, emptyTables(), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(copy, writtenEmptyTables, emptyTables(), true)->Unit(benchmark::kMillisecond);
