@@ -144,7 +144,7 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 		// The documents folder is outside input, read as a level from outside is:
 		// source only, data only, under budgets, in an interpreter of its own.
 		const OutsideTableText data(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
-			lua::LuaState::CHUNK_SOURCE_ONLY);
+			fileName, lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
 		return data.copyTo(m_state);
 	}
 	catch (const lua::LuaException& e)

@@ -145,7 +145,7 @@ void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
 		// On the main thread, under the same budgets as a download: a level that
 		// passed them once passes them again.
 		const lang::Ptr<OutsideTableText> data = new OutsideTableText(
-			reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", lua::LuaState::CHUNK_SOURCE_ONLY);
+			reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", copyName, lua::LuaState::CHUNK_SOURCE_ONLY);
 		publish(plain, false, data, LOAD_FROM_DOCUMENTS);
 		return;
 	}
@@ -243,7 +243,7 @@ void GameLua::loadLevelFileOnline(LevelDownload* download)
 		OutsideTableText::Limits limits;
 		limits.cancel = cancel;
 		const lang::Ptr<OutsideTableText> data = new OutsideTableText(
-			reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+			reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", levelUrl, lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 		{
 			Lock lock(m_levelMutex);
 			if (generation != m_levelGeneration)
