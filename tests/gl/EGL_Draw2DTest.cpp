@@ -11,6 +11,7 @@
 #include <lang/Ptr.h>
 #include <math/float2.h>
 #include <math/float4.h>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -259,6 +260,10 @@ TEST_F(EGL_Draw2DTest, ClipRectangleMapsToTheDeviceScissorBox)
 		{1, gr::Rect(10, 20, 110, 70), {250, 370, 50, 100}},
 		// Right left of left: an empty box, and nothing is drawn through it.
 		{0, gr::Rect(50, 20, 40, 70), {50, 410, 0, 50}},
+		// Edges from a script's far numbers: each is held 2^15 pixels from the origin at most.
+		{0, gr::Rect(INT_MIN, 0, INT_MIN, 3), {-(1 << 15), 477, 0, 3}},
+		{1, gr::Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), {-(1 << 15), -(1 << 15), 1 << 16, 1 << 16}},
+		{3, gr::Rect(INT_MIN, 20, 110, INT_MAX), {20, -(1 << 15), (1 << 15) - 20, (1 << 15) + 110}},
 	};
 	for (const Case& c : cases)
 	{
@@ -274,6 +279,39 @@ TEST_F(EGL_Draw2DTest, ClipRectangleMapsToTheDeviceScissorBox)
 		context->setClipRect(c.clip);
 		EXPECT_EQ(GLCallLog::count("glScissor"), 0) << "repeated box reached GL";
 	}
+}
+
+TEST_F(EGL_Draw2DTest, FarClipRectanglesClipByTheirPartOnTheScreen)
+{
+	struct Case
+	{
+		const char* what;
+		gr::Rect clip;
+		bool drawn;
+	};
+	const Case cases[] = {
+		{"everything", gr::Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), true},
+		{"nothing, far to the left", gr::Rect(INT_MIN, 0, INT_MIN, 3), false},
+		{"nothing, far below", gr::Rect(0, INT_MAX, 10, INT_MAX), false},
+	};
+	for (int orientation = 0; orientation < 4; ++orientation)
+	{
+		useOrientation(orientation);
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(testing::Message() << c.what << " in orientation " << orientation);
+			m_context->getRenderState2D().clip = gr::Rect::unclipped();
+			m_context->clear(0xFF000000, true, false, false);
+			m_context->getRenderState2D().clip = c.clip;
+			// Both the clear and the batches take the clip.
+			m_context->clear(0xFF00FF00, true, false, false);
+			m_context->fillRect2D(0xFFFF0000, 0, 0, 8, 8);
+			m_context->present();
+			EXPECT_EQ(at({4, 4}), c.drawn ? RED : BLACK);
+			EXPECT_EQ(at({20, 20}), c.drawn ? GREEN : BLACK);
+		}
+	}
+	m_context->getRenderState2D().clip = gr::Rect::unclipped();
 }
 
 TEST_F(EGL_Draw2DTest, RectangleColourAndTranslucency)
@@ -333,6 +371,20 @@ TEST_F(EGL_Draw2DTest, LinesLandOnTheirPixels)
 		EXPECT_EQ(at({x, 20}), BLUE) << x;
 	for (Point p : {Point{23, 20}, Point{28, 20}, Point{26, 43}})
 		EXPECT_EQ(at(p), BLACK) << p.x << "," << p.y;
+}
+
+TEST_F(EGL_Draw2DTest, LinesWithFarEndsDrawTheirPartOnTheScreen)
+{
+	// The ends a script's far numbers give: the whole int range apart.
+	m_context->drawLine2D(0xFF00FF00, INT_MIN, 10, INT_MAX, 10, 4);
+	m_context->drawLine2D(0xFF0000FF, 26, INT_MAX, 26, INT_MIN, 2);
+	m_context->present();
+	for (int x : {0, 16, 31})
+		EXPECT_EQ(at({x, 10}), GREEN) << x;
+	EXPECT_EQ(at({16, 20}), BLACK);
+	for (int y : {0, 30, 47})
+		EXPECT_EQ(at({26, y}), BLUE) << y;
+	EXPECT_EQ(at({20, 30}), BLACK);
 }
 
 TEST_F(EGL_Draw2DTest, LineWidthFollowsTheScaleAcrossTheLine)

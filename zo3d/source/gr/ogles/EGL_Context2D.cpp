@@ -73,6 +73,50 @@ bool offScreen(const math::float3* positions, int count)
 	return maxX < -1.f || maxY < -1.f || minX >= 1.f || minY >= 1.f;
 }
 
+// Clip space reaches from -1 to 1 across the screen; a line is cut to this many
+// screens about it, since drivers draw nothing or garbage for an end millions of
+// screens away.
+const double GUARD_BAND = 8.0;
+
+/**
+ * Cuts the line from a to b to the guard band (Liang-Barsky, in double so that a far
+ * end costs the near one no precision); false when no part of it lies in the band.
+ */
+bool cutToGuardBand(math::float3& a, math::float3& b)
+{
+	const double start[2] = {a.x, a.y};
+	const double delta[2] = {static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y};
+	double t0 = 0.0;
+	double t1 = 1.0;
+	for (int axis = 0; axis < 2; ++axis)
+	{
+		// The two sides of the band across this axis: p t <= q on each.
+		const double p[2] = {-delta[axis], delta[axis]};
+		const double q[2] = {start[axis] + GUARD_BAND, GUARD_BAND - start[axis]};
+		for (int side = 0; side < 2; ++side)
+		{
+			if (p[side] == 0.0)
+			{
+				if (q[side] < 0.0)
+					return false;
+				continue;
+			}
+			const double t = q[side] / p[side];
+			if (p[side] < 0.0)
+				t0 = t > t0 ? t : t0;
+			else
+				t1 = t < t1 ? t : t1;
+		}
+	}
+	if (t0 > t1)
+		return false;
+	a.x = static_cast<float>(start[0] + t0 * delta[0]);
+	a.y = static_cast<float>(start[1] + t0 * delta[1]);
+	b.x = static_cast<float>(start[0] + t1 * delta[0]);
+	b.y = static_cast<float>(start[1] + t1 * delta[1]);
+	return true;
+}
+
 /** A packed colour as vertex colour components 0 to 255; returns the alpha in 0 to 1. */
 float vertexColour(unsigned colour, math::float4* out)
 {
@@ -116,15 +160,16 @@ void EGL_Context::end2D()
 
 void EGL_Context::drawLine2D(unsigned colour, int x0, int y0, int x1, int y1, int width)
 {
-	const float dx = static_cast<float>(x1 - x0);
-	const float dy = static_cast<float>(y1 - y0);
+	// The ends may lie the whole int range apart: the difference is taken in double.
+	const float dx = static_cast<float>(static_cast<double>(x1) - x0);
+	const float dy = static_cast<float>(static_cast<double>(y1) - y0);
 	if (dx == 0.f && dy == 0.f)
 		return;
 	const RenderState2D& state = m_renderState2D;
 	const Placement place(state, this->width(), this->height(), static_cast<float>(x0), static_cast<float>(y0));
-	const math::float3 positions[2] = {place.clip(place.screen(-state.pivot.x, -state.pivot.y)),
+	math::float3 positions[2] = {place.clip(place.screen(-state.pivot.x, -state.pivot.y)),
 		place.clip(place.screen(dx - state.pivot.x, dy - state.pivot.y))};
-	if (offScreen(positions, 2))
+	if (offScreen(positions, 2) || !cutToGuardBand(positions[0], positions[1]))
 		return;
 
 	math::float4 colours[2];
