@@ -533,6 +533,8 @@ private:
 	bool isRemovalQueued(const RenderObjectData* record) const;
 	/** One fixed step, then the removals it queued; a kept callback exception is raised here. */
 	void stepWorld(float step);
+	/** Removes, before a step, every object whose body has left the range the solver can hold. */
+	void removeStrayObjects();
 	/** The damage model of one contact that begins; may throw. */
 	void judgeContact(b2Contact* contact, RenderObjectData* a, RenderObjectData* b);
 	/** Publishes what the scripts read of each object and returns the rolling volume of each material. */
