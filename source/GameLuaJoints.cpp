@@ -112,7 +112,15 @@ struct MotorAndLimits
 	{
 	}
 
-	void mirror(lua::LuaTable& table) const
+	/** Box2D takes limits the wrong way round without a word: they are refused first. */
+	void requireOrdered(const lang::String& joint) const
+	{
+		if (!(lowerLimit <= upperLimit))
+			ScriptNumbers::refuse(lang::Format("Joint {0} has a lower limit above its upper limit", joint));
+	}
+
+	/** The keys in the mirror, with the joint's collideConnected after them. */
+	void mirror(lua::LuaTable& table, bool collideConnected) const
 	{
 		table.setBoolean("motor", motor);
 		table.setNumber("motorSpeed", motorSpeed);
@@ -121,6 +129,7 @@ struct MotorAndLimits
 		table.setNumber("lowerLimit", lowerLimit);
 		table.setNumber("upperLimit", upperLimit);
 		table.setBoolean("backAndForth", backAndForth);
+		table.setBoolean("collideConnected", collideConnected);
 	}
 };
 
@@ -246,8 +255,7 @@ b2Joint* buildWeldJoint(b2World* world, const JointRequest& r, lua::LuaTable& mi
 b2Joint* buildRevoluteJoint(b2World* world, const JointRequest& r, const lang::String& name, lua::LuaTable& mirror)
 {
 	const MotorAndLimits m(r.table, false, lang::Math::PI);
-	if (!(m.lowerLimit <= m.upperLimit))
-		ScriptNumbers::refuse(lang::Format("Joint {0} has a lower limit above its upper limit", name));
+	m.requireOrdered(name);
 	b2RevoluteJointDef def;
 	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1));
 	def.enableMotor = m.motor;
@@ -257,8 +265,7 @@ b2Joint* buildRevoluteJoint(b2World* world, const JointRequest& r, const lang::S
 	def.lowerAngle = m.lowerLimit;
 	def.upperAngle = m.upperLimit;
 	def.collideConnected = r.collideConnected;
-	m.mirror(mirror);
-	mirror.setBoolean("collideConnected", r.collideConnected);
+	m.mirror(mirror, r.collideConnected);
 	return world->CreateJoint(&def);
 }
 
@@ -270,8 +277,7 @@ b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::
 	// A zero axis has no direction to slide along.
 	if (!(axis.Length() > b2_epsilon))
 		ScriptNumbers::refuse(lang::Format("Joint {0} has no axis", name));
-	if (!(m.lowerLimit <= m.upperLimit))
-		ScriptNumbers::refuse(lang::Format("Joint {0} has a lower limit above its upper limit", name));
+	m.requireOrdered(name);
 	b2PrismaticJointDef def;
 	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1), axis);
 	def.enableLimit = m.limit;
@@ -283,8 +289,7 @@ b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::
 	def.collideConnected = r.collideConnected;
 	mirror.setNumber("worldAxisX", axis.x);
 	mirror.setNumber("worldAxisY", axis.y);
-	m.mirror(mirror);
-	mirror.setBoolean("collideConnected", r.collideConnected);
+	m.mirror(mirror, r.collideConnected);
 	return world->CreateJoint(&def);
 }
 
