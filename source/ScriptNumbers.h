@@ -29,8 +29,8 @@ public:
 	 */
 	static constexpr float MAX_LENGTH = 1e5f;
 	/**
-	 * Linear speeds (units a second) and angular speeds (radians a second): a
-	 * thousand times a launched projectile. Box2D moves a body at most
+	 * Linear speeds (units a second) and angular speeds (radians a second): some
+	 * 400 times the fastest launch (27 units a second). Box2D moves a body at most
 	 * b2_maxTranslation a step whatever its speed; this keeps the speed's square
 	 * and its products with the heaviest mass far inside a float.
 	 */
@@ -38,9 +38,10 @@ public:
 	/** Angles and angle limits in radians: some 1600 turns, where a float still resolves a thousandth of a radian. */
 	static constexpr float MAX_ANGLE = 1e4f;
 	/**
-	 * Density, friction and restitution: a thousand times what the levels use. The
-	 * largest box (MAX_LENGTH on each side) then weighs at most 1e14 and turns with
-	 * an inertia of 1e24, both far inside a float.
+	 * Density, friction and restitution: over a thousand times what the levels use
+	 * (densities up to 4, friction and restitution below 1). The largest box
+	 * (MAX_LENGTH on each side) then weighs at most 1e14 and turns with an inertia
+	 * below 1e24, both far inside a float.
 	 */
 	static constexpr float MAX_MATERIAL = 1e4f;
 	/** Forces, impulses and the joints' motor torques and forces: a million times the default motor torque. */
