@@ -592,3 +592,28 @@ TEST_F(EGL_Draw2DTest, ImagesOutlivingTheContextNoLongerTouchIt)
 	queued = nullptr;
 	idle = nullptr;
 }
+
+TEST_F(EGL_Draw2DTest, RectanglesWithFarCornersDrawTheirPartOnTheScreen)
+{
+	// Corners a script's far numbers give, some hundred million screens away.
+	m_context->fillRect2D(0xFFFF0000, -1000000000, 0, 1000000010, 10);
+	m_context->fillRect2D(0xFF00FF00, 20, -2000000000, 5, 2000000030);
+	m_context->present();
+	EXPECT_EQ(at({5, 5}), RED);
+	EXPECT_EQ(at({12, 5}), BLACK);
+	EXPECT_EQ(at({22, 20}), GREEN);
+	EXPECT_EQ(at({22, 35}), BLACK);
+
+	// A tiled image keeps its pattern on the screen: two red columns, then two blue.
+	std::vector<Pixel> texels;
+	for (int y = 0; y < 4; ++y)
+		for (int x = 0; x < 4; ++x)
+			texels.push_back(x < 2 ? RED : BLUE);
+	lang::Ptr<gr::Image> image = makeImage(4, 4, texels);
+	m_context->clear(0xFF000000, true, false, false);
+	m_context->texturizeRect2D(image, math::float4(4.f, 4.f, 0.f, 0.f), -2000000000, 0, 2000000016, 4);
+	m_context->present();
+	for (int x = 1; x < 16; x += 2)
+		EXPECT_TRUE(gltest::near(at({x, 2}), x % 4 < 2 ? RED : BLUE, 2)) << "column " << x;
+	EXPECT_EQ(at({17, 2}), BLACK);
+}
