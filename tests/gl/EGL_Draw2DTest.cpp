@@ -91,6 +91,16 @@ protected:
 		return image;
 	}
 
+	/** Two red columns, then two blue, in a 4 x 4 image whose texture is exactly as large. */
+	lang::Ptr<gr::Image> redAndBlueColumns()
+	{
+		std::vector<Pixel> texels;
+		for (int y = 0; y < 4; ++y)
+			for (int x = 0; x < 4; ++x)
+				texels.push_back(x < 2 ? RED : BLUE);
+		return makeImage(4, 4, texels);
+	}
+
 	lang::Ptr<gr::Image> solidImage(int width, int height, const Pixel& colour,
 		gr::SurfaceFormat::SurfaceFormatType format = gr::SurfaceFormat::R5G6B5)
 	{
@@ -522,12 +532,7 @@ TEST_F(EGL_Draw2DTest, TranslucentImageBlendsOverTheFrame)
 
 TEST_F(EGL_Draw2DTest, TexturizedRectangleTilesTheImageInScreenSpace)
 {
-	// Two red columns, then two blue, in a 4 x 4 image whose texture is exactly as large.
-	std::vector<Pixel> texels;
-	for (int y = 0; y < 4; ++y)
-		for (int x = 0; x < 4; ++x)
-			texels.push_back(x < 2 ? RED : BLUE);
-	lang::Ptr<gr::Image> image = makeImage(4, 4, texels);
+	lang::Ptr<gr::Image> image = redAndBlueColumns();
 
 	struct Case
 	{
@@ -604,12 +609,8 @@ TEST_F(EGL_Draw2DTest, RectanglesWithFarCornersDrawTheirPartOnTheScreen)
 	EXPECT_EQ(at({22, 20}), GREEN);
 	EXPECT_EQ(at({22, 35}), BLACK);
 
-	// A tiled image keeps its pattern on the screen: two red columns, then two blue.
-	std::vector<Pixel> texels;
-	for (int y = 0; y < 4; ++y)
-		for (int x = 0; x < 4; ++x)
-			texels.push_back(x < 2 ? RED : BLUE);
-	lang::Ptr<gr::Image> image = makeImage(4, 4, texels);
+	// A tiled image keeps its pattern on the screen.
+	lang::Ptr<gr::Image> image = redAndBlueColumns();
 	m_context->clear(0xFF000000, true, false, false);
 	m_context->texturizeRect2D(image, math::float4(4.f, 4.f, 0.f, 0.f), -2000000000, 0, 2000000016, 4);
 	m_context->present();
