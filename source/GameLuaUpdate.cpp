@@ -210,6 +210,9 @@ void GameLua::stepWorld(float step)
 				error = std::current_exception();
 		}
 	}
+	// A body the step carried out of range goes now as well, so that the scripts,
+	// and a level they save, only ever see what a level may hold.
+	removeStrayObjects();
 	if (error)
 		std::rethrow_exception(error);
 }
@@ -228,7 +231,7 @@ void GameLua::removeStrayObjects()
 		// Its joints go with it, so nothing it was tied to is pulled after it. The
 		// scripts see it as an object fallen out of the level.
 		const lang::String name = record->name;
-		lang::Debug::printf("Object %s left the world's range; it is removed before the step\n", name.c_str());
+		lang::Debug::printf("Object %s left the world's range and is removed\n", name.c_str());
 		record->table.setBoolean("frozen", true);
 		removeObjectNow(name);
 	}

@@ -329,3 +329,17 @@ TEST_F(GameUpdateTest, ABodyTheWorldCannotHoldIsRemovedBeforeTheStep)
 		EXPECT_TRUE(isTrue("objects.world.c.x == objects.world.c.x and objects.world.c.y == objects.world.c.y"));
 	}
 }
+
+TEST_F(GameUpdateTest, ABodyTheStepCarriesOutOfRangeIsGoneBeforeTheScriptsSeeIt)
+{
+	// Right at the edge and as fast as a script may throw it: after the step it
+	// lies beyond what a level may hold, so a level saved then could not be loaded.
+	makeWorld();
+	run("createBox('b', '', 99999.9, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		"setVelocity('b', 10000, 0)\n"
+		"setPhysicsEnabled(true)");
+	ASSERT_NE(nullptr, body("b"));
+	ASSERT_EQ("", frameFailure(FRAME));
+	EXPECT_EQ(nullptr, body("b"));
+	EXPECT_TRUE(isTrue("objects.world.b.frozen == true"));
+}
