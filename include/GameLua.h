@@ -31,6 +31,7 @@ class GameCenter;
 class OutsideTableText;
 class GameKeys;
 class LevelDownload;
+class LevelServerAnswer;
 class MaskedImage;
 class Particles;
 
@@ -281,7 +282,11 @@ public:
 
 	// Levels and particle effects
 
-	/** The body of a download thread: the level query, then the level file and its copy in the documents folder. */
+	/**
+	 * The body of a level load's thread: the player's saved copy when there is
+	 * one, else (or when it fails its check) the level query, then the level
+	 * file and its copy in the documents folder.
+	 */
 	void loadLevelFileOnline(LevelDownload* download);
 	/** The sprite particle effects; owned. */
 	Particles* getParticles() const { return m_particles; }
@@ -507,7 +512,9 @@ private:
 
 	// The player's files found damaged that could not be kept aside: saving over
 	// one would destroy it, so saveLuaFile refuses them for the rest of the run.
+	// A level load's thread adds to them too, under the mutex.
 	lang::Array<lang::String> m_filesNotKeptAside;
+	mutable lang::Mutex m_filesNotKeptAsideMutex;
 	/**
 	 * Keeps a damaged file of the player's aside (::keepAside) and remembers it
 	 * when it stays where it was. Named like the free function on purpose, so
@@ -519,6 +526,24 @@ private:
 
 	/** Cancels and joins every download, or (all false) joins only those already done. */
 	void endDownloads(bool all);
+
+	// The steps of a level load (GameLuaLevels.cpp). Those named by generation
+	// publish only while theirs is the newest load.
+	/** Starts a new load, which every load still running loses to; returns its generation. */
+	int beginLevelLoad();
+	/** The level from the data folder, checked and published; false when it is missing or fails. */
+	bool loadShippedLevel(const lang::String& levelPath);
+	/** Hands the saved copy's check and the download to a thread of their own. */
+	void startLevelThread(const lang::String& date, int generation);
+	/** On the load's thread. True when the load ends here: the copy served, or the load was cancelled. */
+	bool loadSavedCopy(const LevelDownload& load);
+	/** On the load's thread: the level query, the level file and its saved copy. */
+	void downloadLevel(const LevelDownload& load);
+	/** Publishes the server's answer and gives the level's address; false once the load lost. */
+	bool publishServerAnswer(int generation, const LevelServerAnswer& answer, lang::String* levelUrl);
+	/** Hands a checked level to loadLevel with the status; false once the load lost. */
+	bool publishLevel(int generation, OutsideTableText* data, int status);
+	void setLoadStatus(int generation, int status);
 	/** The first joint record of that name, or null. */
 	jointData* findJoint(const lang::String& name);
 	/**

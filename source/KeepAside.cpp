@@ -10,6 +10,7 @@
 #include <lang/Format.h>
 
 #include <errno.h>
+#include <mutex>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -107,6 +108,7 @@ bool GameLua::keepAside(const lang::String& fileName)
 		return true;
 	lang::String path;
 	io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path);
+	std::lock_guard<lang::Mutex> lock(m_filesNotKeptAsideMutex);
 	if (!isNotKeptAside(fileName))
 		m_filesNotKeptAside.add(path);
 	return false;
@@ -116,6 +118,7 @@ bool GameLua::isNotKeptAside(const lang::String& fileName) const
 {
 	lang::String path;
 	io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path);
+	std::lock_guard<lang::Mutex> lock(m_filesNotKeptAsideMutex);
 	for (int i = 0; i < m_filesNotKeptAside.size(); ++i)
 	{
 		if (m_filesNotKeptAside[i] == path)

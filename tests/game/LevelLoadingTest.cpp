@@ -150,13 +150,13 @@ TEST_F(LevelLoadingTest, TheThreeSourcesInTheirOrder)
 
 	DebugCapture debug;
 	run("loadLevelFile('levels/none', '2011-05-20')");
-	EXPECT_EQ(2, status().status);
+	EXPECT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
 	// A level file that cannot run (its names are its own: it cannot reach the
 	// game) counts as none.
 	writeData("levels/bad.lua", "world = {a = {x = 9}} removeObject('a')");
 	run("loadLevelFile('levels/bad', '2011-05-20')");
-	EXPECT_EQ(2, status().status);
+	EXPECT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
 
 	std::remove(folder.file("docs/2011-05-20.lua").c_str());
@@ -170,7 +170,7 @@ TEST_F(LevelLoadingTest, TheThreeSourcesInTheirOrder)
 	// The copy is kept as received, so the next load of the day needs no network.
 	EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/2011-05-20.lua"));
 	run("loadLevelFile('levels/none', '2011-05-20')");
-	EXPECT_EQ(2, status().status);
+	EXPECT_EQ(2, finalStatus().status);
 
 	// The download's messages follow the two local tries (other messages come between).
 	const std::string text = debug.text();
@@ -211,7 +211,7 @@ TEST_F(LevelLoadingTest, TheQueryCarriesDateAndUidEncoded)
 		// Saved under a name that stays in the documents folder, and found there again.
 		EXPECT_TRUE(folder.exists("docs/" + c.copy));
 		run(std::string("loadLevelFile('levels/none', '") + c.date + "')");
-		EXPECT_EQ(2, status().status);
+		EXPECT_EQ(2, finalStatus().status);
 		std::remove(folder.file("docs/" + c.copy).c_str());
 	}
 	EXPECT_FALSE(folder.exists("a b"));
@@ -390,7 +390,7 @@ TEST_F(LevelLoadingTest, ALevelsTablesReachTheScriptsAsTheTextMadeThem)
 		"local t = {} for i = 1, 20000 do t = {t} end deep = t\n"
 		"world = {a = {x = 2, [1.5] = true, ['']  = 'e'}}\n"));
 	run("loadLevelFile('levels/none', 'day')");
-	ASSERT_EQ(2, status().status);
+	ASSERT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
 	EXPECT_TRUE(isTrue("loadedObjects.pair[1] == loadedObjects.pair[2] and loadedObjects.pair[1].n == 1"));
 	EXPECT_TRUE(isTrue("loadedObjects.ring.self == loadedObjects.ring"));
