@@ -23,6 +23,10 @@ namespace
 
 const char* const s_level = "world = {a = {name = 'a', x = 1}}\ntheme = 'meadow'\n";
 
+// A good level whose check takes tens of milliseconds (two million instructions),
+// well within the check's budgets.
+const char* const s_slowLevel = "for i = 1, 2000000 do end world = {a = {x = 2}}";
+
 struct Status
 {
 	int status;
@@ -243,6 +247,13 @@ TEST_F(LevelLoadingTest, AMisbehavingServerFailsTheLoad)
 		{"level of another key", level, LoopbackHttpServer::ok(gametest::encrypted(keys.saveKey, "world = {}"))},
 		{"level precompiled", level, LoopbackHttpServer::ok(cipher("\x1bLua\x51 pretend"))},
 		{"level calling the game", level, LoopbackHttpServer::ok(cipher("removeObject('a')"))},
+		{"level with a function in a table", level,
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3, hit = function() end}}"))},
+		{"level defining a function", level, LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} function setup() end"))},
+		{"level with a function for a key", level,
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}, [function() end] = 1}"))},
+		{"level with a function deep down", level,
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} local f = function() end deep = {{{{f}}}}"))},
 		{"level that never ends", level, LoopbackHttpServer::ok(cipher("while true do end"))},
 		{"level that eats memory", level, LoopbackHttpServer::ok(cipher("t = {} for i = 1, 1e8 do t[i] = i end"))},
 	};
@@ -364,23 +375,58 @@ TEST_F(LevelLoadingTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 	}
 }
 
-TEST_F(LevelLoadingTest, ALevelIsDataWithoutCode)
+TEST_F(LevelLoadingTest, ASavedCopyIsCheckedWhileTheGameGoesOn)
 {
-	const char* const texts[] = {
-		"world = {a = {x = 3, hit = function() end}}",
-		"world = {a = {x = 3}} function setup() end",
-		"world = {a = {x = 3}, [function() end] = 1}",
-		"world = {a = {x = 3}} local f = function() end deep = {{{{f}}}}",
+	folder.write("docs/day.lua", cipher(s_slowLevel));
+	run("loadLevelFile('levels/none', 'day') statusAtOnce = getLoadStatus().status");
+	EXPECT_EQ(0.f, host->getNumber("statusAtOnce"));
+	EXPECT_EQ(2, finalStatus().status);
+	EXPECT_EQ(2.f, loadedX());
+	EXPECT_TRUE(server.targets().empty());
+}
+
+TEST_F(LevelLoadingTest, AQueryThatCannotBeMadeFailsOnlyOnceTheCopyFailed)
+{
+	struct Case { const char* what; std::string stored; int status; bool keptAside; };
+	const Case cases[] = {
+		{"good copy", cipher("world = {a = {x = 2}}"), 2, false},
+		{"damaged copy", cipher("world = {a = {x = 2, hit = function() end}}"), -1, true},
 	};
-	for (const char* text : texts)
+	DebugCapture debug;
+	for (const Case& c : cases)
 	{
-		SCOPED_TRACE(text);
-		serveLevel(text);
-		run("loadLevelFile('levels/none', 'day')");
-		EXPECT_EQ(-1, finalStatus().status);
-		EXPECT_FALSE(folder.exists("docs/day.lua"));
+		SCOPED_TRACE(c.what);
+		folder.write("docs/day.lua", c.stored);
+		run("settings = 5 loadLevelFile('levels/none', 'day')");
+		EXPECT_EQ(c.status, finalStatus().status);
+		EXPECT_EQ(c.keptAside, folder.exists("docs/day.lua.damaged"));
+		std::remove(folder.file("docs/day.lua.damaged").c_str());
 	}
-	EXPECT_EQ(-1.f, loadedX());
+	EXPECT_NE(std::string::npos, debug.text().find("Unable to read level online, failing...\n"));
+	EXPECT_TRUE(server.targets().empty());
+}
+
+TEST_F(LevelLoadingTest, ALaterLoadOrQuittingCutsTheCopysCheckShort)
+{
+	const std::string copy = cipher(s_slowLevel);
+	folder.write("docs/day.lua", copy);
+	writeData("levels/one.lua", "world = {a = {x = 1}}");
+	run("loadLevelFile('levels/none', 'day') loadLevelFile('levels/one', 'x')");
+	EXPECT_EQ(1, status().status);
+	// Long after the check would have ended, the later load still stands.
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_EQ(1, status().status);
+	EXPECT_EQ(1.f, loadedX());
+
+	run("loadLevelFile('levels/none', 'day')");
+	const auto start = std::chrono::steady_clock::now();
+	destroyHost();
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+	// A check cut short says nothing against the copy: it stays for the next load.
+	EXPECT_FALSE(folder.exists("docs/day.lua.damaged"));
+	ASSERT_TRUE(folder.exists("docs/day.lua"));
+	EXPECT_EQ(copy, folder.read("docs/day.lua"));
 }
 
 TEST_F(LevelLoadingTest, ALevelsTablesReachTheScriptsAsTheTextMadeThem)
