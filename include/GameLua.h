@@ -507,7 +507,7 @@ private:
 	int m_levelGeneration;
 	/** m_levelStream came from the read-only data folder and may be precompiled. */
 	bool m_levelStreamShipped;
-	/** What the text of m_levelStream made when it was checked, unless shipped; loadLevel copies it. */
+	/** What a level from outside made when it was checked (its text is not kept); loadLevel copies it. */
 	lang::Ptr<OutsideTableText> m_levelData;
 
 	// The player's files found damaged that could not be kept aside: saving over
