@@ -320,12 +320,11 @@ void GameLua::downloadLevel(const LevelDownload& load)
 
 bool GameLua::publishServerAnswer(int generation, const LevelServerAnswer& answer, lang::String* levelUrl)
 {
+	// One lock for the whole answer, so that getLoadStatus never sees half of it.
 	Lock lock(m_levelMutex);
-	if (generation != m_levelGeneration)
+	// The level the last load left goes as the answer arrives.
+	if (!publishLevel(generation, nullptr, LOAD_LOADING))
 		return false;
-	m_levelStream.reset(nullptr, 0);
-	m_levelData = nullptr;
-	m_loadStatus = LOAD_LOADING;
 	m_loadError = 0;
 	m_timeToNext = -1;
 	if (answer.hasUrl)
