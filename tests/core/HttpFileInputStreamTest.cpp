@@ -674,6 +674,8 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 {
 	const int cap = net::NameLookup::MAX_THREADS;
 	HeldLookup lookup;
+	// A sanitizer's own thread starts with the process's first thread: it is no lookup's.
+	std::thread([] {}).join();
 	const int before = threadCount();
 	// As a script that retries every frame: each download gives up at its deadline
 	// while the name server stays silent.
