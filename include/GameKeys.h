@@ -66,7 +66,9 @@ public:
 	 * exists, otherwise made from the system's random source and written.
 	 * Throws io::IOException when the file is damaged or cannot be written,
 	 * and when the name holds anything but a regular file (a symbolic link, a
-	 * FIFO): links are not followed, so no other file is read or changed.
+	 * FIFO): links are not followed, so no other file is read or changed. A
+	 * file that also has another name (a hard link) or belongs to another user
+	 * is no key the game made: it is refused too, with its mode left as it is.
 	 */
 	static lang::Array<unsigned char> loadOrCreateSaveKey(const lang::String& name);
 };

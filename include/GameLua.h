@@ -4,6 +4,7 @@
 #include <box2d/b2_world_callbacks.h>
 #include <game/SpriteSheet.h>
 #include <gr/Image.h>
+#include <KeepAside.h>
 #include <io/ByteArrayInputStream.h>
 #include <lang/Array.h>
 #include <lang/HashTable.h>
@@ -232,10 +233,11 @@ public:
 	/**
 	 * Builds the host: its tables, keys, script functions, physics world and the
 	 * player's tables from the documents folder. The keys are settings, given by
-	 * the caller. Throws whatever a step throws; nothing is left behind.
+	 * the caller; keepAside moves the player's damaged files out of the way.
+	 * Throws whatever a step throws; nothing is left behind.
 	 */
 	GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
-		const GameKeys& keys);
+		const GameKeys& keys, const KeepAside& keepAside = KeepAside());
 
 	/** Runs "calculatePlaytime", saves "settings.lua" and releases the world; never throws. */
 	~GameLua() override;
@@ -510,15 +512,15 @@ private:
 	/** What a level from outside made when it was checked (its text is not kept); loadLevel copies it. */
 	lang::Ptr<OutsideTableText> m_levelData;
 
+	const KeepAside m_keepAside;
 	// The player's files found damaged that could not be kept aside: saving over
 	// one would destroy it, so saveLuaFile refuses them for the rest of the run.
 	// A level load's thread adds to them too, under the mutex.
 	lang::Array<lang::String> m_filesNotKeptAside;
 	mutable lang::Mutex m_filesNotKeptAsideMutex;
 	/**
-	 * Keeps a damaged file of the player's aside (::keepAside) and remembers it
-	 * when it stays where it was. Named like the free function on purpose, so
-	 * that the host's own calls all come here.
+	 * Keeps a damaged file of the player's documents folder aside and remembers
+	 * it when it stays where it was.
 	 */
 	bool keepAside(const lang::String& fileName);
 	/** True when saving the named file would destroy a damaged file that stayed. */

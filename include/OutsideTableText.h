@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /**
  * Lua table text from outside (a level from the player's documents folder or the
@@ -21,7 +22,11 @@
  * numbers and booleans, never a function.
  *
  * The tables the text made are kept here, so the host takes a copy of them
- * (copyTo) instead of running the text again in its own interpreter.
+ * (copyTo) instead of running the text again in its own interpreter. The check
+ * builds every table again the way the copy builds it (sizes from the entry
+ * counts, entries in traversal order) and walks what it built, under the same
+ * budgets: Lua 5.1 hashes numbers and strings alike in every interpreter, so the
+ * copy, a traversal of it and writing it out cost what the check measured.
  * Made on any thread and then used by one thread at a time: nothing is shared.
  */
 class OutsideTableText : public lang::Object
@@ -30,9 +35,27 @@ public:
 	enum
 	{
 		MAX_INSTRUCTIONS = 20 * 1000 * 1000,
-		/** Small enough that a check on the main thread never stalls a frame for long. */
+		/** Small enough that a check of a small text on the main thread never stalls a frame for long. */
 		MAX_CPU_MILLIS = 200,
-		MAX_MEMORY = 8 * 1024 * 1024
+		MAX_MEMORY = 8 * 1024 * 1024,
+		/**
+		 * A longer text gets budgets in proportion to its size, with the limits
+		 * above as the floor, so that plain data up to the largest text the game
+		 * downloads or writes (SCALED_BYTES, the table writer's limit) passes; a
+		 * longer text gets no more (see Limits::scaled).
+		 */
+		INSTRUCTIONS_PER_BYTE = 8,
+		MEMORY_PER_BYTE = 32,
+		BYTES_PER_CPU_MILLI = 300,
+		SCALED_BYTES = 4 << 20,
+		/**
+		 * Keys that share a chain of a table, and strings that share a hash, cost
+		 * every look at them in proportion to their number. The data may cost this
+		 * many comparisons per entry, and PROBES_ALLOWED in all besides, before it
+		 * is refused.
+		 */
+		PROBES_PER_ENTRY = 4,
+		PROBES_ALLOWED = 1 << 16
 	};
 
 	/** The string methods the text may use, separated by spaces. */
@@ -43,46 +66,85 @@ public:
 		int maxInstructions;
 		int maxMemory;
 		int maxCpuMillis;
+		/** Per byte of text, the budgets grow above the limits above (see scaled); 0 keeps them fixed. */
+		int instructionsPerByte;
+		int memoryPerByte;
+		int bytesPerCpuMilli;
 		/** When set (by another thread), the check stops soon with an error. May be null. */
 		const std::atomic<bool>* cancel;
+		/**
+		 * The data must be writable back as the game saves a table file (statements
+		 * at the top, within the table writer's limits), so that a file the
+		 * game reads is never one it can no longer save.
+		 */
+		bool writable;
 
 		Limits() :
-			maxInstructions(MAX_INSTRUCTIONS), maxMemory(MAX_MEMORY), maxCpuMillis(MAX_CPU_MILLIS), cancel(nullptr)
+			maxInstructions(MAX_INSTRUCTIONS),
+			maxMemory(MAX_MEMORY),
+			maxCpuMillis(MAX_CPU_MILLIS),
+			instructionsPerByte(INSTRUCTIONS_PER_BYTE),
+			memoryPerByte(MEMORY_PER_BYTE),
+			bytesPerCpuMilli(BYTES_PER_CPU_MILLI),
+			cancel(nullptr),
+			writable(false)
 		{
 		}
+
+		/** These limits raised to the budgets in proportion to size bytes of text. */
+		Limits scaled(int size) const;
+
+		/** The default limits for a table file that the game saves again. */
+		static Limits writableBack();
 	};
 
 	/**
-	 * Runs size bytes as the chunk name and keeps the tables it made. Throws
-	 * lua::LuaException when the text does not compile (precompiled text too,
-	 * unless kind allows it), fails while it runs, passes a budget, is cancelled
-	 * or leaves anything but data.
+	 * Runs size bytes as the chunk chunkName and keeps the tables it made. Throws
+	 * lua::LuaException, whose message names the text as source (a file name, an
+	 * address), when the text does not compile (precompiled text too, unless kind
+	 * allows it), fails while it runs, passes a budget (scaled to its size), is
+	 * cancelled, leaves anything but data, or is not writable when that is asked.
 	 */
-	OutsideTableText(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
-		const Limits& limits = Limits());
+	OutsideTableText(const char* text, int size, const lang::String& chunkName, const lang::String& source,
+		lua::LuaState::ChunkKind kind, const Limits& limits = Limits());
 	~OutsideTableText() override;
 
 	/**
 	 * A new table of the state holding what the text assigned, with a table the
-	 * text reached twice still one table. Costs time in proportion to the data,
-	 * which the memory budget bounds.
+	 * text reached twice still one table and each distinct string pushed once.
+	 * Costs about what the check's walk over the rebuilt tables cost.
 	 */
 	lua::LuaTable copyTo(lua::LuaState* state) const;
 
 	/** Only the check: the tables are dropped at once. */
-	static void check(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
-		const Limits& limits = Limits());
+	static void check(const char* text, int size, const lang::String& chunkName, const lang::String& source,
+		lua::LuaState::ChunkKind kind, const Limits& limits = Limits());
 
 	struct Budget;
+
+	/** What a table is made with: its run of keys 1..n, and the other entries. */
+	struct Shape
+	{
+		int array;
+		int hash;
+	};
 
 private:
 	// The budget outlives the interpreter, whose allocator counts into it.
 	std::unique_ptr<Budget> m_budget;
 	lang::Ptr<lua::LuaState> m_lua;
-	/** Registry references into m_lua: every table in the order found (the level first), and each table's place. */
+	lang::String m_source;
+	/**
+	 * Registry references into m_lua, all to the rebuilt tables: every table in
+	 * the order found (the level first), each table's place, each distinct
+	 * string's place.
+	 */
 	int m_tablesRef;
 	int m_placesRef;
-	int m_tableCount;
+	int m_stringsRef;
+	int m_stringCount;
+	/** Per table, in the order found: the sizes it was rebuilt with. */
+	std::vector<Shape> m_shapes;
 
 	OutsideTableText(const OutsideTableText&) = delete;
 	OutsideTableText& operator=(const OutsideTableText&) = delete;

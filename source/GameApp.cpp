@@ -77,8 +77,6 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os, const GameKey
 	m_worldScale(1.f),
 	m_previousWorldScale(1.f),
 	m_audioActive(false),
-	m_gameCenter(nullptr),
-	m_admob(nullptr),
 	m_keyPressed(),
 	m_keyReleased(),
 	m_zooming(false),
@@ -107,7 +105,26 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 	setDataPath(s_datapath);
 	context->setShaderPath(path("shaders/"));
 	m_luaResources->setPath(path(""));
+	openFileBundle();
 
+	if (context->nativeWidth() == 640 && context->nativeHeight() == 960)
+		s_deviceModel = "iphone4";
+
+	m_gameLua = new GameLua(this, m_luaResources->getResources(), m_luaState, context, keys);
+	publishPaths();
+	loadDataScripts();
+	m_gameLua->compile(path(s_scriptPath + "/gamelogic.lua"));
+	clearPaths();
+
+	createStartUpShaders(context);
+	clearKeys();
+	m_gameLua->createAssets();
+	applySettings();
+	startServices(context);
+}
+
+void GameApp::openFileBundle()
+{
 	try
 	{
 		m_fileBundle = new io::FileBundle;
@@ -118,12 +135,10 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 	{
 		lang::Debug::printf("Can't find bundle, using files directly...\n");
 	}
+}
 
-	if (context->nativeWidth() == 640 && context->nativeHeight() == 960)
-		s_deviceModel = "iphone4";
-
-	m_gameLua = new GameLua(this, m_luaResources->getResources(), m_luaState, context, keys);
-
+void GameApp::publishPaths()
+{
 	m_gameLua->setString("imagePath", s_imagePath);
 	m_gameLua->setString("fontPath", s_fontPath);
 	m_gameLua->setString("audioPath", s_audioPath);
@@ -133,16 +148,21 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 	m_gameLua->setString("deviceModel", s_deviceModel);
 	m_gameLua->setBoolean("isLiteVersion", s_liteVersion);
 	m_gameLua->setBoolean("isBetaVersion", s_betaVersion);
+}
 
+void GameApp::loadDataScripts()
+{
 	m_gameLua->loadLuaFile(s_scriptPath + "/starLimits.lua", "starTable");
 	m_gameLua->loadLuaFile(s_scriptPath + "/particles.lua", "particleTable");
 	const lang::String edition = s_liteVersion ? "/iphonelite" : "/iphone";
 	m_gameLua->loadLuaFile(s_scriptPath + edition + "/leaderboards.lua", "leaderboards");
 	m_gameLua->loadLuaFile(s_scriptPath + edition + "/achievements.lua", "");
 	m_gameLua->loadLuaFile(s_scriptPath + "/loadlist.lua", "");
+}
 
-	m_gameLua->compile(path(s_scriptPath + "/gamelogic.lua"));
-
+void GameApp::clearPaths()
+{
+	// Their values live on in the framework's data path and in the host table.
 	s_datapath = lang::String();
 	s_imagePath = lang::String();
 	s_fontPath = lang::String();
@@ -151,13 +171,18 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 	s_levelPath = lang::String();
 	s_scriptPath = lang::String();
 	s_deviceModel = lang::String();
+}
 
-	if (context->platform() == SHADER_PLATFORM)
-	{
-		for (const char* name : s_startUpShaders)
-			lang::Ptr<gr::Shader> shader = context->createShader(path(name), 0);
-	}
+void GameApp::createStartUpShaders(gr::Context* context)
+{
+	if (context->platform() != SHADER_PLATFORM)
+		return;
+	for (const char* name : s_startUpShaders)
+		lang::Ptr<gr::Shader> shader = context->createShader(path(name), 0);
+}
 
+void GameApp::clearKeys()
+{
 	lua::LuaTable keyPressed = m_gameLua->getTable("keyPressed");
 	lua::LuaTable keyReleased = m_gameLua->getTable("keyReleased");
 	lua::LuaTable keyHold = m_gameLua->getTable("keyHold");
@@ -170,9 +195,10 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 		keyReleased.setBoolean(name, false);
 		keyHold.setBoolean(name, false);
 	}
+}
 
-	m_gameLua->createAssets();
-
+void GameApp::applySettings()
+{
 	game::Resources* resources = m_luaResources->getResources();
 	resources->loadLocale("TEXTS_BASIC", "en_EN");
 	resources->useLocale("en_EN");
@@ -188,7 +214,10 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 
 	if (os()->isSilentProfile() && m_gameLua->isTable("settings"))
 		m_gameLua->getTable("settings").setBoolean("audioEnabled", false);
+}
 
+void GameApp::startServices(gr::Context* context)
+{
 	m_accelerometer->start();
 	GameAppirater::appStarted();
 	// The key is a setting of the lite edition, never a constant of the program.
@@ -199,14 +228,14 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 
 	if (s_liteVersion)
 	{
-		m_admob = new Admob(this, m_gameLua, context);
-		m_gameLua->prepareAdMob(m_admob);
+		m_admob.reset(new Admob(this, m_gameLua, context));
+		m_gameLua->prepareAdMob(m_admob.get());
 	}
 }
 
-GameCenter* GameApp::startGameCenter(framework::App* app, GameLua* gameLua, gr::Context* context)
+std::unique_ptr<GameCenter> GameApp::startGameCenter(framework::App* app, GameLua* gameLua, gr::Context* context)
 {
-	GameCenter* gameCenter = new GameCenter(app, gameLua, context);
+	std::unique_ptr<GameCenter> gameCenter(new GameCenter(app, gameLua, context));
 	if (GameCenter::isGameCenterAvailable())
 	{
 		gameLua->setBoolean("gameCenterSupported", true);
@@ -232,10 +261,8 @@ void GameApp::shutDown()
 	// saves the settings, and those scripts may still use "res", the game service
 	// and the advertising, so all of them outlive it.
 	m_gameLua = nullptr;
-	delete m_gameCenter;
-	m_gameCenter = nullptr;
-	delete m_admob;
-	m_admob = nullptr;
+	m_gameCenter.reset();
+	m_admob.reset();
 	s_datapath = lang::String();
 	if (m_fileBundle && io::FileInputStream::sm_fileBundle == m_fileBundle)
 		io::FileInputStream::sm_fileBundle = nullptr;

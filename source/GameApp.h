@@ -3,6 +3,7 @@
 
 #include <framework/App.h>
 #include <lang/Ptr.h>
+#include <memory>
 
 class Admob;
 class GameCenter;
@@ -61,10 +62,9 @@ public:
 
 	/**
 	 * The game service wrapper as start-up makes it: published to the scripts as
-	 * "gameCenterSupported", and signing in when the service is available. Owned by
-	 * the caller.
+	 * "gameCenterSupported", and signing in when the service is available.
 	 */
-	static GameCenter* startGameCenter(framework::App* app, GameLua* gameLua, gr::Context* context);
+	static std::unique_ptr<GameCenter> startGameCenter(framework::App* app, GameLua* gameLua, gr::Context* context);
 
 private:
 	float m_worldScale;
@@ -73,10 +73,8 @@ private:
 	lang::Ptr<io::FileBundle> m_fileBundle;
 	lang::Ptr<lua::LuaState> m_luaState;
 	lang::Ptr<GameLua> m_gameLua;
-	/** Owned. */
-	GameCenter* m_gameCenter;
-	/** Owned. */
-	Admob* m_admob;
+	std::unique_ptr<GameCenter> m_gameCenter;
+	std::unique_ptr<Admob> m_admob;
 	lang::Ptr<pf::Accelerometer> m_accelerometer;
 	lang::Ptr<game::LuaResources> m_luaResources;
 	bool m_keyPressed[KEY_COUNT];
@@ -87,6 +85,15 @@ private:
 	float m_initialScale;
 
 	void start(gr::Context* context, const GameKeys& keys);
+	// The start-up's steps
+	void openFileBundle();
+	void publishPaths();
+	void loadDataScripts();
+	void clearPaths();
+	void createStartUpShaders(gr::Context* context);
+	void clearKeys();
+	void applySettings();
+	void startServices(gr::Context* context);
 	// The frame's steps (GameAppFrame.cpp)
 	void pinchZoom();
 	void publishKeys();

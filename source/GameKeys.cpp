@@ -96,9 +96,11 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 	}
 	text[KEY_SIZE * 2] = '\n';
 
-	// The key is written whole to a private temporary file first and then linked
+	// The key is written whole to a private temporary file first and then moved
 	// under its name, which fails when the name exists: a reader never sees half
-	// a key, and a key that saves were made with is never replaced.
+	// a key, and a key that saves were made with is never replaced. A rename that
+	// refuses to replace comes first, as a link leaves the key with a second name
+	// for a moment, in which another run would refuse it.
 	const lang::String pattern = path + ".XXXXXX";
 	lang::Array<char> temp(pattern.length() + 1, 0);
 	memcpy(temp.data(), pattern.c_str(), pattern.length());
@@ -116,15 +118,24 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 		fsync(fd) == 0;
 	OPENSSL_cleanse(text, sizeof(text));
 	const bool closed = file ? fclose(file) == 0 : close(fd) == 0;
+	bool moved = false;
 	bool created = false;
-	int linkError = 0;
+	int error = 0;
 	if (written && closed)
 	{
-		created = link(temp.data(), path.c_str()) == 0;
-		linkError = created ? 0 : errno;
+		moved = renameat2(AT_FDCWD, temp.data(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+		created = moved;
+		error = moved ? 0 : errno;
+		if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
+		{
+			// A file system that cannot rename without replacing.
+			created = link(temp.data(), path.c_str()) == 0;
+			error = created ? 0 : errno;
+		}
 	}
-	unlink(temp.data());
-	if (!written || !closed || (!created && linkError != EEXIST))
+	if (!moved)
+		unlink(temp.data());
+	if (!written || !closed || (!created && error != EEXIST))
 		lang::throwError<io::IOException>(lang::Format("Failed to open {0} for writing", path));
 	return created;
 }
@@ -155,8 +166,18 @@ lang::Array<unsigned char> GameKeys::loadOrCreateSaveKey(const lang::String& nam
 	FILE* file = io::openRegularFile(path.c_str(), O_NOFOLLOW);
 	if (!file)
 		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
+	// O_NOFOLLOW does not see a hard link: a file with a second name, or someone
+	// else's, is no key the game made, and its mode is not the game's to change.
+	const bool own = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+		st.st_uid == geteuid();
+	if (!own)
+	{
+		fclose(file);
+		lang::throwError<io::IOException>(lang::Format(
+			"Key file {0} is not the game's own (it has other names or another owner); move it away", path));
+	}
 	// Readable by the user alone, also when someone widened it.
-	if (fstat(fileno(file), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+	if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
 		fchmod(fileno(file), st.st_mode & S_IRWXU);
 	return readKeyFrom(file, path);
 }

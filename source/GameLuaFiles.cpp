@@ -4,7 +4,6 @@
 #include <GameLua.h>
 
 #include "GameFlurry.h"
-#include "KeepAside.h"
 #include "ReadWhole.h"
 
 #include <OutsideTableText.h>
@@ -14,7 +13,9 @@
 #include <io/AppDataOutputStream.h>
 #include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
+#include <io/DocumentsFolder.h>
 #include <io/FileInputStream.h>
+#include <io/FileNotFoundException.h>
 #include <io/FileOutputStream.h>
 #include <io/IOException.h>
 #include <lang/Debug.h>
@@ -24,6 +25,7 @@
 #include <lua/LuaException.h>
 #include <lua/LuaState.h>
 
+#include <mutex>
 #include <stdio.h>
 
 namespace
@@ -32,6 +34,8 @@ namespace
 typedef lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> > EventParameters;
 
 // No script or table file comes near this; a larger one is refused before it is read.
+// The player's tables are written as at most 4 MB of text, so all the game saves
+// is read back.
 const int s_maxFileSize = 64 << 20;
 
 lang::Array<unsigned char> decryptOrThrow(const lang::Array<unsigned char>& key, io::InputStream& in)
@@ -109,21 +113,31 @@ void GameLua::compile(const lang::String& path)
 lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 {
 	lua::LuaTable table(m_state);
-	lang::Array<unsigned char> plain;
+	lang::Array<unsigned char> cipher;
 	try
 	{
 		io::AppDataInputStream in(fileName);
-		if (!decrypt(saveKey, readWhole(in, s_maxFileSize, in.toString()), plain))
-		{
-			// Another key or a damaged file: an empty table now, and the file kept
-			// aside so that saving the empty table does not destroy it.
-			keepAside(fileName);
-			return table;
-		}
+		cipher = readWhole(in, s_maxFileSize, in.toString());
 	}
-	catch (const lang::Exception&)
+	catch (const io::FileNotFoundException&)
 	{
-		// Above all a file that does not exist yet: the player starts afresh.
+		// No such file yet: the player starts afresh.
+		return table;
+	}
+	catch (const lang::Exception& e)
+	{
+		// There but unreadable (no permission, a folder in its place, too large, an
+		// I/O error): an empty table now, and the file kept aside so that saving
+		// the empty table does not destroy it.
+		lang::Debug::printf("%s\n", e.getMessage().format().c_str());
+		keepAside(fileName);
+		return table;
+	}
+	lang::Array<unsigned char> plain;
+	if (!decrypt(saveKey, cipher, plain))
+	{
+		// Another key or a damaged file: kept aside as well.
+		keepAside(fileName);
 		return table;
 	}
 	try
@@ -131,7 +145,7 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 		// The documents folder is outside input, read as a level from outside is:
 		// source only, data only, under budgets, in an interpreter of its own.
 		const OutsideTableText data(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
-			lua::LuaState::CHUNK_SOURCE_ONLY);
+			fileName, lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
 		return data.copyTo(m_state);
 	}
 	catch (const lua::LuaException& e)
@@ -140,6 +154,31 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 		keepAside(fileName);
 	}
 	return table;
+}
+
+bool GameLua::keepAside(const lang::String& fileName)
+{
+	lang::String path;
+	const bool inside = io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path);
+	if (inside && m_keepAside.move(path))
+		return true;
+	std::lock_guard<lang::Mutex> lock(m_filesNotKeptAsideMutex);
+	if (!isNotKeptAside(fileName))
+		m_filesNotKeptAside.add(path);
+	return false;
+}
+
+bool GameLua::isNotKeptAside(const lang::String& fileName) const
+{
+	lang::String path;
+	io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path);
+	std::lock_guard<lang::Mutex> lock(m_filesNotKeptAsideMutex);
+	for (int i = 0; i < m_filesNotKeptAside.size(); ++i)
+	{
+		if (m_filesNotKeptAside[i] == path)
+			return true;
+	}
+	return false;
 }
 
 void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool toUserFolder)

@@ -3,16 +3,22 @@
 #include <OutsideTableText.h>
 
 #include <io/InputStream.h>
+#include <io/OutputStream.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
 #include <lua/LuaException.h>
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <unordered_map>
 
 const char* const OutsideTableText::STRING_METHODS = "byte char format len lower rep reverse sub upper";
 
@@ -25,8 +31,12 @@ struct OutsideTableText::Budget
 	long long cpuStartMillis;
 	long long cpuLimitMillis;
 	const std::atomic<bool>* cancel;
+	/** The reasons to stop, naming the text. */
+	const std::string tooManyInstructions;
+	const std::string tooLong;
+	const std::string cancelled;
 
-	explicit Budget(const Limits& limits);
+	Budget(const Limits& limits, const lang::String& source);
 
 	/** Why the text must stop now, or null while it may go on. */
 	const char* spent() const;
@@ -75,7 +85,7 @@ void countInstructions(lua_State* lua, lua_Debug*)
 		return;
 	budget->instructions += s_hookInterval;
 	if (budget->instructions > budget->instructionLimit)
-		luaL_error(lua, "Level runs too many instructions");
+		luaL_error(lua, "%s", budget->tooManyInstructions.c_str());
 	if (const char* reason = budget->spent())
 		luaL_error(lua, "%s", reason);
 }
@@ -184,29 +194,137 @@ int absolute(lua_State* lua, int index)
 	return index < 0 ? lua_gettop(lua) + index + 1 : index;
 }
 
-/** What the walk over the text's tables takes and gives (registry references). */
-struct Walk
+// Looking at what the text made counts as its time too. One entry may walk a
+// long chain of colliding keys, so the clock is read often.
+void spendEntry(lua_State* lua, const Budget& budget, unsigned* entries)
+{
+	if ((++*entries & 63) != 0)
+		return;
+	if (const char* reason = budget.spent())
+		luaL_error(lua, "%s", reason);
+}
+
+/** What the examination of the text's tables takes and gives (registry references). */
+struct Examination
 {
 	const Budget* budget;
-	const char* name;
+	const char* source;
 	int rootRef;
+	std::vector<OutsideTableText::Shape>* shapes;
 	int tablesRef;
 	int placesRef;
+	int stringsRef;
 	int count;
+	int stringCount;
+	/** Key comparisons that looking up every key of every table once costs, and interning every string. */
+	unsigned long long probes;
+	unsigned long long entryCount;
+	std::unordered_map<unsigned, unsigned> stringHashes;
+	/** Keys per slot of the table being counted; kept here, as a script error does not unwind the stack. */
+	std::vector<unsigned> chains;
 };
 
-// Stack of the walk: 1 every table in the order found, 2 each table's place in it.
+// Stack of the examination: the tables as the text made them, in the order
+// found, and each one's place; the same for the rebuilt tables; each distinct
+// string's place.
+enum
+{
+	FOUND = 1,
+	FOUND_PLACES,
+	REBUILT,
+	REBUILT_PLACES,
+	STRINGS,
+	WORK
+};
+
+// Lua 5.1's own hashes (lstring.c, ltable.c), to foresee how many keys share
+// a chain in a table of a given size, and how many strings share one hash.
+unsigned stringHash(const char* text, size_t length)
+{
+	unsigned h = static_cast<unsigned>(length);
+	const size_t step = (length >> 5) + 1;
+	for (size_t l1 = length; l1 >= step; l1 -= step)
+		h = h ^ ((h << 5) + (h >> 2) + static_cast<unsigned char>(text[l1 - 1]));
+	return h;
+}
+
+unsigned stringHash(lua_State* lua, int index)
+{
+	size_t length = 0;
+	const char* text = lua_tolstring(lua, index, &length);
+	return stringHash(text, length);
+}
+
+/** Where the key at index starts its chain among size (a power of two) slots; other keys spread evenly. */
+unsigned mainPosition(lua_State* lua, int index, unsigned size, unsigned other)
+{
+	switch (lua_type(lua, index))
+	{
+	case LUA_TNUMBER:
+	{
+		const lua_Number n = lua_tonumber(lua, index);
+		if (n == 0)
+			return 0;
+		unsigned words[sizeof(lua_Number) / sizeof(unsigned)];
+		std::memcpy(words, &n, sizeof(words));
+		for (size_t i = 1; i < sizeof(words) / sizeof(words[0]); ++i)
+			words[0] += words[i];
+		return words[0] % ((size - 1) | 1);
+	}
+	case LUA_TSTRING:
+		return stringHash(lua, index) & (size - 1);
+	case LUA_TBOOLEAN:
+		return static_cast<unsigned>(lua_toboolean(lua, index)) & (size - 1);
+	default:
+		return other & (size - 1);
+	}
+}
+
+/** Comparisons to find each of the counted keys once: a chain of n costs 1 + 2 + ... + n. */
+unsigned long long chainProbes(unsigned long long n)
+{
+	return n * (n + 1) / 2;
+}
+
+// The comparisons that the table at WORK costs once it is made with its shape:
+// its keys outside the run of 1..n, in the slots of its hash part.
+unsigned long long tableProbes(lua_State* lua, const OutsideTableText::Shape& shape, const Budget& budget,
+	std::vector<unsigned>& chains, unsigned* entries)
+{
+	if (shape.hash == 0)
+		return 0;
+	unsigned size = 1;
+	while (size < static_cast<unsigned>(shape.hash))
+		size *= 2;
+	chains.assign(size, 0);
+	unsigned other = 0;
+	lua_pushnil(lua);
+	while (lua_next(lua, WORK))
+	{
+		lua_pop(lua, 1);
+		const bool inRun = lua_type(lua, -1) == LUA_TNUMBER && lua_tonumber(lua, -1) >= 1 &&
+			lua_tonumber(lua, -1) <= shape.array && lua_tonumber(lua, -1) == std::floor(lua_tonumber(lua, -1));
+		if (!inRun)
+			++chains[mainPosition(lua, -1, size, other++)];
+		spendEntry(lua, budget, entries);
+	}
+	unsigned long long probes = 0;
+	for (unsigned n : chains)
+		probes += chainProbes(n);
+	return probes;
+}
+
 void addTable(lua_State* lua, int index, int* count)
 {
 	++*count;
 	lua_pushvalue(lua, index);
-	lua_rawseti(lua, 1, *count);
+	lua_rawseti(lua, FOUND, *count);
 	lua_pushvalue(lua, index);
 	lua_pushinteger(lua, *count);
-	lua_rawset(lua, 2);
+	lua_rawset(lua, FOUND_PLACES);
 }
 
-void visit(lua_State* lua, int index, const char* name, int* count)
+void visit(lua_State* lua, int index, Examination* examination, int* count)
 {
 	index = absolute(lua, index);
 	switch (lua_type(lua, index))
@@ -214,7 +332,7 @@ void visit(lua_State* lua, int index, const char* name, int* count)
 	case LUA_TTABLE:
 	{
 		lua_pushvalue(lua, index);
-		lua_rawget(lua, 2);
+		lua_rawget(lua, FOUND_PLACES);
 		const bool found = !lua_isnil(lua, -1);
 		lua_pop(lua, 1);
 		if (!found)
@@ -222,48 +340,183 @@ void visit(lua_State* lua, int index, const char* name, int* count)
 		break;
 	}
 	case LUA_TSTRING:
+	{
+		// Each distinct string gets its place, and its hash is counted: the host
+		// compares a new string with every one of the same hash.
+		lua_pushvalue(lua, index);
+		lua_rawget(lua, STRINGS);
+		const bool found = !lua_isnil(lua, -1);
+		lua_pop(lua, 1);
+		if (!found)
+		{
+			lua_pushvalue(lua, index);
+			lua_pushinteger(lua, ++examination->stringCount);
+			lua_rawset(lua, STRINGS);
+			++examination->stringHashes[stringHash(lua, index)];
+		}
+		break;
+	}
 	case LUA_TNUMBER:
 	case LUA_TBOOLEAN:
 		break;
 	default:
-		luaL_error(lua, "%s: holds a %s, and only tables, strings, numbers and booleans are data", name,
-			luaL_typename(lua, index));
+		luaL_error(lua, "%s: holds a %s, and only tables, strings, numbers and booleans are data",
+			examination->source, luaL_typename(lua, index));
 	}
 }
 
 // Every table once, however often it is reached and however deep: no recursion.
-int walkTables(lua_State* lua)
+// Each table's shape is its run of keys 1..n and the count of the other entries.
+void findTables(lua_State* lua, Examination* examination, unsigned* entries)
 {
-	Walk* walk = static_cast<Walk*>(lua_touserdata(lua, 1));
+	lua_rawgeti(lua, LUA_REGISTRYINDEX, examination->rootRef);
+	int count = 0;
+	addTable(lua, WORK, &count);
+	lua_settop(lua, WORK - 1);
+	for (int i = 1; i <= count; ++i)
+	{
+		lua_rawgeti(lua, FOUND, i);
+		int total = 0;
+		lua_pushnil(lua);
+		while (lua_next(lua, WORK))
+		{
+			visit(lua, -2, examination, &count);
+			visit(lua, -1, examination, &count);
+			lua_pop(lua, 1);
+			++total;
+			spendEntry(lua, *examination->budget, entries);
+		}
+		int run = 0;
+		for (;;)
+		{
+			lua_rawgeti(lua, WORK, run + 1);
+			const bool present = !lua_isnil(lua, -1);
+			lua_pop(lua, 1);
+			if (!present)
+				break;
+			++run;
+			spendEntry(lua, *examination->budget, entries);
+		}
+		examination->entryCount += static_cast<unsigned>(total);
+		const OutsideTableText::Shape shape = {run, total - run};
+		examination->shapes->push_back(shape);
+		examination->probes += tableProbes(lua, shape, *examination->budget, examination->chains, entries);
+		lua_settop(lua, WORK - 1);
+	}
+	examination->count = count;
+	for (const auto& hash : examination->stringHashes)
+		examination->probes += chainProbes(hash.second);
+	// Keys or strings that share chains cost the copy, and every later look at
+	// it, in proportion to the square of their number: refused before anything is built.
+	const unsigned long long allowed =
+		static_cast<unsigned long long>(OutsideTableText::PROBES_PER_ENTRY) *
+			(examination->entryCount + examination->stringCount) +
+		OutsideTableText::PROBES_ALLOWED;
+	if (examination->probes > allowed)
+		luaL_error(lua, "%s: too many of its keys or strings share a hash", examination->source);
+}
+
+// The value at index, a table of the text replaced by its rebuilt table.
+void pushRebuilt(lua_State* lua, int index)
+{
+	if (lua_type(lua, index) != LUA_TTABLE)
+	{
+		lua_pushvalue(lua, index);
+		return;
+	}
+	lua_pushvalue(lua, index);
+	lua_rawget(lua, FOUND_PLACES);
+	const int place = static_cast<int>(lua_tointeger(lua, -1));
+	lua_pop(lua, 1);
+	lua_rawgeti(lua, REBUILT, place);
+}
+
+// Builds every table again as copyTables builds the host's: made with its
+// shape, then filled in traversal order. The host's table then has the same
+// sizes and keys, so the same chains, as the one the check walks.
+void rebuildTables(lua_State* lua, Examination* examination, unsigned* entries)
+{
+	const std::vector<OutsideTableText::Shape>& shapes = *examination->shapes;
+	for (int i = 1; i <= examination->count; ++i)
+	{
+		lua_createtable(lua, shapes[i - 1].array, shapes[i - 1].hash);
+		lua_pushvalue(lua, -1);
+		lua_rawseti(lua, REBUILT, i);
+		lua_pushinteger(lua, i);
+		lua_rawset(lua, REBUILT_PLACES);
+	}
+	for (int i = 1; i <= examination->count; ++i)
+	{
+		lua_rawgeti(lua, FOUND, i);
+		lua_rawgeti(lua, REBUILT, i);
+		lua_pushnil(lua);
+		while (lua_next(lua, WORK))
+		{
+			pushRebuilt(lua, WORK + 2);
+			pushRebuilt(lua, WORK + 3);
+			lua_rawset(lua, WORK + 1);
+			lua_pop(lua, 1);
+			spendEntry(lua, *examination->budget, entries);
+		}
+		lua_settop(lua, WORK - 1);
+	}
+}
+
+// What copyTables looks up for the value at index.
+void lookUp(lua_State* lua, int index)
+{
+	const int type = lua_type(lua, index);
+	if (type != LUA_TSTRING && type != LUA_TTABLE)
+		return;
+	lua_pushvalue(lua, index);
+	lua_rawget(lua, type == LUA_TSTRING ? STRINGS : REBUILT_PLACES);
+	lua_pop(lua, 1);
+}
+
+// The walk of copyTables over the rebuilt tables, without the copy: it costs
+// what the copy's traversal costs, and what a traversal of the copy will.
+void walkRebuilt(lua_State* lua, Examination* examination, unsigned* entries)
+{
+	for (int i = 1; i <= examination->count; ++i)
+	{
+		lua_rawgeti(lua, REBUILT, i);
+		lua_pushnil(lua);
+		while (lua_next(lua, WORK))
+		{
+			lookUp(lua, WORK + 1);
+			lookUp(lua, WORK + 2);
+			lua_pop(lua, 1);
+			spendEntry(lua, *examination->budget, entries);
+		}
+		lua_settop(lua, WORK - 1);
+	}
+}
+
+int examineTables(lua_State* lua)
+{
+	Examination* examination = static_cast<Examination*>(lua_touserdata(lua, 1));
 	lua_settop(lua, 0);
 	lua_newtable(lua);
 	lua_newtable(lua);
-	lua_rawgeti(lua, LUA_REGISTRYINDEX, walk->rootRef);
-	int count = 0;
-	addTable(lua, 3, &count);
-	lua_settop(lua, 2);
+	lua_settop(lua, STRINGS - 1);
+	lua_newtable(lua);
 	unsigned entries = 0;
-	for (int i = 1; i <= count; ++i)
-	{
-		lua_rawgeti(lua, 1, i);
-		lua_pushnil(lua);
-		while (lua_next(lua, 3))
-		{
-			visit(lua, -2, walk->name, &count);
-			visit(lua, -1, walk->name, &count);
-			lua_pop(lua, 1);
-			// Looking at what the text made counts as its time too.
-			if ((++entries & 1023) == 0)
-			{
-				if (const char* reason = walk->budget->spent())
-					luaL_error(lua, "%s", reason);
-			}
-		}
-		lua_pop(lua, 1);
-	}
-	walk->placesRef = luaL_ref(lua, LUA_REGISTRYINDEX);
-	walk->tablesRef = luaL_ref(lua, LUA_REGISTRYINDEX);
-	walk->count = count;
+	findTables(lua, examination, &entries);
+	lua_createtable(lua, examination->count, 0);
+	lua_replace(lua, REBUILT);
+	lua_createtable(lua, 0, examination->count);
+	lua_replace(lua, REBUILT_PLACES);
+	rebuildTables(lua, examination, &entries);
+	// Only the rebuilt tables stay.
+	lua_pushnil(lua);
+	lua_replace(lua, FOUND);
+	lua_pushnil(lua);
+	lua_replace(lua, FOUND_PLACES);
+	walkRebuilt(lua, examination, &entries);
+	lua_settop(lua, STRINGS);
+	examination->stringsRef = luaL_ref(lua, LUA_REGISTRYINDEX);
+	examination->placesRef = luaL_ref(lua, LUA_REGISTRYINDEX);
+	examination->tablesRef = luaL_ref(lua, LUA_REGISTRYINDEX);
 	return 0;
 }
 
@@ -273,11 +526,14 @@ struct Copy
 	lua_State* from;
 	int tables;
 	int places;
-	int count;
+	int strings;
+	const std::vector<OutsideTableText::Shape>* shapes;
+	int stringCount;
+	const char* source;
 	int resultRef;
 };
 
-// The stack of to holds the new tables at 1, in the order of the walk.
+// The stack of to holds the new tables at 1 and the strings copied so far at 2.
 void pushCopy(const Copy& copy, lua_State* to, int index)
 {
 	lua_State* from = copy.from;
@@ -285,43 +541,57 @@ void pushCopy(const Copy& copy, lua_State* to, int index)
 	{
 	case LUA_TNUMBER:
 		lua_pushnumber(to, lua_tonumber(from, index));
-		break;
+		return;
 	case LUA_TBOOLEAN:
 		lua_pushboolean(to, lua_toboolean(from, index));
-		break;
+		return;
 	case LUA_TSTRING:
-	{
-		size_t length = 0;
-		const char* text = lua_tolstring(from, index, &length);
-		lua_pushlstring(to, text, length);
-		break;
-	}
 	case LUA_TTABLE:
-	{
-		lua_pushvalue(from, index);
-		lua_rawget(from, copy.places);
-		const int place = static_cast<int>(lua_tointeger(from, -1));
-		lua_pop(from, 1);
-		lua_rawgeti(to, 1, place);
 		break;
-	}
 	default:
-		luaL_error(to, "Level data changed after its check");
+		luaL_error(to, "%s changed after its check", copy.source);
 	}
+	const bool string = lua_type(from, index) == LUA_TSTRING;
+	lua_pushvalue(from, index);
+	lua_rawget(from, string ? copy.strings : copy.places);
+	const int place = static_cast<int>(lua_tointeger(from, -1));
+	lua_pop(from, 1);
+	const int limit = string ? copy.stringCount : static_cast<int>(copy.shapes->size());
+	if (place < 1 || place > limit)
+		luaL_error(to, "%s changed after its check", copy.source);
+	if (!string)
+	{
+		lua_rawgeti(to, 1, place);
+		return;
+	}
+	// Each distinct string once: the host interns a long string by comparing its
+	// bytes, which a string referenced many times must not cost per reference.
+	lua_rawgeti(to, 2, place);
+	if (!lua_isnil(to, -1))
+		return;
+	lua_pop(to, 1);
+	size_t length = 0;
+	const char* text = lua_tolstring(from, index, &length);
+	lua_pushlstring(to, text, length);
+	lua_pushvalue(to, -1);
+	lua_rawseti(to, 2, place);
 }
 
 int copyTables(lua_State* to)
 {
 	Copy* copy = static_cast<Copy*>(lua_touserdata(to, 1));
+	const std::vector<OutsideTableText::Shape>& shapes = *copy->shapes;
+	const int count = static_cast<int>(shapes.size());
 	lua_settop(to, 0);
-	lua_createtable(to, copy->count, 0);
-	for (int i = 1; i <= copy->count; ++i)
+	lua_createtable(to, count, 0);
+	lua_createtable(to, copy->stringCount, 0);
+	for (int i = 1; i <= count; ++i)
 	{
-		lua_newtable(to);
+		lua_createtable(to, shapes[i - 1].array, shapes[i - 1].hash);
 		lua_rawseti(to, 1, i);
 	}
 	lua_State* from = copy->from;
-	for (int i = 1; i <= copy->count; ++i)
+	for (int i = 1; i <= count; ++i)
 	{
 		lua_rawgeti(to, 1, i);
 		lua_rawgeti(from, copy->tables, i);
@@ -331,7 +601,7 @@ int copyTables(lua_State* to)
 		{
 			pushCopy(*copy, to, source + 1);
 			pushCopy(*copy, to, source + 2);
-			lua_rawset(to, 2);
+			lua_rawset(to, 3);
 			lua_pop(from, 1);
 		}
 		lua_pop(from, 1);
@@ -351,68 +621,144 @@ void throwLuaError(lua_State* lua)
 	lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("{0}", message)));
 }
 
+/**
+ * A stream that stops at the first byte: the table writer refuses what it
+ * cannot write before it writes anything, so a write that reaches this stream
+ * has passed all of the writer's checks, in the writer's own linear time.
+ */
+class WritableProbe : public io::OutputStream
+{
+public:
+	struct Passed
+	{
+	};
+
+	void write(const void*, int count) override
+	{
+		if (count > 0)
+			throw Passed();
+	}
+
+	lang::String toString() const override { return "writable probe"; }
+};
+
 } // namespace
 
-OutsideTableText::Budget::Budget(const Limits& limits) :
+OutsideTableText::Limits OutsideTableText::Limits::scaled(int size) const
+{
+	const long long bytes = std::min<long long>(size > 0 ? size : 0, SCALED_BYTES);
+	const auto atLeast = [](int floor, long long wanted) {
+		return static_cast<int>(std::max<long long>(floor, std::min<long long>(wanted, INT_MAX)));
+	};
+	Limits result = *this;
+	result.maxInstructions = atLeast(maxInstructions, bytes * instructionsPerByte);
+	result.maxMemory = atLeast(maxMemory, bytes * memoryPerByte);
+	result.maxCpuMillis = atLeast(maxCpuMillis, bytesPerCpuMilli > 0 ? bytes / bytesPerCpuMilli : 0);
+	return result;
+}
+
+OutsideTableText::Limits OutsideTableText::Limits::writableBack()
+{
+	Limits limits;
+	limits.writable = true;
+	return limits;
+}
+
+OutsideTableText::Budget::Budget(const Limits& limits, const lang::String& source) :
 	used(0),
 	memoryLimit(static_cast<size_t>(limits.maxMemory > 0 ? limits.maxMemory : 0)),
 	instructions(0),
 	instructionLimit(limits.maxInstructions),
 	cpuStartMillis(threadCpuMillis()),
 	cpuLimitMillis(limits.maxCpuMillis),
-	cancel(limits.cancel)
+	cancel(limits.cancel),
+	tooManyInstructions(std::string(source.c_str()) + " runs too many instructions"),
+	tooLong(std::string(source.c_str()) + " runs too long"),
+	cancelled(std::string(source.c_str()) + " check cancelled")
 {
 }
 
 const char* OutsideTableText::Budget::spent() const
 {
 	if (cancel && cancel->load())
-		return "Level check cancelled";
+		return cancelled.c_str();
 	if (threadCpuMillis() - cpuStartMillis > cpuLimitMillis)
-		return "Level runs too long";
+		return tooLong.c_str();
 	return nullptr;
 }
 
-OutsideTableText::OutsideTableText(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
-	const Limits& limits) :
-	m_budget(new Budget(limits)),
+OutsideTableText::OutsideTableText(const char* text, int size, const lang::String& chunkName,
+	const lang::String& source, lua::LuaState::ChunkKind kind, const Limits& limits) :
+	m_budget(new Budget(limits.scaled(size), source)),
+	m_source(source),
 	m_tablesRef(LUA_NOREF),
 	m_placesRef(LUA_NOREF),
-	m_tableCount(0)
+	m_stringsRef(LUA_NOREF),
+	m_stringCount(0)
 {
 	m_lua = new lua::LuaState(allocate, m_budget.get());
 	lua_State* state = m_lua->lua();
 	openStringMethods(state);
 
-	lua::LuaTable environment(m_lua);
+	Examination examination = {m_budget.get(), m_source.c_str(), LUA_NOREF, &m_shapes, LUA_NOREF, LUA_NOREF,
+		LUA_NOREF, 0, 0, 0, 0, {}, {}};
 	{
-		BudgetScope scope(m_budget.get());
-		PieceInput in(text, size, name, *m_budget);
-		lua_sethook(state, countInstructions, LUA_MASKCOUNT, s_hookInterval);
-		try
+		lua::LuaTable environment(m_lua);
 		{
-			m_lua->compile(&in, size, name, &environment, kind);
-		}
-		catch (...)
-		{
+			BudgetScope scope(m_budget.get());
+			PieceInput in(text, size, chunkName, *m_budget);
+			lua_sethook(state, countInstructions, LUA_MASKCOUNT, s_hookInterval);
+			try
+			{
+				m_lua->compile(&in, size, chunkName, &environment, kind);
+			}
+			catch (...)
+			{
+				lua_sethook(state, nullptr, 0, 0);
+				throw;
+			}
 			lua_sethook(state, nullptr, 0, 0);
-			throw;
 		}
-		lua_sethook(state, nullptr, 0, 0);
-	}
 
-	// No more of the text runs: what follows only looks at what it made, in
-	// proportion to it, so the memory budget no longer applies; time still does.
-	m_budget->memoryLimit = SIZE_MAX;
-	environment.push();
-	Walk walk = {m_budget.get(), name.c_str(), luaL_ref(state, LUA_REGISTRYINDEX), LUA_NOREF, LUA_NOREF, 0};
-	const int status = lua_cpcall(state, walkTables, &walk);
-	luaL_unref(state, LUA_REGISTRYINDEX, walk.rootRef);
+		// No more of the text runs: what follows only looks at what it made, in
+		// proportion to it, so the memory budget no longer applies; time still does.
+		m_budget->memoryLimit = SIZE_MAX;
+		environment.push();
+		examination.rootRef = luaL_ref(state, LUA_REGISTRYINDEX);
+	}
+	const int status = lua_cpcall(state, examineTables, &examination);
+	luaL_unref(state, LUA_REGISTRYINDEX, examination.rootRef);
 	if (status != 0)
 		throwLuaError(state);
-	m_tablesRef = walk.tablesRef;
-	m_placesRef = walk.placesRef;
-	m_tableCount = walk.count;
+	m_tablesRef = examination.tablesRef;
+	m_placesRef = examination.placesRef;
+	m_stringsRef = examination.stringsRef;
+	m_stringCount = examination.stringCount;
+	// The tables as the text made them are no longer reachable.
+	lua_gc(state, LUA_GCCOLLECT, 0);
+
+	if (limits.writable)
+	{
+		lua_rawgeti(state, LUA_REGISTRYINDEX, m_tablesRef);
+		lua_rawgeti(state, -1, 1);
+		lua::LuaTable root = m_lua->toTable(-1);
+		lua_pop(state, 2);
+		WritableProbe probe;
+		try
+		{
+			root.write(&probe, 0, false);
+		}
+		catch (const WritableProbe::Passed&)
+		{
+		}
+		catch (const lua::LuaException& e)
+		{
+			lang::throwError<lua::LuaException>(lua::LuaException(
+				lang::Format("{0} could not be saved again: {1}", m_source, e.getMessage().format())));
+		}
+	}
+	if (const char* reason = m_budget->spent())
+		lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("{0}", lang::String(reason))));
 }
 
 OutsideTableText::~OutsideTableText()
@@ -424,11 +770,12 @@ lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state) const
 	lua_State* from = m_lua->lua();
 	lua_State* to = state->lua();
 	const int base = lua_gettop(from);
-	if (!lua_checkstack(from, 8))
-		lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("Level data too deep to copy")));
+	if (!lua_checkstack(from, 10))
+		lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("Out of stack to copy {0}", m_source)));
 	lua_rawgeti(from, LUA_REGISTRYINDEX, m_tablesRef);
 	lua_rawgeti(from, LUA_REGISTRYINDEX, m_placesRef);
-	Copy copy = {from, base + 1, base + 2, m_tableCount, LUA_NOREF};
+	lua_rawgeti(from, LUA_REGISTRYINDEX, m_stringsRef);
+	Copy copy = {from, base + 1, base + 2, base + 3, &m_shapes, m_stringCount, m_source.c_str(), LUA_NOREF};
 	const int status = lua_cpcall(to, copyTables, &copy);
 	lua_settop(from, base);
 	if (status != 0)
@@ -440,8 +787,8 @@ lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state) const
 	return result;
 }
 
-void OutsideTableText::check(const char* text, int size, const lang::String& name, lua::LuaState::ChunkKind kind,
-	const Limits& limits)
+void OutsideTableText::check(const char* text, int size, const lang::String& chunkName, const lang::String& source,
+	lua::LuaState::ChunkKind kind, const Limits& limits)
 {
-	OutsideTableText level(text, size, name, kind, limits);
+	OutsideTableText level(text, size, chunkName, source, kind, limits);
 }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	try
 	{
 		const OutsideTableText level(reinterpret_cast<const char*>(data), static_cast<int>(size), "level",
-			lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+			"level", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 		lang::Ptr<lua::LuaState> state = new lua::LuaState;
 		lua::LuaTable table = level.copyTo(state);
 		io::ByteArrayOutputStream out;

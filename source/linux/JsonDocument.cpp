@@ -1,14 +1,55 @@
 #include <linux/JsonDocument.h>
-#include "../KeepAside.h"
+#include <KeepAside.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <io/DataCorruptedException.h>
 #include <io/DocumentsFolder.h>
+#include <io/FileNotFoundException.h>
 #include <io/IOException.h>
 #include <lang/Format.h>
 #include <lang/Throwable.h>
-#include <stdio.h>
-#include <sys/stat.h>
+#include <string>
+
+namespace
+{
+
+/** The JSON object a documents-folder file holds; full is its path, for messages. */
+nlohmann::json readObject(io::AppDataInputStream& in, const lang::String& full)
+{
+	if (in.available() > JsonDocument::MAX_BYTES)
+		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "too large"));
+	std::string text;
+	char buffer[4096];
+	for (;;)
+	{
+		const int n = in.read(buffer, sizeof(buffer));
+		if (n <= 0)
+			break;
+		text.append(buffer, static_cast<size_t>(n));
+		if (text.size() > static_cast<size_t>(JsonDocument::MAX_BYTES))
+			lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "too large"));
+	}
+	// The parser itself keeps its own stack, but the recursive writer and the
+	// services' readers do not: deeper containers are dropped as they start and
+	// the file counts as damaged.
+	bool tooDeep = false;
+	const nlohmann::json::parser_callback_t depthLimit =
+		[&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+			const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+				event == nlohmann::json::parse_event_t::array_start;
+			if (opens && depth >= JsonDocument::MAX_DEPTH)
+				tooDeep = true;
+			return !tooDeep;
+		};
+	nlohmann::json parsed = nlohmann::json::parse(text, depthLimit, false);
+	if (tooDeep)
+		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "nested too deep"));
+	if (!parsed.is_object())
+		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "not a JSON object"));
+	return parsed;
+}
+
+} // namespace
 
 lang::String JsonDocument::path(const lang::String& name)
 {
@@ -21,43 +62,18 @@ lang::String JsonDocument::path(const lang::String& name)
 bool JsonDocument::read(const lang::String& name, nlohmann::json* document)
 {
 	const lang::String full = path(name);
-	struct stat info;
-	if (stat(full.c_str(), &info) != 0)
-		return false;
-	if (info.st_size > MAX_BYTES)
-		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "too large"));
-
-	io::AppDataInputStream in(name);
-	std::string text;
-	char buffer[4096];
-	for (;;)
+	try
 	{
-		const int n = in.read(buffer, sizeof(buffer));
-		if (n <= 0)
-			break;
-		text.append(buffer, static_cast<size_t>(n));
-		if (text.size() > static_cast<size_t>(MAX_BYTES))
-			lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "too large"));
+		io::AppDataInputStream in(name);
+		*document = readObject(in, full);
+		return true;
 	}
-	// The parser itself keeps its own stack, but the recursive writer and the
-	// services' readers do not: deeper containers are dropped as they start and
-	// the file counts as damaged.
-	bool tooDeep = false;
-	const nlohmann::json::parser_callback_t depthLimit =
-		[&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-			const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-				event == nlohmann::json::parse_event_t::array_start;
-			if (opens && depth >= MAX_DEPTH)
-				tooDeep = true;
-			return !tooDeep;
-		};
-	nlohmann::json parsed = nlohmann::json::parse(text, depthLimit, false);
-	if (tooDeep)
-		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "nested too deep"));
-	if (!parsed.is_object())
-		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "not a JSON object"));
-	*document = std::move(parsed);
-	return true;
+	catch (const io::FileNotFoundException&)
+	{
+		// Only a file that is not there starts afresh; one that cannot be opened
+		// is still there, and its io::IOException goes on to the caller.
+		return false;
+	}
 }
 
 void JsonDocument::write(const lang::String& name, const nlohmann::json& document)
@@ -70,7 +86,7 @@ void JsonDocument::write(const lang::String& name, const nlohmann::json& documen
 
 bool JsonDocument::keepAside(const lang::String& name)
 {
-	return keepAsidePath(path(name));
+	return KeepAside().move(path(name));
 }
 
 std::string JsonDocument::line(const nlohmann::json& value)

@@ -10,12 +10,27 @@
 #include "support/TestClips.h"
 #include "support/ThreadCount.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <thread>
 
 using namespace audiotest;
+
+namespace
+{
+
+// ThreadSanitizer starts a thread of its own with the process's first one; counting
+// after one thread has come and gone keeps that thread out of the difference.
+int baselineThreadCount()
+{
+	const int before = threadCount();
+	std::thread([] {}).join();
+	return settledThreadCount(before);
+}
+
+} // namespace
 
 TEST(AudioBufferTest, HandsOutPiecesOfAtMostItsCapacity)
 {
@@ -89,7 +104,7 @@ TEST(AudioBufferTest, LoopingInstanceRewindsThroughTheBuffer)
 
 TEST(AudioBufferPumpTest, KeepsBuffersFilledUntilStopped)
 {
-	const int threadsBefore = threadCount();
+	const int threadsBefore = baselineThreadCount();
 	lang::Ptr<audio::AudioClip> clip = memoryClip(countingBytes(10000, 253), 1, 8);
 	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
 	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip, cursor, 2048);
@@ -120,17 +135,19 @@ TEST(AudioBufferPumpTest, KeepsBuffersFilledUntilStopped)
 
 TEST(AudioBufferPumpTest, StopsWhenTheLastReferenceGoesOnAnotherThread)
 {
-	const int threadsBefore = threadCount();
+	const int threadsBefore = baselineThreadCount();
 	lang::Ptr<audio::AudioBufferPump> pump = new audio::AudioBufferPump;
 	pump->start();
 	ASSERT_TRUE(pump->isRunning());
 
 	std::promise<void> released;
 	std::future<void> done = released.get_future();
-	std::thread other([&pump, &released] {
-		pump = nullptr;
+	// The other thread owns what it uses, so it may outlive this test when the stop hangs.
+	std::thread other([last = std::move(pump), released = std::move(released)]() mutable {
+		last = nullptr;
 		released.set_value();
 	});
+	ASSERT_EQ(nullptr, pump.ptr());
 	// Stopping takes one 10 ms turn of the pump; the bound only tells a hang from a slow machine.
 	if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
 	{
@@ -139,6 +156,30 @@ TEST(AudioBufferPumpTest, StopsWhenTheLastReferenceGoesOnAnotherThread)
 	}
 	other.join();
 	EXPECT_EQ(threadsBefore, settledThreadCount(threadsBefore));
+}
+
+TEST(AudioBufferPumpTest, IsRunningMayBeAskedOnAnotherThreadWhileItStartsAndStops)
+{
+	lang::Ptr<audio::AudioBufferPump> pump = new audio::AudioBufferPump;
+	std::atomic<bool> done(false);
+	std::atomic<int> seenRunning(0);
+	audio::AudioBufferPump* watched = pump;
+	std::thread watcher([watched, &done, &seenRunning] {
+		while (!done)
+			if (watched->isRunning())
+				++seenRunning;
+	});
+	for (int i = 0; i < 20; ++i)
+	{
+		pump->start();
+		for (int wait = 0; wait < 3000 && seenRunning == 0; ++wait)
+			lang::Thread::sleep(1);
+		pump->stop();
+	}
+	done = true;
+	watcher.join();
+	EXPECT_GT(seenRunning.load(), 0);
+	EXPECT_FALSE(pump->isRunning());
 }
 
 TEST(AudioInputTest, ChecksItsConfiguration)

@@ -1,6 +1,7 @@
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <io/DocumentsFolder.h>
+#include <io/FileNotFoundException.h>
 #include <io/IOException.h>
 
 #include <io/FileInputStream.h>
@@ -11,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <stdlib.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using io::InputStream;
 
@@ -105,6 +108,49 @@ TEST_F(DocumentsFolderStreams, MissingFileFailsWithItsFullPath)
 
 	EXPECT_EQ(iotest::thrownMessage<io::IOException>([&] { io::AppDataOutputStream out("no/folder.lua"); }),
 		"Failed to open " + m_dir.file("no/folder.lua") + " for writing");
+}
+
+TEST_F(DocumentsFolderStreams, OnlyAFileThatIsNotThereIsNotFound)
+{
+	// A caller starts afresh on io::FileNotFoundException alone: a file that is
+	// there but cannot be opened must not look like no file.
+	m_dir.write("folder/.keep", "");
+	ASSERT_EQ(0, symlink("loop", m_dir.file("loop").c_str()));
+	const auto failure = [](const std::function<void()>& open) -> std::string {
+		try
+		{
+			open();
+		}
+		catch (const io::FileNotFoundException&)
+		{
+			return "not found";
+		}
+		catch (const io::IOException&)
+		{
+			return "other";
+		}
+		return "nothing";
+	};
+	const struct
+	{
+		const char* name;
+		const char* documents;
+		const char* file;
+	} cases[] = {
+		{"absent.lua", "not found", "not found"},
+		{"folder", "other", "other"},
+		{"loop", "other", "other"},
+		{"absent/x.lua", "not found", "not found"},
+		{"../outside.lua", "other", "not found"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(c.documents, failure([&] { io::AppDataInputStream in(c.name); }));
+		EXPECT_EQ(c.file, failure([&] { io::FileInputStream in((m_dir.path() + "/" + c.name).c_str()); }));
+	}
+	// A documents file that cannot be created is reported as an io::IOException only.
+	EXPECT_EQ("other", failure([] { io::AppDataOutputStream out("absent/x.lua"); }));
 }
 
 TEST_F(DocumentsFolderStreams, AnythingButARegularFileIsRefusedWithoutWaiting)

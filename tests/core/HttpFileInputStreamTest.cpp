@@ -2,8 +2,8 @@
 #include <net/NameLookup.h>
 #include <io/IOException.h>
 #include <lang/Exception.h>
+#include <support/LoopbackSocket.h>
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
 #include <dirent.h>
@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -20,24 +19,16 @@
 #include <unistd.h>
 
 using net::HttpFileInputStream;
+using testsupport::loopbackSocket;
+using testsupport::sendAll;
 
 namespace
 {
 
 typedef std::function<void(int fd)> Responder;
 
-bool sendAll(int fd, const std::string& bytes)
-{
-	size_t sent = 0;
-	while (sent < bytes.size())
-	{
-		const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-		if (n <= 0)
-			return false;
-		sent += static_cast<size_t>(n);
-	}
-	return true;
-}
+// The bound on each wait of the one-connection server.
+const int s_waitMillis = 5000;
 
 // Sends one byte at a time with a pause after each, until the client goes away.
 void drip(int fd, const std::string& bytes, int pauseMillis)
@@ -48,34 +39,6 @@ void drip(int fd, const std::string& bytes, int pauseMillis)
 			return;
 		std::this_thread::sleep_for(std::chrono::milliseconds(pauseMillis));
 	}
-}
-
-/**
- * A TCP socket bound to a free port of 127.0.0.1, listening when backlog is above 0;
- * its port goes to *port. -1 when the system refuses.
- */
-int loopbackSocket(int backlog, int* port)
-{
-	const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in addr = {};
-	addr.sin_family = AF_INET;
-	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t len = sizeof(addr);
-	if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-		(backlog > 0 && ::listen(fd, backlog) != 0) || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-	{
-		if (fd >= 0)
-			::close(fd);
-		return -1;
-	}
-	*port = ntohs(addr.sin_port);
-	return fd;
-}
-
-bool waitReadable(int fd)
-{
-	pollfd p = {fd, POLLIN, 0};
-	return ::poll(&p, 1, 5000) > 0;
 }
 
 /**
@@ -128,20 +91,13 @@ private:
 
 	void serve(const Responder& respond)
 	{
-		if (!waitReadable(m_listener))
+		if (!testsupport::waitReadable(m_listener, s_waitMillis))
 			return;
 		const int fd = ::accept(m_listener, nullptr, nullptr);
 		if (fd < 0)
 			return;
 		m_accepted = true;
-		while (m_request.find("\r\n\r\n") == std::string::npos && m_request.size() < 65536 && waitReadable(fd))
-		{
-			char buf[512];
-			const ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
-			if (n <= 0)
-				break;
-			m_request.append(buf, static_cast<size_t>(n));
-		}
+		m_request = testsupport::readRequest(fd, s_waitMillis);
 		respond(fd);
 		::close(fd);
 	}

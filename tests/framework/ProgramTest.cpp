@@ -235,6 +235,8 @@ TEST_F(ProgramTest, ExceptionFromTheGameIsReportedAndShutsDownBeforeFailingThePr
 		{"throw", ""},
 		{"throw-pause", "Exception from game: the pause is broken too\n"},
 		{"throw-posted", ""},
+		{"throw-hidden", ""},
+		{"throw-focus", ""},
 	};
 	for (const Case& c : cases)
 	{
@@ -247,6 +249,16 @@ TEST_F(ProgramTest, ExceptionFromTheGameIsReportedAndShutsDownBeforeFailingThePr
 		EXPECT_TRUE(inOrder(events(), {"frame 3", "activate 0", "destroyed frames=3 resourceManager=yes"})) << events();
 		EXPECT_EQ(std::string::npos, events().find("frame 4")) << events();
 	}
+}
+
+TEST_F(ProgramTest, ShutDownThatFailsHalfwayIsFinishedByTheErrorPath)
+{
+	const Outcome r = run({"--docs", docs()}, "throw-teardown");
+	EXPECT_EQ(1, r.status) << r.err;
+	EXPECT_NE(std::string::npos, r.err.find("Exception from game: the resources would not go\n")) << r.err;
+	// The steps after the one that failed still run: the leak check at exit finds nothing.
+	EXPECT_EQ(std::string::npos, r.err.find("LeakSanitizer")) << r.err;
+	EXPECT_TRUE(inOrder(events(), {"frame 3", "activate 0", "destroyed frames=3 resourceManager=yes"})) << events();
 }
 
 TEST_F(ProgramTest, TerminationSignalEndsTheProgramThroughTeardown)

@@ -8,6 +8,7 @@
 #include <support/Fifo.h>
 
 #include <dirent.h>
+#include <functional>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -159,5 +160,46 @@ TEST_F(GameKeysTest, ASaveKeyThatIsNoRegularFileIsRefusedAndNothingBehindItChang
 			}
 		}));
 		EXPECT_TRUE(refused);
+	}
+}
+
+TEST_F(GameKeysTest, ASaveKeyThatIsNotTheGamesOwnIsRefusedWithItsModeUntouched)
+{
+	// Both hold a valid key and are open to the group: only the game's own key is made private.
+	const std::string path = folder.file("docs/save.key");
+	const struct
+	{
+		const char* what;
+		std::function<bool()> make;
+	} cases[] = {
+		{"a second name (a hard link)", [&] {
+			 const std::string other = folder.write("elsewhere/notes.txt", s_digits);
+			 return chmod(other.c_str(), 0664) == 0 && link(other.c_str(), path.c_str()) == 0;
+		 }},
+		// Only root can give a file away; another user's key is refused just the same.
+		{"another owner", [&] {
+			 folder.write("docs/save.key", s_digits);
+			 return chmod(path.c_str(), 0664) == 0 && geteuid() == 0 && chown(path.c_str(), 65534, 65534) == 0;
+		 }},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		unlink(path.c_str());
+		if (!c.make())
+			continue;
+		std::string message;
+		try
+		{
+			GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE);
+		}
+		catch (const io::IOException& e)
+		{
+			message = e.getMessage().format().c_str();
+		}
+		EXPECT_EQ("Key file " + path + " is not the game's own (it has other names or another owner); move it away",
+			message);
+		EXPECT_EQ(0664, mode("docs/save.key"));
+		EXPECT_EQ(s_digits, folder.read("docs/save.key"));
 	}
 }

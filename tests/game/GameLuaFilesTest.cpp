@@ -3,6 +3,7 @@
 // folder (content key, source or precompiled).
 #include "support/GameFixture.h"
 
+#include <io/ByteArrayOutputStream.h>
 #include <lua.hpp>
 
 #include <cstdio>
@@ -135,13 +136,71 @@ TEST_F(GameLuaFilesTest, ATableFileThatRunsAwayOrHoldsCodeIsRefusedAndKeptAside)
 			reports.push_back(line);
 	}
 	ASSERT_EQ(std::size(cases), reports.size());
-	EXPECT_NE(std::string::npos, reports[0].find("Level runs too many instructions"));
+	// Instructions or time, whichever runs out first on this machine; the message names the file.
+	EXPECT_NE(std::string::npos, reports[0].find("settings.lua runs too ")) << reports[0];
 	EXPECT_NE(std::string::npos, reports.back().find("holds a function"));
 
 	// What a table file may still do with its own strings.
 	writeDocument("settings.lua", "uid = ('ab'):upper() .. ('x'):rep(2) .. ('%d'):format(7) .. ('abc'):sub(2, 2)");
 	makeHost();
 	EXPECT_TRUE(isTrue("settings.uid == 'ABxx7b'"));
+}
+
+TEST_F(GameLuaFilesTest, ATableFileTheGameCouldNotSaveAgainIsRefusedAndKeptAside)
+{
+	// A hundred bytes that would be sixty gigabytes of text when saved again:
+	// read, they would make every later save fail.
+	const std::string text =
+		"volume = 0.25 local s = ('x'):rep(1048576) scores = {} for i = 1, 60000 do scores[i] = s end";
+	writeDocument("settings.lua", text);
+	makeHost();
+	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+	run("settings.volume = 0.75");
+	destroyHost();
+	EXPECT_EQ(text, gametest::decrypted(keys.saveKey, folder.read("docs/settings.lua.damaged")));
+	EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
+	EXPECT_NE(std::string::npos, folder.read("docs/analytics.log").find("settings.lua could not be saved again"));
+}
+
+TEST_F(GameLuaFilesTest, ATableAsLargeAsTheWriterWritesReadsBackWhole)
+{
+	const int limit = 4 << 20;
+	const struct
+	{
+		const char* what;
+		const char* build;
+		const char* check;
+	} cases[] = {
+		{"scores", "for i = 1, 30000 do highscores['level' .. i] = {score = i * 7, name = 'player ' .. i, stars = {1, 2, 3}} end",
+			"highscores.level30000 ~= nil and highscores.level30000.score == 210000 and "
+			"highscores.level30000.name == 'player 30000'"},
+		{"empty tables", "highscores.list = {} for i = 1, 400000 do highscores.list[i] = {} end",
+			"highscores.list ~= nil and #highscores.list == 400000 and _G.next(highscores.list[400000]) == nil"},
+		{"short strings", "highscores.names = {} for i = 1, 250000 do highscores.names[i] = 's' .. i end",
+			"highscores.names ~= nil and #highscores.names == 250000 and highscores.names[250000] == 's250000'"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		makeHost();
+		EXPECT_EQ("", runFailure(std::string("highscores = {} ") + c.build));
+		io::ByteArrayOutputStream text;
+		host->getTable("highscores").write(&text, 0, false);
+		// Filled up to the writer's last byte with one more entry.
+		const int padding = limit - text.size() - static_cast<int>(std::string("pad = \"\"\n").size());
+		ASSERT_GT(padding, 0);
+		EXPECT_EQ("", runFailure("highscores.pad = ('x'):rep(" + std::to_string(padding) +
+								 ") saveLuaFile('highscores.lua', 'highscores', true)"));
+		EXPECT_EQ(static_cast<size_t>(limit), readDocument("highscores.lua").size());
+		destroyHost();
+
+		makeHost();
+		EXPECT_TRUE(isTrue(c.check));
+		EXPECT_TRUE(isTrue("highscores.pad ~= nil and #highscores.pad == " + std::to_string(padding)));
+		EXPECT_FALSE(folder.exists("docs/highscores.lua.damaged"));
+		destroyHost();
+		std::remove(folder.file("docs/highscores.lua").c_str());
+	}
 }
 
 TEST_F(GameLuaFilesTest, PrecompiledScriptsRunFromTheDataFolderOnly)

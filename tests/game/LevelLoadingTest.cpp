@@ -123,9 +123,9 @@ public:
  * interpreter's string table, and each new one is compared whole with all before it.
  * The table is never built: only reading the text costs.
  */
-std::string collidingLevel(int count)
+std::string collidingLiterals(int count)
 {
-	std::string text = "if false then t = {";
+	std::string text;
 	std::string literal(40, 'a');
 	for (int i = 0; i < count; ++i)
 	{
@@ -137,7 +137,63 @@ std::string collidingLevel(int count)
 		}
 		text += "'" + literal + "',";
 	}
-	return text + "} end";
+	return text;
+}
+
+std::string collidingLevel(int count)
+{
+	return "if false then t = {" + collidingLiterals(count) + "} end";
+}
+
+/** Wall-clock milliseconds that f takes. */
+template <class F>
+long long millisOf(F f)
+{
+	const auto start = std::chrono::steady_clock::now();
+	f();
+	return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+/**
+ * 32,768 number keys that Lua 5.1 hashes (the two words of the double added,
+ * modulo 2^15 - 1) into one chain of a table made for them, in a table that the
+ * text first sized up with as many filler keys and then emptied of them: there
+ * they are spread over twice the slots.
+ */
+const char* const s_collidingKeys =
+	"keys = {}\n"
+	"for i = 1, 32768 do keys[i + 0.5] = true end\n"
+	"local n = 0\n"
+	"for e = -600, 600 do\n"
+	"  local t = (0 - ((e + 1023) * 1048576) % 32767) % 32767\n"
+	"  while t < 1048576 and n < 32768 do keys[(1048576 + t) * 2 ^ (e - 20)] = e n = n + 1 t = t + 32767 end\n"
+	"end\n"
+	"for i = 1, 32768 do keys[i + 0.5] = nil end\n";
+
+/** Whether the expression holds in the interpreter's globals. */
+bool holds(lua::LuaState* lua, const std::string& expression)
+{
+	const std::string code = "ok = " + expression;
+	lua->compile(code.data(), static_cast<int>(code.size()), "check", &lua->globals());
+	return lua->globals().getBoolean("ok");
+}
+
+/** Ordinary records, as the demo levels hold them, up to size bytes of text. */
+std::string plainLevel(size_t size)
+{
+	const char* const definitions[] = {"stone_box", "wood_pillar", "wood_plank", "light_box"};
+	std::string text = "theme = \"meadow\"\ncounts = { balls = 3 }\nworld = {\n";
+	const std::string end = "}\n";
+	for (int i = 1;; ++i)
+	{
+		const std::string name = "block_" + std::to_string(i);
+		const std::string record = "\t" + name + " = { name = \"" + name + "\", definition = \"" + definitions[i % 4] +
+			"\", x = " + std::to_string(i % 4000) + ".25, y = -" + std::to_string(i % 97) + ".5, angle = 0 },\n";
+		if (text.size() + record.size() + end.size() > size)
+			break;
+		text += record;
+	}
+	return text + end;
 }
 
 } // namespace
@@ -491,9 +547,9 @@ TEST(OutsideTableText, RunsUnderBudgetsInAnEmptyEnvironment)
 		{"x = ('a'):match('a')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'match'"},
 		{"x = ('a'):gmatch('a')", lua::LuaState::CHUNK_SOURCE_ONLY, "attempt to call method 'gmatch'"},
 		{"x = ('a'):rep(1e12)", lua::LuaState::CHUNK_SOURCE_ONLY, "string too long to repeat"},
-		{"while true do end", lua::LuaState::CHUNK_SOURCE_ONLY, "Level runs too many instructions"},
+		{"while true do end", lua::LuaState::CHUNK_SOURCE_ONLY, "2011-05-20.lua runs too many instructions"},
 		{"local s = 'x' while true do s = s .. s end", lua::LuaState::CHUNK_SOURCE_ONLY, "not enough memory"},
-		{"a = {b = {c = {function() end}}}", lua::LuaState::CHUNK_SOURCE_ONLY, "level: holds a function"},
+		{"a = {b = {c = {function() end}}}", lua::LuaState::CHUNK_SOURCE_ONLY, "2011-05-20.lua: holds a function"},
 	};
 	OutsideTableText::Limits limits;
 	limits.maxInstructions = 100000;
@@ -504,7 +560,9 @@ TEST(OutsideTableText, RunsUnderBudgetsInAnEmptyEnvironment)
 		std::string error;
 		try
 		{
-			OutsideTableText::check(c.text.data(), static_cast<int>(c.text.size()), "level", c.kind, limits);
+			// Levels keep the chunk name "dummy"; the messages name the text's source.
+			OutsideTableText::check(c.text.data(), static_cast<int>(c.text.size()), "dummy", "2011-05-20.lua", c.kind,
+				limits);
 		}
 		catch (const lua::LuaException& e)
 		{
@@ -520,16 +578,20 @@ TEST(OutsideTableText, RunsUnderBudgetsInAnEmptyEnvironment)
 TEST(OutsideTableText, ThePlayersLevelIsParsedWithinTheBudget)
 {
 	const std::string text = collidingLevel(30000);
+	// The time budget of a small text, so that the parse alone runs out of it quickly.
+	OutsideTableText::Limits limits;
+	limits.bytesPerCpuMilli = 0;
 	std::string error;
 	try
 	{
-		OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY);
+		OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", "level",
+			lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 	}
 	catch (const lua::LuaException& e)
 	{
 		error = e.getMessage().format().c_str();
 	}
-	EXPECT_NE(std::string::npos, error.find("Level runs too long")) << error;
+	EXPECT_NE(std::string::npos, error.find("level runs too long")) << error;
 }
 
 TEST(OutsideTableText, StringsKeepTheMethodsThatWorkOnThemAlone)
@@ -537,7 +599,8 @@ TEST(OutsideTableText, StringsKeepTheMethodsThatWorkOnThemAlone)
 	const std::string text = "upper = ('ab'):upper() lower = ('AB'):lower() sub = ('abc'):sub(2, 2)\n"
 		"rep = ('ab'):rep(3) empty = (''):rep(1e15) len = ('abc'):len() byte = ('a'):byte()\n"
 		"char = ('65'):char() reverse = ('abc'):reverse() format = ('%d-%s'):format(7, 'x')\n";
-	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY);
+	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "level", "level",
+		lua::LuaState::CHUNK_SOURCE_ONLY);
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	const lua::LuaTable t = level.copyTo(lua);
 	const struct
@@ -552,6 +615,62 @@ TEST(OutsideTableText, StringsKeepTheMethodsThatWorkOnThemAlone)
 		EXPECT_EQ(c.value, std::string(t.getString(c.key).c_str())) << c.key;
 }
 
+TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
+{
+	// A hundred bytes of text; pushing the string once per reference compares a
+	// megabyte with the interned one each time, for seconds.
+	const std::string text =
+		"local s = ('x'):rep(1048576) world = {} for i = 1, 60000 do world[i] = s end world.again = s";
+	// Time for the check on a busy machine: what is timed here is the copy.
+	OutsideTableText::Limits limits;
+	limits.maxCpuMillis = 5000;
+	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
+		lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+	lua::LuaTable copy;
+	EXPECT_LT(millisOf([&] { copy = level.copyTo(lua); }), 1000);
+	lua->globals().setTable("copy", copy);
+	EXPECT_TRUE(holds(lua, "#copy.world == 60000 and #copy.world[60000] == 1048576 and copy.world[1] == copy.world.again"));
+}
+
+TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
+{
+	// Each text alone is quick: the keys are spread in the table it made, and
+	// a few thousand strings of one hash are compared quickly once.
+	const std::string texts[] = {s_collidingKeys, "keys = {" + collidingLiterals(4000) + "}"};
+	for (const std::string& text : texts)
+	{
+		SCOPED_TRACE(text.substr(0, 40));
+		std::string error;
+		try
+		{
+			const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
+				lua::LuaState::CHUNK_SOURCE_ONLY);
+			// What passes copies, and is traversed, in a fraction of a second.
+			lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+			EXPECT_LT(millisOf([&] {
+				lua->globals().setTable("copy", level.copyTo(lua));
+				EXPECT_TRUE(holds(lua, "(function() local n = 0 for k in pairs(copy.keys) do n = n + 1 end return n end)() > 0"));
+			}), 1000);
+		}
+		catch (const lua::LuaException& e)
+		{
+			error = e.getMessage().format().c_str();
+		}
+		EXPECT_NE(std::string::npos, error.find("level: too many of its keys or strings share a hash")) << error;
+	}
+}
+
+TEST(OutsideTableText, PlainDataUpToTheDownloadBoundIsAdmitted)
+{
+	const std::string text = plainLevel(4 << 20);
+	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
+		lua::LuaState::CHUNK_SOURCE_ONLY);
+	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+	lua->globals().setTable("copy", level.copyTo(lua));
+	EXPECT_TRUE(holds(lua, "copy.world.block_40000.definition == 'stone_box' and copy.world.block_40000.x == 0.25"));
+}
+
 TEST(OutsideTableText, ACancelledCheckEndsSoonAndFails)
 {
 	OutsideTableText::Limits unbounded;
@@ -562,7 +681,7 @@ TEST(OutsideTableText, ACancelledCheckEndsSoonAndFails)
 	// Cancelled before a piece was read: the text read so far (none) is a whole
 	// chunk, and still the check fails.
 	const std::string level = "world = {}";
-	EXPECT_THROW(OutsideTableText::check(level.data(), static_cast<int>(level.size()), "level",
+	EXPECT_THROW(OutsideTableText::check(level.data(), static_cast<int>(level.size()), "level", "level",
 		lua::LuaState::CHUNK_SOURCE_ONLY, unbounded), lua::LuaException);
 
 	// Cancelled while the text runs, and while it is read.
@@ -574,17 +693,21 @@ TEST(OutsideTableText, ACancelledCheckEndsSoonAndFails)
 			cancel = true;
 		});
 		std::string error;
-		try
-		{
-			OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", lua::LuaState::CHUNK_SOURCE_ONLY,
-				unbounded);
-		}
-		catch (const lua::LuaException& e)
-		{
-			error = e.getMessage().format().c_str();
-		}
+		// Either text runs for many seconds when nothing stops it.
+		const long long millis = millisOf([&] {
+			try
+			{
+				OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", "level",
+					lua::LuaState::CHUNK_SOURCE_ONLY, unbounded);
+			}
+			catch (const lua::LuaException& e)
+			{
+				error = e.getMessage().format().c_str();
+			}
+		});
 		canceller.join();
-		EXPECT_NE(std::string::npos, error.find("Level check cancelled")) << error;
+		EXPECT_NE(std::string::npos, error.find("level check cancelled")) << error;
+		EXPECT_LT(millis, 100 + 2000);
 	}
 }
 
@@ -625,3 +748,4 @@ TEST_F(LevelLoadingTest, OnlyPlainHttpIsFetched)
 		EXPECT_EQ(c.asked, pathsSince(before));
 	}
 }
+

@@ -9,7 +9,12 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,16 +33,11 @@ int failAsUnsupported(const char*, const char*)
 	return -1;
 }
 
+const KeepAside::Calls s_nothingMoves = {&failWithPermission, &failWithPermission, &failWithPermission};
+
 class PlayerFilesTest : public gametest::HostFixture
 {
 protected:
-	const KeepAsideCalls m_realCalls = keepAsideCalls;
-
-	~PlayerFilesTest() override
-	{
-		destroyHost();
-		keepAsideCalls = m_realCalls;
-	}
 
 	/** The names in the documents folder that begin with prefix. */
 	std::vector<std::string> namesStartingWith(const std::string& prefix) const
@@ -67,6 +67,19 @@ protected:
 
 const std::string s_damaged = "seventeen bytes!!";
 
+// One byte more than the host reads of a player's file.
+const off_t s_overReadBound = (64 << 20) + 1;
+
+/** A file of size bytes that takes no room on the disk. */
+bool makeSparseFile(const std::string& path, off_t size)
+{
+	const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return false;
+	const bool made = ftruncate(fd, size) == 0;
+	return close(fd) == 0 && made;
+}
+
 } // namespace
 
 TEST_F(PlayerFilesTest, TablesReachedManyTimesAreNotSavedAndTheOldFilesStay)
@@ -92,16 +105,19 @@ TEST_F(PlayerFilesTest, TablesReachedManyTimesAreNotSavedAndTheOldFilesStay)
 
 TEST_F(PlayerFilesTest, ADamagedFileIsKeptAsideWhateverNamesAreTakenAndWithoutHardLinks)
 {
+	const KeepAside::Calls noHardLinks = {&failWithPermission, KeepAside::SYSTEM_CALLS.renameNoReplace,
+		KeepAside::SYSTEM_CALLS.rename};
 	const struct
 	{
 		const char* what;
 		int taken;
-		KeepAsideCalls calls;
+		KeepAside::Calls calls;
 	} cases[] = {
-		{"all numbered names taken", 99, m_realCalls},
-		{"no hard links", 0, {&failWithPermission, m_realCalls.renameNoReplace, m_realCalls.rename}},
-		{"no hard links, some names taken", 3, {&failWithPermission, m_realCalls.renameNoReplace, m_realCalls.rename}},
-		{"no hard links nor renames that refuse to replace", 1, {&failWithPermission, &failAsUnsupported, m_realCalls.rename}},
+		{"all numbered names taken", 99, KeepAside::SYSTEM_CALLS},
+		{"no hard links", 0, noHardLinks},
+		{"no hard links, some names taken", 3, noHardLinks},
+		{"no hard links nor renames that refuse to replace", 1,
+			{&failWithPermission, &failAsUnsupported, KeepAside::SYSTEM_CALLS.rename}},
 	};
 	for (const auto& c : cases)
 	{
@@ -111,13 +127,11 @@ TEST_F(PlayerFilesTest, ADamagedFileIsKeptAsideWhateverNamesAreTakenAndWithoutHa
 		for (int i = 1; i <= c.taken; ++i)
 			folder.write("docs/settings.lua.damaged" + (i > 1 ? "-" + std::to_string(i) : std::string()), "kept before");
 		folder.write("docs/settings.lua", s_damaged);
-		keepAsideCalls = c.calls;
 
-		makeHost();
+		makeHost(KeepAside(c.calls));
 		EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
 		run("settings.volume = 0.75");
 		destroyHost();
-		keepAsideCalls = m_realCalls;
 
 		EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
 		EXPECT_EQ(1, copiesOf("settings.lua.damaged", s_damaged));
@@ -129,9 +143,7 @@ TEST_F(PlayerFilesTest, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver)
 {
 	folder.write("docs/settings.lua", s_damaged);
 	writeDocument("highscores.lua", "level1 = 7\n");
-	keepAsideCalls = {&failWithPermission, &failWithPermission, &failWithPermission};
-	makeHost();
-	keepAsideCalls = m_realCalls;
+	makeHost(KeepAside(s_nothingMoves));
 
 	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
 	const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
@@ -142,6 +154,60 @@ TEST_F(PlayerFilesTest, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver)
 	EXPECT_EQ("level1 = 8\n", readDocument("highscores.lua"));
 	destroyHost();
 	EXPECT_EQ(s_damaged, folder.read("docs/settings.lua"));
+}
+
+TEST_F(PlayerFilesTest, AFileThatIsThereButCannotBeReadIsKeptAsideNotTakenForMissing)
+{
+	const std::string settings = folder.file("docs/settings.lua");
+	const struct
+	{
+		const char* what;
+		std::function<bool()> make;
+		/** The kept file's type bits (lstat), or 0 for no file kept at all. */
+		mode_t kept;
+	} cases[] = {
+		{"no file", [] { return true; }, 0},
+		{"a folder", [&] { return folder.write("docs/settings.lua/inside", "x") != ""; }, S_IFDIR},
+		{"larger than any save", [&] { return makeSparseFile(settings, s_overReadBound); }, S_IFREG},
+		{"a link to itself", [&] { return symlink("settings.lua", settings.c_str()) == 0; }, S_IFLNK},
+		// Root opens a file of mode 000 all the same.
+		{"no permission", [&] { return geteuid() != 0 && folder.write("docs/settings.lua", "x") != "" &&
+			chmod(settings.c_str(), 0) == 0; }, S_IFREG},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		if (!c.make())
+			continue;
+		makeHost();
+		EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+		run("settings.volume = 0.75");
+		destroyHost();
+
+		EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
+		struct stat st;
+		const bool kept = lstat(folder.file("docs/settings.lua.damaged").c_str(), &st) == 0;
+		EXPECT_EQ(c.kept != 0, kept);
+		if (kept)
+			EXPECT_EQ(c.kept, st.st_mode & S_IFMT);
+		for (const std::string& name : namesStartingWith("settings.lua"))
+			std::filesystem::remove_all(folder.file("docs/" + name));
+	}
+}
+
+TEST_F(PlayerFilesTest, AFileTooLargeToReadThatCannotBeKeptAsideIsNeverSavedOver)
+{
+	const std::string settings = folder.file("docs/settings.lua");
+	ASSERT_TRUE(makeSparseFile(settings, s_overReadBound));
+	makeHost(KeepAside(s_nothingMoves));
+
+	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+	const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
+	EXPECT_NE(std::string::npos, message.find("could not be kept aside")) << message;
+	destroyHost();
+	struct stat st;
+	ASSERT_EQ(0, stat(settings.c_str(), &st));
+	EXPECT_EQ(s_overReadBound, st.st_size);
 }
 
 TEST_F(PlayerFilesTest, AFifoInASavesPlaceDoesNotMakeTheGameWait)

@@ -235,6 +235,57 @@ TEST_F(TextTest, TablesReachedManyTimesAreRefusedWhenTheirTextGrowsTooLarge)
 	}
 }
 
+TEST_F(TextTest, OnlyTheKeyExactlyGlobalsIsLeftOut)
+{
+	LuaTable t = tableOf("inner = {['_G'] = 1, ['_G\\0'] = 2, ['_G\\0x'] = 3, ['end\\0'] = 4}");
+	LuaTable copy = read(write(t));
+	state.globals().setTable("copy", copy);
+	run(state, "ok = copy.inner._G == nil and copy.inner['_G\\0'] == 2 and copy.inner['_G\\0x'] == 3 and "
+		"copy.inner['end\\0'] == 4", "check.lua");
+	EXPECT_TRUE(state.globals().getBoolean("ok"));
+}
+
+TEST_F(TextTest, WhatIsWrittenReadsBackAndWhatWouldNotReadBackIsRefused)
+{
+	// The whole text is one function to the interpreter: it reads no more than
+	// 2^18 - 1 different constants, and no constructor that needs 250 registers
+	// (list values wait in registers, fifty at a time).
+	// The writer's bound on constants, three below the interpreter's own.
+	const int most = (1 << 18) - 4;
+	struct Case
+	{
+		std::string source;
+		bool written;
+	};
+	const Case cases[] =
+	{
+		{"list = {} for i = 1, " + std::to_string(most - 1) + " do list[i] = i + 0.5 end", true},
+		{"list = {} for i = 1, 262143 do list[i] = i + 0.5 end", false},
+		{"names = {} for i = 1, " + std::to_string(most - 1) + " do names[i] = 'n' .. i end", true},
+		{"names = {} for i = 1, 131072 do names['n' .. i] = i + 0.5 end", false},
+		{"local t = {} for d = 1, 4 do local n = {} for i = 1, 49 do n[i] = i end n[50] = t t = n end list = t", true},
+		{"local t = {} for d = 1, 5 do local n = {} for i = 1, 49 do n[i] = i end n[50] = t t = n end list = t", false},
+		{"local t = {} for d = 1, 97 do t = {t, key = {1, 2}} end deep = t", true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.source.substr(0, 80));
+		LuaTable t = tableOf(c.source);
+		io::ByteArrayOutputStream out;
+		try
+		{
+			t.write(&out, 0, false);
+			EXPECT_TRUE(c.written);
+			EXPECT_TRUE(equal(t, read(textOf(out))));
+		}
+		catch (const LuaException& e)
+		{
+			EXPECT_FALSE(c.written) << messageOf(e);
+			EXPECT_EQ(0, out.size());
+		}
+	}
+}
+
 TEST_F(TextTest, ScriptObjectTableHoldsItselfAndIsRefused)
 {
 	LuaObject object(&state);

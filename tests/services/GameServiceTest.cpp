@@ -6,6 +6,7 @@
 #include <GameCenter.h>
 #include <linux/GameService.h>
 #include <linux/LocalGameService.h>
+#include <lang/Exception.h>
 #include <lua/LuaException.h>
 #include <pf/linux/PostedCalls.h>
 #include <gtest/gtest.h>
@@ -65,6 +66,18 @@ TEST_F(GameServiceTest, UnavailableServiceIsNeitherObservedNorSignedIn)
 	EXPECT_EQ("false", game.value("gameCenterSupported"));
 	EXPECT_EQ("nil", game.value("gameCenterEnabled"));
 	EXPECT_TRUE(service->requests.empty()) << service->requests.size();
+}
+
+TEST_F(GameServiceTest, AStartThatThrowsLeavesNoWrapperBehind)
+{
+	service->signInThrows = true;
+	ServiceHost game;
+	EXPECT_THROW(game.startGameCenter(), lang::Exception);
+	// A wrapper left behind would still hear the service and sign the host in.
+	service->signInThrows = false;
+	service->authenticate([](const GameServiceError*) {});
+	game.pump();
+	EXPECT_EQ("nil", game.value("gameCenterEnabled"));
 }
 
 TEST_F(GameServiceTest, SignInBuildsTheGameCenterTableAndLoadsEverything)
@@ -342,8 +355,7 @@ TEST_F(GameServiceTest, AnswersAfterTheWrapperIsGoneReachNobody)
 	ServiceHost game;
 	signIn(game);
 	game.gameCenter->postHighscore("demo.level1", 5);
-	delete game.gameCenter;
-	game.gameCenter = nullptr;
+	game.gameCenter.reset();
 	game.pump();
 	EXPECT_EQ("false", game.value("gameCenter.leaderboards['demo.level1'].posted"));
 }
@@ -357,8 +369,7 @@ TEST_F(GameServiceTest, AScreenStillQueuedWhenTheWrapperGoesIsNeverShown)
 	pf::PostedCalls::runPending();
 	ASSERT_TRUE(inOrder(game.events(), {"hideLoadingAchievements", "stopUpdate"})) << joined(game.events());
 	ASSERT_GT(pf::PostedCalls::pending(), 0);
-	delete game.gameCenter;
-	game.gameCenter = nullptr;
+	game.gameCenter.reset();
 	game.pump();
 	const auto log = game.events();
 	EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& e) { return e.rfind("alert", 0) == 0; }))

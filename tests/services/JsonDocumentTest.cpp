@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using servicestest::ScriptedGameService;
 using servicestest::ServiceHost;
@@ -32,13 +34,14 @@ class JsonDocumentTest : public ::testing::Test
 protected:
 	ServiceHost game;
 
-	/** What reading the named file throws: "corrupted", "io" or "nothing". */
+	/** What reading the named file throws: "corrupted", "io", or "missing" or "nothing" when it returns. */
 	std::string readFailure(const std::string& name)
 	{
 		try
 		{
 			nlohmann::json document;
-			JsonDocument::read(name.c_str(), &document);
+			if (!JsonDocument::read(name.c_str(), &document))
+				return "missing";
 		}
 		catch (const io::DataCorruptedException&)
 		{
@@ -111,4 +114,37 @@ TEST_F(JsonDocumentTest, AFifoInAFilesPlaceIsRefusedWithoutWaiting)
 	std::string failure;
 	EXPECT_TRUE(testsupport::returnsWithoutAWriter(fifo, [&] { failure = readFailure("gameService.json"); }));
 	EXPECT_EQ("io", failure);
+}
+
+TEST_F(JsonDocumentTest, OnlyAFileThatIsNotThereStartsAfresh)
+{
+	const std::string store = game.folder.file("docs/gameService.json");
+	ASSERT_EQ(0, symlink("gameService.json", store.c_str()));
+	game.folder.write("docs/folder.json/inside", "");
+	ASSERT_EQ(0, truncate(game.folder.write("docs/large.json", "").c_str(), JsonDocument::MAX_BYTES + 1));
+	const struct
+	{
+		const char* name;
+		const char* failure;
+	} cases[] = {
+		{"absent.json", "missing"},
+		{"gameService.json", "io"},
+		{"folder.json", "io"},
+		{"large.json", "corrupted"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(c.failure, readFailure(c.name));
+	}
+
+	// A store that cannot be read is not saved over.
+	GameService::setShared(new ScriptedGameService);
+	game.startGameCenter();
+	game.pump();
+	game.run("unlockAchievement('demo.firstBlock', '')");
+	game.pump();
+	struct stat st;
+	ASSERT_EQ(0, lstat(store.c_str(), &st));
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

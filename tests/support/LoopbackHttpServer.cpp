@@ -1,8 +1,6 @@
 #include <support/LoopbackHttpServer.h>
+#include <support/LoopbackSocket.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,25 +16,6 @@ namespace
 // No test waits longer than this for anything: a client that never comes, a
 // request that never ends, a hanging reply whose server is never stopped.
 const int s_maxWaitMillis = 30 * 1000;
-const int s_maxRequestSize = 64 * 1024;
-
-bool waitReadable(int fd, int millis)
-{
-	pollfd p = {fd, POLLIN, 0};
-	return ::poll(&p, 1, millis) > 0;
-}
-
-void sendAll(int fd, const std::string& bytes)
-{
-	size_t sent = 0;
-	while (sent < bytes.size())
-	{
-		const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-		if (n <= 0)
-			return;
-		sent += static_cast<size_t>(n);
-	}
-}
 
 const char* reason(int code)
 {
@@ -79,22 +58,13 @@ LoopbackHttpServer::Reply LoopbackHttpServer::silence()
 }
 
 LoopbackHttpServer::LoopbackHttpServer() :
-	m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+	m_listener(-1),
 	m_port(0),
 	m_stopping(false)
 {
-	sockaddr_in address = {};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t length = sizeof(address);
-	if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-		::listen(m_listener, 16) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-	{
-		if (m_listener >= 0)
-			::close(m_listener);
+	m_listener = loopbackSocket(16, &m_port);
+	if (m_listener < 0)
 		throw std::runtime_error("cannot listen on a loopback port");
-	}
-	m_port = ntohs(address.sin_port);
 	m_acceptor = std::thread([this] { accept(); });
 }
 
@@ -165,16 +135,7 @@ void LoopbackHttpServer::accept()
 
 void LoopbackHttpServer::serve(int fd)
 {
-	std::string request;
-	while (request.find("\r\n\r\n") == std::string::npos && request.size() < s_maxRequestSize &&
-		waitReadable(fd, s_maxWaitMillis))
-	{
-		char buffer[1024];
-		const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-		if (n <= 0)
-			break;
-		request.append(buffer, static_cast<size_t>(n));
-	}
+	const std::string request = readRequest(fd, s_maxWaitMillis);
 	// "GET <target> HTTP/1.1"
 	const size_t first = request.find(' ');
 	const size_t second = first == std::string::npos ? std::string::npos : request.find(' ', first + 1);

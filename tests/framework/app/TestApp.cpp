@@ -8,6 +8,10 @@
 //   throw  - throws a lang::Exception from frame 3
 //   throw-pause  - like throw, and its pause at shut-down throws too
 //   throw-posted - throws from a call posted at frame 3, outside the frame
+//   throw-hidden, throw-focus - at frame 3 hides the window, or takes the focus from it,
+//            through SDL; the pause that follows throws, as a broken "gamePaused" would
+//   throw-teardown - asks to quit at frame 3; the shut-down's release of the resource
+//            manager throws the first time, after the game has been deleted
 //   hold   - stops the frames at frame 3 as the game does for a movie, goes through
 //            activation changes and starts them again; quits at frame 5
 //   os     - at frame 3 changes orientation and resolution through the OS interface;
@@ -35,7 +39,7 @@ namespace
 class TestApp : public framework::App
 {
 public:
-	explicit TestApp(framework::OSInterface* os) : App(os), m_frames(0)
+	explicit TestApp(framework::OSInterface* os) : App(os), m_frames(0), m_pauseFailed(false)
 	{
 		const char* mode = getenv("ZO_TEST_APP_MODE");
 		m_mode = mode ? mode : "";
@@ -74,7 +78,7 @@ public:
 			pushWheel(2, SDL_MOUSEWHEEL_NORMAL);
 			pushWheel(1, SDL_MOUSEWHEEL_FLIPPED);
 		}
-		if (m_mode == "quit" && m_frames == 3)
+		if ((m_mode == "quit" || m_mode == "throw-teardown") && m_frames == 3)
 			quit(0);
 		if (m_mode == "hold" && m_frames == 3)
 		{
@@ -93,6 +97,10 @@ public:
 			quit(0);
 		if ((m_mode == "throw" || m_mode == "throw-pause") && m_frames == 3)
 			lang::throwError<lang::Exception>(lang::Format("level {0} is broken", 7));
+		if (m_mode == "throw-hidden" && m_frames == 3)
+			pushWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+		if (m_mode == "throw-focus" && m_frames == 3)
+			pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
 		if (m_mode == "throw-posted" && m_frames == 3)
 			pf::PostedCalls::post([]() { lang::throwError<lang::Exception>(lang::Format("level {0} is broken", 7)); });
 	}
@@ -126,12 +134,19 @@ public:
 		log("activate %d", active ? 1 : 0);
 		if (m_mode == "throw-pause" && !active)
 			lang::throwError<lang::Exception>(lang::Format("the pause is broken too"));
+		// Only the window's pause breaks; the one at shut-down goes through.
+		if ((m_mode == "throw-hidden" || m_mode == "throw-focus") && !active && !m_pauseFailed)
+		{
+			m_pauseFailed = true;
+			lang::throwError<lang::Exception>(lang::Format("level {0} is broken", 7));
+		}
 	}
 
 private:
 	std::string m_mode;
 	FILE* m_log;
 	int m_frames;
+	bool m_pauseFailed;
 
 	template <class... Args>
 	void log(const char* format, Args... args)
@@ -171,6 +186,16 @@ private:
 		SDL_PushEvent(&event);
 	}
 
+	static void pushWindowEvent(Uint8 what)
+	{
+		SDL_Event event;
+		SDL_zero(event);
+		event.type = SDL_WINDOWEVENT;
+		event.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+		event.window.event = what;
+		SDL_PushEvent(&event);
+	}
+
 	static void pushWheel(int y, Uint32 direction)
 	{
 		SDL_Event event;
@@ -185,6 +210,22 @@ private:
 };
 
 } // namespace
+
+// The program is linked with --wrap for hgr::Globals::cleanup: calls from the framework
+// come here, and the real one is __real_.
+extern "C" void __real__ZN3hgr7Globals7cleanupEv();
+
+extern "C" void __wrap__ZN3hgr7Globals7cleanupEv()
+{
+	static bool s_failed = false;
+	const char* mode = getenv("ZO_TEST_APP_MODE");
+	if (mode && std::string(mode) == "throw-teardown" && !s_failed)
+	{
+		s_failed = true;
+		lang::throwError<lang::Exception>(lang::Format("the resources would not go"));
+	}
+	__real__ZN3hgr7Globals7cleanupEv();
+}
 
 namespace framework
 {

@@ -3,6 +3,7 @@
 
 #include <GameKeys.h>
 #include <GameLua.h>
+#include <KeepAside.h>
 #include <encrypt.h>
 
 #include <framework/App.h>
@@ -141,7 +142,7 @@ protected:
 
 	~HostFixture() override { destroyHost(); }
 
-	void makeHost()
+	void makeHost(const KeepAside& keepAside = KeepAside())
 	{
 		if (!app)
 		{
@@ -149,7 +150,7 @@ protected:
 			app->setDataPath("data_iphone");
 			resources = new game::LuaResources(lua, &context);
 		}
-		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys);
+		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys, keepAside);
 		run("function calculatePlaytime() end");
 	}
 

@@ -1,4 +1,6 @@
 #include "ScriptedGameService.h"
+#include <lang/Exception.h>
+#include <lang/Format.h>
 #include <cstdio>
 
 namespace servicestest
@@ -7,6 +9,8 @@ namespace servicestest
 void ScriptedGameService::authenticate(const ErrorHandler& handler)
 {
 	requests.push_back("authenticate");
+	if (signInThrows)
+		lang::throwError<lang::Exception>(lang::Format("The service is gone."));
 	if (failCode == 0)
 	{
 		LocalGameService::authenticate(handler);

@@ -22,6 +22,8 @@ public:
 	/** When not 0, every sign-in fails with this code and description. */
 	int failCode = 0;
 	std::string failDescription = "The service is out of reach.";
+	/** When set, a sign-in request throws instead of being answered. */
+	bool signInThrows = false;
 	std::vector<std::string> requests;
 
 	lang::String systemVersion() const override { return version.c_str(); }

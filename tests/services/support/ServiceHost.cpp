@@ -8,7 +8,6 @@
 #include <io/AppDataOutputStream.h>
 #include <linux/AdMediationClient.h>
 #include <linux/GameService.h>
-#include <linux/GameServiceAlert.h>
 #include <pf/AlertBoxImpl.h>
 #include <pf/linux/PostedCalls.h>
 #include <sys/stat.h>
@@ -103,7 +102,6 @@ ServiceHost::ServiceHost(const std::string& extraScript, gr::Context::Orientatio
 	io::AppDataInputStream::setRootPath(docs().c_str());
 	io::AppDataOutputStream::setRootPath(docs().c_str());
 	pf::AlertBoxImpl::setResponder(&responder);
-	GameServiceAlert::setResponder(&responder);
 
 	GameKeys keys;
 	keys.contentKey = bytes(7);
@@ -124,8 +122,8 @@ ServiceHost::~ServiceHost()
 {
 	// The application's order: the host goes first, then the service wrappers.
 	host = nullptr;
-	delete gameCenter;
-	delete admob;
+	gameCenter.reset();
+	admob.reset();
 	try
 	{
 		pump();
@@ -134,7 +132,6 @@ ServiceHost::~ServiceHost()
 	{
 	}
 	pf::AlertBoxImpl::setResponder(nullptr);
-	GameServiceAlert::setResponder(nullptr);
 	GameService::setShared(nullptr);
 	AdMediationClient::setShared(nullptr);
 	io::AppDataInputStream::setRootPath("");
@@ -148,8 +145,8 @@ void ServiceHost::startGameCenter()
 
 void ServiceHost::startAdmob()
 {
-	admob = new Admob(&app, host, &context);
-	host->prepareAdMob(admob);
+	admob.reset(new Admob(&app, host, &context));
+	host->prepareAdMob(admob.get());
 }
 
 void ServiceHost::pump()

@@ -9,6 +9,7 @@
 #include <lua/LuaState.h>
 #include <pf/linux/AlertResponder.h>
 #include <support/TempFolder.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,8 @@ public:
 	ServiceApp app;
 	RecordingResponder responder;
 	lang::Ptr<GameLua> host;
-	GameCenter* gameCenter = nullptr;
-	Admob* admob = nullptr;
+	std::unique_ptr<GameCenter> gameCenter;
+	std::unique_ptr<Admob> admob;
 
 	/** The documents folder, ending in '/': a folder of its own unless one was given. */
 	std::string docs() const { return m_docs; }

@@ -21,7 +21,12 @@ public:
 	/** The current root folder. */
 	static const lang::String& getRootPath();
 
-	/** Throws io::IOException "Failed to open {0}" ({0} the full path) when it cannot. */
+	/**
+	 * Throws "Failed to open {0}" ({0} the full path) when it cannot: as
+	 * io::FileNotFoundException when no file of that name exists, else (a name
+	 * outside the folder, no permission, anything but a regular file) as
+	 * io::IOException. Only the first means the player has no such file yet.
+	 */
 	explicit AppDataInputStream(const lang::String& name);
 	~AppDataInputStream() override;
 

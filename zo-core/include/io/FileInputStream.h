@@ -23,7 +23,10 @@ public:
 	 */
 	static FileBundle* sm_fileBundle;
 
-	/** Opens the file or bundle member; throws io::IOException when it cannot. */
+	/**
+	 * Opens the file or bundle member; throws io::FileNotFoundException when
+	 * the file does not exist, and io::IOException for any other failure.
+	 */
 	explicit FileInputStream(const lang::String& name);
 	~FileInputStream() override;
 

@@ -6,7 +6,10 @@
 namespace io
 {
 
-/** A file that cannot be opened or created. */
+/**
+ * A file that cannot be opened or created. The input streams throw it only
+ * for a file that does not exist, never for one that exists but cannot be read.
+ */
 class FileNotFoundException : public IOException
 {
 public:

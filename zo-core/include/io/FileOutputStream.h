@@ -39,6 +39,13 @@ public:
 
 	lang::String toString() const override;
 
+protected:
+	/** A stream that writes nothing until open() succeeds. */
+	FileOutputStream();
+
+	/** Begins the new contents of the named file; false when that failed. */
+	bool open(const lang::String& name);
+
 private:
 	FileReplacer	m_file;
 	lang::String	m_name;

@@ -32,7 +32,7 @@ public:
 	/** Stops the pump thread and waits until it has ended; nothing when stopped. */
 	void stop();
 
-	bool isRunning() const { return m_thread.ptr() != nullptr; }
+	bool isRunning() const { return m_running; }
 
 	/** Adds a buffer to the list filled at every wake-up. */
 	void addBuffer(AudioBuffer* buffer);
@@ -43,7 +43,7 @@ public:
 private:
 	/** Held through each start() and stop(), so one ends before the next begins. */
 	lang::Mutex							m_runLock;
-	/** The pump thread runs while this is set; read without a lock on every turn. */
+	/** The pump thread runs while this is set; read without a lock on every turn and by isRunning. */
 	std::atomic<bool>					m_running;
 	lang::Mutex							m_listLock;
 	lang::Ptr<lang::Thread>				m_thread;

@@ -80,6 +80,9 @@ private:
 	int64_t m_oldtime;
 	bool m_insideUpdate;
 
+	/** The frame's work; exceptions pass on to update, which reports them. */
+	FrameResult runFrame();
+
 	FrameDriver(const FrameDriver&) = delete;
 	FrameDriver& operator=(const FrameDriver&) = delete;
 };

@@ -32,6 +32,14 @@ public:
 	static const AlertButton* buttons(int type, int* count);
 
 	/**
+	 * Puts a question with buttons of the caller's own to the process's responder
+	 * (the platform's message box unless one was set) and waits for the answer.
+	 * @return The index of the chosen button; 0 when no dialog could be shown or
+	 *         the answer names no button.
+	 */
+	static int choose(const lang::String& title, const lang::String& message, const AlertButton* buttons, int count);
+
+	/**
 	 * Replaces the platform's message box for every alert of the process (a
 	 * scripted user, for instance); null restores the message box.
 	 */

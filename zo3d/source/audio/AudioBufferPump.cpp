@@ -2,6 +2,7 @@
 #include <audio/AudioBuffer.h>
 #include <lang/Functor.h>
 #include <lang/Thread.h>
+#include <mutex>
 
 namespace audio
 {
@@ -18,22 +19,19 @@ AudioBufferPump::~AudioBufferPump()
 
 void AudioBufferPump::start()
 {
-	m_runLock.lock();
-	if (!m_thread)
+	std::lock_guard<lang::Mutex> lock(m_runLock);
+	if (m_thread)
+		return;
+	m_running = true;
+	try
 	{
-		m_running = true;
-		try
-		{
-			m_thread = new lang::Thread(lang::Functor(this, &AudioBufferPump::pumpThreadFunc), true);
-		}
-		catch (...)
-		{
-			m_running = false;
-			m_runLock.unlock();
-			throw;
-		}
+		m_thread = new lang::Thread(lang::Functor(this, &AudioBufferPump::pumpThreadFunc), true);
 	}
-	m_runLock.unlock();
+	catch (...)
+	{
+		m_running = false;
+		throw;
+	}
 }
 
 void AudioBufferPump::stop()
@@ -41,34 +39,23 @@ void AudioBufferPump::stop()
 	// The run lock is taken and released by this call's own thread, so whichever thread
 	// drops the last reference may stop the pump. Dropping the thread object joins the
 	// pump thread, which never takes the run lock and so cannot hold that join up.
-	m_runLock.lock();
+	std::lock_guard<lang::Mutex> lock(m_runLock);
 	m_running = false;
 	m_thread = nullptr;
-	m_runLock.unlock();
 }
 
 void AudioBufferPump::addBuffer(AudioBuffer* buffer)
 {
-	m_listLock.lock();
-	try
-	{
-		m_buffers.add(buffer);
-	}
-	catch (...)
-	{
-		m_listLock.unlock();
-		throw;
-	}
-	m_listLock.unlock();
+	std::lock_guard<lang::Mutex> lock(m_listLock);
+	m_buffers.add(buffer);
 }
 
 void AudioBufferPump::removeBuffer(AudioBuffer* buffer)
 {
-	m_listLock.lock();
+	std::lock_guard<lang::Mutex> lock(m_listLock);
 	for (int i = m_buffers.size() - 1; i >= 0; --i)
 		if (m_buffers[i].ptr() == buffer)
 			m_buffers.remove(i);
-	m_listLock.unlock();
 }
 
 void AudioBufferPump::pumpThreadFunc()
@@ -78,18 +65,9 @@ void AudioBufferPump::pumpThreadFunc()
 		if (!m_running)
 			return;
 		lang::Thread::sleep(10);
-		m_listLock.lock();
-		try
-		{
-			for (int i = 0; i < m_buffers.size(); ++i)
-				m_buffers[i]->fillBuffer();
-		}
-		catch (...)
-		{
-			m_listLock.unlock();
-			throw;
-		}
-		m_listLock.unlock();
+		std::lock_guard<lang::Mutex> lock(m_listLock);
+		for (int i = 0; i < m_buffers.size(); ++i)
+			m_buffers[i]->fillBuffer();
 	}
 }
 

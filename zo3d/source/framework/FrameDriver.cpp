@@ -1,15 +1,13 @@
 #include <framework/FrameDriver.h>
 #include <framework/App.h>
+#include <framework/GameCall.h>
 #include <framework/linux/GLViewController.h>
 #include <gr/Context.h>
-#include <lang/Debug.h>
-#include <lang/Exception.h>
 #include <lang/Functor.h>
 #include <lang/Object.h>
 #include <lang/Thread.h>
 #include <condition_variable>
 #include <mutex>
-#include <stdio.h>
 
 namespace framework
 {
@@ -146,49 +144,29 @@ FrameDriver::FrameResult FrameDriver::update()
 	if (m_insideUpdate || !m_mainLoop || !m_context)
 		return FRAME_SKIPPED;
 	m_insideUpdate = true;
-	try
-	{
-		const int64_t now = m_clock();
-		float dt = static_cast<float>(now - m_oldtime) * 0.000001f;
-		m_oldtime = now;
-		if (!m_context->ready())
-		{
-			m_insideUpdate = false;
-			return FRAME_SKIPPED;
-		}
-		if (dt > 0.1f)
-			dt = 0.1f;
-		if (dt < 0.f)
-			dt = 0.f;
-		m_context->setTime(m_context->time() + dt);
-		App* app = App::get();
-		if (app)
-		{
-			app->update(dt, m_context, 3);
-			if (app->quitRequested())
-			{
-				m_insideUpdate = false;
-				return FRAME_QUIT;
-			}
-		}
-	}
-	catch (lang::Exception& e)
-	{
-		const lang::String message = e.getMessage().format();
-		lang::Debug::printf("Exception from game: %s\n", message.c_str());
-		fprintf(stderr, "Exception from game: %s\n", message.c_str());
-		m_insideUpdate = false;
-		return FRAME_FAILED;
-	}
-	catch (...)
-	{
-		lang::Debug::printf("Unknown exception from game!\n");
-		fprintf(stderr, "Unknown exception from game!\n");
-		m_insideUpdate = false;
-		return FRAME_FAILED;
-	}
+	FrameResult result = FRAME_FAILED;
+	callGame([this, &result]() { result = runFrame(); });
 	m_insideUpdate = false;
-	return FRAME_RAN;
+	return result;
+}
+
+FrameDriver::FrameResult FrameDriver::runFrame()
+{
+	const int64_t now = m_clock();
+	float dt = static_cast<float>(now - m_oldtime) * 0.000001f;
+	m_oldtime = now;
+	if (!m_context->ready())
+		return FRAME_SKIPPED;
+	if (dt > 0.1f)
+		dt = 0.1f;
+	if (dt < 0.f)
+		dt = 0.f;
+	m_context->setTime(m_context->time() + dt);
+	App* app = App::get();
+	if (!app)
+		return FRAME_RAN;
+	app->update(dt, m_context, 3);
+	return app->quitRequested() ? FRAME_QUIT : FRAME_RAN;
 }
 
 } // framework

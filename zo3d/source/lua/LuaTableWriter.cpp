@@ -36,7 +36,7 @@ bool isLuaName(const char* text, size_t length)
 	}
 	for (const char* const* word = RESERVED_WORDS; *word; ++word)
 	{
-		if (strcmp(*word, text) == 0)
+		if (strlen(*word) == length && memcmp(*word, text, length) == 0)
 			return false;
 	}
 	return true;
@@ -49,9 +49,14 @@ bool isLuaName(lua_State* lua, int index)
 	return isLuaName(text, length);
 }
 
+// Only the key exactly "_G": a key with more bytes after a zero byte is data.
 bool isGlobalsKey(lua_State* lua, int keyIndex)
 {
-	return lua_type(lua, keyIndex) == LUA_TSTRING && strcmp(lua_tostring(lua, keyIndex), "_G") == 0;
+	if (lua_type(lua, keyIndex) != LUA_TSTRING)
+		return false;
+	size_t length = 0;
+	const char* key = lua_tolstring(lua, keyIndex, &length);
+	return length == 2 && memcmp(key, "_G", 2) == 0;
 }
 
 bool isInteger(double v, double* whole)
@@ -63,6 +68,13 @@ bool isInteger(double v, double* whole)
 {
 	throwError(LuaException(Format("Cannot write tables nested deeper than {0} levels as Lua text",
 		static_cast<int>(LuaTableWriter::MAX_DEPTH))));
+}
+
+// Numbers as the parser keeps its constants: by value, where 0 and -0 are one
+// key, and "0/0" is the constant 0 divided by itself.
+double constantOf(double value)
+{
+	return value == 0 || std::isnan(value) ? 0.0 : value;
 }
 
 [[noreturn]] void refuseLength()
@@ -104,11 +116,19 @@ void LuaTableWriter::check(int index, bool statements)
 	if (lua_type(m_lua, index) != LUA_TTABLE)
 		return;
 	m_path.clear();
-	m_heights.clear();
-	checkTable(index, statements);
+	m_checked.clear();
+	m_strings.clear();
+	m_numbers.clear();
+	const Checked checked = checkTable(index, statements);
+	if (checked.registers > MAX_REGISTERS)
+		throwError(LuaException(Format("Cannot write tables listed this deep as Lua text: reading them back needs "
+			"more than {0} registers", static_cast<int>(MAX_REGISTERS))));
+	if (m_strings.size() + m_numbers.size() > static_cast<size_t>(MAX_CONSTANTS))
+		throwError(LuaException(Format("Cannot write more than {0} different strings and numbers as Lua text",
+			static_cast<int>(MAX_CONSTANTS))));
 }
 
-int LuaTableWriter::checkTable(int index, bool statements)
+LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 {
 	const void* self = lua_topointer(m_lua, index);
 	for (int i = 0; i < m_path.size(); ++i)
@@ -122,7 +142,11 @@ int LuaTableWriter::checkTable(int index, bool statements)
 		throwError(LuaException(Format("Out of interpreter stack while writing Lua text")));
 	m_path.add(self);
 
-	int height = 1;
+	// Registers while the text is read back: statements hold their value alone;
+	// a constructor holds itself, the list values not yet stored (stored fifty
+	// at a time) and, for a keyed entry, its key.
+	const int listed = statements ? 0 : sequenceLength(index);
+	Checked result = {1, statements ? 0 : 1};
 	LuaStackRestore guard(m_lua);
 	lua_pushnil(m_lua);
 	while (lua_next(m_lua, index))
@@ -151,31 +175,62 @@ int LuaTableWriter::checkTable(int index, bool statements)
 			throwError(LuaException(Format("Cannot write key {0} as a statement: it is not a Lua name", text)));
 		}
 		const bool written = keyType == LUA_TSTRING || keyType == LUA_TNUMBER || keyType == LUA_TBOOLEAN;
-		if (written && lua_type(m_lua, -1) == LUA_TTABLE)
+		if (!written)
+		{
+			lua_pop(m_lua, 1);
+			continue;
+		}
+		double whole = 0;
+		const bool inList = keyType == LUA_TNUMBER && isInteger(lua_tonumber(m_lua, -2), &whole) && whole >= 1 &&
+			whole <= listed;
+		if (keyType == LUA_TSTRING)
+			m_strings.insert(lua_tostring(m_lua, -2));
+		else if (keyType == LUA_TNUMBER && !inList)
+			m_numbers.insert(constantOf(lua_tonumber(m_lua, -2)));
+		int value = 1;
+		switch (lua_type(m_lua, -1))
+		{
+		case LUA_TSTRING:
+			m_strings.insert(lua_tostring(m_lua, -1));
+			break;
+		case LUA_TNUMBER:
+			m_numbers.insert(constantOf(lua_tonumber(m_lua, -1)));
+			break;
+		case LUA_TTABLE:
 		{
 			// A table checked completely holds no table of the current path (that
 			// would have been a cycle then), so only its height matters here.
-			const auto checked = m_heights.find(lua_topointer(m_lua, -1));
-			int below;
-			if (checked == m_heights.end())
+			const auto known = m_checked.find(lua_topointer(m_lua, -1));
+			Checked below;
+			if (known == m_checked.end())
 			{
 				below = checkTable(lua_gettop(m_lua), false);
 			}
 			else
 			{
-				below = checked->second;
-				if (m_path.size() + below > MAX_DEPTH)
+				below = known->second;
+				if (m_path.size() + below.height > MAX_DEPTH)
 					refuseDepth();
 			}
-			if (below + 1 > height)
-				height = below + 1;
+			if (below.height + 1 > result.height)
+				result.height = below.height + 1;
+			value = below.registers;
+			break;
 		}
+		default:
+			break;
+		}
+		int registers = value;
+		if (!statements)
+			registers += inList ? (static_cast<int>(whole) - 1) % 50 + 1 : listed % 50 + 2;
+		if (registers > result.registers)
+			result.registers = registers;
 		lua_pop(m_lua, 1);
 	}
 	m_path.resize(m_path.size() - 1, nullptr);
 	if (!statements)
-		m_heights[self] = height;
-	return height;
+		m_checked[self] = result;
+	return result;
 }
 
 void LuaTableWriter::measure(int index, int indent, bool entriesOnly, bool comma)

@@ -3,6 +3,7 @@
 
 #include <lang/Array.h>
 #include <unordered_map>
+#include <unordered_set>
 
 struct lua_State;
 
@@ -25,7 +26,10 @@ namespace lua
  * out the writer therefore walks the value once, in time linear in its
  * distinct tables, and refuses what cannot be written: a table that contains
  * itself, nesting too deep, a key that is no Lua name where statements are
- * written, and text longer than MAX_BYTES.
+ * written, and text longer than MAX_BYTES. It also refuses text that the
+ * interpreter would not read back, all of it being one function: more than
+ * MAX_CONSTANTS different strings and numbers, or constructors that need more
+ * than MAX_REGISTERS registers.
  */
 class LuaTableWriter
 {
@@ -35,6 +39,12 @@ public:
 
 	/** Most bytes one write produces: the largest level text the game reads back. */
 	enum { MAX_BYTES = 4 << 20 };
+
+	/**
+	 * Lua 5.1's limits on one function: its constants (MAXARG_Bx, less three that
+	 * true, false and nil may take early on) and its registers (below MAXSTACK).
+	 */
+	enum { MAX_CONSTANTS = (1 << 18) - 4, MAX_REGISTERS = 249 };
 
 	LuaTableWriter(lua_State* lua, io::OutputStream* out);
 
@@ -56,18 +66,27 @@ private:
 		long long perIndent;
 	};
 
+	/** A table checked completely: the levels of tables it holds (itself included), and the registers its text needs. */
+	struct Checked
+	{
+		int height;
+		int registers;
+	};
+
 	lua_State*								m_lua;
 	io::OutputStream*						m_out;
 	lang::Array<const void*>				m_path;
-	/** Tables checked completely, with the levels of tables they hold (themselves included). */
-	std::unordered_map<const void*, int>	m_heights;
+	std::unordered_map<const void*, Checked>	m_checked;
+	/** The different strings (interned, so one pointer each) and numbers of the text. */
+	std::unordered_set<const void*>			m_strings;
+	std::unordered_set<double>				m_numbers;
 	std::unordered_map<const void*, Size>	m_sizes;
 	/** While measuring, nothing goes to the stream; bytes are only counted. */
 	bool									m_measuring;
 	long long								m_count;
 
 	void check(int index, bool statements);
-	int checkTable(int index, bool statements);
+	Checked checkTable(int index, bool statements);
 	void measure(int index, int indent, bool entries, bool comma);
 	void entries(int index, int indent, bool comma);
 	void value(int index, int indent);

@@ -3,6 +3,7 @@
 #include <io/IOException.h>
 #include <io/RegularFile.h>
 #include <lang/Format.h>
+#include <errno.h>
 #include <limits.h>
 #include <sys/stat.h>
 
@@ -21,26 +22,17 @@ const lang::String& AppDataInputStream::getRootPath()
 	return m_rootPath;
 }
 
-// Long paths are cut to their tail, which names the file best.
-static lang::String shortenedPath(const lang::String& path)
-{
-	if (path.length() <= 128)
-		return path;
-	return lang::String("... ") + path.substring(path.length()-124);
-}
-
 AppDataInputStream::AppDataInputStream(const lang::String& name) :
 	m_fh(0)
 {
 	lang::String path;
 	const bool inside = DocumentsFolder::resolve(m_rootPath, name, &path);
 	m_name = path;
-	if (inside)
-	{
-		m_fh = openRegularFile(path.c_str());
-	}
+	if (!inside)
+		throwOpenFailure(path, EACCES);
+	m_fh = openRegularFile(path.c_str());
 	if (!m_fh)
-		lang::throwError<IOException>(lang::Format("Failed to open {0}", shortenedPath(path)));
+		throwOpenFailure(path, errno);
 }
 
 AppDataInputStream::~AppDataInputStream()

@@ -4,6 +4,7 @@
 #include <io/RegularFile.h>
 #include <io/DataCorruptedException.h>
 #include <lang/Format.h>
+#include <errno.h>
 #include <limits.h>
 #include <sys/stat.h>
 
@@ -11,14 +12,6 @@ namespace io
 {
 
 FileBundle* FileInputStream::sm_fileBundle = 0;
-
-// Long names are cut to their tail, which names the file best.
-static lang::String shortenedName(const lang::String& name)
-{
-	if (name.length() <= 128)
-		return name;
-	return lang::String("... ") + name.substring(name.length()-124);
-}
 
 FileInputStream::FileInputStream(const lang::String& name) :
 	m_fh(0),
@@ -37,14 +30,16 @@ FileInputStream::FileInputStream(const lang::String& name) :
 	}
 
 	m_fh = openRegularFile(path.c_str());
+	if (!m_fh)
+		throwOpenFailure(name, errno);
 	struct stat st;
-	if (m_fh && fstat(fileno(m_fh), &st) != 0)
+	if (fstat(fileno(m_fh), &st) != 0)
 	{
+		const int error = errno;
 		fclose(m_fh);
 		m_fh = 0;
+		throwOpenFailure(name, error);
 	}
-	if (!m_fh)
-		lang::throwError<IOException>(lang::Format("Failed to open {0}", shortenedName(name)));
 
 	// A member must lie inside its container, or reads would hand out
 	// bytes of whatever follows.

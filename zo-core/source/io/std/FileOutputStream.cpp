@@ -7,12 +7,23 @@ namespace io
 {
 
 FileOutputStream::FileOutputStream(const lang::String& name) :
-	m_name(name),
+	FileOutputStream()
+{
+	if (!open(name))
+		throw FileNotFoundException(lang::Format("Failed to open {0} for writing", name));
+}
+
+FileOutputStream::FileOutputStream() :
 	m_exceptionsAtOpen(std::uncaught_exceptions()),
 	m_failed(false)
 {
-	if (!m_file.open(name))
-		throw FileNotFoundException(lang::Format("Failed to open {0} for writing", name));
+}
+
+bool FileOutputStream::open(const lang::String& name)
+{
+	m_name = name;
+	m_exceptionsAtOpen = std::uncaught_exceptions();
+	return m_file.open(name);
 }
 
 FileOutputStream::~FileOutputStream()

@@ -1,4 +1,6 @@
 #include <io/RegularFile.h>
+#include <io/FileNotFoundException.h>
+#include <lang/Format.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +32,16 @@ FILE* openRegularFile(const char* path, int extraFlags)
 	if (!file)
 		close(fd);
 	return file;
+}
+
+void throwOpenFailure(const lang::String& name, int error)
+{
+	// Long names are cut to their tail, which names the file best.
+	const lang::String shown = name.length() <= 128 ? name : lang::String("... ") + name.substring(name.length() - 124);
+	const lang::Format message("Failed to open {0}", shown);
+	if (error == ENOENT)
+		lang::throwError<FileNotFoundException>(message);
+	lang::throwError<IOException>(message);
 }
 
 } // io

@@ -9,6 +9,7 @@
 #include <lang/Ptr.h>
 #include <lang/String.h>
 #include <cstdint>
+#include <memory>
 
 union SDL_Event;
 
@@ -93,8 +94,8 @@ public:
 	void didReceiveLocalNotification(const pf::LocalNotification* notification);
 	void accelerometerDidAccelerate(double x, double y, double z);
 
-	GLViewController* getViewController() { return m_viewController; }
-	GLView* getView() { return m_contentView; }
+	GLViewController* getViewController() { return m_viewController.get(); }
+	GLView* getView() { return m_contentView.get(); }
 	gr::Context* getContext() { return m_context; }
 	bool allowUpdate() const { return m_allowUpdate; }
 	const LaunchOptions& launchOptions() const { return m_options; }
@@ -112,17 +113,16 @@ private:
 
 	LaunchOptions m_options;
 	DeviceProfile m_profile;
-	GLView* m_contentView;
-	GLViewController* m_viewController;
+	std::unique_ptr<GLView> m_contentView;
+	std::unique_ptr<GLViewController> m_viewController;
 	lang::Ptr<gr::Context> m_context;
 	FrameDriver m_driver;
 	App* m_app;
-	LinuxOSInterface* m_os;
+	std::unique_ptr<LinuxOSInterface> m_os;
 	App::Configuration m_config;
 	bool m_allowUpdate;
 	bool m_active;
 	bool m_mouseDown;
-	bool m_tornDown;
 	bool m_screenshotFailed;
 	bool m_sdlStarted;
 	uint32_t m_frameEvent;
@@ -133,9 +133,8 @@ private:
 	static void requestFrame(void* self);
 	void handleEvent(const SDL_Event& event);
 	void openAccelerometer();
+	/** Safe to call again, also after a step of an earlier call threw. */
 	void tearDown();
-	/** Writes the exception being handled to standard error; call from a handler only. */
-	static void reportGameFailure();
 
 	AppController(const AppController&) = delete;
 	AppController& operator=(const AppController&) = delete;

@@ -1,4 +1,5 @@
 #include <framework/linux/AppController.h>
+#include <framework/GameCall.h>
 #include <framework/linux/GLView.h>
 #include <framework/linux/GLViewController.h>
 #include <framework/linux/KeyMap.h>
@@ -171,15 +172,11 @@ static lang::String programFolder()
 AppController::AppController(const LaunchOptions& options) :
 	m_options(options),
 	m_profile(CommandLine::deviceProfile(options.device)),
-	m_contentView(nullptr),
-	m_viewController(nullptr),
 	m_driver(&AppController::requestFrame, this, &lang::System::currentTimeMicros),
 	m_app(nullptr),
-	m_os(nullptr),
 	m_allowUpdate(false),
 	m_active(false),
 	m_mouseDown(false),
-	m_tornDown(false),
 	m_screenshotFailed(false),
 	m_sdlStarted(false),
 	m_frameEvent(0),
@@ -242,7 +239,7 @@ void AppController::applicationDidFinishLaunching()
 	const int screenHeight = m_profile.pointsHeight;
 
 	lang::String dataPath = m_options.dataPath.length() ? m_options.dataPath : programFolder() + "/data";
-	m_os = new LinuxOSInterface(this, dataPath);
+	m_os.reset(new LinuxOSInterface(this, dataPath));
 
 	lang::String docs = m_options.docsPath;
 	if (docs.length() == 0)
@@ -262,9 +259,9 @@ void AppController::applicationDidFinishLaunching()
 	configure(m_config, *m_os);
 
 	// The window is the phone turned on its side.
-	m_contentView = new GLView(m_options.program, screenWidth, screenHeight, screenHeight * m_profile.scale,
-		screenWidth * m_profile.scale, m_config.bits, m_config.depthbuffer);
-	m_viewController = new GLViewController;
+	m_contentView.reset(new GLView(m_options.program, screenWidth, screenHeight, screenHeight * m_profile.scale,
+		screenWidth * m_profile.scale, m_config.bits, m_config.depthbuffer));
+	m_viewController.reset(new GLViewController);
 	m_viewController->setContentScaleFactor(m_contentView->contentScaleFactor());
 	m_contentView->layoutSubviews();
 
@@ -273,11 +270,11 @@ void AppController::applicationDidFinishLaunching()
 	m_viewController->setZo3dContext(m_context);
 	m_contentView->setZo3dContext(m_context);
 	m_driver.setContext(m_context);
-	m_driver.setViewController(m_viewController);
+	m_driver.setViewController(m_viewController.get());
 	m_context->setNativeSize(screenWidth * m_profile.scale, screenHeight * m_profile.scale);
 
 	hgr::DefaultResourceManager::set(new hgr::DefaultResourceManager(m_context));
-	m_app = init(m_os, m_context);
+	m_app = init(m_os.get(), m_context);
 }
 
 void AppController::applicationDidBecomeActive()
@@ -359,29 +356,27 @@ void AppController::stopUpdate()
 
 void AppController::tearDown()
 {
-	if (m_tornDown)
-		return;
-	m_tornDown = true;
+	// Every step forgets what it releases before it releases it, and a step with nothing
+	// left to release does nothing: a second call after a step threw goes on with the
+	// steps that follow, and a call after a whole run changes nothing.
 	m_driver.abandon();
 	pf::PostedCalls::setWakeHook(nullptr);
 	// The game's destructor saves the player's settings, so it must run, and before the
 	// resource manager and the context it may still use go away.
+	m_app = nullptr;
 	if (App::initialized())
 		App::deleteApp();
-	m_app = nullptr;
 	hgr::Globals::cleanup();
 	m_driver.setContext(nullptr);
 	m_context = nullptr;
-	delete m_os;
-	m_os = nullptr;
-	delete m_viewController;
-	m_viewController = nullptr;
-	delete m_contentView;
-	m_contentView = nullptr;
+	m_os.reset();
+	m_viewController.reset();
+	m_contentView.reset();
 	if (m_sensor)
 	{
-		SDL_SensorClose(static_cast<SDL_Sensor*>(m_sensor));
+		SDL_Sensor* sensor = static_cast<SDL_Sensor*>(m_sensor);
 		m_sensor = nullptr;
+		SDL_SensorClose(sensor);
 	}
 }
 
@@ -397,6 +392,10 @@ int AppController::run()
 		SDL_Event event;
 		if (!SDL_WaitEvent(&event))
 			lang::throwError<lang::Exception>(lang::Format("Waiting for events failed: {0}", SDL_GetError()));
+		// A failure of the game, whichever way it came, has been reported. The program
+		// still ends the way a quit does: an exit with the audio thread inside the sound
+		// library aborts there, and the player's settings are worth keeping.
+		bool failed = false;
 		if (event.type == m_frameEvent)
 		{
 			switch (m_driver.frameRequested())
@@ -411,11 +410,7 @@ int AppController::run()
 				running = false;
 				break;
 			case FrameDriver::FRAME_FAILED:
-				// The error has been reported. The program still ends the way a quit
-				// does: an exit with the audio thread inside the sound library aborts
-				// there, and the player's settings are worth keeping.
-				status = EXIT_FAILURE;
-				running = false;
+				failed = true;
 				break;
 			case FrameDriver::FRAME_SKIPPED:
 				break;
@@ -427,50 +422,27 @@ int AppController::run()
 		}
 		else
 		{
-			handleEvent(event);
+			// Window events run the game's scripts too ("gamePaused" when it is hidden).
+			failed = !callGame([this, &event]() { handleEvent(event); });
 		}
 		// Calls that the platform services posted (a movie that ended, a page that
 		// loaded) reach the game here, between events, like a frame.
-		try
+		if (!failed)
+			failed = !callGame(&pf::PostedCalls::runPending);
+		if (failed)
 		{
-			pf::PostedCalls::runPending();
-		}
-		catch (...)
-		{
-			reportGameFailure();
 			status = EXIT_FAILURE;
 			running = false;
 		}
 	}
 
-	try
+	// The game's pause may fail as its frame did; the shut-down goes on.
+	if (!callGame([this]() { applicationWillTerminate(); }))
 	{
-		applicationWillTerminate();
-	}
-	catch (...)
-	{
-		// The game's pause may fail as its frame did; the shut-down goes on.
-		reportGameFailure();
 		tearDown();
 		status = EXIT_FAILURE;
 	}
 	return m_screenshotFailed ? EXIT_FAILURE : status;
-}
-
-void AppController::reportGameFailure()
-{
-	try
-	{
-		throw;
-	}
-	catch (lang::Exception& e)
-	{
-		fprintf(stderr, "Exception from game: %s\n", e.getMessage().format().c_str());
-	}
-	catch (...)
-	{
-		fprintf(stderr, "Unknown exception from game!\n");
-	}
 }
 
 void AppController::handleEvent(const SDL_Event& event)

@@ -49,25 +49,29 @@ void AlertBoxImpl::setResponder(AlertResponder* responder)
 	s_responder = responder;
 }
 
+int AlertBoxImpl::choose(const lang::String& title, const lang::String& message, const AlertButton* buttons,
+	int count)
+{
+	int index = -1;
+	if (s_responder)
+	{
+		index = s_responder->choose(title, message, buttons, count);
+	}
+	else
+	{
+		SdlAlertResponder sdl;
+		index = sdl.choose(title, message, buttons, count);
+	}
+	// No dialog, or an answer that names no button: the first button, never a negative code.
+	return index < 0 || index >= count ? 0 : index;
+}
+
 int AlertBoxImpl::show(AlertBox* box, const lang::String& title, const lang::String& message, int type,
 	AlertBoxListener* listener)
 {
 	int count = 0;
 	const AlertButton* set = buttons(type, &count);
-	int index = -1;
-	if (s_responder)
-	{
-		index = s_responder->choose(title, message, set, count);
-	}
-	else
-	{
-		SdlAlertResponder sdl;
-		index = sdl.choose(title, message, set, count);
-	}
-	// No dialog, or an answer that names no button: the first button, never a negative code.
-	if (index < 0 || index >= count)
-		index = 0;
-	const int result = set[index].result;
+	const int result = set[choose(title, message, set, count)].result;
 	if (listener)
 		listener->alertBoxClosed(box, result);
 	return result;

@@ -1,0 +1,47 @@
+#ifndef KEEPASIDE_H
+#define KEEPASIDE_H
+
+#include <lang/String.h>
+
+/**
+ * Moves a file of the player's that cannot be read out of the way, so that
+ * the next save does not destroy what may still be recovered: "name.damaged",
+ * or "name.damaged-2" up to "name.damaged-99" when that exists, and past those
+ * a fresh "name.damaged-" followed by six letters and digits. Never replaces
+ * a file, and works on file systems without hard links.
+ */
+class KeepAside
+{
+public:
+	/**
+	 * The calls files are moved with. A test hands in calls that fail as they
+	 * do on a file system without hard links, or where nothing can be moved.
+	 */
+	struct Calls
+	{
+		/** link(2): the first choice, as it never replaces a name. */
+		int (*link)(const char* from, const char* to);
+		/** A rename that fails with EEXIST instead of replacing a name. */
+		int (*renameNoReplace)(const char* from, const char* to);
+		/** rename(2), used only onto a placeholder just made for the purpose. */
+		int (*rename)(const char* from, const char* to);
+	};
+
+	/** The system's own calls. */
+	static const Calls SYSTEM_CALLS;
+
+	explicit KeepAside(const Calls& calls = SYSTEM_CALLS);
+
+	/** Moves the file at path aside; false when it is still where it was. */
+	bool move(const lang::String& path) const;
+
+private:
+	Calls m_calls;
+
+	/** Moves the file to the first free numbered name, or past those to a fresh one. */
+	bool moveAside(const lang::String& path, lang::String* aside) const;
+	/** Renames the file onto a placeholder made for it alone; false when that failed. */
+	bool moveToFreshName(const lang::String& path, lang::String* aside) const;
+};
+
+#endif
