@@ -1,8 +1,9 @@
 #ifndef GAMELUA_H
 #define GAMELUA_H
 
+#include <HeldSprite.h>
+
 #include <box2d/b2_world_callbacks.h>
-#include <game/SpriteSheet.h>
 #include <gr/Image.h>
 #include <KeepAside.h>
 #include <io/ByteArrayInputStream.h>
@@ -79,23 +80,6 @@ class GameLua :
 	public pf::WebViewObserver
 {
 public:
-	/**
-	 * A sprite held together with its sheet, both counted, so that the scripts may
-	 * release or load again a sheet at any time: whatever still shows one of its
-	 * sprites keeps drawing it until it lets go. Null for no sprite.
-	 */
-	class HeldSprite
-	{
-	public:
-		HeldSprite(game::Sprite* sprite = nullptr) : m_sprite(sprite), m_sheet(sprite ? sprite->getSheet() : nullptr) {}
-		operator game::Sprite*() const { return m_sprite; }
-		game::Sprite* operator->() const { return m_sprite; }
-
-	private:
-		lang::Ptr<game::Sprite> m_sprite;
-		lang::Ptr<game::SpriteSheet> m_sheet;
-	};
-
 	/** One named game object: its body, its drawing and its mirror table objects.world[name]. */
 	struct RenderObjectData
 	{
@@ -576,6 +560,8 @@ private:
 	bool isRemovalQueued(const RenderObjectData* record) const;
 	/** One fixed step, then the removals it queued; a kept callback exception is raised here. */
 	void stepWorld(float step);
+	/** Removes, before a step, every object whose body has left the range the solver can hold. */
+	void removeStrayObjects();
 	/** The damage model of one contact that begins; may throw. */
 	void judgeContact(b2Contact* contact, RenderObjectData* a, RenderObjectData* b);
 	/** Publishes what the scripts read of each object and returns the rolling volume of each material. */

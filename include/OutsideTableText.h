@@ -35,8 +35,13 @@ public:
 	enum
 	{
 		MAX_INSTRUCTIONS = 20 * 1000 * 1000,
-		/** Small enough that a check of a small text on the main thread never stalls a frame for long. */
-		MAX_CPU_MILLIS = 200,
+		/**
+		 * Checks of levels run on the load's own thread; on the main thread only the
+		 * player's table files are checked, once, at the start. A second bounds
+		 * what a small hostile file costs the start, and leaves a sanitizer build
+		 * on a busy machine room for plain data (which costs a few times less).
+		 */
+		MAX_CPU_MILLIS = 1000,
 		MAX_MEMORY = 8 * 1024 * 1024,
 		/**
 		 * A longer text gets budgets in proportion to its size, with the limits

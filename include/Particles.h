@@ -1,6 +1,8 @@
 #ifndef PARTICLES_H
 #define PARTICLES_H
 
+#include <HeldSprite.h>
+
 #include <lang/Array.h>
 #include <lang/HashTable.h>
 #include <lang/Ptr.h>
@@ -12,8 +14,6 @@ class GameLua;
 namespace game
 {
 class Resources;
-class Sprite;
-class SpriteSheet;
 }
 
 namespace gr
@@ -70,12 +70,8 @@ struct ParticleData
 	float startScale;
 	float endScale;
 	float scale;
-	/**
-	 * The sprite shown now, never null. Both references are held so that a sheet
-	 * released or a sprite replaced by the scripts cannot leave a dangling pointer.
-	 */
-	lang::Ptr<game::Sprite> sprite;
-	lang::Ptr<game::SpriteSheet> sheet;
+	/** The sprite shown now, never null. */
+	HeldSprite sprite;
 	float age;
 	float lifetime;
 	/** 1-based index of the sprite an animated particle shows. */

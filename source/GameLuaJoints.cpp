@@ -4,6 +4,8 @@
 // nothing at all (no physics joint, no record, no mirror) and tells the script why.
 #include <GameLua.h>
 
+#include "ScriptNumbers.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_common.h>
 #include <box2d/b2_distance_joint.h>
@@ -14,7 +16,6 @@
 #include <lang/Format.h>
 #include <lang/Integer.h>
 #include <lang/Math.h>
-#include <lua/LuaException.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 
@@ -24,37 +25,34 @@
 namespace
 {
 
-[[noreturn]] void refuse(const lang::Format& message)
-{
-	lang::throwError<lua::LuaException>(lua::LuaException(message));
-}
-
-/** One NaN or infinity given to Box2D spreads through the joined bodies within a step. */
-float finite(const lang::String& joint, const char* key, float value)
-{
-	if (!std::isfinite(value))
-		refuse(lang::Format("{0} of joint {1} is not a finite number", key, joint));
-	return value;
-}
-
 float numberOr(const lua::LuaTable& table, const char* key, float fallback)
 {
 	return table.isNumber(key) ? table.getNumber(key) : fallback;
 }
 
-// The number keys of the joint types that reach Box2D, in the creation and parameter tables.
-const char* const s_springKeys[] = {"frequency", "dampingRatio"};
-const char* const s_motorAndLimitKeys[] = {"motorSpeed", "maxTorque", "lowerLimit", "upperLimit"};
-const char* const s_axisKeys[] = {"worldAxisX", "worldAxisY"};
-
-/** Refuses the joint when any of the keys that hold numbers holds one that is not finite. */
-template <size_t N>
-void requireFinite(const lang::String& joint, const lua::LuaTable& table, const char* const (&keys)[N])
+/** A number key of a creation or parameter table and the range the world takes it in. */
+struct NumberKey
 {
-	for (const char* key : keys)
+	const char* key;
+	float bound;
+};
+
+// The number keys that reach Box2D, by joint type, in the creation and parameter tables.
+const NumberKey s_springKeys[] = {{"frequency", ScriptNumbers::ANY_FINITE}, {"dampingRatio", ScriptNumbers::ANY_FINITE}};
+const NumberKey s_revoluteKeys[] = {{"motorSpeed", ScriptNumbers::MAX_SPEED}, {"maxTorque", ScriptNumbers::MAX_FORCE},
+	{"lowerLimit", ScriptNumbers::MAX_ANGLE}, {"upperLimit", ScriptNumbers::MAX_ANGLE}};
+const NumberKey s_prismaticKeys[] = {{"motorSpeed", ScriptNumbers::MAX_SPEED}, {"maxTorque", ScriptNumbers::MAX_FORCE},
+	{"lowerLimit", ScriptNumbers::MAX_LENGTH}, {"upperLimit", ScriptNumbers::MAX_LENGTH}};
+const NumberKey s_axisKeys[] = {{"worldAxisX", ScriptNumbers::MAX_LENGTH}, {"worldAxisY", ScriptNumbers::MAX_LENGTH}};
+
+/** Refuses the joint when any of the keys that hold numbers holds one the world cannot take. */
+template <size_t N>
+void checkKeys(const ScriptNumbers& numbers, const lua::LuaTable& table, const NumberKey (&keys)[N])
+{
+	for (const NumberKey& k : keys)
 	{
-		if (table.isNumber(key))
-			finite(joint, key, table.getNumber(key));
+		if (table.isNumber(k.key))
+			numbers.within(k.key, table.getNumber(k.key), k.bound);
 	}
 }
 
@@ -114,7 +112,15 @@ struct MotorAndLimits
 	{
 	}
 
-	void mirror(lua::LuaTable& table) const
+	/** Box2D takes limits the wrong way round without a word: they are refused first. */
+	void requireOrdered(const lang::String& joint) const
+	{
+		if (!(lowerLimit <= upperLimit))
+			ScriptNumbers::refuse(lang::Format("Joint {0} has a lower limit above its upper limit", joint));
+	}
+
+	/** The keys in the mirror, with the joint's collideConnected after them. */
+	void mirror(lua::LuaTable& table, bool collideConnected) const
 	{
 		table.setBoolean("motor", motor);
 		table.setNumber("motorSpeed", motorSpeed);
@@ -123,6 +129,7 @@ struct MotorAndLimits
 		table.setNumber("lowerLimit", lowerLimit);
 		table.setNumber("upperLimit", upperLimit);
 		table.setBoolean("backAndForth", backAndForth);
+		table.setBoolean("collideConnected", collideConnected);
 	}
 };
 
@@ -168,6 +175,124 @@ void setMotorAndLimits(J* joint, const lua::LuaTable& table, lua::LuaTable& mirr
 	}
 }
 
+/** What every joint type's builder is given: checked before anything is made. */
+struct JointRequest
+{
+	const lua::LuaTable& table;
+	const ScriptNumbers& numbers;
+	b2Body* a;
+	b2Body* b;
+	/** The table's (x1, y1) and (x2, y2). */
+	b2Vec2 point1;
+	b2Vec2 point2;
+	bool collideConnected;
+};
+
+/** A distance joint; its anchors and rest length follow coordType. Fills the record's spring and the mirror. */
+b2Joint* buildDistanceJoint(b2World* world, const JointRequest& r, lua::LuaState* state, GameLua::jointData& record,
+	lua::LuaTable& mirror)
+{
+	b2DistanceJointDef def;
+	def.bodyA = r.a;
+	def.bodyB = r.b;
+	def.collideConnected = r.collideConnected;
+	if (record.coordType == 0)
+	{
+		def.length = b2Distance(r.a->GetPosition(), r.b->GetPosition());
+		mirror.setNumber("x1", r.a->GetPosition().x);
+		mirror.setNumber("y1", r.a->GetPosition().y);
+		mirror.setNumber("x2", r.b->GetPosition().x);
+		mirror.setNumber("y2", r.b->GetPosition().y);
+	}
+	else if (record.coordType == 1)
+	{
+		// The world anchors are the call's arguments 6 to 9, read in argument order so
+		// that a missing one is named first; the local anchors are not turned into the
+		// bodies' frames.
+		b2Vec2 anchorA;
+		b2Vec2 anchorB;
+		anchorA.x = r.numbers.within("x1", state->toNumber(6), ScriptNumbers::MAX_LENGTH);
+		anchorA.y = r.numbers.within("y1", state->toNumber(7), ScriptNumbers::MAX_LENGTH);
+		anchorB.x = r.numbers.within("x2", state->toNumber(8), ScriptNumbers::MAX_LENGTH);
+		anchorB.y = r.numbers.within("y2", state->toNumber(9), ScriptNumbers::MAX_LENGTH);
+		def.localAnchorA = anchorA - r.a->GetPosition();
+		def.localAnchorB = anchorB - r.b->GetPosition();
+		def.length = b2Distance(anchorA, anchorB);
+		mirror.setNumber("x1", anchorA.x);
+		mirror.setNumber("y1", anchorA.y);
+		mirror.setNumber("x2", anchorB.x);
+		mirror.setNumber("y2", anchorB.y);
+	}
+	else if (record.coordType == 2)
+	{
+		def.localAnchorA = r.point1;
+		def.localAnchorB = r.point2;
+		def.length = b2Distance(r.a->GetWorldPoint(def.localAnchorA), r.b->GetWorldPoint(def.localAnchorB));
+	}
+	record.frequency = numberOr(r.table, "frequency", 4.f);
+	record.dampingRatio = numberOr(r.table, "dampingRatio", 0.5f);
+	b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(world->CreateJoint(&def));
+	applySpring(joint, record.frequency, record.dampingRatio);
+	mirror.setNumber("frequency", record.frequency);
+	mirror.setNumber("dampingRatio", record.dampingRatio);
+	mirror.setNumber("collideConnected", r.collideConnected ? 1.f : 0.f);
+	return joint;
+}
+
+/** A weld joint at the midpoint of the two bodies' points. */
+b2Joint* buildWeldJoint(b2World* world, const JointRequest& r, lua::LuaTable& mirror)
+{
+	const b2Vec2 pA = r.a->GetWorldPoint(r.point1);
+	const b2Vec2 pB = r.b->GetWorldPoint(r.point2);
+	b2WeldJointDef def;
+	def.Initialize(r.a, r.b, pA + 0.5f * (pB - pA));
+	def.collideConnected = r.collideConnected;
+	mirror.setBoolean("collideConnected", r.collideConnected);
+	return world->CreateJoint(&def);
+}
+
+/** A revolute joint about the first body's point, its motor and angle limits off unless asked. */
+b2Joint* buildRevoluteJoint(b2World* world, const JointRequest& r, const lang::String& name, lua::LuaTable& mirror)
+{
+	const MotorAndLimits m(r.table, false, lang::Math::PI);
+	m.requireOrdered(name);
+	b2RevoluteJointDef def;
+	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1));
+	def.enableMotor = m.motor;
+	def.motorSpeed = m.motorSpeed;
+	def.maxMotorTorque = m.maxTorque;
+	def.enableLimit = m.limit;
+	def.lowerAngle = m.lowerLimit;
+	def.upperAngle = m.upperLimit;
+	def.collideConnected = r.collideConnected;
+	m.mirror(mirror, r.collideConnected);
+	return world->CreateJoint(&def);
+}
+
+/** A prismatic joint along the table's world axis, its motor and translation limits on unless asked. */
+b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::String& name, lua::LuaTable& mirror)
+{
+	const MotorAndLimits m(r.table, true, 5.f);
+	const b2Vec2 axis(numberOr(r.table, "worldAxisX", 0.f), numberOr(r.table, "worldAxisY", 0.f));
+	// A zero axis has no direction to slide along.
+	if (!(axis.Length() > b2_epsilon))
+		ScriptNumbers::refuse(lang::Format("Joint {0} has no axis", name));
+	m.requireOrdered(name);
+	b2PrismaticJointDef def;
+	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1), axis);
+	def.enableLimit = m.limit;
+	def.lowerTranslation = m.lowerLimit;
+	def.upperTranslation = m.upperLimit;
+	def.enableMotor = m.motor;
+	def.motorSpeed = m.motorSpeed;
+	def.maxMotorForce = m.maxTorque;
+	def.collideConnected = r.collideConnected;
+	mirror.setNumber("worldAxisX", axis.x);
+	mirror.setNumber("worldAxisY", axis.y);
+	m.mirror(mirror, r.collideConnected);
+	return world->CreateJoint(&def);
+}
+
 } // namespace
 
 GameLua::jointData* GameLua::findJoint(const lang::String& name)
@@ -192,31 +317,37 @@ int GameLua::createJointLua(lua::LuaState* state)
 
 	// Everything is checked before anything is made.
 	if (type != JOINT_DISTANCE && type != JOINT_WELD && type != JOINT_REVOLUTE && type != JOINT_PRISMATIC)
-		refuse(lang::Format("Joint {0} has unknown type {1}", name, type));
+		ScriptNumbers::refuse(lang::Format("Joint {0} has unknown type {1}", name, type));
 	if (m_world->IsLocked())
-		refuse(lang::Format("Joint {0} cannot be made while the physics world steps", name));
+		ScriptNumbers::refuse(lang::Format("Joint {0} cannot be made while the physics world steps", name));
 	b2Body* a = getBody(end1);
 	b2Body* b = getBody(end2);
 	if (!a)
-		refuse(lang::Format("Joint {0} names no object {1}", name, end1));
+		ScriptNumbers::refuse(lang::Format("Joint {0} names no object {1}", name, end1));
 	if (!b)
-		refuse(lang::Format("Joint {0} names no object {1}", name, end2));
+		ScriptNumbers::refuse(lang::Format("Joint {0} names no object {1}", name, end2));
 	if (a == b)
-		refuse(lang::Format("Joint {0} joins object {1} to itself", name, end1));
+		ScriptNumbers::refuse(lang::Format("Joint {0} joins object {1} to itself", name, end1));
 	lua::LuaTable joints = m_objectsTable.getTable("joints");
 
-	// Every number that reaches Box2D is checked too ("nan" converts to one).
-	const float x1 = finite(name, "x1", table.getNumber("x1"));
-	const float y1 = finite(name, "y1", table.getNumber("y1"));
-	const float x2 = finite(name, "x2", table.getNumber("x2"));
-	const float y2 = finite(name, "y2", table.getNumber("y2"));
+	// Every number that reaches Box2D is checked too ("nan" converts to one); an anchor
+	// far away makes a lever the solver turns into NaN.
+	const ScriptNumbers numbers("joint", name);
+	const float x1 = numbers.within("x1", table.getNumber("x1"), ScriptNumbers::MAX_LENGTH);
+	const float y1 = numbers.within("y1", table.getNumber("y1"), ScriptNumbers::MAX_LENGTH);
+	const float x2 = numbers.within("x2", table.getNumber("x2"), ScriptNumbers::MAX_LENGTH);
+	const float y2 = numbers.within("y2", table.getNumber("y2"), ScriptNumbers::MAX_LENGTH);
 	if (type == JOINT_DISTANCE)
-		requireFinite(name, table, s_springKeys);
-	if (type == JOINT_REVOLUTE || type == JOINT_PRISMATIC)
-		requireFinite(name, table, s_motorAndLimitKeys);
+		checkKeys(numbers, table, s_springKeys);
+	if (type == JOINT_REVOLUTE)
+		checkKeys(numbers, table, s_revoluteKeys);
 	if (type == JOINT_PRISMATIC)
-		requireFinite(name, table, s_axisKeys);
-	const bool collideConnected = booleanOr(table, "collideConnected", false);
+	{
+		checkKeys(numbers, table, s_prismaticKeys);
+		checkKeys(numbers, table, s_axisKeys);
+	}
+	const JointRequest request{table, numbers, a, b, b2Vec2(x1, y1), b2Vec2(x2, y2),
+		booleanOr(table, "collideConnected", false)};
 
 	lua::LuaTable mirror(m_state);
 	mirror.setString("name", name);
@@ -233,111 +364,17 @@ int GameLua::createJointLua(lua::LuaState* state)
 	record.name = name;
 	record.end1 = end1;
 	record.end2 = end2;
-	record.joint = nullptr;
 	record.coordType = coordType;
 	record.frequency = 0.f;
 	record.dampingRatio = 0.f;
-
 	if (type == JOINT_DISTANCE)
-	{
-		b2DistanceJointDef def;
-		def.bodyA = a;
-		def.bodyB = b;
-		def.collideConnected = collideConnected;
-		if (coordType == 0)
-		{
-			def.length = b2Distance(a->GetPosition(), b->GetPosition());
-			mirror.setNumber("x1", a->GetPosition().x);
-			mirror.setNumber("y1", a->GetPosition().y);
-			mirror.setNumber("x2", b->GetPosition().x);
-			mirror.setNumber("y2", b->GetPosition().y);
-		}
-		else if (coordType == 1)
-		{
-			// The world anchors are the call's arguments 6 to 9; the local anchors are
-			// not turned into the bodies' frames.
-			b2Vec2 anchorA;
-			b2Vec2 anchorB;
-			// Read in argument order, so a missing one is named first.
-			anchorA.x = finite(name, "x1", state->toNumber(6));
-			anchorA.y = finite(name, "y1", state->toNumber(7));
-			anchorB.x = finite(name, "x2", state->toNumber(8));
-			anchorB.y = finite(name, "y2", state->toNumber(9));
-			def.localAnchorA = anchorA - a->GetPosition();
-			def.localAnchorB = anchorB - b->GetPosition();
-			def.length = b2Distance(anchorA, anchorB);
-			mirror.setNumber("x1", anchorA.x);
-			mirror.setNumber("y1", anchorA.y);
-			mirror.setNumber("x2", anchorB.x);
-			mirror.setNumber("y2", anchorB.y);
-		}
-		else if (coordType == 2)
-		{
-			def.localAnchorA.Set(x1, y1);
-			def.localAnchorB.Set(x2, y2);
-			def.length = b2Distance(a->GetWorldPoint(def.localAnchorA), b->GetWorldPoint(def.localAnchorB));
-		}
-		record.frequency = numberOr(table, "frequency", 4.f);
-		record.dampingRatio = numberOr(table, "dampingRatio", 0.5f);
-		b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(m_world->CreateJoint(&def));
-		applySpring(joint, record.frequency, record.dampingRatio);
-		record.joint = joint;
-		mirror.setNumber("frequency", record.frequency);
-		mirror.setNumber("dampingRatio", record.dampingRatio);
-		mirror.setNumber("collideConnected", collideConnected ? 1.f : 0.f);
-	}
+		record.joint = buildDistanceJoint(m_world, request, state, record, mirror);
 	else if (type == JOINT_WELD)
-	{
-		const b2Vec2 pA = a->GetWorldPoint(b2Vec2(x1, y1));
-		const b2Vec2 pB = b->GetWorldPoint(b2Vec2(x2, y2));
-		b2WeldJointDef def;
-		def.Initialize(a, b, pA + 0.5f * (pB - pA));
-		def.collideConnected = collideConnected;
-		record.joint = m_world->CreateJoint(&def);
-		mirror.setBoolean("collideConnected", collideConnected);
-	}
+		record.joint = buildWeldJoint(m_world, request, mirror);
 	else if (type == JOINT_REVOLUTE)
-	{
-		const MotorAndLimits m(table, false, lang::Math::PI);
-		if (!(m.lowerLimit <= m.upperLimit))
-			refuse(lang::Format("Joint {0} has a lower limit above its upper limit", name));
-		b2RevoluteJointDef def;
-		def.Initialize(a, b, a->GetWorldPoint(b2Vec2(x1, y1)));
-		def.enableMotor = m.motor;
-		def.motorSpeed = m.motorSpeed;
-		def.maxMotorTorque = m.maxTorque;
-		def.enableLimit = m.limit;
-		def.lowerAngle = m.lowerLimit;
-		def.upperAngle = m.upperLimit;
-		def.collideConnected = collideConnected;
-		record.joint = m_world->CreateJoint(&def);
-		m.mirror(mirror);
-		mirror.setBoolean("collideConnected", collideConnected);
-	}
+		record.joint = buildRevoluteJoint(m_world, request, name, mirror);
 	else
-	{
-		const MotorAndLimits m(table, true, 5.f);
-		const b2Vec2 axis(numberOr(table, "worldAxisX", 0.f), numberOr(table, "worldAxisY", 0.f));
-		// A zero axis has no direction to slide along.
-		if (!(axis.Length() > b2_epsilon))
-			refuse(lang::Format("Joint {0} has no axis", name));
-		if (!(m.lowerLimit <= m.upperLimit))
-			refuse(lang::Format("Joint {0} has a lower limit above its upper limit", name));
-		b2PrismaticJointDef def;
-		def.Initialize(a, b, a->GetWorldPoint(b2Vec2(x1, y1)), axis);
-		def.enableLimit = m.limit;
-		def.lowerTranslation = m.lowerLimit;
-		def.upperTranslation = m.upperLimit;
-		def.enableMotor = m.motor;
-		def.motorSpeed = m.motorSpeed;
-		def.maxMotorForce = m.maxTorque;
-		def.collideConnected = collideConnected;
-		record.joint = m_world->CreateJoint(&def);
-		mirror.setNumber("worldAxisX", axis.x);
-		mirror.setNumber("worldAxisY", axis.y);
-		m.mirror(mirror);
-		mirror.setBoolean("collideConnected", collideConnected);
-	}
+		record.joint = buildPrismaticJoint(m_world, request, name, mirror);
 
 	record.mirror = mirror;
 	m_joints.add(record);
@@ -355,10 +392,13 @@ int GameLua::setJointParameters(lua::LuaState* state)
 	lua::LuaTable mirror = m_objectsTable.getTable("joints").getTable(name);
 	// Nothing changes unless every number is one Box2D can take.
 	const b2JointType jointType = record->joint->GetType();
+	const ScriptNumbers numbers("joint", name);
 	if (jointType == e_distanceJoint)
-		requireFinite(name, table, s_springKeys);
-	else if (jointType == e_revoluteJoint || jointType == e_prismaticJoint)
-		requireFinite(name, table, s_motorAndLimitKeys);
+		checkKeys(numbers, table, s_springKeys);
+	else if (jointType == e_revoluteJoint)
+		checkKeys(numbers, table, s_revoluteKeys);
+	else if (jointType == e_prismaticJoint)
+		checkKeys(numbers, table, s_prismaticKeys);
 	switch (jointType)
 	{
 	case e_revoluteJoint:
@@ -431,7 +471,7 @@ void GameLua::destroyJointLua(lang::String name)
 		if (!(m_joints[i].name == name))
 			continue;
 		if (m_world->IsLocked())
-			refuse(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
+			ScriptNumbers::refuse(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
 		lua::LuaTable joints = m_objectsTable.getTable("joints");
 		m_world->DestroyJoint(m_joints[i].joint);
 		removeJointRecord(i, joints);

@@ -3,6 +3,8 @@
 // no object has changes nothing, and looking it up never enters it in the table.
 #include <GameLua.h>
 
+#include "ScriptNumbers.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 #include <game/Resources.h>
@@ -10,11 +12,9 @@
 #include <lang/Format.h>
 #include <lang/Integer.h>
 #include <lang/Math.h>
-#include <lua/LuaException.h>
 #include <lua/LuaState.h>
 
 #include <cmath>
-#include <initializer_list>
 
 namespace
 {
@@ -35,26 +35,24 @@ const int PARAMETER_FLAG = 1;
 const int PARAMETER_BODY_TYPE = 2;
 
 /**
- * Box2D stops on an assertion, or spreads the value through the world, when a
- * position, angle, velocity or force is not finite: such a number is refused.
- */
-void requireFinite(const lang::String& name, const char* what, std::initializer_list<float> values)
-{
-	for (float value : values)
-		if (!std::isfinite(value))
-			lang::throwError<lua::LuaException>(
-				lua::LuaException(lang::Format("{0} for object {1} is not a finite number", what, name)));
-}
-
-/**
  * Box2D neither moves a body nor changes its type while it steps (a script called
  * from a contact callback): the call is refused with its reason.
  */
 void requireUnlocked(const b2World* world, const lang::String& name)
 {
 	if (world->IsLocked())
-		lang::throwError<lua::LuaException>(
-			lua::LuaException(lang::Format("Cannot move object {0} during a physics step", name)));
+		ScriptNumbers::refuse(lang::Format("Cannot move object {0} during a physics step", name));
+}
+
+/** A force or impulse and the world point it acts at. */
+void checkPush(const lang::String& name, const char* what, float x, float y, float atX, float atY)
+{
+	const ScriptNumbers numbers("object", name);
+	const lang::String key(what);
+	numbers.within(key + " x", x, ScriptNumbers::MAX_FORCE);
+	numbers.within(key + " y", y, ScriptNumbers::MAX_FORCE);
+	numbers.within(key + " point x", atX, ScriptNumbers::MAX_LENGTH);
+	numbers.within(key + " point y", atY, ScriptNumbers::MAX_LENGTH);
 }
 
 /** A body that is not static; null for none. */
@@ -70,7 +68,7 @@ void GameLua::setAngularVelocity(lang::String name, float w)
 	b2Body* body = movable(getBody(name));
 	if (!body)
 		return;
-	requireFinite(name, "Angular velocity", {w});
+	ScriptNumbers("object", name).within("angular velocity", w, ScriptNumbers::MAX_SPEED);
 	// As with the linear velocity, Box2D 2.4.1 wakes a sleeping body that is set turning.
 	body->SetAngularVelocity(w);
 }
@@ -80,7 +78,9 @@ void GameLua::setVelocity(lang::String name, float vx, float vy)
 	b2Body* body = movable(getBody(name));
 	if (!body)
 		return;
-	requireFinite(name, "Velocity", {vx, vy});
+	const ScriptNumbers numbers("object", name);
+	numbers.within("velocity x", vx, ScriptNumbers::MAX_SPEED);
+	numbers.within("velocity y", vy, ScriptNumbers::MAX_SPEED);
 	// Box2D 2.4.1 wakes a sleeping body given a non-zero velocity; that is kept, so a
 	// resting projectile told to fly does fly.
 	body->SetLinearVelocity(b2Vec2(vx, vy));
@@ -97,7 +97,7 @@ void GameLua::applyForce(lang::String name, float fx, float fy, float px, float 
 	b2Body* body = getBody(name);
 	if (!body)
 		return;
-	requireFinite(name, "Force", {fx, fy, px, py});
+	checkPush(name, "force", fx, fy, px, py);
 	// The physics library pushes dynamic bodies only and wakes them.
 	body->ApplyForce(b2Vec2(fx, fy), b2Vec2(px, py), true);
 }
@@ -107,7 +107,7 @@ void GameLua::applyImpulse(lang::String name, float ix, float iy, float px, floa
 	b2Body* body = getBody(name);
 	if (!body)
 		return;
-	requireFinite(name, "Impulse", {ix, iy, px, py});
+	checkPush(name, "impulse", ix, iy, px, py);
 	body->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(px, py), true);
 }
 
@@ -176,7 +176,7 @@ void GameLua::setRotation(lang::String name, float angle)
 	RenderObjectData* record = findObject(name);
 	if (!record || !record->body)
 		return;
-	requireFinite(name, "Angle", {angle});
+	ScriptNumbers("object", name).within("angle", angle, ScriptNumbers::MAX_ANGLE);
 	requireUnlocked(m_world, name);
 	float a = std::fmod(angle, TWO_PI);
 	if (a < 0.f)
@@ -193,7 +193,9 @@ void GameLua::setPosition(lang::String name, float x, float y)
 	RenderObjectData* record = findObject(name);
 	if (!record || !record->body)
 		return;
-	requireFinite(name, "Position", {x, y});
+	const ScriptNumbers numbers("object", name);
+	numbers.within("x", x, ScriptNumbers::MAX_LENGTH);
+	numbers.within("y", y, ScriptNumbers::MAX_LENGTH);
 	requireUnlocked(m_world, name);
 	record->body->SetTransform(b2Vec2(x, y), record->body->GetAngle());
 	lua::LuaTable table = m_objectsTable.getTable("world").getTable(name);

@@ -2,14 +2,13 @@
 // object's name and the script table objects.world[name] that mirrors it.
 #include <GameLua.h>
 
+#include "ScriptNumbers.h"
+
 #include <box2d/box2d.h>
 #include <game/Resources.h>
 #include <lang/Debug.h>
 #include <lang/Format.h>
 #include <lang/Integer.h>
-#include <lua/LuaException.h>
-
-#include <cmath>
 
 namespace
 {
@@ -23,24 +22,15 @@ const int FILTERED_CIRCLE_Z_ORDER = 999;
 
 const float BIRD_ANGULAR_DAMPING = 2.f;
 
-[[noreturn]] void refuse(const lang::Format& message)
-{
-	lang::throwError<lua::LuaException>(lua::LuaException(message));
-}
-
-void checkFinite(const lang::String& name, const char* what, float value)
-{
-	if (!std::isfinite(value))
-		refuse(lang::Format("{0} of object {1} is not a finite number", what, name));
-}
-
+/** The numbers every shape takes, checked before anything is made. */
 void checkCommon(const lang::String& name, float x, float y, float density, float friction, float restitution)
 {
-	checkFinite(name, "x", x);
-	checkFinite(name, "y", y);
-	checkFinite(name, "Density", density);
-	checkFinite(name, "Friction", friction);
-	checkFinite(name, "Restitution", restitution);
+	const ScriptNumbers numbers("object", name);
+	numbers.within("x", x, ScriptNumbers::MAX_LENGTH);
+	numbers.within("y", y, ScriptNumbers::MAX_LENGTH);
+	numbers.within("density", density, ScriptNumbers::MAX_MATERIAL);
+	numbers.within("friction", friction, ScriptNumbers::MAX_MATERIAL);
+	numbers.within("restitution", restitution, ScriptNumbers::MAX_MATERIAL);
 }
 
 /** Area of the convex hull of at most 8 points (monotone chain); 0 for fewer than three. */
@@ -85,17 +75,18 @@ float hullArea(const b2Vec2* given, int n)
 void checkPolygon(const lang::String& name, const lang::Array<math::float2>& vertices)
 {
 	if (vertices.size() < 3 || vertices.size() > b2_maxPolygonVertices)
-		refuse(lang::Format("Polygon {0} needs 3 to {1} vertices, not {2}", name, b2_maxPolygonVertices,
+		ScriptNumbers::refuse(lang::Format("Polygon {0} needs 3 to {1} vertices, not {2}", name, b2_maxPolygonVertices,
 			vertices.size()));
 	// The points Box2D keeps: those not within half a slop of an earlier one.
 	const float weld = 0.5f * b2_linearSlop;
 	b2Vec2 kept[b2_maxPolygonVertices];
 	int count = 0;
+	const ScriptNumbers numbers("polygon", name);
 	for (int i = 0; i < vertices.size(); ++i)
 	{
-		const b2Vec2 v(vertices[i].x, vertices[i].y);
-		if (!v.IsValid())
-			refuse(lang::Format("Vertex {0} of polygon {1} is not a finite point", i + 1, name));
+		const lang::String vertex = lang::Format("vertex {0}", i + 1).format();
+		const b2Vec2 v(numbers.within(vertex + " x", vertices[i].x, ScriptNumbers::MAX_LENGTH),
+			numbers.within(vertex + " y", vertices[i].y, ScriptNumbers::MAX_LENGTH));
 		bool unique = true;
 		for (int j = 0; j < count && unique; ++j)
 			unique = b2DistanceSquared(v, kept[j]) >= weld * weld;
@@ -103,7 +94,7 @@ void checkPolygon(const lang::String& name, const lang::Array<math::float2>& ver
 			kept[count++] = v;
 	}
 	if (!(hullArea(kept, count) > MIN_AREA))
-		refuse(lang::Format("Polygon {0} has no area", name));
+		ScriptNumbers::refuse(lang::Format("Polygon {0} has no area", name));
 }
 
 /**
@@ -143,7 +134,7 @@ b2Body* createBody(b2World* world, const lang::String& name, float x, float y, f
 	// Box2D makes no body while it steps; a script called from a contact
 	// callback learns so here instead of finding a record without a body.
 	if (world->IsLocked())
-		refuse(lang::Format("Cannot create object {0} during a physics step", name));
+		ScriptNumbers::refuse(lang::Format("Cannot create object {0} during a physics step", name));
 	b2BodyDef def;
 	def.type = density == 0.f ? b2_staticBody : b2_dynamicBody;
 	def.position.Set(x, y);
@@ -246,8 +237,11 @@ b2Body* GameLua::createBox(RenderObjectData* record, const lang::String& name, f
 	float height, float density, float friction, float restitution)
 {
 	checkCommon(name, x, y, density, friction, restitution);
-	if (!(width > 0.f && height > 0.f && std::isfinite(width * height) && width * height > MIN_AREA))
-		refuse(lang::Format("Box {0} needs a width and height greater than 0", name));
+	const ScriptNumbers numbers("object", name);
+	numbers.within("width", width, ScriptNumbers::MAX_LENGTH);
+	numbers.within("height", height, ScriptNumbers::MAX_LENGTH);
+	if (!(width > 0.f && height > 0.f && width * height > MIN_AREA))
+		ScriptNumbers::refuse(lang::Format("Box {0} needs a width and height greater than 0", name));
 	b2Body* body = createBody(m_world, name, x, y, density);
 	record->body = body;
 	b2PolygonShape shape;
@@ -277,8 +271,9 @@ b2Body* GameLua::createCircle(RenderObjectData* record, const lang::String& name
 	float density, float friction, float restitution)
 {
 	checkCommon(name, x, y, density, friction, restitution);
-	if (!(radius > 0.f && std::isfinite(radius)))
-		refuse(lang::Format("Circle {0} needs a radius greater than 0", name));
+	ScriptNumbers("object", name).within("radius", radius, ScriptNumbers::MAX_LENGTH);
+	if (!(radius > 0.f))
+		ScriptNumbers::refuse(lang::Format("Circle {0} needs a radius greater than 0", name));
 	b2Body* body = createBody(m_world, name, x, y, density);
 	record->body = body;
 	b2CircleShape shape;
@@ -419,7 +414,8 @@ bool GameLua::isPhysicsEnabled()
 void GameLua::setMaxTranslation(float value)
 {
 	// The solver divides by it and squares it every step.
-	if (!(value > 0.f && std::isfinite(value)))
-		refuse(lang::Format("setMaxTranslation needs a finite number greater than 0, not {0}", value));
+	if (!(value > 0.f && value <= ScriptNumbers::MAX_LENGTH))
+		ScriptNumbers::refuse(lang::Format("setMaxTranslation needs a finite number greater than 0 and at most {0}, not {1}",
+			ScriptNumbers::MAX_LENGTH, value));
 	b2_maxTranslation = value;
 }

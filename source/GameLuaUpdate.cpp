@@ -3,6 +3,7 @@
 #include <GameLua.h>
 
 #include "GameApp.h"
+#include "ScriptNumbers.h"
 
 #include <Particles.h>
 
@@ -11,6 +12,7 @@
 #include <framework/App.h>
 #include <game/Resources.h>
 #include <gr/Context.h>
+#include <lang/Debug.h>
 
 #include <cinttypes>
 #include <cmath>
@@ -62,6 +64,19 @@ void interpolatePose(GameLua::RenderObjectData& record, int slot, float alpha)
 	if (std::fabs(current.angle - previousAngle) >= PI)
 		previousAngle += current.angle > previousAngle ? 2.f * PI : -2.f * PI;
 	record.drawAngle = alpha * current.angle + (1.f - alpha) * previousAngle;
+}
+
+/**
+ * Whether the solver may run on the body. One NaN spreads to every body it touches
+ * within a step and can keep the time-of-impact loop from ending; a body beyond the
+ * world's range has lost the precision its contacts need.
+ */
+bool withinWorld(const b2Body& body)
+{
+	const b2Vec2 p = body.GetPosition();
+	const float limit = ScriptNumbers::MAX_LENGTH;
+	return std::fabs(p.x) <= limit && std::fabs(p.y) <= limit && std::isfinite(body.GetAngle()) &&
+		body.GetLinearVelocity().IsValid() && std::isfinite(body.GetAngularVelocity());
 }
 
 } // namespace
@@ -174,6 +189,7 @@ void GameLua::update(float dt)
 
 void GameLua::stepWorld(float step)
 {
+	removeStrayObjects();
 	m_world->Step(step, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
 
 	// The world is unlocked again: the objects the callbacks removed go now, and
@@ -196,6 +212,26 @@ void GameLua::stepWorld(float step)
 	}
 	if (error)
 		std::rethrow_exception(error);
+}
+
+void GameLua::removeStrayObjects()
+{
+	// Collected first: a removal changes the table being walked.
+	lang::Array<RenderObjectData*> strays;
+	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+	{
+		if (!withinWorld(*it.value()->body))
+			strays.add(it.value());
+	}
+	for (RenderObjectData* record : strays)
+	{
+		// Its joints go with it, so nothing it was tied to is pulled after it. The
+		// scripts see it as an object fallen out of the level.
+		const lang::String name = record->name;
+		lang::Debug::printf("Object %s left the world's range; it is removed before the step\n", name.c_str());
+		record->table.setBoolean("frozen", true);
+		removeObjectNow(name);
+	}
 }
 
 void GameLua::publishObjectStates(float* volumes)

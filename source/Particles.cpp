@@ -131,7 +131,6 @@ bool Particles::showSprite(ParticleData& particle, int index)
 		return false;
 	particle.spriteName = spriteName;
 	particle.sprite = sprite;
-	particle.sheet = sheet;
 	return true;
 }
 

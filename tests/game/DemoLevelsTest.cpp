@@ -161,6 +161,10 @@ TEST_F(DemoLevelsTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlayed)
 		{"a joint to no body", "joints = { j = { name = 'j', type = 2, end1 = 'beam', end2 = 'nobody', x1 = 0, "
 			"y1 = 0, x2 = 0, y2 = 0 } }"},
 		{"a position that is not a number", "world.beam.x = 'left'"},
+		// The world's solver made NaN of a lever this long, and the step never returned.
+		{"a joint anchor far away", "joints = { j = { name = 'j', type = 1, end1 = 'beam', end2 = 'swing', "
+			"coordType = 2, x1 = 0, y1 = 0, x2 = 1e30, y2 = 0 } }"},
+		{"a position far away", "world.beam.x = -1e30"},
 	};
 	int n = 0;
 	for (const Case& c : cases)

@@ -154,24 +154,35 @@ TEST_F(GameObjectOpsTest, UnknownNamesChangeNothingAndAddNoObject)
 	EXPECT_EQ("", frameFailure(FRAME));
 }
 
-TEST_F(GameObjectOpsTest, NumbersThatAreNotFiniteAreRefused)
+TEST_F(GameObjectOpsTest, NumbersTheWorldCannotHoldAreRefusedByKey)
 {
 	const struct
 	{
 		const char* call;
 		const char* message;
 	} cases[] = {
-		{"setPosition('b', 0/0, 1)", "Position for object b is not a finite number"},
-		{"setRotation('b', 1/0)", "Angle for object b is not a finite number"},
-		{"setAngularVelocity('b', -1/0)", "Angular velocity for object b is not a finite number"},
-		{"setVelocity('b', 1, 0/0)", "Velocity for object b is not a finite number"},
-		{"applyForce('b', 0/0, 0, 0, 0)", "Force for object b is not a finite number"},
-		{"applyImpulse('b', 0, 0, 1/0, 0)", "Impulse for object b is not a finite number"},
+		{"setPosition('b', 0/0, 1)", "x of object b is not a number from -100000 to 100000"},
+		{"setPosition('b', 1, 1e30)", "y of object b is not a number from -100000 to 100000"},
+		{"setRotation('b', 1/0)", "angle of object b is not a number from -10000 to 10000"},
+		{"setRotation('b', -1e7)", "angle of object b is not a number from -10000 to 10000"},
+		{"setAngularVelocity('b', -1/0)", "angular velocity of object b is not a number from -10000 to 10000"},
+		{"setVelocity('b', 1, 0/0)", "velocity y of object b is not a number from -10000 to 10000"},
+		{"setVelocity('b', 2e4, 0)", "velocity x of object b is not a number from -10000 to 10000"},
+		{"applyForce('b', 0/0, 0, 0, 0)", "force x of object b is not a number from -1e+10 to 1e+10"},
+		{"applyForce('b', 0, 0, 0, 1e30)", "force point y of object b is not a number from -100000 to 100000"},
+		{"applyImpulse('b', 0, 0, 1/0, 0)", "impulse point x of object b is not a number from -100000 to 100000"},
+		{"applyImpulse('b', 0, -1e11, 0, 0)", "impulse y of object b is not a number from -1e+10 to 1e+10"},
 	};
 	for (const auto& c : cases)
-		EXPECT_NE(std::string::npos, runFailure(c.call).find(c.message)) << c.call;
+		EXPECT_EQ(c.message, runFailure(c.call)) << c.call;
 	EXPECT_FLOAT_EQ(1.f, body("b")->GetPosition().x);
 	EXPECT_TRUE(std::isfinite(body("b")->GetAngle()));
+	EXPECT_EQ(b2Vec2(0.f, 0.f), body("b")->GetLinearVelocity());
+
+	// The ends of each range are taken.
+	run("setPosition('b', -100000, 100000) setRotation('b', 10000) setVelocity('b', 10000, -10000)\n"
+		"setAngularVelocity('b', -10000) applyForce('b', 1e10, 0, 100000, 0) applyImpulse('b', 0, -1e10, 0, -100000)");
+	EXPECT_EQ(b2Vec2(-100000.f, 100000.f), body("b")->GetPosition());
 }
 
 TEST_F(GameObjectOpsTest, ObjectsCannotBeMovedInsideAContactCallback)

@@ -135,7 +135,9 @@ TEST_F(GameObjectsTest, PolygonsBox2DCannotTakeAreRefusedAndLeaveNothing)
 		{"addVertex(0, 0) addVertex(1, 0) addVertex(2, 0)", "Polygon p has no area"},
 		// Points within half a slop of each other are one point to Box2D.
 		{"addVertex(0, 0) addVertex(1, 0) addVertex(1.01, 0.01)", "Polygon p has no area"},
-		{"addVertex(0, 0) addVertex(1, 0) addVertex(0/0, 1)", "Vertex 3 of polygon p is not a finite point"},
+		{"addVertex(0, 0) addVertex(1, 0) addVertex(0/0, 1)", "vertex 3 x of polygon p is not a number from -100000 to 100000"},
+		{"addVertex(0, 0) addVertex(1e30, 0) addVertex(0, 1)", "vertex 2 x of polygon p is not a number from -100000 to 100000"},
+		{"addVertex(0, 0) addVertex(1, 0) addVertex(0, -2e5)", "vertex 3 y of polygon p is not a number from -100000 to 100000"},
 	};
 	const int before = bodyCount();
 	for (const auto& c : cases)
@@ -153,23 +155,29 @@ TEST_F(GameObjectsTest, PolygonsBox2DCannotTakeAreRefusedAndLeaveNothing)
 	}
 }
 
-TEST_F(GameObjectsTest, NumbersBox2DCannotTakeAreRefusedAndLeaveNothing)
+TEST_F(GameObjectsTest, NumbersTheWorldCannotHoldAreRefusedByKeyAndLeaveNothing)
 {
 	const struct
 	{
 		const char* call;
 		const char* message;
 	} cases[] = {
-		{"createBox('o', '', 0/0, 0, 1, 1, 1, 0, 0, true, false, 0)", "x of object o is not a finite number"},
-		{"createBox('o', '', 0, 1/0, 1, 1, 1, 0, 0, true, false, 0)", "y of object o is not a finite number"},
-		{"createCircle('o', '', 0, 0, 1, -1/0, 0, 0, false, 0)", "Density of object o is not a finite number"},
-		{"createBox('o', '', 0, 0, 1, 1, 1, 0/0, 0, true, false, 0)", "Friction of object o is not a finite number"},
-		{"createCircle('o', '', 0, 0, 1, 1, 0, 0/0, false, 0)", "Restitution of object o is not a finite number"},
+		{"createBox('o', '', 0/0, 0, 1, 1, 1, 0, 0, true, false, 0)", "x of object o is not a number from -100000 to 100000"},
+		{"createBox('o', '', 0, 1/0, 1, 1, 1, 0, 0, true, false, 0)", "y of object o is not a number from -100000 to 100000"},
+		{"createCircle('o', '', 1e30, 0, 1, 1, 0, 0, false, 0)", "x of object o is not a number from -100000 to 100000"},
+		{"createPolygon('o', '', 0, -100001, 1, 1, 1, 0, 0, true, false, 0)",
+			"y of object o is not a number from -100000 to 100000"},
+		{"createCircle('o', '', 0, 0, 1, -1/0, 0, 0, false, 0)", "density of object o is not a number from -10000 to 10000"},
+		{"createBox('o', '', 0, 0, 1, 1, 1e30, 0, 0, true, false, 0)", "density of object o is not a number from -10000 to 10000"},
+		{"createBox('o', '', 0, 0, 1, 1, 1, 0/0, 0, true, false, 0)", "friction of object o is not a number from -10000 to 10000"},
+		{"createCircle('o', '', 0, 0, 1, 1, 0, 0/0, false, 0)", "restitution of object o is not a number from -10000 to 10000"},
+		{"createBox('o', '', 0, 0, 1e6, 1, 1, 0, 0, true, false, 0)", "width of object o is not a number from -100000 to 100000"},
+		{"createBox('o', '', 0, 0, 1, 0/0, 1, 0, 0, true, false, 0)", "height of object o is not a number from -100000 to 100000"},
 		{"createBox('o', '', 0, 0, 0, 1, 1, 0, 0, true, false, 0)", "Box o needs a width and height greater than 0"},
 		{"createBox('o', '', 0, 0, 1, -2, 0, 0, 0, true, false, 0)", "Box o needs a width and height greater than 0"},
 		{"createBox('o', '', 0, 0, 1e-5, 1e-5, 1, 0, 0, true, false, 0)", "Box o needs a width and height greater than 0"},
 		{"createCircle('o', '', 0, 0, 0, 1, 0, 0, false, 0)", "Circle o needs a radius greater than 0"},
-		{"createCircle('o', '', 0, 0, 1/0, 1, 0, 0, false, 0)", "Circle o needs a radius greater than 0"},
+		{"createCircle('o', '', 0, 0, 1/0, 1, 0, 0, false, 0)", "radius of object o is not a number from -100000 to 100000"},
 	};
 	const int before = bodyCount();
 	for (const auto& c : cases)
@@ -179,6 +187,9 @@ TEST_F(GameObjectsTest, NumbersBox2DCannotTakeAreRefusedAndLeaveNothing)
 		EXPECT_EQ(nullptr, body("o"));
 		EXPECT_EQ(before, bodyCount());
 	}
+	// The ends of each range are taken.
+	run("createBox('o', '', 100000, -100000, 100000, 1, 10000, -10000, 10000, true, false, 0)");
+	EXPECT_NE(nullptr, body("o"));
 }
 
 TEST_F(GameObjectsTest, AMissingWorldTableFailsTheCreationBeforeAnythingIsMade)
@@ -260,7 +271,7 @@ TEST_F(GameObjectsTest, MaxTranslationLimitsEveryStepOfAFastBody)
 		EXPECT_NEAR(3.f, moved, 1e-4f);
 	}
 
-	for (const char* value : {"0", "-1", "0/0", "1/0"})
+	for (const char* value : {"0", "-1", "0/0", "1/0", "100001"})
 	{
 		SCOPED_TRACE(value);
 		EXPECT_NE(std::string::npos, runFailure(std::string("setMaxTranslation(") + value + ")")
@@ -278,5 +289,5 @@ TEST_F(GameObjectsTest, AVelocityWakesASleepingBodyAndLeavesAStaticOneAlone)
 	EXPECT_TRUE(body("ball")->IsAwake());
 	EXPECT_EQ(b2Vec2(2.f, -1.f), body("ball")->GetLinearVelocity());
 	EXPECT_EQ(b2Vec2(0.f, 0.f), body("wall")->GetLinearVelocity());
-	EXPECT_EQ("Velocity for object ball is not a finite number", runFailure("setVelocity('ball', 0/0, 0)"));
+	EXPECT_EQ("velocity x of object ball is not a number from -10000 to 10000", runFailure("setVelocity('ball', 0/0, 0)"));
 }

@@ -280,3 +280,52 @@ end
 	EXPECT_EQ(first, second);
 	EXPECT_NE(std::string::npos, first.find(' '));
 }
+
+TEST_F(GameUpdateTest, ABodyTheWorldCannotHoldIsRemovedBeforeTheStep)
+{
+	struct Case
+	{
+		const char* what;
+		b2Vec2 position;
+		b2Vec2 velocity;
+		float spin;
+		bool removed;
+	};
+	const Case cases[] = {
+		{"a NaN velocity", b2Vec2(3.f, 4.f), b2Vec2(std::nanf(""), 0.f), 0.f, true},
+		{"an infinite spin", b2Vec2(3.f, 4.f), b2Vec2(0.f, 0.f), INFINITY, true},
+		{"beyond the range", b2Vec2(2e5f, 4.f), b2Vec2(0.f, 0.f), 0.f, true},
+		{"far beyond the range", b2Vec2(3.f, -1e30f), b2Vec2(0.f, 0.f), 0.f, true},
+		{"at the edge of the range", b2Vec2(3.f, -1e5f), b2Vec2(1.f, 0.f), 1.f, false},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		makeWorld();
+		// "b" hangs from the static "a" by a rod, and "c" from "b".
+		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+			"createBox('c', '', 6, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+			"createJoint({type = 1, name = 'ab', end1 = 'a', end2 = 'b', frequency = 0})\n"
+			"createJoint({type = 1, name = 'bc', end1 = 'b', end2 = 'c', frequency = 0})\n"
+			"setPhysicsEnabled(true)");
+		b2Body* forced = body("b");
+		forced->SetTransform(c.position, 0.f);
+		forced->SetLinearVelocity(c.velocity);
+		forced->SetAngularVelocity(c.spin);
+		for (int frame = 0; frame < 10; ++frame)
+			ASSERT_EQ("", frameFailure(FRAME));
+		EXPECT_EQ(c.removed, body("b") == nullptr);
+		EXPECT_EQ(c.removed, isTrue("objects.world.b.frozen == true and objects.joints.ab == nil and objects.joints.bc == nil"));
+		// Nothing it was tied to is pulled after it.
+		for (const char* name : {"a", "c"})
+		{
+			SCOPED_TRACE(name);
+			ASSERT_NE(nullptr, body(name));
+			EXPECT_TRUE(body(name)->GetPosition().IsValid());
+			EXPECT_TRUE(body(name)->GetLinearVelocity().IsValid());
+			EXPECT_TRUE(std::isfinite(body(name)->GetAngle()));
+		}
+		EXPECT_TRUE(isTrue("objects.world.c.x == objects.world.c.x and objects.world.c.y == objects.world.c.y"));
+	}
+}

@@ -6,12 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
 
 const float FRAME = 1.f / 30.f;
+
+/** Whether a message begins with the expected text; names both when it does not. */
+testing::AssertionResult startsWith(const std::string& message, const std::string& start)
+{
+	if (message.compare(0, start.size(), start) == 0)
+		return testing::AssertionSuccess();
+	return testing::AssertionFailure() << "\"" << message << "\" does not start with \"" << start << "\"";
+}
 
 class JointsTest : public gametest::WorldTest
 {
@@ -148,7 +155,7 @@ TEST_F(JointsTest, AJointThatCannotBeMadeWholeMakesNothing)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.table);
-		EXPECT_EQ(c.error, runFailure(std::string("createJoint({name = 'j', ") + c.table + "})").substr(0, strlen(c.error)));
+		EXPECT_TRUE(startsWith(runFailure(std::string("createJoint({name = 'j', ") + c.table + "})"), c.error));
 		EXPECT_EQ(0, jointCount("a"));
 		EXPECT_EQ(0, jointCount("b"));
 		EXPECT_TRUE(isTrue("objects.joints.j == nil"));
@@ -407,28 +414,42 @@ TEST_F(JointsTest, AFrameAfterOneOfTwoJointsOfOneNameGoesPublishesTheOther)
 	}
 }
 
-TEST_F(JointsTest, NumbersThatAreNotFiniteAreRefusedByName)
+TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 {
-	struct Case { const char* call; const char* key; };
+	const char* const LENGTHS = " of joint j is not a number from -100000 to 100000";
+	const char* const ANGLES = " of joint j is not a number from -10000 to 10000";
+	const char* const SPEEDS = " of joint j is not a number from -10000 to 10000";
+	const char* const FORCES = " of joint j is not a number from -1e+10 to 1e+10";
+	const char* const FINITE = " of joint j is not a finite number";
+	struct Case { const char* call; const char* key; const char* range; };
 	const Case cases[] = {
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', x1 = 0/0})", "x1"},
-		{"createJoint({type = 2, name = 'j', end1 = 'a', end2 = 'b', y2 = 1/0})", "y2"},
-		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 2, x2 = -1/0})", "x2"},
-		{"createJoint(0, 0, 0, 0, 0, 1, 0/0, 3, 2, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "y1"},
-		{"createJoint(0, 0, 0, 0, 0, 1, 0, 3, 1/0, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "y2"},
-		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', frequency = 0/0})", "frequency"},
-		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', dampingRatio = 1/0})", "dampingRatio"},
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', motorSpeed = 0/0})", "motorSpeed"},
-		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, maxTorque = 1/0})", "maxTorque"},
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = 0/0})", "lowerLimit"},
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', upperLimit = 1/0})", "upperLimit"},
-		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 0/0, worldAxisY = 1})", "worldAxisX"},
-		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, worldAxisY = 1/0})", "worldAxisY"},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', x1 = 0/0})", "x1", LENGTHS},
+		{"createJoint({type = 2, name = 'j', end1 = 'a', end2 = 'b', y2 = 1/0})", "y2", LENGTHS},
+		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 2, x2 = -1/0})", "x2", LENGTHS},
+		// A body anchor far away: a lever the solver turns into NaN.
+		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 2, x2 = 1e30})", "x2", LENGTHS},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', y1 = -100001})", "y1", LENGTHS},
+		{"createJoint(0, 0, 0, 0, 0, 1, 0/0, 3, 2, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "y1", LENGTHS},
+		{"createJoint(0, 0, 0, 0, 0, 1, 0, 3, 1/0, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "y2", LENGTHS},
+		{"createJoint(0, 0, 0, 0, 0, 1e30, 0, 3, 1, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "x1", LENGTHS},
+		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', frequency = 0/0})", "frequency", FINITE},
+		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', dampingRatio = 1/0})", "dampingRatio", FINITE},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', motorSpeed = 0/0})", "motorSpeed", SPEEDS},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', motorSpeed = 2e4})", "motorSpeed", SPEEDS},
+		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, maxTorque = 1/0})", "maxTorque", FORCES},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', maxTorque = -1e11})", "maxTorque", FORCES},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = 0/0})", "lowerLimit", ANGLES},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', upperLimit = 1/0})", "upperLimit", ANGLES},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = -2e4})", "lowerLimit", ANGLES},
+		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, upperLimit = 2e5})", "upperLimit", LENGTHS},
+		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 0/0, worldAxisY = 1})", "worldAxisX", LENGTHS},
+		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, worldAxisY = 1/0})", "worldAxisY", LENGTHS},
+		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1e30, worldAxisY = 1})", "worldAxisX", LENGTHS},
 	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.call);
-		EXPECT_EQ(std::string(c.key) + " of joint j is not a finite number", runFailure(c.call).substr(0, strlen(c.key) + 34));
+		EXPECT_TRUE(startsWith(runFailure(c.call), std::string(c.key) + c.range));
 		EXPECT_EQ(0, jointCount("a"));
 		EXPECT_TRUE(isTrue("objects.joints.j == nil"));
 	}
@@ -436,22 +457,23 @@ TEST_F(JointsTest, NumbersThatAreNotFiniteAreRefusedByName)
 	// Changes are refused the same way and leave the joint and its mirror as they were.
 	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', motor = true, motorSpeed = 1, limit = true, upperLimit = 1})\n"
 		"createJoint({type = 1, name = 'd', end1 = 'a', end2 = 'c'})");
-	struct Change { const char* name; const char* keys; const char* key; };
+	struct Change { const char* name; const char* keys; const char* key; const char* accepted; };
 	const Change changes[] = {
-		{"r", "motorSpeed = 0/0", "motorSpeed"},
-		{"r", "maxTorque = 1/0", "maxTorque"},
-		{"r", "lowerLimit = -1/0", "lowerLimit"},
-		{"r", "upperLimit = 0/0", "upperLimit"},
-		{"d", "frequency = 1/0", "frequency"},
-		{"d", "frequency = 2, dampingRatio = 0/0", "dampingRatio"},
+		{"r", "motorSpeed = 0/0", "motorSpeed", "a number from -10000 to 10000"},
+		{"r", "motorSpeed = 1e5", "motorSpeed", "a number from -10000 to 10000"},
+		{"r", "maxTorque = 1/0", "maxTorque", "a number from -1e+10 to 1e+10"},
+		{"r", "lowerLimit = -1/0", "lowerLimit", "a number from -10000 to 10000"},
+		{"r", "upperLimit = 0/0", "upperLimit", "a number from -10000 to 10000"},
+		{"r", "upperLimit = 1e6", "upperLimit", "a number from -10000 to 10000"},
+		{"d", "frequency = 1/0", "frequency", "a finite number"},
+		{"d", "frequency = 2, dampingRatio = 0/0", "dampingRatio", "a finite number"},
 	};
 	const float stiffness = distance("c")->GetStiffness();
 	for (const Change& c : changes)
 	{
 		SCOPED_TRACE(c.keys);
-		EXPECT_EQ(std::string(c.key) + " of joint " + c.name + " is not a finite number",
-			runFailure(std::string("setJointParameters({name = '") + c.name + "', " + c.keys + "})")
-				.substr(0, strlen(c.key) + 34));
+		EXPECT_TRUE(startsWith(runFailure(std::string("setJointParameters({name = '") + c.name + "', " + c.keys + "})"),
+			std::string(c.key) + " of joint " + c.name + " is not " + c.accepted));
 	}
 	EXPECT_FLOAT_EQ(1.f, revolute("b")->GetMotorSpeed());
 	EXPECT_FLOAT_EQ(10000.f, revolute("b")->GetMaxMotorTorque());
@@ -527,4 +549,61 @@ TEST_F(JointsTest, ASpringTooStiffForAFloatIsARigidRod)
 		host->update(FRAME);
 	EXPECT_NEAR(5.f, b2Distance(body("a")->GetPosition(), body("b")->GetPosition()), 0.05f);
 	EXPECT_NEAR(10.f, b2Distance(body("a")->GetPosition(), body("c")->GetPosition()), 0.05f);
+}
+
+TEST_F(JointsTest, EachJointAtTheEdgesOfTheWorldsRangeKeepsItsBodiesFinite)
+{
+	// Anchors, axes, limits, speeds and forces at the ends of what is taken.
+	const char* const joints[] = {
+		"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 2, x1 = -100000, y1 = 100000, x2 = 100000,"
+		" y2 = -100000, frequency = 0})",
+		"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 2, x2 = 100000})",
+		"createJoint(0, 0, 0, 0, 0, -100000, 100000, 100000, -100000, {type = 1, name = 'j', end1 = 'a', end2 = 'b',"
+		" coordType = 1})",
+		"createJoint({type = 2, name = 'j', end1 = 'b', end2 = 'c', x1 = 100000, x2 = -100000})",
+		"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'c', x1 = 100000, y1 = -100000, motor = true,"
+		" motorSpeed = 10000, maxTorque = 1e10, limit = true, lowerLimit = -10000, upperLimit = 10000})",
+		"createJoint({type = 4, name = 'j', end1 = 'b', end2 = 'c', x1 = -100000, worldAxisX = 100000,"
+		" worldAxisY = -100000, motorSpeed = -10000, maxTorque = 1e10, lowerLimit = -100000, upperLimit = 100000})",
+	};
+	for (const char* j : joints)
+	{
+		SCOPED_TRACE(j);
+		makeWorld();
+		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+			"createBox('c', '', 10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n" +
+			std::string(j) + "\nsetPhysicsEnabled(true)");
+		for (int frame = 0; frame < 60; ++frame)
+			ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+		for (const char* name : {"b", "c"})
+		{
+			SCOPED_TRACE(name);
+			ASSERT_NE(nullptr, body(name)) << "left the world";
+			EXPECT_TRUE(body(name)->GetPosition().IsValid());
+			EXPECT_TRUE(body(name)->GetLinearVelocity().IsValid());
+		}
+	}
+}
+
+TEST_F(JointsTest, JointsTheSolverCannotSatisfyLoseTheirBodiesAndNothingElse)
+{
+	// Three rods and slides that contradict each other: the solver throws "b" and "c"
+	// out of the world within a step or two. They go; the frames and "d" go on.
+	run("createBox('d', '', -10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		"createJoint({type = 1, name = 'ab', end1 = 'a', end2 = 'b', coordType = 2, x1 = -1000, y1 = 1000, x2 = 1000,"
+		" y2 = -1000, frequency = 0})\n"
+		"createJoint({type = 3, name = 'ac', end1 = 'a', end2 = 'c', x1 = 1000, y1 = -1000, limit = true})\n"
+		"createJoint({type = 4, name = 'bc', end1 = 'b', end2 = 'c', x1 = -1000, worldAxisX = 1, worldAxisY = -1,"
+		" lowerLimit = -1000, upperLimit = 1000})\n"
+		"setPhysicsEnabled(true)");
+	for (int frame = 0; frame < 10; ++frame)
+		ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+	EXPECT_EQ(nullptr, body("b"));
+	EXPECT_EQ(nullptr, body("c"));
+	EXPECT_TRUE(isTrue("objects.world.b.frozen and objects.world.c.frozen and _G.next(objects.joints) == nil"));
+	ASSERT_NE(nullptr, body("d"));
+	EXPECT_TRUE(body("d")->GetPosition().IsValid());
+	EXPECT_GT(body("d")->GetPosition().y, 0.5f) << "it fell";
+	EXPECT_TRUE(isTrue("objects.world.d.y == objects.world.d.y"));
 }

@@ -11,6 +11,7 @@
 #include <lang/Ptr.h>
 #include <math/float2.h>
 #include <math/float4.h>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -88,6 +89,16 @@ protected:
 		image->blt(0, 0, bytes.data(), width * 4, 0, width, height, gr::SurfaceFormat::A8B8G8R8, nullptr,
 			gr::SurfaceFormat());
 		return image;
+	}
+
+	/** Two red columns, then two blue, in a 4 x 4 image whose texture is exactly as large. */
+	lang::Ptr<gr::Image> redAndBlueColumns()
+	{
+		std::vector<Pixel> texels;
+		for (int y = 0; y < 4; ++y)
+			for (int x = 0; x < 4; ++x)
+				texels.push_back(x < 2 ? RED : BLUE);
+		return makeImage(4, 4, texels);
 	}
 
 	lang::Ptr<gr::Image> solidImage(int width, int height, const Pixel& colour,
@@ -259,6 +270,10 @@ TEST_F(EGL_Draw2DTest, ClipRectangleMapsToTheDeviceScissorBox)
 		{1, gr::Rect(10, 20, 110, 70), {250, 370, 50, 100}},
 		// Right left of left: an empty box, and nothing is drawn through it.
 		{0, gr::Rect(50, 20, 40, 70), {50, 410, 0, 50}},
+		// Edges from a script's far numbers: each is held 2^15 pixels from the origin at most.
+		{0, gr::Rect(INT_MIN, 0, INT_MIN, 3), {-(1 << 15), 477, 0, 3}},
+		{1, gr::Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), {-(1 << 15), -(1 << 15), 1 << 16, 1 << 16}},
+		{3, gr::Rect(INT_MIN, 20, 110, INT_MAX), {20, -(1 << 15), (1 << 15) - 20, (1 << 15) + 110}},
 	};
 	for (const Case& c : cases)
 	{
@@ -274,6 +289,39 @@ TEST_F(EGL_Draw2DTest, ClipRectangleMapsToTheDeviceScissorBox)
 		context->setClipRect(c.clip);
 		EXPECT_EQ(GLCallLog::count("glScissor"), 0) << "repeated box reached GL";
 	}
+}
+
+TEST_F(EGL_Draw2DTest, FarClipRectanglesClipByTheirPartOnTheScreen)
+{
+	struct Case
+	{
+		const char* what;
+		gr::Rect clip;
+		bool drawn;
+	};
+	const Case cases[] = {
+		{"everything", gr::Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), true},
+		{"nothing, far to the left", gr::Rect(INT_MIN, 0, INT_MIN, 3), false},
+		{"nothing, far below", gr::Rect(0, INT_MAX, 10, INT_MAX), false},
+	};
+	for (int orientation = 0; orientation < 4; ++orientation)
+	{
+		useOrientation(orientation);
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(testing::Message() << c.what << " in orientation " << orientation);
+			m_context->getRenderState2D().clip = gr::Rect::unclipped();
+			m_context->clear(0xFF000000, true, false, false);
+			m_context->getRenderState2D().clip = c.clip;
+			// Both the clear and the batches take the clip.
+			m_context->clear(0xFF00FF00, true, false, false);
+			m_context->fillRect2D(0xFFFF0000, 0, 0, 8, 8);
+			m_context->present();
+			EXPECT_EQ(at({4, 4}), c.drawn ? RED : BLACK);
+			EXPECT_EQ(at({20, 20}), c.drawn ? GREEN : BLACK);
+		}
+	}
+	m_context->getRenderState2D().clip = gr::Rect::unclipped();
 }
 
 TEST_F(EGL_Draw2DTest, RectangleColourAndTranslucency)
@@ -333,6 +381,20 @@ TEST_F(EGL_Draw2DTest, LinesLandOnTheirPixels)
 		EXPECT_EQ(at({x, 20}), BLUE) << x;
 	for (Point p : {Point{23, 20}, Point{28, 20}, Point{26, 43}})
 		EXPECT_EQ(at(p), BLACK) << p.x << "," << p.y;
+}
+
+TEST_F(EGL_Draw2DTest, LinesWithFarEndsDrawTheirPartOnTheScreen)
+{
+	// The ends a script's far numbers give: the whole int range apart.
+	m_context->drawLine2D(0xFF00FF00, INT_MIN, 10, INT_MAX, 10, 4);
+	m_context->drawLine2D(0xFF0000FF, 26, INT_MAX, 26, INT_MIN, 2);
+	m_context->present();
+	for (int x : {0, 16, 31})
+		EXPECT_EQ(at({x, 10}), GREEN) << x;
+	EXPECT_EQ(at({16, 20}), BLACK);
+	for (int y : {0, 30, 47})
+		EXPECT_EQ(at({26, y}), BLUE) << y;
+	EXPECT_EQ(at({20, 30}), BLACK);
 }
 
 TEST_F(EGL_Draw2DTest, LineWidthFollowsTheScaleAcrossTheLine)
@@ -470,12 +532,7 @@ TEST_F(EGL_Draw2DTest, TranslucentImageBlendsOverTheFrame)
 
 TEST_F(EGL_Draw2DTest, TexturizedRectangleTilesTheImageInScreenSpace)
 {
-	// Two red columns, then two blue, in a 4 x 4 image whose texture is exactly as large.
-	std::vector<Pixel> texels;
-	for (int y = 0; y < 4; ++y)
-		for (int x = 0; x < 4; ++x)
-			texels.push_back(x < 2 ? RED : BLUE);
-	lang::Ptr<gr::Image> image = makeImage(4, 4, texels);
+	lang::Ptr<gr::Image> image = redAndBlueColumns();
 
 	struct Case
 	{
@@ -539,4 +596,25 @@ TEST_F(EGL_Draw2DTest, ImagesOutlivingTheContextNoLongerTouchIt)
 	EXPECT_EQ(queued->width(), 8);
 	queued = nullptr;
 	idle = nullptr;
+}
+
+TEST_F(EGL_Draw2DTest, RectanglesWithFarCornersDrawTheirPartOnTheScreen)
+{
+	// Corners a script's far numbers give, some hundred million screens away.
+	m_context->fillRect2D(0xFFFF0000, -1000000000, 0, 1000000010, 10);
+	m_context->fillRect2D(0xFF00FF00, 20, -2000000000, 5, 2000000030);
+	m_context->present();
+	EXPECT_EQ(at({5, 5}), RED);
+	EXPECT_EQ(at({12, 5}), BLACK);
+	EXPECT_EQ(at({22, 20}), GREEN);
+	EXPECT_EQ(at({22, 35}), BLACK);
+
+	// A tiled image keeps its pattern on the screen.
+	lang::Ptr<gr::Image> image = redAndBlueColumns();
+	m_context->clear(0xFF000000, true, false, false);
+	m_context->texturizeRect2D(image, math::float4(4.f, 4.f, 0.f, 0.f), -2000000000, 0, 2000000016, 4);
+	m_context->present();
+	for (int x = 1; x < 16; x += 2)
+		EXPECT_TRUE(gltest::near(at({x, 2}), x % 4 < 2 ? RED : BLUE, 2)) << "column " << x;
+	EXPECT_EQ(at({17, 2}), BLACK);
 }

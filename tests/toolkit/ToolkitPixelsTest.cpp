@@ -1,9 +1,11 @@
 // Sprites and composites drawn through the real GL back end (Mesa, off-screen),
-// read back pixel by pixel: the anchors put the pictures where they belong.
+// read back pixel by pixel: the anchors put the pictures where they belong, and a
+// script's clip rectangle clips what it covers on the screen.
 #include <EglSurface.h>
 #include <ImageWriters.h>
 #include <ToolkitTest.h>
 #include <game/CompoSpriteSet.h>
+#include <game/LuaResources.h>
 #include <game/SpriteProvider.h>
 #include <game/SpriteSheet.h>
 #include <gr/Image.h>
@@ -12,6 +14,7 @@
 #include <gr/ogles/EGL_State.h>
 #include <gr/ogles/EGL_createContext.h>
 #include <lang/Ptr.h>
+#include <lua/LuaState.h>
 #include <ChunkWriter.h>
 #include <GLES/gl.h>
 #include <array>
@@ -153,3 +156,38 @@ TEST_F(ToolkitPixelsTest, SheetFileCutsItsSpritesFromThePaddedTexture)
 }
 
 } // namespace
+
+TEST(ToolkitPixelsScriptTest, AScriptsFarClipRectangleClipsTheNextClear)
+{
+	gltest::EglSurface surface{WIDTH, HEIGHT};
+	EGL_State::sm_current = EGL_State();
+	// Turned, as the game runs: the clip's edges are subtracted from the screen's size.
+	lang::Ptr<gr::Context> context = gr::EGL_createContext(WIDTH, HEIGHT, gr::Context::ORIENTATION_270, nullptr);
+	lang::Ptr<lua::LuaState> state = new lua::LuaState();
+	game::LuaResources res(state, context);
+	struct Case
+	{
+		const char* call;
+		Rgb cleared;
+	};
+	const Case cases[] = {
+		{"res.setClipRect(-1e300, 0, 1, 3)", BLACK},
+		{"res.setClipRect(0/0, 1e30, 1/0, -1/0)", BLACK},
+		{"res.setClipRect(-1e30, -1e30, 2e30, 2e30)", GREEN},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.call);
+		context->getRenderState2D().clip = gr::Rect::unclipped();
+		context->clear(BACKGROUND, true, false, false);
+		const std::string source(c.call);
+		state->compile(source.data(), static_cast<int>(source.size()), "test.lua", nullptr);
+		context->clear(0xFF00FF00, true, false, false);
+		context->present();
+		std::vector<unsigned char> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4, 0);
+		glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+		for (const size_t offset : {size_t{0}, pixels.size() / 2, pixels.size() - 4})
+			EXPECT_EQ(c.cleared, (Rgb{pixels[offset], pixels[offset + 1], pixels[offset + 2]})) << offset;
+	}
+	context->getRenderState2D().clip = gr::Rect::unclipped();
+}

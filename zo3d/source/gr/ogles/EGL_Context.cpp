@@ -25,6 +25,17 @@ const math::float4x4 rot90 = rotationAboutZ(-static_cast<float>(M_PI) / 2.f);
 const math::float4x4 rot180 = rotationAboutZ(static_cast<float>(M_PI));
 const math::float4x4 rot270 = rotationAboutZ(static_cast<float>(M_PI) / 2.f);
 
+// Device boxes keep their edges within this many pixels of the origin: beyond any
+// surface and the default clip (32000), so the part on the surface is kept, and
+// within what GL implementations take as scissor coordinates (Mesa draws through an
+// empty box at 2^20 pixels as if it were not there).
+static const long long DEVICE_EDGE_LIMIT = 1 << 15;
+
+static int deviceEdge(long long v)
+{
+	return static_cast<int>(v < -DEVICE_EDGE_LIMIT ? -DEVICE_EDGE_LIMIT : v > DEVICE_EDGE_LIMIT ? DEVICE_EDGE_LIMIT : v);
+}
+
 EGL_Context::EGL_Context(int width, int height, OrientationType orientation, PresentFunc present) :
 	m_batcher(this),
 	m_worldMatrix(1.f),
@@ -111,28 +122,42 @@ void EGL_Context::setOrientation(OrientationType orientation)
 
 void EGL_Context::getDeviceBox(const Rect& r, int* x, int* y, int* w, int* h) const
 {
+	// In 64 bits: a rectangle from a script may span the whole int range.
+	const long long left = r.left();
+	const long long top = r.top();
+	const long long right = r.right();
+	const long long bottom = r.bottom();
+	// The device box's edges, with y up.
+	long long x0, y0, x1, y1;
 	if (m_renderTarget)
 	{
-		*x = r.left();
-		*y = m_renderTarget->height() - r.bottom();
-		*w = r.right() - r.left();
-		*h = r.bottom() - r.top();
-		return;
+		const long long targetHeight = m_renderTarget->height();
+		x0 = left;
+		x1 = right;
+		y0 = targetHeight - bottom;
+		y1 = targetHeight - top;
 	}
-	const int W = width();
-	const int H = height();
-	Rect d;
-	switch (m_orientation)
+	else
 	{
-	case ORIENTATION_90: d = Rect(H - r.bottom(), r.left(), H - r.top(), r.right()); break;
-	case ORIENTATION_180: d = Rect(W - r.right(), H - r.bottom(), W - r.left(), H - r.top()); break;
-	case ORIENTATION_270: d = Rect(r.top(), W - r.right(), r.bottom(), W - r.left()); break;
-	default: d = r; break;
+		const long long W = width();
+		const long long H = height();
+		long long dl, dt, dr, db;
+		switch (m_orientation)
+		{
+		case ORIENTATION_90: dl = H - bottom; dt = left; dr = H - top; db = right; break;
+		case ORIENTATION_180: dl = W - right; dt = H - bottom; dr = W - left; db = H - top; break;
+		case ORIENTATION_270: dl = top; dt = W - right; dr = bottom; db = W - left; break;
+		default: dl = left; dt = top; dr = right; db = bottom; break;
+		}
+		x0 = dl;
+		x1 = dr;
+		y0 = m_height - db;
+		y1 = m_height - dt;
 	}
-	*x = d.left();
-	*y = m_height - d.bottom();
-	*w = d.right() - d.left();
-	*h = d.bottom() - d.top();
+	*x = deviceEdge(x0);
+	*y = deviceEdge(y0);
+	*w = deviceEdge(x1) - *x;
+	*h = deviceEdge(y1) - *y;
 }
 
 void EGL_Context::setViewport(const Rect& rect)

@@ -18,45 +18,60 @@ namespace gr
 namespace
 {
 
-/** Places shape corners by the 2-D state; corners are offsets from the pivot. */
+/** A point in screen pixels, or an offset from the pivot, in double: see Placement. */
+struct Point2D
+{
+	double x;
+	double y;
+};
+
+/**
+ * Places shape corners by the 2-D state; corners are offsets from the pivot. It works
+ * in double: a shape's position and size may each be near the end of the int range,
+ * and in float their sum would lose the pixels that are on the screen.
+ */
 class Placement
 {
 public:
-	Placement(const RenderState2D& state, int screenWidth, int screenHeight, float x, float y) :
+	Placement(const RenderState2D& state, int screenWidth, int screenHeight, int x, int y) :
 		m_state(state),
-		m_originX(x + state.translation.x + state.pivot.x),
-		m_originY(y + state.translation.y + state.pivot.y),
-		m_kx(2.f * state.scale.x / static_cast<float>(screenWidth)),
-		m_ky(2.f * state.scale.y / static_cast<float>(screenHeight))
+		m_originX(static_cast<double>(x) + state.translation.x + state.pivot.x),
+		m_originY(static_cast<double>(y) + state.translation.y + state.pivot.y),
+		m_kx(2.0 * state.scale.x / screenWidth),
+		m_ky(2.0 * state.scale.y / screenHeight)
 	{
 	}
 
 	/** The corner in screen pixels before the scale. */
-	math::float2 screen(float ox, float oy) const
+	Point2D screen(const Point2D& offset) const
 	{
 		const float(&r)[2][2] = m_state.rotation;
-		return math::float2(m_originX + r[0][0] * ox + r[1][0] * oy, m_originY + r[0][1] * ox + r[1][1] * oy);
+		return Point2D{m_originX + r[0][0] * offset.x + r[1][0] * offset.y,
+			m_originY + r[0][1] * offset.x + r[1][1] * offset.y};
 	}
 
-	math::float3 clip(const math::float2& p) const { return math::float3(p.x * m_kx - 1.f, 1.f - p.y * m_ky, 0.001f); }
+	math::float3 clip(const Point2D& p) const
+	{
+		return math::float3(static_cast<float>(p.x * m_kx - 1.0), static_cast<float>(1.0 - p.y * m_ky), 0.001f);
+	}
 
 private:
 	const RenderState2D& m_state;
-	float m_originX;
-	float m_originY;
-	float m_kx;
-	float m_ky;
+	double m_originX;
+	double m_originY;
+	double m_kx;
+	double m_ky;
 };
 
 /** The four corner offsets of a w x h rectangle from the pivot: TL, TR, BL, BR. */
-void rectangleOffsets(const RenderState2D& state, int w, int h, math::float2* offsets)
+void rectangleOffsets(const RenderState2D& state, int w, int h, Point2D* offsets)
 {
-	const float px = state.pivot.x;
-	const float py = state.pivot.y;
-	offsets[0] = math::float2(-px, -py);
-	offsets[1] = math::float2(static_cast<float>(w) - px, -py);
-	offsets[2] = math::float2(-px, static_cast<float>(h) - py);
-	offsets[3] = math::float2(static_cast<float>(w) - px, static_cast<float>(h) - py);
+	const double px = state.pivot.x;
+	const double py = state.pivot.y;
+	offsets[0] = Point2D{-px, -py};
+	offsets[1] = Point2D{w - px, -py};
+	offsets[2] = Point2D{-px, h - py};
+	offsets[3] = Point2D{w - px, h - py};
 }
 
 /** True when the shape lies wholly outside the clip-space square. */
@@ -71,6 +86,50 @@ bool offScreen(const math::float3* positions, int count)
 		maxY = std::fmax(maxY, positions[i].y);
 	}
 	return maxX < -1.f || maxY < -1.f || minX >= 1.f || minY >= 1.f;
+}
+
+// Clip space reaches from -1 to 1 across the screen; a line is cut to this many
+// screens about it, since drivers draw nothing or garbage for an end millions of
+// screens away.
+const double GUARD_BAND = 8.0;
+
+/**
+ * Cuts the line from a to b to the guard band (Liang-Barsky, in double so that a far
+ * end costs the near one no precision); false when no part of it lies in the band.
+ */
+bool cutToGuardBand(math::float3& a, math::float3& b)
+{
+	const double start[2] = {a.x, a.y};
+	const double delta[2] = {static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y};
+	double t0 = 0.0;
+	double t1 = 1.0;
+	for (int axis = 0; axis < 2; ++axis)
+	{
+		// The two sides of the band across this axis: p t <= q on each.
+		const double p[2] = {-delta[axis], delta[axis]};
+		const double q[2] = {start[axis] + GUARD_BAND, GUARD_BAND - start[axis]};
+		for (int side = 0; side < 2; ++side)
+		{
+			if (p[side] == 0.0)
+			{
+				if (q[side] < 0.0)
+					return false;
+				continue;
+			}
+			const double t = q[side] / p[side];
+			if (p[side] < 0.0)
+				t0 = t > t0 ? t : t0;
+			else
+				t1 = t < t1 ? t : t1;
+		}
+	}
+	if (t0 > t1)
+		return false;
+	a.x = static_cast<float>(start[0] + t0 * delta[0]);
+	a.y = static_cast<float>(start[1] + t0 * delta[1]);
+	b.x = static_cast<float>(start[0] + t1 * delta[0]);
+	b.y = static_cast<float>(start[1] + t1 * delta[1]);
+	return true;
 }
 
 /** A packed colour as vertex colour components 0 to 255; returns the alpha in 0 to 1. */
@@ -116,15 +175,16 @@ void EGL_Context::end2D()
 
 void EGL_Context::drawLine2D(unsigned colour, int x0, int y0, int x1, int y1, int width)
 {
-	const float dx = static_cast<float>(x1 - x0);
-	const float dy = static_cast<float>(y1 - y0);
-	if (dx == 0.f && dy == 0.f)
+	// The ends may lie the whole int range apart: the difference is taken in double.
+	const double dx = static_cast<double>(x1) - x0;
+	const double dy = static_cast<double>(y1) - y0;
+	if (dx == 0.0 && dy == 0.0)
 		return;
 	const RenderState2D& state = m_renderState2D;
-	const Placement place(state, this->width(), this->height(), static_cast<float>(x0), static_cast<float>(y0));
-	const math::float3 positions[2] = {place.clip(place.screen(-state.pivot.x, -state.pivot.y)),
-		place.clip(place.screen(dx - state.pivot.x, dy - state.pivot.y))};
-	if (offScreen(positions, 2))
+	const Placement place(state, this->width(), this->height(), x0, y0);
+	math::float3 positions[2] = {place.clip(place.screen(Point2D{-state.pivot.x, -state.pivot.y})),
+		place.clip(place.screen(Point2D{dx - state.pivot.x, dy - state.pivot.y}))};
+	if (offScreen(positions, 2) || !cutToGuardBand(positions[0], positions[1]))
 		return;
 
 	math::float4 colours[2];
@@ -132,9 +192,9 @@ void EGL_Context::drawLine2D(unsigned colour, int x0, int y0, int x1, int y1, in
 	colours[1] = colours[0];
 
 	// A horizontal line thickens with the vertical scale, a vertical one with the horizontal.
-	const float length = std::sqrt(dx * dx + dy * dy);
-	const float nx = dx / length;
-	const float ny = dy / length;
+	const float length = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+	const float nx = static_cast<float>(dx / length);
+	const float ny = static_cast<float>(dy / length);
 	const float scaledWidth = nx * nx * state.scale.y * static_cast<float>(width) +
 		ny * ny * state.scale.x * static_cast<float>(width);
 	// Truncated toward zero and at least 1; the cap keeps a wild scale from overflowing the int.
@@ -160,12 +220,12 @@ void EGL_Context::fillTriangle2D(unsigned, int, int, int, int, int, int)
 void EGL_Context::fillRect2D(unsigned colour, int x, int y, int width, int height)
 {
 	const RenderState2D& state = m_renderState2D;
-	const Placement place(state, this->width(), this->height(), static_cast<float>(x), static_cast<float>(y));
-	math::float2 offsets[4];
+	const Placement place(state, this->width(), this->height(), x, y);
+	Point2D offsets[4];
 	rectangleOffsets(state, width, height, offsets);
 	math::float3 positions[4];
 	for (int i = 0; i < 4; ++i)
-		positions[i] = place.clip(place.screen(offsets[i].x, offsets[i].y));
+		positions[i] = place.clip(place.screen(offsets[i]));
 	if (offScreen(positions, 4))
 		return;
 
@@ -190,14 +250,14 @@ void EGL_Context::texturizeRect2D(Image* image, const math::float4& uv, int x, i
 	if (!texture || uv.x == 0.f || uv.y == 0.f || image->width() == 0 || image->height() == 0)
 		return;
 	const RenderState2D& state = m_renderState2D;
-	const Placement place(state, this->width(), this->height(), static_cast<float>(x), static_cast<float>(y));
-	math::float2 offsets[4];
+	const Placement place(state, this->width(), this->height(), x, y);
+	Point2D offsets[4];
 	rectangleOffsets(state, width, height, offsets);
-	math::float2 screen[4];
+	Point2D screen[4];
 	math::float3 positions[4];
 	for (int i = 0; i < 4; ++i)
 	{
-		screen[i] = place.screen(offsets[i].x, offsets[i].y);
+		screen[i] = place.screen(offsets[i]);
 		positions[i] = place.clip(screen[i]);
 	}
 	if (offScreen(positions, 4))
@@ -208,7 +268,7 @@ void EGL_Context::texturizeRect2D(Image* image, const math::float4& uv, int x, i
 	const float sv = 1.f / (uv.y * static_cast<float>(image->height()) / static_cast<float>(texture->height()));
 	math::float2 texCoords[4];
 	for (int i = 0; i < 4; ++i)
-		texCoords[i] = math::float2(su * (screen[i].x + uv.z), sv * (screen[i].y + uv.w));
+		texCoords[i] = math::float2(static_cast<float>(su * (screen[i].x + uv.z)), static_cast<float>(sv * (screen[i].y + uv.w)));
 	m_batcher.render(EGL_RenderBatcher::TYPE_IMAGE_QUADS, image->getShader(), positions, texCoords, nullptr, image, 1);
 }
 

@@ -1,0 +1,65 @@
+#ifndef SCRIPTNUMBERS_H
+#define SCRIPTNUMBERS_H
+
+#include <lang/String.h>
+
+#include <limits>
+
+namespace lang
+{
+class Format;
+}
+
+/**
+ * The check of the numbers a script or a level hands the physics world, for one
+ * thing ("object", "joint", "polygon") of one name. Box2D works in single
+ * precision and checks nothing: one number it cannot hold turns every body it
+ * touches into NaN within a step, and a NaN body can keep its time-of-impact
+ * loop from ever ending. Every refusal reads "{key} of {kind} {name} is not
+ * {accepted}" and raises lua::LuaException.
+ */
+class ScriptNumbers
+{
+public:
+	/**
+	 * Positions, sizes, anchors, lengths and translations, in world units. The
+	 * world's tunings make the linear slop 0.05 units; up to 1e5 a float still
+	 * tells positions apart by a sixth of that slop, and at 20 pixels a unit the
+	 * farthest point is 2e6 pixels, well inside an int. Levels span a few hundred.
+	 */
+	static constexpr float MAX_LENGTH = 1e5f;
+	/**
+	 * Linear speeds (units a second) and angular speeds (radians a second): some
+	 * 400 times the fastest launch (27 units a second). Box2D moves a body at most
+	 * b2_maxTranslation a step whatever its speed; this keeps the speed's square
+	 * and its products with the heaviest mass far inside a float.
+	 */
+	static constexpr float MAX_SPEED = 1e4f;
+	/** Angles and angle limits in radians: some 1600 turns, where a float still resolves a thousandth of a radian. */
+	static constexpr float MAX_ANGLE = 1e4f;
+	/**
+	 * Density, friction and restitution: over a thousand times what the levels use
+	 * (densities up to 4, friction and restitution below 1). The largest box
+	 * (MAX_LENGTH on each side) then weighs at most 1e14 and turns with an inertia
+	 * below 1e24, both far inside a float.
+	 */
+	static constexpr float MAX_MATERIAL = 1e4f;
+	/** Forces, impulses and the joints' motor torques and forces: a million times the default motor torque. */
+	static constexpr float MAX_FORCE = 1e10f;
+	/** For numbers whose every finite value the world can take (a spring too stiff for a float is made a rod). */
+	static constexpr float ANY_FINITE = std::numeric_limits<float>::max();
+
+	ScriptNumbers(const char* kind, const lang::String& name);
+
+	/** The value when it is a number from -bound to bound; otherwise the call fails, naming key. */
+	float within(const lang::String& key, float value, float bound) const;
+
+	/** Raises lua::LuaException with the message: a script's call that cannot be carried out. */
+	[[noreturn]] static void refuse(const lang::Format& message);
+
+private:
+	/** "{kind} {name}", as the messages name it. */
+	lang::String m_subject;
+};
+
+#endif
