@@ -33,6 +33,7 @@ class GameCenter;
 class OutsideTableText;
 class GameKeys;
 class LevelDownload;
+class LevelServerAnswer;
 class MaskedImage;
 class Particles;
 
@@ -267,7 +268,11 @@ public:
 
 	// Levels and particle effects
 
-	/** The body of a download thread: the level query, then the level file and its copy in the documents folder. */
+	/**
+	 * The body of a level load's thread: the player's saved copy when there is
+	 * one, else (or when it fails its check) the level query, then the level
+	 * file and its copy in the documents folder.
+	 */
 	void loadLevelFileOnline(LevelDownload* download);
 	/** The sprite particle effects; owned. */
 	Particles* getParticles() const { return m_particles; }
@@ -488,13 +493,15 @@ private:
 	int m_levelGeneration;
 	/** m_levelStream came from the read-only data folder and may be precompiled. */
 	bool m_levelStreamShipped;
-	/** What the text of m_levelStream made when it was checked, unless shipped; loadLevel copies it. */
+	/** What a level from outside made when it was checked (its text is not kept); loadLevel copies it. */
 	lang::Ptr<OutsideTableText> m_levelData;
 
 	const KeepAside m_keepAside;
 	// The player's files found damaged that could not be kept aside: saving over
 	// one would destroy it, so saveLuaFile refuses them for the rest of the run.
+	// A level load's thread adds to them too, under the mutex.
 	lang::Array<lang::String> m_filesNotKeptAside;
+	mutable lang::Mutex m_filesNotKeptAsideMutex;
 	/**
 	 * Keeps a damaged file of the player's documents folder aside and remembers
 	 * it when it stays where it was.
@@ -505,6 +512,24 @@ private:
 
 	/** Cancels and joins every download, or (all false) joins only those already done. */
 	void endDownloads(bool all);
+
+	// The steps of a level load (GameLuaLevels.cpp). Those named by generation
+	// publish only while theirs is the newest load.
+	/** Starts a new load, which every load still running loses to; returns its generation. */
+	int beginLevelLoad();
+	/** The level from the data folder, checked and published; false when it is missing or fails. */
+	bool loadShippedLevel(const lang::String& levelPath);
+	/** Hands the saved copy's check and the download to a thread of their own. */
+	void startLevelThread(const lang::String& date, int generation);
+	/** On the load's thread. True when the load ends here: the copy served, or the load was cancelled. */
+	bool loadSavedCopy(const LevelDownload& load);
+	/** On the load's thread: the level query, the level file and its saved copy. */
+	void downloadLevel(const LevelDownload& load);
+	/** Publishes the server's answer and gives the level's address; false once the load lost. */
+	bool publishServerAnswer(int generation, const LevelServerAnswer& answer, lang::String* levelUrl);
+	/** Hands a checked level to loadLevel with the status; false once the load lost. */
+	bool publishLevel(int generation, OutsideTableText* data, int status);
+	void setLoadStatus(int generation, int status);
 	/** The first joint record of that name, or null. */
 	jointData* findJoint(const lang::String& name);
 	/**

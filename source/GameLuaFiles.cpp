@@ -25,6 +25,7 @@
 #include <lua/LuaException.h>
 #include <lua/LuaState.h>
 
+#include <mutex>
 #include <stdio.h>
 
 namespace
@@ -161,6 +162,7 @@ bool GameLua::keepAside(const lang::String& fileName)
 	const bool inside = io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path);
 	if (inside && m_keepAside.move(path))
 		return true;
+	std::lock_guard<lang::Mutex> lock(m_filesNotKeptAsideMutex);
 	if (!isNotKeptAside(fileName))
 		m_filesNotKeptAside.add(path);
 	return false;
@@ -170,6 +172,7 @@ bool GameLua::isNotKeptAside(const lang::String& fileName) const
 {
 	lang::String path;
 	io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path);
+	std::lock_guard<lang::Mutex> lock(m_filesNotKeptAsideMutex);
 	for (int i = 0; i < m_filesNotKeptAside.size(); ++i)
 	{
 		if (m_filesNotKeptAside[i] == path)

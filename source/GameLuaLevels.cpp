@@ -1,13 +1,14 @@
-// Level loading: a level's text from the data folder, from the player's saved copy
-// or from the level server on a thread of its own, and the status the scripts poll.
+// Level loading: a level's text from the data folder, and on a thread of its own
+// from the player's saved copy or the level server, and the status the scripts poll.
 //
 // Everything from outside is bounded: the server's answer and the level file by
 // their sizes (checked before anything is allocated), every wait on the network by
 // a deadline and the host's cancel, and the level text of the player's copy or of
 // the server by the budgets of OutsideTableText, reading included, before the scripts can
 // see it. Levels shipped in the data folder are the game's own and run as its
-// scripts do. The download thread holds m_levelMutex only while it publishes, and
-// only the newest load may publish.
+// scripts do. Everything else runs on the load's thread, the saved copy's check
+// too (it may take a good part of a second), so no frame waits for it. That thread
+// holds m_levelMutex only while it publishes, and only the newest load may publish.
 #include <GameLua.h>
 
 #include "KeepAside.h"
@@ -83,6 +84,41 @@ lang::String savedCopyName(const lang::String& date)
 	return name;
 }
 
+// The level query: the level server's base, the date and the player's uid.
+// Reading "settings" throws when it is not a table.
+lang::String levelQueryUrl(const lua::LuaTable& host, const lang::String& date)
+{
+	lang::String url = host.getString("levelURLbase");
+	url += "date=";
+	url += percentEncode(date);
+	url += "&version=1.1.1";
+	const lua::LuaTable settings = host.getTable("settings");
+	if (settings.isString("uid"))
+	{
+		const lang::String uid = settings.getString("uid");
+		if (uid.length() > 0)
+		{
+			url += "&uid=";
+			url += percentEncode(uid);
+		}
+	}
+	return url;
+}
+
+// Only whether the copy opens: reading and checking it is the load thread's.
+bool isSavedCopyThere(const lang::String& copyName)
+{
+	try
+	{
+		io::AppDataInputStream in(copyName);
+		return true;
+	}
+	catch (const lang::Exception&)
+	{
+		return false;
+	}
+}
+
 lang::Array<unsigned char> decryptLevel(const lang::Array<unsigned char>& key, const lang::Array<unsigned char>& cipher,
 	const lang::String& name)
 {
@@ -92,9 +128,51 @@ lang::Array<unsigned char> decryptLevel(const lang::Array<unsigned char>& key, c
 	return plain;
 }
 
+// Level text from outside proves itself harmless before the scripts see it; its
+// check ends soon after the load is cancelled. source names it in the check's messages.
+lang::Ptr<OutsideTableText> checkLevel(const lang::Array<unsigned char>& plain, const lang::String& source,
+	const std::atomic<bool>* cancel)
+{
+	OutsideTableText::Limits limits;
+	limits.cancel = cancel;
+	return new OutsideTableText(reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", source,
+		lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+}
+
+// One request whose whole body is taken, when it is no larger than maxSize.
+lang::Array<unsigned char> fetch(const lang::String& url, int maxSize, const std::atomic<bool>* cancel)
+{
+	net::HttpFileInputStream in(url, "", maxSize, s_downloadDeadlineMillis, cancel);
+	return readWhole(in, maxSize, url);
+}
+
+// The level as received, still encrypted, so the next load of the day needs no network.
+void saveLevelCopy(const lang::String& fileName, const lang::Array<unsigned char>& cipher)
+{
+	try
+	{
+		io::AppDataOutputStream out(fileName);
+		out.write(cipher.data(), cipher.size());
+		out.close();
+	}
+	catch (const io::IOException&)
+	{
+		lang::Debug::printf("Saving level locally failed\n");
+	}
+}
+
 } // namespace
 
 void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
+{
+	const int generation = beginLevelLoad();
+	if (loadShippedLevel(levelPath))
+		return;
+	lang::Debug::printf("Unable to read level locally, trying online...\n");
+	startLevelThread(date, generation);
+}
+
+int GameLua::beginLevelLoad()
 {
 	int generation;
 	{
@@ -102,180 +180,191 @@ void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
 		generation = ++m_levelGeneration;
 		m_loadStatus = LOAD_LOADING;
 	}
-	// A download still running has lost already: it is told to stop.
+	// A load still running has lost already: it is told to stop.
 	for (int i = 0; i < m_downloads.size(); ++i)
 		m_downloads[i]->cancel();
 	endDownloads(false);
+	return generation;
+}
 
-	// Each source's text is checked before it replaces the level stream, so a
-	// damaged source never leaves its text behind.
-	auto publish = [this](const lang::Array<unsigned char>& plain, bool shipped, OutsideTableText* data, int status) {
-		Lock lock(m_levelMutex);
-		m_levelStream.reset(plain.data(), plain.size());
-		m_levelStreamShipped = shipped;
-		m_levelData = data;
-		m_loadStatus = status;
-	};
+bool GameLua::loadShippedLevel(const lang::String& levelPath)
+{
 	try
 	{
 		io::FileInputStream in(io::PathName(m_app->path(levelPath + ".lua")).toString());
 		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, in.toString()),
 			in.toString());
 		// Shipped levels are the game's own: they run once in the game's interpreter,
-		// in a table of their own, and may be precompiled.
+		// in a table of their own, and may be precompiled. Only their text goes
+		// through the level stream, and only once it ran, so a damaged one leaves
+		// nothing behind.
 		lua::LuaTable dummy(m_state);
 		m_state->compile(reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", &dummy,
 			lua::LuaState::CHUNK_ANY);
-		publish(plain, true, nullptr, LOAD_FROM_DATA);
-		return;
+		Lock lock(m_levelMutex);
+		m_levelStream.reset(plain.data(), plain.size());
+		m_levelStreamShipped = true;
+		m_levelData = nullptr;
+		m_loadStatus = LOAD_FROM_DATA;
+		return true;
 	}
 	catch (const lang::Exception&)
 	{
-		lang::Debug::printf("Unable to read level locally, trying online...\n");
+		return false;
 	}
+}
 
+void GameLua::startLevelThread(const lang::String& date, int generation)
+{
 	const lang::String copyName = savedCopyName(date);
-	bool copyOpened = false;
-	try
-	{
-		io::AppDataInputStream in(copyName);
-		copyOpened = true;
-		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, copyName),
-			copyName);
-		// On the main thread, under the same budgets as a download: a level that
-		// passed them once passes them again.
-		const lang::Ptr<OutsideTableText> data = new OutsideTableText(
-			reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", copyName, lua::LuaState::CHUNK_SOURCE_ONLY);
-		publish(plain, false, data, LOAD_FROM_DOCUMENTS);
-		return;
-	}
-	catch (const lang::Exception&)
-	{
-		// A copy that fails its check would cost its budget again at every load:
-		// it goes aside, and the download brings a new one.
-		if (copyOpened)
-			keepAside(copyName);
+	const bool hasCopy = isSavedCopyThere(copyName);
+	if (!hasCopy)
 		lang::Debug::printf("Unable to read level locally, trying online...\n");
-	}
-
 	try
 	{
-		lang::String url = getString("levelURLbase");
-		url += "date=";
-		url += percentEncode(date);
-		url += "&version=1.1.1";
-		const lua::LuaTable settings = getTable("settings");
-		if (settings.isString("uid"))
+		// The scripts' values are read here, on the main thread. A query that
+		// cannot be made fails the load only once the saved copy failed too.
+		lang::String url;
+		try
 		{
-			const lang::String uid = settings.getString("uid");
-			if (uid.length() > 0)
-			{
-				url += "&uid=";
-				url += percentEncode(uid);
-			}
+			url = levelQueryUrl(*this, date);
 		}
-		lang::Ptr<LevelDownload> download = new LevelDownload(url, copyName, generation);
-		download->start(this);
-		m_downloads.add(download);
+		catch (const lang::Exception&)
+		{
+			if (!hasCopy)
+				throw;
+		}
+		lang::Ptr<LevelDownload> load = new LevelDownload(url, copyName, generation, hasCopy);
+		load->start(this);
+		m_downloads.add(load);
 	}
 	catch (const lang::Exception&)
 	{
 		lang::Debug::printf("Unable to read level online, failing...\n");
-		Lock lock(m_levelMutex);
-		if (generation == m_levelGeneration)
-			m_loadStatus = LOAD_FAILED;
+		setLoadStatus(generation, LOAD_FAILED);
 	}
 }
 
-void GameLua::loadLevelFileOnline(LevelDownload* download)
+void GameLua::loadLevelFileOnline(LevelDownload* load)
 {
-	const int generation = download->getGeneration();
-	const std::atomic<bool>* cancel = download->getCancelFlag();
+	if (load->hasSavedCopy())
+	{
+		if (loadSavedCopy(*load))
+			return;
+		lang::Debug::printf("Unable to read level locally, trying online...\n");
+	}
+	if (load->getUrl().length() == 0)
+	{
+		lang::Debug::printf("Unable to read level online, failing...\n");
+		setLoadStatus(load->getGeneration(), LOAD_FAILED);
+		return;
+	}
+	downloadLevel(*load);
+}
+
+bool GameLua::loadSavedCopy(const LevelDownload& load)
+{
+	const lang::String& copyName = load.getFileName();
+	bool opened = false;
 	try
 	{
-		lang::Debug::printf("Trying to load level: %s\n", download->getUrl().c_str());
-		lang::Array<unsigned char> body;
-		{
-			net::HttpFileInputStream in(download->getUrl(), "", LevelServerAnswer::MAX_SIZE, s_downloadDeadlineMillis,
-				cancel);
-			body = readWhole(in, LevelServerAnswer::MAX_SIZE, download->getUrl());
-		}
+		io::AppDataInputStream in(copyName);
+		opened = true;
+		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, copyName),
+			copyName);
+		// Under the same budgets as a download: a level that passed them once passes them again.
+		publishLevel(load.getGeneration(), checkLevel(plain, copyName, load.getCancelFlag()), LOAD_FROM_DOCUMENTS);
+		return true;
+	}
+	catch (const lang::Exception&)
+	{
+		// A check cut short says nothing about the copy, and the load is over.
+		if (load.isCancelled())
+			return true;
+		// A copy that fails its check would cost its budget again at every load:
+		// it goes aside, and the download brings a new one.
+		if (opened)
+			keepAside(copyName);
+		return false;
+	}
+}
+
+void GameLua::downloadLevel(const LevelDownload& load)
+{
+	const int generation = load.getGeneration();
+	const std::atomic<bool>* cancel = load.getCancelFlag();
+	try
+	{
+		lang::Debug::printf("Trying to load level: %s\n", load.getUrl().c_str());
+		const lang::Array<unsigned char> body = fetch(load.getUrl(), LevelServerAnswer::MAX_SIZE, cancel);
 		const lang::String text(reinterpret_cast<const char*>(body.data()), body.size());
 		lang::Debug::printf("Got response: %s\n", text.c_str());
-		const LevelServerAnswer answer =
-			LevelServerAnswer::parse(reinterpret_cast<const char*>(body.data()), body.size());
-
 		lang::String levelUrl;
-		{
-			Lock lock(m_levelMutex);
-			if (generation != m_levelGeneration)
-				return;
-			m_levelStream.reset(nullptr, 0);
-			m_levelData = nullptr;
-			m_loadStatus = LOAD_LOADING;
-			m_loadError = 0;
-			m_timeToNext = -1;
-			if (answer.hasUrl)
-				m_levelUrl = answer.url;
-			if (answer.hasToday)
-				m_levelToday = answer.today;
-			if (answer.hasSecondsToNext)
-				m_timeToNext = answer.secondsToNext;
-			if (answer.hasError)
-				m_loadError = answer.error;
-			if (answer.hasErrorMessage)
-				m_levelErrorMsg = answer.errorMessage;
-			if (answer.hasUid)
-				m_levelUid = answer.uid;
-			if (m_loadError != 0)
-				lang::throwError<lang::Exception>(lang::Exception(lang::Format("Loading level failed")));
-			levelUrl = m_levelUrl;
-		}
+		if (!publishServerAnswer(generation,
+				LevelServerAnswer::parse(reinterpret_cast<const char*>(body.data()), body.size()), &levelUrl))
+			return;
 
-		lang::Array<unsigned char> cipher;
-		{
-			net::HttpFileInputStream in(levelUrl, "", s_maxLevelSize, s_downloadDeadlineMillis, cancel);
-			cipher = readWhole(in, s_maxLevelSize, levelUrl);
-		}
-		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, levelUrl);
-		// Downloaded text is never run precompiled, and it proves itself harmless
-		// before the scripts see it. The check ends soon after the download is cancelled.
-		OutsideTableText::Limits limits;
-		limits.cancel = cancel;
-		const lang::Ptr<OutsideTableText> data = new OutsideTableText(
-			reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", levelUrl, lua::LuaState::CHUNK_SOURCE_ONLY, limits);
-		{
-			Lock lock(m_levelMutex);
-			if (generation != m_levelGeneration)
-				return;
-			m_levelStream.reset(plain.data(), plain.size());
-			m_levelStreamShipped = false;
-			m_levelData = data;
-		}
-
-		try
-		{
-			io::AppDataOutputStream out(download->getFileName());
-			out.write(cipher.data(), cipher.size());
-			out.close();
-		}
-		catch (const io::IOException&)
-		{
-			lang::Debug::printf("Saving level locally failed\n");
-		}
-
-		Lock lock(m_levelMutex);
-		if (generation == m_levelGeneration)
-			m_loadStatus = LOAD_FROM_SERVER;
+		const lang::Array<unsigned char> cipher = fetch(levelUrl, s_maxLevelSize, cancel);
+		// Downloaded text is never run precompiled.
+		const lang::Ptr<OutsideTableText> data = checkLevel(decryptLevel(contentKey, cipher, levelUrl), levelUrl, cancel);
+		if (!publishLevel(generation, data, LOAD_LOADING))
+			return;
+		saveLevelCopy(load.getFileName(), cipher);
+		setLoadStatus(generation, LOAD_FROM_SERVER);
 	}
 	catch (const lang::Exception& e)
 	{
 		// The answer's values stay, so the scripts can show the server's error.
 		lang::Debug::printf("Loading level online failed: %s\n", e.getMessage().format().c_str());
-		Lock lock(m_levelMutex);
-		if (generation == m_levelGeneration)
-			m_loadStatus = LOAD_FAILED;
+		setLoadStatus(generation, LOAD_FAILED);
 	}
+}
+
+bool GameLua::publishServerAnswer(int generation, const LevelServerAnswer& answer, lang::String* levelUrl)
+{
+	// One lock for the whole answer, so that getLoadStatus never sees half of it.
+	Lock lock(m_levelMutex);
+	// The level the last load left goes as the answer arrives.
+	if (!publishLevel(generation, nullptr, LOAD_LOADING))
+		return false;
+	m_loadError = 0;
+	m_timeToNext = -1;
+	if (answer.hasUrl)
+		m_levelUrl = answer.url;
+	if (answer.hasToday)
+		m_levelToday = answer.today;
+	if (answer.hasSecondsToNext)
+		m_timeToNext = answer.secondsToNext;
+	if (answer.hasError)
+		m_loadError = answer.error;
+	if (answer.hasErrorMessage)
+		m_levelErrorMsg = answer.errorMessage;
+	if (answer.hasUid)
+		m_levelUid = answer.uid;
+	if (m_loadError != 0)
+		lang::throwError<lang::Exception>(lang::Exception(lang::Format("Loading level failed")));
+	*levelUrl = m_levelUrl;
+	return true;
+}
+
+bool GameLua::publishLevel(int generation, OutsideTableText* data, int status)
+{
+	Lock lock(m_levelMutex);
+	if (generation != m_levelGeneration)
+		return false;
+	// loadLevel reads only a shipped level's text: this one comes as what its check made.
+	m_levelStream.reset(nullptr, 0);
+	m_levelStreamShipped = false;
+	m_levelData = data;
+	m_loadStatus = status;
+	return true;
+}
+
+void GameLua::setLoadStatus(int generation, int status)
+{
+	Lock lock(m_levelMutex);
+	if (generation == m_levelGeneration)
+		m_loadStatus = status;
 }
 
 int GameLua::getLoadStatus(lua::LuaState* state)

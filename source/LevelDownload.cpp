@@ -1,4 +1,4 @@
-// The thread of one online level load, and its cancelling and joining.
+// The thread of one level load away from the main thread, and its cancelling and joining.
 #include <LevelDownload.h>
 
 #include <GameLua.h>
@@ -27,10 +27,12 @@ private:
 
 } // namespace
 
-LevelDownload::LevelDownload(const lang::String& url, const lang::String& fileName, int generation) :
+LevelDownload::LevelDownload(const lang::String& url, const lang::String& fileName, int generation,
+	bool hasSavedCopy) :
 	m_url(url),
 	m_fileName(fileName),
 	m_generation(generation),
+	m_hasSavedCopy(hasSavedCopy),
 	m_cancelled(false),
 	m_finished(false)
 {

@@ -1,10 +1,12 @@
 #include <net/HttpFileInputStream.h>
+#include <net/NameLookup.h>
 #include <io/IOException.h>
 #include <lang/Exception.h>
 #include <support/LoopbackSocket.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <condition_variable>
+#include <dirent.h>
 #include <functional>
 #include <future>
 #include <memory>
@@ -125,6 +127,22 @@ std::string messageOf(const lang::Exception& e)
 	return e.getMessage().format().c_str();
 }
 
+/** The threads of this process. */
+int threadCount()
+{
+	int count = 0;
+	if (DIR* dir = opendir("/proc/self/task"))
+	{
+		while (const dirent* entry = readdir(dir))
+		{
+			if (entry->d_name[0] != '.')
+				++count;
+		}
+		closedir(dir);
+	}
+	return count;
+}
+
 std::string endlessHeader()
 {
 	std::string header = "HTTP/1.1 200 OK\r\n";
@@ -151,6 +169,7 @@ public:
 			{
 				std::unique_lock<std::mutex> lock(state->mutex);
 				state->entered = true;
+				++state->entries;
 				state->changed.notify_all();
 				state->changed.wait_for(lock, std::chrono::seconds(30), [&state] { return state->released; });
 			}
@@ -163,6 +182,12 @@ public:
 	}
 
 	bool waitEntered() { return waitFor(&State::entered); }
+	/** How many lookups came in so far. */
+	int entries() const
+	{
+		std::lock_guard<std::mutex> lock(m_state->mutex);
+		return m_state->entries;
+	}
 	bool waitReturned() { return waitFor(&State::returned); }
 
 	void release()
@@ -180,6 +205,7 @@ private:
 		bool entered = false;
 		bool released = false;
 		bool returned = false;
+		int entries = 0;
 	};
 	std::shared_ptr<State> m_state;
 
@@ -598,4 +624,56 @@ TEST(InetSocket, AFailedLookupNamesTheHost)
 	{
 		EXPECT_EQ("Failed to resolve address for levels.example.org", messageOf(e));
 	}
+}
+
+TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
+{
+	const int cap = net::NameLookup::MAX_THREADS;
+	HeldLookup lookup;
+	// A sanitizer's own thread starts with the process's first thread: it is no lookup's.
+	std::thread([] {}).join();
+	const int before = threadCount();
+	// As a script that retries every frame: each download gives up at its deadline
+	// while the name server stays silent.
+	for (int i = 0; i < 3 * cap; ++i)
+	{
+		try
+		{
+			HttpFileInputStream in("http://levels.example.org/query", "", 1024, 50, nullptr, lookup.function());
+			ADD_FAILURE() << "connected";
+		}
+		catch (const io::IOException& e)
+		{
+			EXPECT_EQ("Download deadline passed", messageOf(e));
+		}
+	}
+	EXPECT_EQ(cap, lookup.entries());
+	EXPECT_LE(threadCount(), before + cap);
+
+	// One that waits for a thread ends at its cancel flag too.
+	std::atomic<bool> cancel(false);
+	std::future<std::string> waiting = std::async(std::launch::async, [&lookup, &cancel] {
+		try
+		{
+			HttpFileInputStream in("http://levels.example.org/query", "", 1024, 60 * 1000, &cancel, lookup.function());
+			return std::string("connected");
+		}
+		catch (const io::IOException& e)
+		{
+			return messageOf(e);
+		}
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	cancel = true;
+	// A generous bound: uncancelled, it would wait a minute.
+	ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(5)));
+	EXPECT_EQ("Download cancelled", waiting.get());
+	EXPECT_EQ(cap, lookup.entries());
+
+	// Once the name server answers, the threads end and lookups go through again.
+	lookup.release();
+	LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+	const std::string url = "http://levels.example.org:" + std::to_string(server.port()) + "/x";
+	HttpFileInputStream in(url.c_str(), "", 1024, 10 * 1000, nullptr, lookup.function());
+	EXPECT_EQ("ok", readBody(in, 10));
 }

@@ -23,6 +23,10 @@ namespace
 
 const char* const s_level = "world = {a = {name = 'a', x = 1}}\ntheme = 'meadow'\n";
 
+// A good level whose check takes tens of milliseconds (two million instructions),
+// well within the check's budgets.
+const char* const s_slowLevel = "for i = 1, 2000000 do end world = {a = {x = 2}}";
+
 struct Status
 {
 	int status;
@@ -206,13 +210,13 @@ TEST_F(LevelLoadingTest, TheThreeSourcesInTheirOrder)
 
 	DebugCapture debug;
 	run("loadLevelFile('levels/none', '2011-05-20')");
-	EXPECT_EQ(2, status().status);
+	EXPECT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
 	// A level file that cannot run (its names are its own: it cannot reach the
 	// game) counts as none.
 	writeData("levels/bad.lua", "world = {a = {x = 9}} removeObject('a')");
 	run("loadLevelFile('levels/bad', '2011-05-20')");
-	EXPECT_EQ(2, status().status);
+	EXPECT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
 
 	std::remove(folder.file("docs/2011-05-20.lua").c_str());
@@ -226,7 +230,7 @@ TEST_F(LevelLoadingTest, TheThreeSourcesInTheirOrder)
 	// The copy is kept as received, so the next load of the day needs no network.
 	EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/2011-05-20.lua"));
 	run("loadLevelFile('levels/none', '2011-05-20')");
-	EXPECT_EQ(2, status().status);
+	EXPECT_EQ(2, finalStatus().status);
 
 	// The download's messages follow the two local tries (other messages come between).
 	const std::string text = debug.text();
@@ -267,7 +271,7 @@ TEST_F(LevelLoadingTest, TheQueryCarriesDateAndUidEncoded)
 		// Saved under a name that stays in the documents folder, and found there again.
 		EXPECT_TRUE(folder.exists("docs/" + c.copy));
 		run(std::string("loadLevelFile('levels/none', '") + c.date + "')");
-		EXPECT_EQ(2, status().status);
+		EXPECT_EQ(2, finalStatus().status);
 		std::remove(folder.file("docs/" + c.copy).c_str());
 	}
 	EXPECT_FALSE(folder.exists("a b"));
@@ -299,6 +303,13 @@ TEST_F(LevelLoadingTest, AMisbehavingServerFailsTheLoad)
 		{"level of another key", level, LoopbackHttpServer::ok(gametest::encrypted(keys.saveKey, "world = {}"))},
 		{"level precompiled", level, LoopbackHttpServer::ok(cipher("\x1bLua\x51 pretend"))},
 		{"level calling the game", level, LoopbackHttpServer::ok(cipher("removeObject('a')"))},
+		{"level with a function in a table", level,
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3, hit = function() end}}"))},
+		{"level defining a function", level, LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} function setup() end"))},
+		{"level with a function for a key", level,
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}, [function() end] = 1}"))},
+		{"level with a function deep down", level,
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} local f = function() end deep = {{{{f}}}}"))},
 		{"level that never ends", level, LoopbackHttpServer::ok(cipher("while true do end"))},
 		{"level that eats memory", level, LoopbackHttpServer::ok(cipher("t = {} for i = 1, 1e8 do t[i] = i end"))},
 	};
@@ -420,23 +431,58 @@ TEST_F(LevelLoadingTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 	}
 }
 
-TEST_F(LevelLoadingTest, ALevelIsDataWithoutCode)
+TEST_F(LevelLoadingTest, ASavedCopyIsCheckedWhileTheGameGoesOn)
 {
-	const char* const texts[] = {
-		"world = {a = {x = 3, hit = function() end}}",
-		"world = {a = {x = 3}} function setup() end",
-		"world = {a = {x = 3}, [function() end] = 1}",
-		"world = {a = {x = 3}} local f = function() end deep = {{{{f}}}}",
+	folder.write("docs/day.lua", cipher(s_slowLevel));
+	run("loadLevelFile('levels/none', 'day') statusAtOnce = getLoadStatus().status");
+	EXPECT_EQ(0.f, host->getNumber("statusAtOnce"));
+	EXPECT_EQ(2, finalStatus().status);
+	EXPECT_EQ(2.f, loadedX());
+	EXPECT_TRUE(server.targets().empty());
+}
+
+TEST_F(LevelLoadingTest, AQueryThatCannotBeMadeFailsOnlyOnceTheCopyFailed)
+{
+	struct Case { const char* what; std::string stored; int status; bool keptAside; };
+	const Case cases[] = {
+		{"good copy", cipher("world = {a = {x = 2}}"), 2, false},
+		{"damaged copy", cipher("world = {a = {x = 2, hit = function() end}}"), -1, true},
 	};
-	for (const char* text : texts)
+	DebugCapture debug;
+	for (const Case& c : cases)
 	{
-		SCOPED_TRACE(text);
-		serveLevel(text);
-		run("loadLevelFile('levels/none', 'day')");
-		EXPECT_EQ(-1, finalStatus().status);
-		EXPECT_FALSE(folder.exists("docs/day.lua"));
+		SCOPED_TRACE(c.what);
+		folder.write("docs/day.lua", c.stored);
+		run("settings = 5 loadLevelFile('levels/none', 'day')");
+		EXPECT_EQ(c.status, finalStatus().status);
+		EXPECT_EQ(c.keptAside, folder.exists("docs/day.lua.damaged"));
+		std::remove(folder.file("docs/day.lua.damaged").c_str());
 	}
-	EXPECT_EQ(-1.f, loadedX());
+	EXPECT_NE(std::string::npos, debug.text().find("Unable to read level online, failing...\n"));
+	EXPECT_TRUE(server.targets().empty());
+}
+
+TEST_F(LevelLoadingTest, ALaterLoadOrQuittingCutsTheCopysCheckShort)
+{
+	const std::string copy = cipher(s_slowLevel);
+	folder.write("docs/day.lua", copy);
+	writeData("levels/one.lua", "world = {a = {x = 1}}");
+	run("loadLevelFile('levels/none', 'day') loadLevelFile('levels/one', 'x')");
+	EXPECT_EQ(1, status().status);
+	// Long after the check would have ended, the later load still stands.
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_EQ(1, status().status);
+	EXPECT_EQ(1.f, loadedX());
+
+	run("loadLevelFile('levels/none', 'day')");
+	const auto start = std::chrono::steady_clock::now();
+	destroyHost();
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+	// A check cut short says nothing against the copy: it stays for the next load.
+	EXPECT_FALSE(folder.exists("docs/day.lua.damaged"));
+	ASSERT_TRUE(folder.exists("docs/day.lua"));
+	EXPECT_EQ(copy, folder.read("docs/day.lua"));
 }
 
 TEST_F(LevelLoadingTest, ALevelsTablesReachTheScriptsAsTheTextMadeThem)
@@ -446,7 +492,7 @@ TEST_F(LevelLoadingTest, ALevelsTablesReachTheScriptsAsTheTextMadeThem)
 		"local t = {} for i = 1, 20000 do t = {t} end deep = t\n"
 		"world = {a = {x = 2, [1.5] = true, ['']  = 'e'}}\n"));
 	run("loadLevelFile('levels/none', 'day')");
-	ASSERT_EQ(2, status().status);
+	ASSERT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
 	EXPECT_TRUE(isTrue("loadedObjects.pair[1] == loadedObjects.pair[2] and loadedObjects.pair[1].n == 1"));
 	EXPECT_TRUE(isTrue("loadedObjects.ring.self == loadedObjects.ring"));

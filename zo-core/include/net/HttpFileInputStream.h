@@ -38,11 +38,12 @@ public:
 	 * connection is tried. An empty userAgent sends no User-Agent line. When
 	 * cancel is given, raising it from another thread ends any wait of the
 	 * download with io::IOException "Download cancelled"; it must outlive the
-	 * stream.
+	 * stream. The host's name is looked up through resolve when given, else
+	 * through the system's resolver (see InetSocket::setResolveFunction).
 	 */
 	HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
 		int maxBodySize = DEFAULT_MAX_BODY_SIZE, int deadlineMillis = DEFAULT_DEADLINE_MILLIS,
-		const std::atomic<bool>* cancel = nullptr);
+		const std::atomic<bool>* cancel = nullptr, const InetSocket::ResolveFunc& resolve = InetSocket::ResolveFunc());
 
 	~HttpFileInputStream() override;
 

@@ -11,9 +11,12 @@ namespace net
 class InetStream : public lang::Object
 {
 public:
-	/** Connects to host at port; the socket's failures propagate. The cancel flag is the socket's (see InetSocket). */
+	/**
+	 * Connects to host at port; the socket's failures propagate. The cancel flag
+	 * is the socket's (see InetSocket), and so is resolve when given.
+	 */
 	InetStream(const lang::String& host, uint16_t port, int64_t deadlineMillis = 0,
-		const std::atomic<bool>* cancel = nullptr);
+		const std::atomic<bool>* cancel = nullptr, const InetSocket::ResolveFunc& resolve = InetSocket::ResolveFunc());
 
 	/** Sends all n bytes unless the peer stops taking them; returns the last send's count. */
 	int send(const void* data, int n);

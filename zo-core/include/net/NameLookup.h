@@ -15,6 +15,11 @@ namespace net
  * time-out of its own and a silent name server holds it for many seconds, so
  * the lookup runs on a thread of its own that the caller does not wait for once
  * it stops caring; the thread then frees what it finds.
+ *
+ * Such threads are few: at most MAX_THREADS live in the process at once, those
+ * given up included, so a caller that retries while the name server is silent
+ * cannot pile them up. A lookup beyond them waits for one to end, within its
+ * deadline and cancel flag.
  */
 class NameLookup
 {
@@ -28,11 +33,15 @@ public:
 		DEADLINE_PASSED,
 	};
 
+	/** Lookup threads alive at once, at most. */
+	enum { MAX_THREADS = 4 };
+
 	/**
 	 * Resolves host and port to stream socket addresses of any family through
 	 * resolveFunc. Gives up as soon as *cancel becomes true (noticed within
 	 * InetSocket::CANCEL_POLL_MILLIS) or the monotonic clock passes
-	 * deadlineMillis (InetSocket::monotonicMillis; 0 means none); cancel may be
+	 * deadlineMillis (InetSocket::monotonicMillis; 0 means none), whether it
+	 * still waits for a thread of its own or for the answer; cancel may be
 	 * null. On RESOLVED *list holds the addresses, which the caller frees with
 	 * freeaddrinfo; otherwise it is null.
 	 */

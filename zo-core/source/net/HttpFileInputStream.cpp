@@ -87,7 +87,7 @@ int64_t parseDecimal(const char* text, int length, int64_t limit)
 } // namespace
 
 HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
-	int maxBodySize, int deadlineMillis, const std::atomic<bool>* cancel) :
+	int maxBodySize, int deadlineMillis, const std::atomic<bool>* cancel, const InetSocket::ResolveFunc& resolve) :
 	m_contentLength(0),
 	m_status(0),
 	m_maxBodySize(maxBodySize < 0 ? 0 : maxBodySize),
@@ -118,7 +118,7 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
 			fail("Invalid character in user agent {0}", userAgent);
 	}
 
-	m_stream = new InetStream(host, port, deadline, cancel);
+	m_stream = new InetStream(host, port, deadline, cancel, resolve);
 	m_contentLength = 0;
 
 	const lang::String path = parsePath(url);

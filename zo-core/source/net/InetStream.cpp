@@ -4,10 +4,12 @@ namespace net
 {
 
 InetStream::InetStream(const lang::String& host, uint16_t port, int64_t deadlineMillis,
-	const std::atomic<bool>* cancel)
+	const std::atomic<bool>* cancel, const InetSocket::ResolveFunc& resolve)
 {
 	m_socket.setDeadline(deadlineMillis);
 	m_socket.setCancelFlag(cancel);
+	if (resolve)
+		m_socket.setResolveFunction(resolve);
 	m_socket.connect(host, port);
 }
 
