@@ -68,8 +68,15 @@ lang::String percentEncode(const lang::String& text)
 	return out;
 }
 
+// The player's table files share the documents folder and the ".lua" ending with
+// the saved copies.
+const char* const s_playersTableFiles[] = {"settings.lua", "highscores.lua", "levelStarLimits.lua"};
+
 // The saved copy's one name, written and read alike: the date with every character
 // but letters, digits, '-' and '_' made '_', so it can name no folder and no "..".
+// A date that would name one of the player's table files (it may come from the
+// level server's answer) has no saved copy: the copy would replace the file, and
+// reading the file as a level would keep it aside as damaged.
 lang::String savedCopyName(const lang::String& date)
 {
 	lang::String name;
@@ -81,6 +88,11 @@ lang::String savedCopyName(const lang::String& date)
 		name.append(kept ? c : '_');
 	}
 	name += ".lua";
+	for (const char* player : s_playersTableFiles)
+	{
+		if (name == player)
+			return lang::String();
+	}
 	return name;
 }
 
@@ -105,9 +117,12 @@ lang::String levelQueryUrl(const lua::LuaTable& host, const lang::String& date)
 	return url;
 }
 
-// Only whether the copy opens: reading and checking it is the load thread's.
+// Only whether the copy opens (a date without a saved copy has an empty name):
+// reading and checking it is the load thread's.
 bool isSavedCopyThere(const lang::String& copyName)
 {
+	if (copyName.length() == 0)
+		return false;
 	try
 	{
 		io::AppDataInputStream in(copyName);
@@ -149,6 +164,8 @@ lang::Array<unsigned char> fetch(const lang::String& url, int maxSize, const std
 // The level as received, still encrypted, so the next load of the day needs no network.
 void saveLevelCopy(const lang::String& fileName, const lang::Array<unsigned char>& cipher)
 {
+	if (fileName.length() == 0)
+		return;
 	try
 	{
 		io::AppDataOutputStream out(fileName);

@@ -431,6 +431,23 @@ TEST_F(LevelLoadingTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 	}
 }
 
+TEST_F(LevelLoadingTest, ADateNamingAPlayersTableFileNeitherReadsNorReplacesIt)
+{
+	// The date may come from the level server's answer ("today").
+	serveLevel("world = {a = {x = 3}}");
+	for (const char* date : {"settings", "highscores", "levelStarLimits"})
+	{
+		SCOPED_TRACE(date);
+		const std::string file = std::string("docs/") + date + ".lua";
+		folder.write(file, "the player's own table");
+		run(std::string("loadLevelFile('levels/none', '") + date + "')");
+		EXPECT_EQ(3, finalStatus().status);
+		EXPECT_EQ(3.f, loadedX());
+		EXPECT_EQ("the player's own table", folder.read(file));
+		EXPECT_FALSE(folder.exists(file + ".damaged"));
+	}
+}
+
 TEST_F(LevelLoadingTest, ASavedCopyIsCheckedWhileTheGameGoesOn)
 {
 	folder.write("docs/day.lua", cipher(s_slowLevel));
