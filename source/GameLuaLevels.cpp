@@ -68,10 +68,6 @@ lang::String percentEncode(const lang::String& text)
 	return out;
 }
 
-// The player's table files share the documents folder and the ".lua" ending with
-// the saved copies.
-const char* const s_playersTableFiles[] = {"settings.lua", "highscores.lua", "levelStarLimits.lua"};
-
 // The saved copy's one name, written and read alike: the date with every character
 // but letters, digits, '-' and '_' made '_', so it can name no folder and no "..".
 // A date that would name one of the player's table files (it may come from the
@@ -88,9 +84,10 @@ lang::String savedCopyName(const lang::String& date)
 		name.append(kept ? c : '_');
 	}
 	name += ".lua";
-	for (const char* player : s_playersTableFiles)
+	// The player's table files share the documents folder and the ".lua" ending.
+	for (const GameLua::PersistentFile& file : GameLua::PERSISTENT_FILES)
 	{
-		if (name == player)
+		if (name == file.fileName)
 			return lang::String();
 	}
 	return name;
