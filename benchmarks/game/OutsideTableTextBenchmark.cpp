@@ -4,6 +4,7 @@
 // The budgets are lifted so that what is measured is the work, not a refusal.
 
 #include <OutsideTableText.h>
+#include <game/support/PlainLevel.h>
 
 #include <io/ByteArrayOutputStream.h>
 #include <lang/Exception.h>
@@ -20,23 +21,6 @@ namespace
 {
 
 const size_t s_bytes = 4 << 20;
-
-/** Ordinary records, as the demo levels hold them, up to size bytes of text. */
-std::string plainLevel(size_t size)
-{
-	const char* const definitions[] = {"stone_box", "wood_pillar", "wood_plank", "light_box"};
-	std::string text = "theme = \"meadow\"\ncounts = { balls = 3 }\nworld = {\n";
-	for (int i = 1;; ++i)
-	{
-		const std::string name = "block_" + std::to_string(i);
-		const std::string record = "\t" + name + " = { name = \"" + name + "\", definition = \"" + definitions[i % 4] +
-			"\", x = " + std::to_string(i % 4000) + ".25, y = -" + std::to_string(i % 97) + ".5, angle = 0 },\n";
-		if (text.size() + record.size() + 2 > size)
-			break;
-		text += record;
-	}
-	return text + "}\n";
-}
 
 /** The writer's text of the table that build makes, filled to s_bytes with one more string. */
 std::string written(const std::string& build)
@@ -98,7 +82,7 @@ void copy(benchmark::State& state, const std::string& text, bool writable)
 
 const std::string& level()
 {
-	static const std::string text = plainLevel(s_bytes);
+	static const std::string text = gametest::plainLevel(s_bytes);
 	return text;
 }
 

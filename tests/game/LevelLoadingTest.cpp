@@ -1,6 +1,7 @@
 // Level loading from the data folder, the player's saved copy and a real level
 // server on a loopback port, which also misbehaves.
 #include "support/GameFixture.h"
+#include "support/PlainLevel.h"
 
 #include <LevelServerAnswer.h>
 #include <OutsideTableText.h>
@@ -176,24 +177,6 @@ bool holds(lua::LuaState* lua, const std::string& expression)
 	const std::string code = "ok = " + expression;
 	lua->compile(code.data(), static_cast<int>(code.size()), "check", &lua->globals());
 	return lua->globals().getBoolean("ok");
-}
-
-/** Ordinary records, as the demo levels hold them, up to size bytes of text. */
-std::string plainLevel(size_t size)
-{
-	const char* const definitions[] = {"stone_box", "wood_pillar", "wood_plank", "light_box"};
-	std::string text = "theme = \"meadow\"\ncounts = { balls = 3 }\nworld = {\n";
-	const std::string end = "}\n";
-	for (int i = 1;; ++i)
-	{
-		const std::string name = "block_" + std::to_string(i);
-		const std::string record = "\t" + name + " = { name = \"" + name + "\", definition = \"" + definitions[i % 4] +
-			"\", x = " + std::to_string(i % 4000) + ".25, y = -" + std::to_string(i % 97) + ".5, angle = 0 },\n";
-		if (text.size() + record.size() + end.size() > size)
-			break;
-		text += record;
-	}
-	return text + end;
 }
 
 } // namespace
@@ -680,7 +663,7 @@ TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
 
 TEST(OutsideTableText, PlainDataUpToTheDownloadBoundIsAdmitted)
 {
-	const std::string text = plainLevel(4 << 20);
+	const std::string text = gametest::plainLevel(4 << 20);
 	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
 		lua::LuaState::CHUNK_SOURCE_ONLY);
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
