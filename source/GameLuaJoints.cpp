@@ -389,7 +389,10 @@ int GameLua::setJointParameters(lua::LuaState* state)
 	jointData* record = findJoint(name);
 	if (!record)
 		return 0;
-	lua::LuaTable mirror = m_objectsTable.getTable("joints").getTable(name);
+	// The scripts' table of the name must still be there; what changes goes to the
+	// joint's own mirror, which a namesake made later does not share.
+	m_objectsTable.getTable("joints").getTable(name);
+	lua::LuaTable& mirror = record->mirror;
 	// Nothing changes unless every number is one Box2D can take.
 	const b2JointType jointType = record->joint->GetType();
 	const ScriptNumbers numbers("joint", name);

@@ -295,20 +295,17 @@ void GameLua::publishObjectStates(float* volumes)
 
 void GameLua::publishJointAnchors()
 {
-	// A mirror the scripts took away (or all of objects.joints) is not published
-	// to: the frame goes on without it.
-	if (m_joints.size() == 0 || !m_objectsTable.isTable("joints"))
-		return;
-	lua::LuaTable joints = m_objectsTable.getTable("joints");
+	// Each joint writes its own mirror, whether or not the scripts still keep it
+	// in objects.joints, and never a namesake's.
 	for (int i = 0; i < m_joints.size(); ++i)
 	{
-		const jointData& joint = m_joints[i];
+		jointData& joint = m_joints[i];
 		// Type 2 joints keep the anchors their table was given.
-		if (joint.coordType == 2 || !joints.isTable(joint.name))
+		if (joint.coordType == 2)
 			continue;
 		const b2Vec2 a = joint.joint->GetAnchorA();
 		const b2Vec2 b = joint.joint->GetAnchorB();
-		lua::LuaTable table = joints.getTable(joint.name);
+		lua::LuaTable& table = joint.mirror;
 		table.setNumber("x1", a.x);
 		table.setNumber("y1", a.y);
 		table.setNumber("x2", b.x);

@@ -414,6 +414,32 @@ TEST_F(JointsTest, AFrameAfterOneOfTwoJointsOfOneNameGoesPublishesTheOther)
 	}
 }
 
+TEST_F(JointsTest, JointsOfOneNameEachWriteOnlyTheirOwnMirror)
+{
+	// "r" from "a" to "b" turns on a motor; the later "r" from "a" to "c" keeps
+	// the body points its table was given.
+	makeWorld();
+	run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+		"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		"createBox('c', '', 10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		"createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', motor = true, motorSpeed = 1})\n"
+		"first = objects.joints.r\n"
+		"createJoint({type = 1, name = 'r', end1 = 'a', end2 = 'c', coordType = 2, x1 = 0.25, y1 = 0, x2 = 0.5, y2 = 0})\n"
+		"setJointParameters({name = 'r', motorSpeed = 5})\n"
+		"setPhysicsEnabled(true)");
+	for (int frame = 0; frame < 3; ++frame)
+		ASSERT_EQ("", frameFailure(FRAME));
+	// The motor's change and the first joint's anchors go to its own mirror.
+	EXPECT_FLOAT_EQ(5.f, revolute("b")->GetMotorSpeed());
+	EXPECT_TRUE(isTrue("first.motorSpeed == 5 and first.x2 ~= 0"));
+	EXPECT_TRUE(isTrue("objects.joints.r.motorSpeed == nil and objects.joints.r.x1 == 0.25 and "
+		"objects.joints.r.x2 == 0.5 and objects.joints.r.y2 == 0"));
+	run("destroyJoint('r')");
+	ASSERT_EQ("", frameFailure(FRAME));
+	EXPECT_TRUE(isTrue("objects.joints.r.end2 == 'c' and objects.joints.r.motorSpeed == nil and "
+		"objects.joints.r.x2 == 0.5"));
+}
+
 TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 {
 	const char* const LENGTHS = " of joint j is not a number from -100000 to 100000";
