@@ -266,15 +266,6 @@ public:
 	/** A documents-folder table file, decrypted with the save key; an empty table when there is none. */
 	lua::LuaTable loadPersistentFile(const lang::String& fileName);
 
-	/** A table file of the player's that the host reads at the start, and the global table it fills. */
-	struct PersistentFile
-	{
-		const char* fileName;
-		const char* tableName;
-	};
-	/** The player's table files, in the order they are read. */
-	static const PersistentFile PERSISTENT_FILES[3];
-
 	// Levels and particle effects
 
 	/**

@@ -39,12 +39,6 @@ void reportShutDownFailure(const char* step, const lang::Exception& e)
 
 } // namespace
 
-const GameLua::PersistentFile GameLua::PERSISTENT_FILES[3] = {
-	{"highscores.lua", "highscores"},
-	{"settings.lua", "settings"},
-	{"levelStarLimits.lua", "levelStarTable"},
-};
-
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
 	const GameKeys& keys, const KeepAside& keepAside) :
 	lua::LuaObject(lua),
@@ -115,8 +109,9 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 		m_world->SetContactListener(this);
 		m_world->SetContactFilter(this);
 
-		for (const PersistentFile& file : PERSISTENT_FILES)
-			setTable(file.tableName, loadPersistentFile(file.fileName));
+		setTable("highscores", loadPersistentFile("highscores.lua"));
+		setTable("settings", loadPersistentFile("settings.lua"));
+		setTable("levelStarTable", loadPersistentFile("levelStarLimits.lua"));
 
 		m_particles = new Particles(m_state, this, m_resources);
 		m_particles->setSoftLimit(40.f, 0.5f);

@@ -69,10 +69,10 @@ lang::String percentEncode(const lang::String& text)
 }
 
 // The saved copy's one name, written and read alike: the date with every character
-// but letters, digits, '-' and '_' made '_', so it can name no folder and no "..".
-// A date that would name one of the player's table files (it may come from the
-// level server's answer) has no saved copy: the copy would replace the file, and
-// reading the file as a level would keep it aside as damaged.
+// but letters, digits, '-' and '_' made '_', so it can name no folder and no "..",
+// followed by ".level.lua". The date may come from the level server's answer, and
+// the player's own files (settings, scores, levels the scripts saved) share the
+// folder and the ".lua" ending: no date names one of them, as no date holds a dot.
 lang::String savedCopyName(const lang::String& date)
 {
 	lang::String name;
@@ -83,13 +83,7 @@ lang::String savedCopyName(const lang::String& date)
 			c == '_';
 		name.append(kept ? c : '_');
 	}
-	name += ".lua";
-	// The player's table files share the documents folder and the ".lua" ending.
-	for (const GameLua::PersistentFile& file : GameLua::PERSISTENT_FILES)
-	{
-		if (name == file.fileName)
-			return lang::String();
-	}
+	name += ".level.lua";
 	return name;
 }
 
@@ -114,12 +108,9 @@ lang::String levelQueryUrl(const lua::LuaTable& host, const lang::String& date)
 	return url;
 }
 
-// Only whether the copy opens (a date without a saved copy has an empty name):
-// reading and checking it is the load thread's.
+// Only whether the copy opens: reading and checking it is the load thread's.
 bool isSavedCopyThere(const lang::String& copyName)
 {
-	if (copyName.length() == 0)
-		return false;
 	try
 	{
 		io::AppDataInputStream in(copyName);
@@ -161,8 +152,6 @@ lang::Array<unsigned char> fetch(const lang::String& url, int maxSize, const std
 // The level as received, still encrypted, so the next load of the day needs no network.
 void saveLevelCopy(const lang::String& fileName, const lang::Array<unsigned char>& cipher)
 {
-	if (fileName.length() == 0)
-		return;
 	try
 	{
 		io::AppDataOutputStream out(fileName);

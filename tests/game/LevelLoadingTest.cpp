@@ -185,7 +185,7 @@ TEST_F(LevelLoadingTest, TheThreeSourcesInTheirOrder)
 {
 	serveLevel("world = {a = {x = 3}}");
 	writeData("levels/one.lua", "world = {a = {x = 1}}");
-	folder.write("docs/2011-05-20.lua", cipher("world = {a = {x = 2}}"));
+	folder.write("docs/2011-05-20.level.lua", cipher("world = {a = {x = 2}}"));
 
 	run("loadLevelFile('levels/one', '2011-05-20')");
 	EXPECT_EQ(1, status().status);
@@ -202,7 +202,7 @@ TEST_F(LevelLoadingTest, TheThreeSourcesInTheirOrder)
 	EXPECT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
 
-	std::remove(folder.file("docs/2011-05-20.lua").c_str());
+	std::remove(folder.file("docs/2011-05-20.level.lua").c_str());
 	run("loadLevelFile('levels/none', '2011-05-20')");
 	const Status s = finalStatus();
 	EXPECT_EQ(3, s.status);
@@ -211,7 +211,7 @@ TEST_F(LevelLoadingTest, TheThreeSourcesInTheirOrder)
 	EXPECT_EQ(3600, s.timeToNext);
 	EXPECT_EQ(3.f, loadedX());
 	// The copy is kept as received, so the next load of the day needs no network.
-	EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/2011-05-20.lua"));
+	EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/2011-05-20.level.lua"));
 	run("loadLevelFile('levels/none', '2011-05-20')");
 	EXPECT_EQ(2, finalStatus().status);
 
@@ -240,9 +240,9 @@ TEST_F(LevelLoadingTest, TheQueryCarriesDateAndUidEncoded)
 {
 	struct Case { const char* date; const char* uid; std::string target; std::string copy; };
 	const Case cases[] = {
-		{"2011-05-20", "abc", "/query?date=2011-05-20&version=1.1.1&uid=abc", "2011-05-20.lua"},
-		{"2011-05-20", "", "/query?date=2011-05-20&version=1.1.1", "2011-05-20.lua"},
-		{"../a b/c", "x&y=z", "/query?date=..%2Fa%20b%2Fc&version=1.1.1&uid=x%26y%3Dz", "___a_b_c.lua"},
+		{"2011-05-20", "abc", "/query?date=2011-05-20&version=1.1.1&uid=abc", "2011-05-20.level.lua"},
+		{"2011-05-20", "", "/query?date=2011-05-20&version=1.1.1", "2011-05-20.level.lua"},
+		{"../a b/c", "x&y=z", "/query?date=..%2Fa%20b%2Fc&version=1.1.1&uid=x%26y%3Dz", "___a_b_c.level.lua"},
 	};
 	serveLevel("world = {}");
 	for (const Case& c : cases)
@@ -303,7 +303,7 @@ TEST_F(LevelLoadingTest, AMisbehavingServerFailsTheLoad)
 		server.route(c.path, c.reply);
 		run("loadLevelFile('levels/none', 'day')");
 		EXPECT_EQ(-1, finalStatus().status);
-		EXPECT_FALSE(folder.exists("docs/day.lua"));
+		EXPECT_FALSE(folder.exists("docs/day.level.lua"));
 	}
 	// And nothing was handed to the scripts.
 	EXPECT_EQ(-1.f, loadedX());
@@ -352,7 +352,7 @@ TEST_F(LevelLoadingTest, ALaterLoadWinsOverAnOlderDownload)
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
 	EXPECT_EQ(3, status().status);
 	EXPECT_EQ(8.f, loadedX());
-	EXPECT_FALSE(folder.exists("docs/old.lua"));
+	EXPECT_FALSE(folder.exists("docs/old.level.lua"));
 
 	// A load from a file also wins over a download still running.
 	LoopbackHttpServer other;
@@ -403,37 +403,41 @@ TEST_F(LevelLoadingTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		folder.write("docs/day.lua", c.stored);
+		folder.write("docs/day.level.lua", c.stored);
 		run("loadLevelFile('levels/none', 'day')");
 		// The download takes its place.
 		EXPECT_EQ(3, finalStatus().status);
 		EXPECT_EQ(3.f, loadedX());
-		EXPECT_EQ(c.stored, folder.read("docs/day.lua.damaged"));
-		EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/day.lua"));
-		std::remove(folder.file("docs/day.lua.damaged").c_str());
+		EXPECT_EQ(c.stored, folder.read("docs/day.level.lua.damaged"));
+		EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/day.level.lua"));
+		std::remove(folder.file("docs/day.level.lua.damaged").c_str());
 	}
 }
 
-TEST_F(LevelLoadingTest, ADateNamingAPlayersTableFileNeitherReadsNorReplacesIt)
+TEST_F(LevelLoadingTest, ADateNeverNamesOneOfThePlayersOwnFiles)
 {
-	// The date may come from the level server's answer ("today").
+	// The date may come from the level server's answer ("today"); the player's
+	// settings and scores, and the levels the scripts saved, share the folder.
 	serveLevel("world = {a = {x = 3}}");
-	for (const char* date : {"settings", "highscores", "levelStarLimits"})
+	for (const char* date : {"settings", "highscores", "levelStarLimits", "edited_level"})
 	{
 		SCOPED_TRACE(date);
 		const std::string file = std::string("docs/") + date + ".lua";
-		folder.write(file, "the player's own table");
+		folder.write(file, "the player's own file");
 		run(std::string("loadLevelFile('levels/none', '") + date + "')");
 		EXPECT_EQ(3, finalStatus().status);
 		EXPECT_EQ(3.f, loadedX());
-		EXPECT_EQ("the player's own table", folder.read(file));
+		// The copy has a name of its own, and serves the next load of the date.
+		run(std::string("loadLevelFile('levels/none', '") + date + "')");
+		EXPECT_EQ(2, finalStatus().status);
+		EXPECT_EQ("the player's own file", folder.read(file));
 		EXPECT_FALSE(folder.exists(file + ".damaged"));
 	}
 }
 
 TEST_F(LevelLoadingTest, ASavedCopyIsCheckedWhileTheGameGoesOn)
 {
-	folder.write("docs/day.lua", cipher(s_slowLevel));
+	folder.write("docs/day.level.lua", cipher(s_slowLevel));
 	run("loadLevelFile('levels/none', 'day') statusAtOnce = getLoadStatus().status");
 	EXPECT_EQ(0.f, host->getNumber("statusAtOnce"));
 	EXPECT_EQ(2, finalStatus().status);
@@ -452,11 +456,11 @@ TEST_F(LevelLoadingTest, AQueryThatCannotBeMadeFailsOnlyOnceTheCopyFailed)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		folder.write("docs/day.lua", c.stored);
+		folder.write("docs/day.level.lua", c.stored);
 		run("settings = 5 loadLevelFile('levels/none', 'day')");
 		EXPECT_EQ(c.status, finalStatus().status);
-		EXPECT_EQ(c.keptAside, folder.exists("docs/day.lua.damaged"));
-		std::remove(folder.file("docs/day.lua.damaged").c_str());
+		EXPECT_EQ(c.keptAside, folder.exists("docs/day.level.lua.damaged"));
+		std::remove(folder.file("docs/day.level.lua.damaged").c_str());
 	}
 	EXPECT_NE(std::string::npos, debug.text().find("Unable to read level online, failing...\n"));
 	EXPECT_TRUE(server.targets().empty());
@@ -465,7 +469,7 @@ TEST_F(LevelLoadingTest, AQueryThatCannotBeMadeFailsOnlyOnceTheCopyFailed)
 TEST_F(LevelLoadingTest, ALaterLoadOrQuittingCutsTheCopysCheckShort)
 {
 	const std::string copy = cipher(s_slowLevel);
-	folder.write("docs/day.lua", copy);
+	folder.write("docs/day.level.lua", copy);
 	writeData("levels/one.lua", "world = {a = {x = 1}}");
 	run("loadLevelFile('levels/none', 'day') loadLevelFile('levels/one', 'x')");
 	EXPECT_EQ(1, status().status);
@@ -480,14 +484,14 @@ TEST_F(LevelLoadingTest, ALaterLoadOrQuittingCutsTheCopysCheckShort)
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
 	// A check cut short says nothing against the copy: it stays for the next load.
-	EXPECT_FALSE(folder.exists("docs/day.lua.damaged"));
-	ASSERT_TRUE(folder.exists("docs/day.lua"));
-	EXPECT_EQ(copy, folder.read("docs/day.lua"));
+	EXPECT_FALSE(folder.exists("docs/day.level.lua.damaged"));
+	ASSERT_TRUE(folder.exists("docs/day.level.lua"));
+	EXPECT_EQ(copy, folder.read("docs/day.level.lua"));
 }
 
 TEST_F(LevelLoadingTest, ALevelsTablesReachTheScriptsAsTheTextMadeThem)
 {
-	folder.write("docs/day.lua", cipher("shared = {n = 1} pair = {shared, shared}\n"
+	folder.write("docs/day.level.lua", cipher("shared = {n = 1} pair = {shared, shared}\n"
 		"ring = {} ring.self = ring\n"
 		"local t = {} for i = 1, 20000 do t = {t} end deep = t\n"
 		"world = {a = {x = 2, [1.5] = true, ['']  = 'e'}}\n"));

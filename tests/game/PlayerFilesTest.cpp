@@ -213,10 +213,10 @@ TEST_F(PlayerFilesTest, AFileTooLargeToReadThatCannotBeKeptAsideIsNeverSavedOver
 TEST_F(PlayerFilesTest, AFifoInASavesPlaceDoesNotMakeTheGameWait)
 {
 	ASSERT_TRUE(testsupport::makeFifo(folder.file("docs/settings.lua")));
-	ASSERT_TRUE(testsupport::makeFifo(folder.file("docs/2011-05-20.lua")));
+	ASSERT_TRUE(testsupport::makeFifo(folder.file("docs/2011-05-20.level.lua")));
 
 	EXPECT_TRUE(testsupport::returnsWithoutAWriter(folder.file("docs/settings.lua"), [&] { makeHost(); }));
 	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
-	EXPECT_TRUE(testsupport::returnsWithoutAWriter(folder.file("docs/2011-05-20.lua"),
+	EXPECT_TRUE(testsupport::returnsWithoutAWriter(folder.file("docs/2011-05-20.level.lua"),
 		[&] { run("levelURLbase = 'http://127.0.0.1:1/?' loadLevelFile('levels/none', '2011-05-20')"); }));
 }
