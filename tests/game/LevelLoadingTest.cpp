@@ -478,15 +478,22 @@ TEST_F(LevelLoadingTest, ALaterLoadOrQuittingCutsTheCopysCheckShort)
 	EXPECT_EQ(1, status().status);
 	EXPECT_EQ(1.f, loadedX());
 
+	// A copy whose check would run for its whole second of processor time, a
+	// string of 100 KB copied some twenty-five times between two looks at the budget.
+	const std::string endless = cipher("local s = ('x'):rep(100000) while true do local t = s:upper() end");
+	folder.write("docs/day.level.lua", endless);
 	run("loadLevelFile('levels/none', 'day')");
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	const auto start = std::chrono::steady_clock::now();
 	destroyHost();
-	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+	const long long millis =
+		std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+	EXPECT_LT(millis, 500);
 
 	// A check cut short says nothing against the copy: it stays for the next load.
 	EXPECT_FALSE(folder.exists("docs/day.level.lua.damaged"));
 	ASSERT_TRUE(folder.exists("docs/day.level.lua"));
-	EXPECT_EQ(copy, folder.read("docs/day.level.lua"));
+	EXPECT_EQ(endless, folder.read("docs/day.level.lua"));
 }
 
 TEST_F(LevelLoadingTest, ALevelsTablesReachTheScriptsAsTheTextMadeThem)
