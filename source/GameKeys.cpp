@@ -5,6 +5,7 @@
 #include <io/IOException.h>
 #include <io/PathName.h>
 #include <io/RegularFile.h>
+#include <io/RenameWithoutReplacing.h>
 #include <lang/Character.h>
 #include <lang/Format.h>
 
@@ -123,10 +124,10 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 	int error = 0;
 	if (written && closed)
 	{
-		moved = renameat2(AT_FDCWD, temp.data(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+		moved = io::renameWithoutReplacing(temp.data(), path.c_str()) == 0;
 		created = moved;
 		error = moved ? 0 : errno;
-		if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
+		if (io::isRenameWithoutReplacingUnsupported(error))
 		{
 			// A file system that cannot rename without replacing.
 			created = link(temp.data(), path.c_str()) == 0;

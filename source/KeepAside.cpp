@@ -1,6 +1,7 @@
 // Keeping a damaged file of the player's aside before anything is saved over it.
 #include <KeepAside.h>
 
+#include <io/RenameWithoutReplacing.h>
 #include <lang/Array.h>
 #include <lang/Debug.h>
 #include <lang/Format.h>
@@ -12,17 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
-namespace
-{
-
-int renameWithoutReplacing(const char* from, const char* to)
-{
-	return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-}
-
-} // namespace
-
-const KeepAside::Calls KeepAside::SYSTEM_CALLS = {&link, &renameWithoutReplacing, &rename};
+const KeepAside::Calls KeepAside::SYSTEM_CALLS = {&link, &io::renameWithoutReplacing, &rename};
 
 KeepAside::KeepAside(const Calls& calls) :
 	m_calls(calls)
@@ -84,7 +75,7 @@ bool KeepAside::moveAside(const lang::String& path, lang::String* aside) const
 			return true;
 		if (errno == EEXIST)
 			continue;
-		if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+		if (!io::isRenameWithoutReplacingUnsupported(errno))
 			return false;
 		// A file system that cannot rename without replacing.
 		break;
