@@ -31,6 +31,16 @@ public:
 	 */
 	static bool read(const lang::String& name, nlohmann::json* document);
 
+	/**
+	 * Reads the named file as read does, but never throws: *document is what the
+	 * file holds, or an empty object when there is no file or none usable. A
+	 * damaged file, or one that isValid (may be null) refuses, is kept aside.
+	 * @return whether saving may replace the file: false when one is still there
+	 * that could not be read or moved.
+	 */
+	static bool readOrKeepAside(const lang::String& name, nlohmann::json* document,
+		bool (*isValid)(const nlohmann::json&) = nullptr);
+
 	/** Replaces the named file; throws io::IOException when it cannot. */
 	static void write(const lang::String& name, const nlohmann::json& document);
 

@@ -6,6 +6,8 @@
 #include <io/DocumentsFolder.h>
 #include <io/FileNotFoundException.h>
 #include <io/IOException.h>
+#include <lang/Debug.h>
+#include <lang/Exception.h>
 #include <lang/Format.h>
 #include <lang/Throwable.h>
 #include <string>
@@ -72,6 +74,35 @@ bool JsonDocument::read(const lang::String& name, nlohmann::json* document)
 	{
 		// Only a file that is not there starts afresh; one that cannot be opened
 		// is still there, and its io::IOException goes on to the caller.
+		return false;
+	}
+}
+
+bool JsonDocument::readOrKeepAside(const lang::String& name, nlohmann::json* document,
+	bool (*isValid)(const nlohmann::json&))
+{
+	*document = nlohmann::json::object();
+	try
+	{
+		nlohmann::json read;
+		if (!JsonDocument::read(name, &read))
+			return true;
+		if (isValid && !isValid(read))
+			lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}", name));
+		*document = std::move(read);
+		return true;
+	}
+	catch (const io::DataCorruptedException&)
+	{
+		// The service starts afresh, but the file's bytes are not its to destroy.
+		return keepAside(name);
+	}
+	catch (const lang::Exception& e)
+	{
+		// Unreadable (permissions, a folder in its place): saving would replace
+		// what could not be read.
+		lang::Debug::printf("%s cannot be read, and is not saved over: %s\n", name.c_str(),
+			e.getMessage().format().c_str());
 		return false;
 	}
 }

@@ -1,8 +1,6 @@
 #include <linux/LocalGameService.h>
 #include <linux/GameServiceScreen.h>
 #include <linux/JsonDocument.h>
-#include <io/DataCorruptedException.h>
-#include <io/IOException.h>
 #include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
@@ -168,31 +166,11 @@ nlohmann::json& LocalGameService::store() const
 	if (m_storeLoaded)
 		return m_store;
 	m_storeLoaded = true;
-	m_store = nlohmann::json::object();
-	try
-	{
-		nlohmann::json doc;
-		if (JsonDocument::read(STORE_NAME, &doc))
-		{
-			if (!isStore(doc))
-				lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}", STORE_NAME));
-			m_store = std::move(doc);
-		}
-	}
-	catch (const io::DataCorruptedException&)
-	{
-		const bool kept = JsonDocument::keepAside(STORE_NAME);
-		lang::Debug::printf("Game service: %s is damaged; %s\n", STORE_NAME,
-			kept ? "kept aside, starting afresh" : "it could not be kept aside and stays untouched");
-		m_storeBroken = !kept;
-	}
-	catch (const io::IOException&)
-	{
-		// Unreadable (permissions, a folder in its place): saving would replace what
-		// could not be read, so nothing is saved in this run.
-		lang::Debug::printf("Game service: %s cannot be read; nothing will be saved\n", STORE_NAME);
-		m_storeBroken = true;
-	}
+	// A damaged store is kept aside and the service starts afresh; one that is
+	// still there unread is not saved over in this run.
+	m_storeBroken = !JsonDocument::readOrKeepAside(STORE_NAME, &m_store, &isStore);
+	if (m_storeBroken)
+		lang::Debug::printf("Game service: %s stays untouched; nothing will be saved\n", STORE_NAME);
 	if (!m_store.contains("achievements"))
 		m_store["achievements"] = nlohmann::json::object();
 	if (!m_store.contains("leaderboards"))

@@ -1,6 +1,5 @@
 #include <linux/RatingPrompt.h>
 #include <linux/JsonDocument.h>
-#include <io/DataCorruptedException.h>
 #include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <ctime>
@@ -10,30 +9,13 @@ const char* const RatingPrompt::STORE_NAME = "ratingPrompt.json";
 /**
  * The saved counts; an empty object when there are none or they cannot be read.
  * *writable is false when saving would replace a file that is still there and
- * could not be read: a damaged one is kept aside first, and one that cannot be
- * moved or opened stays as it is.
+ * could not be read or kept aside.
  */
 static nlohmann::json readCounts(bool* writable = nullptr)
 {
-	nlohmann::json counts = nlohmann::json::object();
-	bool canWrite = true;
-	try
-	{
-		if (!JsonDocument::read(RatingPrompt::STORE_NAME, &counts))
-			counts = nlohmann::json::object();
-	}
-	catch (const io::DataCorruptedException&)
-	{
-		// Counts that cannot be read begin again; they decide nothing of the player's,
-		// but the file's bytes are not ours to destroy.
-		counts = nlohmann::json::object();
-		canWrite = JsonDocument::keepAside(RatingPrompt::STORE_NAME);
-	}
-	catch (const lang::Exception&)
-	{
-		counts = nlohmann::json::object();
-		canWrite = false;
-	}
+	// Counts that cannot be read begin again; they decide nothing of the player's.
+	nlohmann::json counts;
+	const bool canWrite = JsonDocument::readOrKeepAside(RatingPrompt::STORE_NAME, &counts);
 	if (writable)
 		*writable = canWrite;
 	return counts;
