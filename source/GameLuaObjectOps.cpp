@@ -47,12 +47,18 @@ void requireUnlocked(const b2World* world, const lang::String& name)
 /** A force or impulse and the world point it acts at. */
 void checkPush(const lang::String& name, const char* what, float x, float y, float atX, float atY)
 {
-	const ScriptNumbers numbers("object", name);
-	const lang::String key(what);
-	numbers.within(key + " x", x, ScriptNumbers::MAX_FORCE);
-	numbers.within(key + " y", y, ScriptNumbers::MAX_FORCE);
-	numbers.within(key + " point x", atX, ScriptNumbers::MAX_LENGTH);
-	numbers.within(key + " point y", atY, ScriptNumbers::MAX_LENGTH);
+	const struct
+	{
+		const char* part;
+		float value;
+		float bound;
+	} numbers[] = {{" x", x, ScriptNumbers::MAX_FORCE}, {" y", y, ScriptNumbers::MAX_FORCE},
+		{" point x", atX, ScriptNumbers::MAX_LENGTH}, {" point y", atY, ScriptNumbers::MAX_LENGTH}};
+	for (const auto& n : numbers)
+	{
+		if (!ScriptNumbers::isWithin(n.value, n.bound))
+			ScriptNumbers("object", name).refuseKey(lang::String(what) + n.part, n.bound);
+	}
 }
 
 /** A body that is not static; null for none. */

@@ -84,9 +84,11 @@ void checkPolygon(const lang::String& name, const lang::Array<math::float2>& ver
 	const ScriptNumbers numbers("polygon", name);
 	for (int i = 0; i < vertices.size(); ++i)
 	{
-		const lang::String vertex = lang::Format("vertex {0}", i + 1).format();
-		const b2Vec2 v(numbers.within(vertex + " x", vertices[i].x, ScriptNumbers::MAX_LENGTH),
-			numbers.within(vertex + " y", vertices[i].y, ScriptNumbers::MAX_LENGTH));
+		const b2Vec2 v(vertices[i].x, vertices[i].y);
+		const bool xWithin = ScriptNumbers::isWithin(v.x, ScriptNumbers::MAX_LENGTH);
+		if (!xWithin || !ScriptNumbers::isWithin(v.y, ScriptNumbers::MAX_LENGTH))
+			numbers.refuseKey(lang::Format("vertex {0} {1}", i + 1, xWithin ? "y" : "x").format(),
+				ScriptNumbers::MAX_LENGTH);
 		bool unique = true;
 		for (int j = 0; j < count && unique; ++j)
 			unique = b2DistanceSquared(v, kept[j]) >= weld * weld;

@@ -4,18 +4,16 @@
 #include <lang/Throwable.h>
 #include <lua/LuaException.h>
 
-ScriptNumbers::ScriptNumbers(const char* kind, const lang::String& name) : m_subject(lang::String(kind) + " " + name)
+ScriptNumbers::ScriptNumbers(const char* kind, const lang::String& name) : m_kind(kind), m_name(name)
 {
 }
 
-float ScriptNumbers::within(const lang::String& key, float value, float bound) const
+void ScriptNumbers::refuseKey(const lang::String& key, float bound) const
 {
-	// Written so that NaN fails as well.
-	if (value >= -bound && value <= bound)
-		return value;
+	const lang::String subject = lang::String(m_kind) + " " + m_name;
 	if (bound == ANY_FINITE)
-		refuse(lang::Format("{0} of {1} is not a finite number", key, m_subject));
-	refuse(lang::Format("{0} of {1} is not a number from {2} to {3}", key, m_subject, -bound, bound));
+		refuse(lang::Format("{0} of {1} is not a finite number", key, subject));
+	refuse(lang::Format("{0} of {1} is not a number from {2} to {3}", key, subject, -bound, bound));
 }
 
 void ScriptNumbers::refuse(const lang::Format& message)

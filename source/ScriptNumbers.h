@@ -52,14 +52,27 @@ public:
 	ScriptNumbers(const char* kind, const lang::String& name);
 
 	/** The value when it is a number from -bound to bound; otherwise the call fails, naming key. */
-	float within(const lang::String& key, float value, float bound) const;
+	float within(const char* key, float value, float bound) const
+	{
+		if (!isWithin(value, bound))
+			refuseKey(key, bound);
+		return value;
+	}
+
+	/** Whether value is a number from -bound to bound (NaN is not). */
+	static bool isWithin(float value, float bound) { return value >= -bound && value <= bound; }
+
+	/** Fails the call for the number under key, which is not from -bound to bound. */
+	[[noreturn]] void refuseKey(const lang::String& key, float bound) const;
 
 	/** Raises lua::LuaException with the message: a script's call that cannot be carried out. */
 	[[noreturn]] static void refuse(const lang::Format& message);
 
 private:
-	/** "{kind} {name}", as the messages name it. */
-	lang::String m_subject;
+	// The text of a refusal is made only when there is one: the checks run on
+	// every call that hands the world a number.
+	const char* m_kind;
+	lang::String m_name;
 };
 
 #endif
