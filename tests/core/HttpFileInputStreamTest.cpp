@@ -2,6 +2,7 @@
 #include <net/NameLookup.h>
 #include <io/IOException.h>
 #include <lang/Exception.h>
+#include <support/LoopbackHttpServer.h>
 #include <support/LoopbackSocket.h>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -17,8 +18,10 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using net::HttpFileInputStream;
+using testsupport::LoopbackHttpServer;
 using testsupport::loopbackSocket;
 using testsupport::sendAll;
 
@@ -431,30 +434,72 @@ TEST(HttpFileInputStream, TakesTheHttpSchemeInAnyCase)
 	}
 }
 
-TEST(HttpFileInputStream, RefusesEveryOtherSchemeBeforeConnecting)
+// An address without a scheme is fetched as http's; one with a scheme other than
+// http is refused before any connection. HOST stands for the loopback address and
+// port: the server's where the fetch goes, a listener's that never accepts where
+// it is refused.
+TEST(HttpFileInputStream, FetchesHttpOrNoSchemeAndRefusesEveryOtherScheme)
 {
+	LoopbackHttpServer server;
+	server.route("/level.lua", LoopbackHttpServer::ok("ok"));
 	// A listener that never accepts: a connection attempt would wait in its queue.
 	int port = 0;
 	const int listener = loopbackSocket(8, &port);
 	ASSERT_NE(-1, listener);
-	const std::string hostPort = "127.0.0.1:" + std::to_string(port);
 
-	for (const std::string& url : {"https://" + hostPort + "/level.lua", "HTTPS://" + hostPort + "/level.lua",
-		"ftp://" + hostPort + "/level.lua", hostPort + "/level.lua", "//" + hostPort + "/level.lua",
-		"httpx://" + hostPort + "/level.lua", " http://" + hostPort + "/level.lua", "http:/" + hostPort + "/x",
-		"/http://" + hostPort + "/x", std::string()})
+	const char* const otherScheme = "Only http addresses can be fetched: ";
+	const char* const noHost = "Missing host in url ";
+	const char* const badPort = "Invalid port in url ";
+	struct Case
 	{
+		const char* address;
+		/** The request's target when the address is fetched, else null. */
+		const char* target;
+		/** The message's start when it is refused, else null. */
+		const char* refusal;
+	};
+	const Case cases[] = {
+		{"http://HOST/level.lua", "/level.lua", nullptr},
+		{"HOST/level.lua", "/level.lua", nullptr},
+		{"HOST/level.lua?from=http://elsewhere/", "/level.lua?from=http://elsewhere/", nullptr},
+		{"https://HOST/level.lua", nullptr, otherScheme},
+		{"HTTPS://HOST/level.lua", nullptr, otherScheme},
+		{"ftp://HOST/level.lua", nullptr, otherScheme},
+		{"httpx://HOST/level.lua", nullptr, otherScheme},
+		{" http://HOST/level.lua", nullptr, otherScheme},
+		{"://HOST/level.lua", nullptr, otherScheme},
+		{"file:///etc/passwd", nullptr, otherScheme},
+		{"//HOST/level.lua", nullptr, noHost},
+		{"/http://HOST/x", nullptr, noHost},
+		{"", nullptr, noHost},
+		{"http:/HOST/x", nullptr, badPort},
+		{"javascript:alert(1)", nullptr, badPort},
+		// A query made without the level server's address: all of it is host.
+		{"date=2011-05-20&version=1.1.1", nullptr, "Invalid character in url "},
+	};
+	for (const Case& c : cases)
+	{
+		std::string url = c.address;
+		const size_t host = url.find("HOST");
+		if (host != std::string::npos)
+			url.replace(host, 4, "127.0.0.1:" + std::to_string(c.target ? server.port() : port));
+		SCOPED_TRACE(url);
+		const size_t asked = server.targets().size();
 		try
 		{
 			HttpFileInputStream in(url.c_str(), "");
-			ADD_FAILURE() << "fetched " << url;
+			EXPECT_EQ("ok", readBody(in, 10));
+			EXPECT_TRUE(c.target) << "fetched";
 		}
 		catch (const io::IOException& e)
 		{
-			EXPECT_EQ("Only http addresses can be fetched: " + url, messageOf(e));
+			EXPECT_EQ(std::string(c.refusal ? c.refusal : "no refusal: ") + url, messageOf(e));
 		}
+		const std::vector<std::string> targets = server.targets();
+		const std::vector<std::string> expected = c.target ? std::vector<std::string>{c.target} : std::vector<std::string>();
+		EXPECT_EQ(expected, std::vector<std::string>(targets.begin() + asked, targets.end()));
 		pollfd p = {listener, POLLIN, 0};
-		EXPECT_EQ(0, ::poll(&p, 1, 0)) << "connected for " << url;
+		EXPECT_EQ(0, ::poll(&p, 1, 0)) << "connected";
 	}
 	::close(listener);
 }

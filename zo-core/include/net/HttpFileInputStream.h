@@ -33,19 +33,28 @@ public:
 
 	/**
 	 * Connects to the URL's host (port 80 unless the URL names one), sends the
-	 * request and reads the reply's header. The URL must begin with "http://" in
-	 * any letter case; any other (https included) raises io::IOException before a
-	 * connection is tried. An empty userAgent sends no User-Agent line. When
-	 * cancel is given, raising it from another thread ends any wait of the
-	 * download with io::IOException "Download cancelled"; it must outlive the
-	 * stream. The host's name is looked up through resolve when given, else
-	 * through the system's resolver (see InetSocket::setResolveFunction).
+	 * request and reads the reply's header. A URL that begins with a scheme
+	 * ("scheme://" before any '/', '?' or '#') must name http, in any letter
+	 * case; any other (https included) raises io::IOException before a
+	 * connection is tried. A URL without one ("host[:port]/path") is fetched
+	 * as the same URL after "http://". An empty userAgent sends no User-Agent
+	 * line. When cancel is given, raising it from another thread ends any wait
+	 * of the download with io::IOException "Download cancelled"; it must
+	 * outlive the stream. The host's name is looked up through resolve when
+	 * given, else through the system's resolver (see
+	 * InetSocket::setResolveFunction).
 	 */
 	HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
 		int maxBodySize = DEFAULT_MAX_BODY_SIZE, int deadlineMillis = DEFAULT_DEADLINE_MILLIS,
 		const std::atomic<bool>* cancel = nullptr, const InetSocket::ResolveFunc& resolve = InetSocket::ResolveFunc());
 
 	~HttpFileInputStream() override;
+
+	/**
+	 * The address as this stream takes it: url itself when it begins with a
+	 * scheme, else "http://" followed by url.
+	 */
+	static lang::String addressWithScheme(const lang::String& url);
 
 	/**
 	 * Blocks until count body bytes arrived or the body ended.

@@ -24,10 +24,22 @@ namespace
 	lang::throwError(io::IOException(lang::Format(pattern, a, b)));
 }
 
+// Where the host begins: just after "scheme://" when the address starts with a
+// scheme, else at its start. A "://" after a '/', '?' or '#' belongs to the path
+// or the query ("host:8080/go?to=http://x" has no scheme), and the colon of
+// "host:port" names no scheme either.
 int schemeEnd(const lang::String& url)
 {
-	const int i = url.indexOf("://");
-	return i < 0 ? 0 : i + 3;
+	const int separator = url.indexOf("://");
+	if (separator < 0)
+		return 0;
+	for (int i = 0; i < separator; ++i)
+	{
+		const char c = url.charAt(i);
+		if (c == '/' || c == '?' || c == '#')
+			return 0;
+	}
+	return separator + 3;
 }
 
 // Only visible ASCII may reach the request line or a header: a space, a
@@ -38,6 +50,23 @@ bool isRequestSafe(const lang::String& text)
 	{
 		const unsigned char c = static_cast<unsigned char>(text.charAt(i));
 		if (c <= 0x20 || c >= 0x7F)
+			return false;
+	}
+	return true;
+}
+
+// A host is a name or an IPv4 address: letters, digits, '-', '.' and '_'. Text
+// with anything else names no host and goes to no name server; an address without
+// a scheme and without a '/' is all host ("date=...&version=..." when the level
+// server's address is missing).
+bool isHostName(const lang::String& host)
+{
+	for (int i = 0; i < host.length(); ++i)
+	{
+		const char c = host.charAt(i);
+		const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+			c == '.' || c == '_';
+		if (!allowed)
 			return false;
 	}
 	return true;
@@ -100,15 +129,17 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
 	const int64_t deadline = InetSocket::monotonicMillis() + (deadlineMillis > 0 ? deadlineMillis : 1);
 
 	// This client speaks plain HTTP only: an https address must fail rather than
-	// go out unencrypted, and an address of another scheme or none is no download.
-	static const char scheme[] = "http://";
-	const int schemeLength = static_cast<int>(sizeof(scheme)) - 1;
-	if (url.length() < schemeLength || !equalsIgnoreCase(url.c_str(), schemeLength, scheme))
+	// go out unencrypted, and an address of another scheme is no download. An
+	// address without a scheme is taken as http's.
+	const int start = schemeEnd(url);
+	if (start > 0 && !equalsIgnoreCase(url.c_str(), start, "http://"))
 		fail("Only http addresses can be fetched: {0}", url);
 
 	const lang::String host = parseHost(url);
+	if (host.empty())
+		fail("Missing host in url {0}", url);
 	const uint16_t port = parsePort(url);
-	if (!isRequestSafe(host))
+	if (!isHostName(host))
 		fail("Invalid character in url {0}", url);
 	for (int i = 0; i < userAgent.length(); ++i)
 	{
@@ -152,6 +183,13 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
 
 HttpFileInputStream::~HttpFileInputStream()
 {
+}
+
+lang::String HttpFileInputStream::addressWithScheme(const lang::String& url)
+{
+	if (schemeEnd(url) > 0)
+		return url;
+	return lang::String("http://") + url;
 }
 
 lang::String HttpFileInputStream::parseHost(const lang::String& url)
