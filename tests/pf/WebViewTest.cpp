@@ -309,6 +309,19 @@ TEST_F(WebViewTest, HttpsAddressFailsWithoutFetchingInPlainText)
 	EXPECT_EQ(std::make_pair(true, std::string("Plain")), m_observer.m_loads[1]);
 }
 
+TEST_F(WebViewTest, AddressWithoutSchemeLoadsAsHttpAndItsPageMayCallTheGame)
+{
+	PageServer server(httpReply("200 OK", "<title>Plain</title>"), 1);
+	const std::string page = server.url("/page.html");
+	m_view->loadUrl(page.substr(std::string("http://").size()).c_str());
+	ASSERT_TRUE(waitForLoads(m_observer, 1));
+	EXPECT_EQ(std::make_pair(true, std::string("Plain")), m_observer.m_loads[0]);
+
+	// A web engine names the page it shows by its whole address.
+	EXPECT_FALSE(impl()->shouldStartLoad("js-call:closeNews", WebViewImpl::NAVIGATION_OTHER, page.c_str()));
+	EXPECT_EQ(std::vector<std::string>{"closeNews"}, m_observer.m_calls);
+}
+
 TEST_F(WebViewTest, ReleasedViewTellsItsObserverNothingMore)
 {
 	// The second load cancels the first, and the cancellation is told in a later turn,

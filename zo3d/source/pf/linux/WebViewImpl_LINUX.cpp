@@ -148,9 +148,12 @@ void WebViewImpl::setObserver(WebViewObserver* observer)
 
 void WebViewImpl::loadUrl(const lang::String& url)
 {
-	m_gameUrl = url;
+	// Pages come through net::HttpFileInputStream, which fetches an address
+	// without a scheme as http's: the game's page is known by the address
+	// fetched, so that the origin its own calls are checked against is http's too.
+	m_gameUrl = net::HttpFileInputStream::addressWithScheme(url);
 	if (shouldStartLoad(url, NAVIGATION_OTHER, lang::String()))
-		startLoad(url);
+		startLoad(m_gameUrl);
 }
 
 void WebViewImpl::reload()
