@@ -724,6 +724,7 @@ TEST(OutsideTableText, ACancelledCheckEndsSoonAndFails)
 
 // The download speaks plain HTTP only: a query base or a level address of any other
 // scheme fails the load before anything is sent, rather than going out unencrypted.
+// An address without a scheme is http's.
 TEST_F(LevelLoadingTest, OnlyPlainHttpIsFetched)
 {
 	const std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
@@ -744,8 +745,10 @@ TEST_F(LevelLoadingTest, OnlyPlainHttpIsFetched)
 		{"https query", "https://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {}},
 		{"https level", "http://" + hostPort + "/query?", "https://" + hostPort + "/level.lua", -1, {"/query"}},
 		{"ftp level", "http://" + hostPort + "/query?", "ftp://" + hostPort + "/level.lua", -1, {"/query"}},
-		{"query without scheme", hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {}},
-		{"level without scheme", "http://" + hostPort + "/query?", hostPort + "/level.lua", -1, {"/query"}},
+		{"query without scheme", hostPort + "/query?", "http://" + hostPort + "/level.lua", 3,
+			{"/query", "/level.lua"}},
+		{"level without scheme", "http://" + hostPort + "/query?", hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
+		{"neither with a scheme", hostPort + "/query?", hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
 	};
 	int n = 0;
 	for (const Case& c : cases)
@@ -759,4 +762,3 @@ TEST_F(LevelLoadingTest, OnlyPlainHttpIsFetched)
 		EXPECT_EQ(c.asked, pathsSince(before));
 	}
 }
-
