@@ -32,6 +32,7 @@
 #include <lua/LuaTable.h>
 #include <net/HttpFileInputStream.h>
 
+#include <exception>
 #include <mutex>
 
 namespace
@@ -164,6 +165,35 @@ void saveLevelCopy(const lang::String& fileName, const lang::Array<unsigned char
 	}
 }
 
+// The debug message of a failure that ended a level load. It never throws: its
+// text may need memory that is not there, and the load must end all the same.
+void printLoadFailure(const std::exception_ptr& failure) noexcept
+{
+	try
+	{
+		try
+		{
+			std::rethrow_exception(failure);
+		}
+		catch (const lang::Throwable& e)
+		{
+			lang::Debug::printf("Loading level failed: %s\n", e.getMessage().format().c_str());
+		}
+		catch (const std::exception& e)
+		{
+			lang::Debug::printf("Loading level failed: %s\n", e.what());
+		}
+		catch (...)
+		{
+			lang::Debug::printf("Loading level failed: unknown exception\n");
+		}
+	}
+	catch (...)
+	{
+		// No text could be made; the status tells all the same.
+	}
+}
+
 } // namespace
 
 void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
@@ -250,19 +280,31 @@ void GameLua::startLevelThread(const lang::String& date, int generation)
 
 void GameLua::loadLevelFileOnline(LevelDownload* load)
 {
-	if (load->hasSavedCopy())
+	try
 	{
-		if (loadSavedCopy(*load))
+		if (load->hasSavedCopy())
+		{
+			if (loadSavedCopy(*load))
+				return;
+			lang::Debug::printf("Unable to read level locally, trying online...\n");
+		}
+		if (load->getUrl().length() == 0)
+		{
+			lang::Debug::printf("Unable to read level online, failing...\n");
+			setLoadStatus(load->getGeneration(), LOAD_FAILED);
 			return;
-		lang::Debug::printf("Unable to read level locally, trying online...\n");
+		}
+		downloadLevel(*load);
 	}
-	if (load->getUrl().length() == 0)
+	catch (...)
 	{
-		lang::Debug::printf("Unable to read level online, failing...\n");
+		// The steps end the load themselves on the failures they expect. Anything
+		// else (the check's own containers out of memory, a call that throws what
+		// the game never throws) ends it here, or the scripts would poll status 0
+		// for good.
+		printLoadFailure(std::current_exception());
 		setLoadStatus(load->getGeneration(), LOAD_FAILED);
-		return;
 	}
-	downloadLevel(*load);
 }
 
 bool GameLua::loadSavedCopy(const LevelDownload& load)

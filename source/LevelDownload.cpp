@@ -68,7 +68,8 @@ void LevelDownload::run(GameLua* host)
 	}
 	catch (...)
 	{
-		// The body reports its own failures through the load status.
+		// The body ends the load on any failure itself; this only keeps anything
+		// from leaving the thread.
 	}
 	m_finished = true;
 }

@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -760,5 +762,61 @@ TEST_F(LevelLoadingTest, OnlyPlainHttpIsFetched)
 		run("levelURLbase = '" + c.queryBase + "' loadLevelFile('levels/none', 'day" + std::to_string(++n) + "')");
 		EXPECT_EQ(c.status, finalStatus().status);
 		EXPECT_EQ(c.asked, pathsSince(before));
+	}
+}
+
+
+// A failure on the load's thread that is not one of the game's own exceptions still
+// ends the load, with status -1 and a message, rather than leaving the scripts
+// polling status 0. Keeping aside a saved copy that fails its check is one call on
+// that thread that a test can make throw.
+namespace
+{
+
+int throwBadAlloc(const char*, const char*)
+{
+	throw std::bad_alloc();
+}
+
+int throwRuntimeError(const char*, const char*)
+{
+	throw std::runtime_error("no room for the name");
+}
+
+int throwNumber(const char*, const char*)
+{
+	throw 7;
+}
+
+} // namespace
+
+TEST_F(LevelLoadingTest, AnyFailureOnTheLoadsThreadEndsTheLoad)
+{
+	struct Case
+	{
+		int (*call)(const char* from, const char* to);
+		const char* message;
+	};
+	const Case cases[] = {
+		{&throwBadAlloc, "Loading level failed: std::bad_alloc\n"},
+		{&throwRuntimeError, "Loading level failed: no room for the name\n"},
+		{&throwNumber, "Loading level failed: unknown exception\n"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.message);
+		destroyHost();
+		KeepAside::Calls calls = KeepAside::SYSTEM_CALLS;
+		calls.link = c.call;
+		calls.renameNoReplace = c.call;
+		calls.rename = c.call;
+		makeHost(KeepAside(calls));
+		folder.write("docs/day.level.lua", cipher("this is no level"));
+
+		DebugCapture debug;
+		run("loadLevelFile('levels/none', 'day')");
+		EXPECT_EQ(-1, finalStatus().status);
+		const std::string printed = debug.text();
+		EXPECT_NE(std::string::npos, printed.find(c.message)) << printed;
 	}
 }
