@@ -4,6 +4,9 @@
 #include "support/GameFixture.h"
 
 #include <KeepAside.h>
+#include <PlayerFiles.h>
+#include <io/IOException.h>
+#include <lang/Format.h>
 
 #include <support/Fifo.h>
 
@@ -188,6 +191,55 @@ TEST_F(PlayerFilesTest, ADamagedFileIsKeptAsideWhateverNamesAreTakenAndWithoutHa
 		EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
 		EXPECT_EQ(1, copiesOf("settings.lua.damaged", s_damaged));
 		EXPECT_EQ(c.taken, copiesOf("settings.lua.damaged", "kept before"));
+	}
+}
+
+TEST_F(PlayerFilesTest, OnlyAMissingFileStartsAfreshAndOneThatStaysIsNeverReplaced)
+{
+	enum Reader
+	{
+		TAKES,
+		REFUSES,
+		THROWS
+	};
+	const struct
+	{
+		const char* what;
+		bool there;
+		Reader reader;
+		KeepAside::Calls calls;
+		bool read;
+		bool kept;
+		bool mayReplace;
+	} cases[] = {
+		{"missing", false, TAKES, KeepAside::SYSTEM_CALLS, false, false, true},
+		{"usable", true, TAKES, KeepAside::SYSTEM_CALLS, true, false, true},
+		{"no usable file", true, REFUSES, KeepAside::SYSTEM_CALLS, false, true, true},
+		{"unreadable", true, THROWS, KeepAside::SYSTEM_CALLS, false, true, true},
+		{"no usable file that cannot be kept aside", true, REFUSES, s_nothingMoves, false, false, false},
+		{"unreadable, and the old name stays", true, THROWS, s_oldNameStays, false, false, false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		for (const std::string& name : namesStartingWith("store.json"))
+			std::remove(folder.file("docs/" + name).c_str());
+		if (c.there)
+			folder.write("docs/store.json", s_damaged);
+
+		PlayerFiles files{KeepAside(c.calls)};
+		int calls = 0;
+		EXPECT_EQ(c.read, files.read("store.json", [&](io::InputStream&) {
+			++calls;
+			if (c.reader == THROWS)
+				lang::throwError<io::IOException>(lang::Format("Failed to read {0}", "store.json"));
+			return c.reader == TAKES;
+		}));
+		EXPECT_EQ(c.there ? 1 : 0, calls);
+		EXPECT_EQ(c.kept, folder.exists("docs/store.json.damaged"));
+		EXPECT_EQ(c.there && !c.kept, folder.exists("docs/store.json"));
+		EXPECT_EQ(c.mayReplace, files.mayReplace("store.json"));
+		EXPECT_TRUE(files.mayReplace("other.json"));
 	}
 }
 
