@@ -62,13 +62,16 @@ public:
 	static bool createKeyFile(const lang::String& path, const lang::Array<unsigned char>& key);
 
 	/**
-	 * The save key in the documents folder under name: read when the file
-	 * exists, otherwise made from the system's random source and written.
-	 * Throws io::IOException when the file is damaged or cannot be written,
-	 * and when the name holds anything but a regular file (a symbolic link, a
-	 * FIFO): links are not followed, so no other file is read or changed. A
-	 * file that also has another name (a hard link) or belongs to another user
-	 * is no key the game made: it is refused too, with its mode left as it is.
+	 * The save key in the documents folder under name: read when the name leads
+	 * to a file, otherwise made from the system's random source and written.
+	 * The key is read from the regular file the name leads to, whatever it is:
+	 * a symbolic link, a file with a second name (a hard link) or another
+	 * user's file. Only a file that is plainly the game's own (the name itself,
+	 * no other name, this user's) is made readable by its owner alone; any
+	 * other keeps its mode. Throws io::IOException when the file is damaged or
+	 * cannot be written, when the name is a link to nothing (no key is made
+	 * through a link), and for anything but a regular file (a FIFO, a device),
+	 * refused without waiting on it.
 	 */
 	static lang::Array<unsigned char> loadOrCreateSaveKey(const lang::String& name);
 };

@@ -6,6 +6,7 @@
 #include <box2d/b2_world_callbacks.h>
 #include <gr/Image.h>
 #include <KeepAside.h>
+#include <PlayerFiles.h>
 #include <io/ByteArrayInputStream.h>
 #include <lang/Array.h>
 #include <lang/HashTable.h>
@@ -496,19 +497,12 @@ private:
 	/** What a level from outside made when it was checked (its text is not kept); loadLevel copies it. */
 	lang::Ptr<OutsideTableText> m_levelData;
 
-	const KeepAside m_keepAside;
-	// The player's files found damaged that could not be kept aside: saving over
-	// one would destroy it, so saveLuaFile refuses them for the rest of the run.
-	// A level load's thread adds to them too, under the mutex.
-	lang::Array<lang::String> m_filesNotKeptAside;
-	mutable lang::Mutex m_filesNotKeptAsideMutex;
 	/**
-	 * Keeps a damaged file of the player's documents folder aside and remembers
-	 * it when it stays where it was.
+	 * The player's files of the documents folder: a damaged one is kept aside,
+	 * and one that could not be is never saved over in this run. A level load's
+	 * thread keeps files aside too.
 	 */
-	bool keepAside(const lang::String& fileName);
-	/** True when saving the named file would destroy a damaged file that stayed. */
-	bool isNotKeptAside(const lang::String& fileName) const;
+	PlayerFiles m_playerFiles;
 
 	/** Cancels and joins every download, or (all false) joins only those already done. */
 	void endDownloads(bool all);

@@ -25,6 +25,8 @@ public:
 		int (*renameNoReplace)(const char* from, const char* to);
 		/** rename(2), used only onto a placeholder just made for the purpose. */
 		int (*rename)(const char* from, const char* to);
+		/** unlink(2) of the file's old name once it has its new one. */
+		int (*unlink)(const char* path);
 	};
 
 	/** The system's own calls. */

@@ -101,7 +101,7 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 	// under its name, which fails when the name exists: a reader never sees half
 	// a key, and a key that saves were made with is never replaced. A rename that
 	// refuses to replace comes first, as a link leaves the key with a second name
-	// for a moment, in which another run would refuse it.
+	// for a moment, in which another run would not make it private.
 	const lang::String pattern = path + ".XXXXXX";
 	lang::Array<char> temp(pattern.length() + 1, 0);
 	memcpy(temp.data(), pattern.c_str(), pattern.length());
@@ -147,11 +147,10 @@ lang::Array<unsigned char> GameKeys::loadOrCreateSaveKey(const lang::String& nam
 	if (!io::DocumentsFolder::resolve(io::AppDataOutputStream::getRootPath(), name, &path))
 		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
 
-	// The key is looked at without following links: a link in the documents folder
-	// must neither lend the game another file as its key nor have that file's mode
-	// changed below.
-	struct stat st;
-	if (lstat(path.c_str(), &st) != 0)
+	// The name itself, not what it leads to: only a name that is the file, and
+	// nothing at all, tell the game it may change the file or make a new one.
+	struct stat named;
+	if (lstat(path.c_str(), &named) != 0)
 	{
 		if (errno != ENOENT)
 			lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
@@ -162,23 +161,29 @@ lang::Array<unsigned char> GameKeys::loadOrCreateSaveKey(const lang::String& nam
 		OPENSSL_cleanse(key.data(), key.size());
 		// Another run may have made the key meanwhile; either way the file holds the key.
 		(void)created;
+		if (lstat(path.c_str(), &named) != 0)
+			lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
 	}
 
-	FILE* file = io::openRegularFile(path.c_str(), O_NOFOLLOW);
+	// Wherever the name leads, a regular file there holds the saves' key: a
+	// backup that hard-links the folder, a restore under another user id or a
+	// link the player made must not cost the player every save.
+	FILE* file = io::openRegularFile(path.c_str());
 	if (!file)
-		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
-	// O_NOFOLLOW does not see a hard link: a file with a second name, or someone
-	// else's, is no key the game made, and its mode is not the game's to change.
-	const bool own = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-		st.st_uid == geteuid();
-	if (!own)
 	{
-		fclose(file);
-		lang::throwError<io::IOException>(lang::Format(
-			"Key file {0} is not the game's own (it has other names or another owner); move it away", path));
+		// A link to nothing gets no key at its target: the game makes keys only under its own name.
+		if (errno == ENOENT && S_ISLNK(named.st_mode))
+			lang::throwError<io::IOException>(lang::Format("Key file {0} is a link to a file that does not exist", path));
+		lang::throwError<io::IOException>(lang::Format("Failed to open {0}", path));
 	}
+	// Its mode is changed only when the file is plainly the game's own: the very
+	// file the name is (no link, nor one swapped in since the lstat), with no
+	// other name and of this user. Anyone else's file keeps the mode they gave it.
+	struct stat st;
+	const bool own = !S_ISLNK(named.st_mode) && fstat(fileno(file), &st) == 0 && st.st_dev == named.st_dev &&
+		st.st_ino == named.st_ino && st.st_nlink == 1 && st.st_uid == geteuid();
 	// Readable by the user alone, also when someone widened it.
-	if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+	if (own && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
 		fchmod(fileno(file), st.st_mode & S_IRWXU);
 	return readKeyFrom(file, path);
 }

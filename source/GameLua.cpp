@@ -80,7 +80,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_admob(nullptr),
 	m_levelGeneration(0),
 	m_levelStreamShipped(false),
-	m_keepAside(keepAside)
+	m_playerFiles(keepAside)
 {
 	m_maskedImage = new MaskedImage(m_context);
 

@@ -9,13 +9,10 @@
 #include <OutsideTableText.h>
 #include <encrypt.h>
 #include <framework/App.h>
-#include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
-#include <io/DocumentsFolder.h>
 #include <io/FileInputStream.h>
-#include <io/FileNotFoundException.h>
 #include <io/FileOutputStream.h>
 #include <io/IOException.h>
 #include <lang/Debug.h>
@@ -25,7 +22,6 @@
 #include <lua/LuaException.h>
 #include <lua/LuaState.h>
 
-#include <mutex>
 #include <stdio.h>
 
 namespace
@@ -113,72 +109,25 @@ void GameLua::compile(const lang::String& path)
 lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 {
 	lua::LuaTable table(m_state);
-	lang::Array<unsigned char> cipher;
-	try
-	{
-		io::AppDataInputStream in(fileName);
-		cipher = readWhole(in, s_maxFileSize, in.toString());
-	}
-	catch (const io::FileNotFoundException&)
-	{
-		// No such file yet: the player starts afresh.
-		return table;
-	}
-	catch (const lang::Exception& e)
-	{
-		// There but unreadable (no permission, a folder in its place, too large, an
-		// I/O error): an empty table now, and the file kept aside so that saving
-		// the empty table does not destroy it.
-		lang::Debug::printf("%s\n", e.getMessage().format().c_str());
-		keepAside(fileName);
-		return table;
-	}
-	lang::Array<unsigned char> plain;
-	if (!decrypt(saveKey, cipher, plain))
-	{
-		// Another key or a damaged file: kept aside as well.
-		keepAside(fileName);
-		return table;
-	}
-	try
-	{
-		// The documents folder is outside input, read as a level from outside is:
-		// source only, data only, under budgets, in an interpreter of its own.
-		const OutsideTableText data(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
-			fileName, lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
-		return data.copyTo(m_state);
-	}
-	catch (const lua::LuaException& e)
-	{
-		logLoadFailed(fileName, e);
-		keepAside(fileName);
-	}
-	return table;
-}
-
-bool GameLua::keepAside(const lang::String& fileName)
-{
-	lang::String path;
-	const bool inside = io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path);
-	if (inside && m_keepAside.move(path))
-		return true;
-	std::lock_guard<lang::Mutex> lock(m_filesNotKeptAsideMutex);
-	if (!isNotKeptAside(fileName))
-		m_filesNotKeptAside.add(path);
-	return false;
-}
-
-bool GameLua::isNotKeptAside(const lang::String& fileName) const
-{
-	lang::String path;
-	io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), fileName, &path);
-	std::lock_guard<lang::Mutex> lock(m_filesNotKeptAsideMutex);
-	for (int i = 0; i < m_filesNotKeptAside.size(); ++i)
-	{
-		if (m_filesNotKeptAside[i] == path)
+	m_playerFiles.read(fileName, [&](io::InputStream& in) {
+		// Another key or a damaged file fails here, and is kept aside.
+		const lang::Array<unsigned char> plain = decryptOrThrow(saveKey, in);
+		try
+		{
+			// The documents folder is outside input, read as a level from outside is:
+			// source only, data only, under budgets, in an interpreter of its own.
+			const OutsideTableText data(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
+				fileName, lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
+			table = data.copyTo(m_state);
 			return true;
-	}
-	return false;
+		}
+		catch (const lua::LuaException& e)
+		{
+			logLoadFailed(fileName, e);
+			throw;
+		}
+	});
+	return table;
 }
 
 void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool toUserFolder)
@@ -192,7 +141,7 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
 	if (toUserFolder)
 	{
 		// A damaged file that could not be moved away is all that is left of it.
-		if (isNotKeptAside(fileName))
+		if (!m_playerFiles.mayReplace(fileName))
 			lang::throwError<io::IOException>(lang::Format(
 				"Not saving {0}: the damaged file there could not be kept aside, and saving would destroy it",
 				fileName));

@@ -329,7 +329,7 @@ bool GameLua::loadSavedCopy(const LevelDownload& load)
 		// A copy that fails its check would cost its budget again at every load:
 		// it goes aside, and the download brings a new one.
 		if (opened)
-			keepAside(copyName);
+			m_playerFiles.keepAside(copyName);
 		return false;
 	}
 }

@@ -13,7 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
-const KeepAside::Calls KeepAside::SYSTEM_CALLS = {&link, &io::renameWithoutReplacing, &rename};
+const KeepAside::Calls KeepAside::SYSTEM_CALLS = {&link, &io::renameWithoutReplacing, &rename, &unlink};
 
 KeepAside::KeepAside(const Calls& calls) :
 	m_calls(calls)
@@ -62,9 +62,13 @@ bool KeepAside::moveAside(const lang::String& path, lang::String* aside) const
 		{
 			if (m_calls.link(path.c_str(), aside->c_str()) == 0)
 			{
-				// The bytes are safe under the new name even if the old one stays.
-				unlink(path.c_str());
-				return true;
+				if (m_calls.unlink(path.c_str()) == 0)
+					return true;
+				// The file stays where it was, so it is not kept aside: saving would
+				// still destroy it. The new name goes again, or every start would
+				// add one more.
+				::unlink(aside->c_str());
+				return false;
 			}
 			if (errno == EEXIST)
 				continue;

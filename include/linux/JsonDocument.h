@@ -4,6 +4,8 @@
 #include <lang/String.h>
 #include <nlohmann/json.hpp>
 
+class PlayerFiles;
+
 /**
  * A small JSON file of the user's documents folder, as the Linux service
  * layers keep their state: read whole, written whole through the folder's
@@ -32,25 +34,17 @@ public:
 	static bool read(const lang::String& name, nlohmann::json* document);
 
 	/**
-	 * Reads the named file as read does, but never throws: *document is what the
+	 * Reads the named file as read does, through files: *document is what the
 	 * file holds, or an empty object when there is no file or none usable. A
-	 * damaged file, or one that isValid (may be null) refuses, is kept aside.
-	 * @return whether saving may replace the file: false when one is still there
-	 * that could not be read or moved.
+	 * file that is there but cannot be read, is damaged, or that isValid (may
+	 * be null) refuses, is kept aside; files.mayReplace then tells whether
+	 * saving may replace it. Never throws the file's failures.
 	 */
-	static bool readOrKeepAside(const lang::String& name, nlohmann::json* document,
+	static void readOrKeepAside(PlayerFiles& files, const lang::String& name, nlohmann::json* document,
 		bool (*isValid)(const nlohmann::json&) = nullptr);
 
 	/** Replaces the named file; throws io::IOException when it cannot. */
 	static void write(const lang::String& name, const nlohmann::json& document);
-
-	/**
-	 * Moves a damaged file aside as the player's other files are: to
-	 * name + ".damaged", or the next free name after it, never replacing a
-	 * file, so that its bytes stay while the service starts afresh.
-	 * @return false when the file is still where it was.
-	 */
-	static bool keepAside(const lang::String& name);
 
 	/** The file's full path below the documents folder. */
 	static lang::String path(const lang::String& name);

@@ -1,6 +1,7 @@
 #ifndef LINUX_LOCALGAMESERVICE_H
 #define LINUX_LOCALGAMESERVICE_H
 
+#include <PlayerFiles.h>
 #include <linux/GameService.h>
 #include <nlohmann/json.hpp>
 
@@ -57,8 +58,8 @@ private:
 	// The store as last read or written: {"achievements": {id: percent}, "leaderboards": {category: [scores]}}.
 	mutable nlohmann::json m_store;
 	mutable bool m_storeLoaded;
-	// The store could neither be read nor kept aside: nothing replaces it in this run.
-	mutable bool m_storeBroken;
+	// A store that could neither be read nor kept aside is not replaced in this run.
+	mutable PlayerFiles m_files;
 
 	/** The store, read on first use. */
 	nlohmann::json& store() const;

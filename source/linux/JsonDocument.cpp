@@ -1,22 +1,20 @@
 #include <linux/JsonDocument.h>
-#include <KeepAside.h>
+#include <PlayerFiles.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <io/DataCorruptedException.h>
 #include <io/DocumentsFolder.h>
 #include <io/FileNotFoundException.h>
 #include <io/IOException.h>
-#include <lang/Debug.h>
-#include <lang/Exception.h>
+#include <io/InputStream.h>
 #include <lang/Format.h>
-#include <lang/Throwable.h>
 #include <string>
 
 namespace
 {
 
 /** The JSON object a documents-folder file holds; full is its path, for messages. */
-nlohmann::json readObject(io::AppDataInputStream& in, const lang::String& full)
+nlohmann::json readObject(io::InputStream& in, const lang::String& full)
 {
 	if (in.available() > JsonDocument::MAX_BYTES)
 		lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}: {1}", full, "too large"));
@@ -78,33 +76,17 @@ bool JsonDocument::read(const lang::String& name, nlohmann::json* document)
 	}
 }
 
-bool JsonDocument::readOrKeepAside(const lang::String& name, nlohmann::json* document,
+void JsonDocument::readOrKeepAside(PlayerFiles& files, const lang::String& name, nlohmann::json* document,
 	bool (*isValid)(const nlohmann::json&))
 {
 	*document = nlohmann::json::object();
-	try
-	{
-		nlohmann::json read;
-		if (!JsonDocument::read(name, &read))
-			return true;
+	files.read(name, [&](io::InputStream& in) {
+		nlohmann::json read = readObject(in, path(name));
 		if (isValid && !isValid(read))
-			lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}", name));
+			return false;
 		*document = std::move(read);
 		return true;
-	}
-	catch (const io::DataCorruptedException&)
-	{
-		// The service starts afresh, but the file's bytes are not its to destroy.
-		return keepAside(name);
-	}
-	catch (const lang::Exception& e)
-	{
-		// Unreadable (permissions, a folder in its place): saving would replace
-		// what could not be read.
-		lang::Debug::printf("%s cannot be read, and is not saved over: %s\n", name.c_str(),
-			e.getMessage().format().c_str());
-		return false;
-	}
+	});
 }
 
 void JsonDocument::write(const lang::String& name, const nlohmann::json& document)
@@ -113,11 +95,6 @@ void JsonDocument::write(const lang::String& name, const nlohmann::json& documen
 	io::AppDataOutputStream out(name);
 	out.write(text.data(), static_cast<int>(text.size()));
 	out.close();
-}
-
-bool JsonDocument::keepAside(const lang::String& name)
-{
-	return KeepAside().move(path(name));
 }
 
 std::string JsonDocument::line(const nlohmann::json& value)

@@ -35,7 +35,7 @@ LocalGameService::LocalGameService() :
 }
 
 LocalGameService::LocalGameService(const lang::String& playerID, const lang::String& alias) :
-	m_playerID(playerID), m_alias(alias), m_authenticated(false), m_storeLoaded(false), m_storeBroken(false)
+	m_playerID(playerID), m_alias(alias), m_authenticated(false), m_storeLoaded(false)
 {
 }
 
@@ -168,8 +168,8 @@ nlohmann::json& LocalGameService::store() const
 	m_storeLoaded = true;
 	// A damaged store is kept aside and the service starts afresh; one that is
 	// still there unread is not saved over in this run.
-	m_storeBroken = !JsonDocument::readOrKeepAside(STORE_NAME, &m_store, &isStore);
-	if (m_storeBroken)
+	JsonDocument::readOrKeepAside(m_files, STORE_NAME, &m_store, &isStore);
+	if (!m_files.mayReplace(STORE_NAME))
 		lang::Debug::printf("Game service: %s stays untouched; nothing will be saved\n", STORE_NAME);
 	if (!m_store.contains("achievements"))
 		m_store["achievements"] = nlohmann::json::object();
@@ -180,7 +180,7 @@ nlohmann::json& LocalGameService::store() const
 
 bool LocalGameService::save(GameServiceError* failure)
 {
-	if (m_storeBroken)
+	if (!m_files.mayReplace(STORE_NAME))
 	{
 		*failure = error(ERROR_UNKNOWN, "The game service's saved state cannot be read, so it is not replaced.");
 		return false;

@@ -1,5 +1,6 @@
 #include <linux/RatingPrompt.h>
 #include <linux/JsonDocument.h>
+#include <PlayerFiles.h>
 #include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <ctime>
@@ -15,9 +16,10 @@ static nlohmann::json readCounts(bool* writable = nullptr)
 {
 	// Counts that cannot be read begin again; they decide nothing of the player's.
 	nlohmann::json counts;
-	const bool canWrite = JsonDocument::readOrKeepAside(RatingPrompt::STORE_NAME, &counts);
+	PlayerFiles files;
+	JsonDocument::readOrKeepAside(files, RatingPrompt::STORE_NAME, &counts);
 	if (writable)
-		*writable = canWrite;
+		*writable = files.mayReplace(RatingPrompt::STORE_NAME);
 	return counts;
 }
 

@@ -8,7 +8,9 @@
 #include <support/Fifo.h>
 
 #include <dirent.h>
+#include <errno.h>
 #include <functional>
+#include <string.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -122,37 +124,38 @@ TEST_F(GameKeysTest, ADamagedSaveKeyIsNeverReplaced)
 	EXPECT_EQ(2, entries("docs")) << "only .keep and save.key: no temporary file is left beside the key";
 }
 
-TEST_F(GameKeysTest, ASaveKeyThatIsNoRegularFileIsRefusedAndNothingBehindItChanges)
+TEST_F(GameKeysTest, ASaveKeyLinkedToNothingOrNoRegularFileIsRefusedAndNothingIsMade)
 {
-	// A link's target keeps its mode and its bytes: the key is never read or
-	// made private through a link.
-	const std::string target = folder.write("elsewhere/notes.txt", s_digits);
-	chmod(target.c_str(), 0644);
-	ASSERT_EQ(0, symlink(target.c_str(), folder.file("docs/save.key").c_str()));
-	EXPECT_THROW(GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE), io::IOException);
-	EXPECT_EQ(0644, mode("elsewhere/notes.txt"));
-	EXPECT_EQ(s_digits, folder.read("elsewhere/notes.txt"));
-
-	// A link to nowhere makes no key at its target either.
-	unlink(folder.file("docs/save.key").c_str());
-	ASSERT_EQ(0, symlink(folder.file("elsewhere/new.key").c_str(), folder.file("docs/save.key").c_str()));
-	EXPECT_THROW(GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE), io::IOException);
+	// A link to nowhere makes no key at its target.
+	const std::string path = folder.file("docs/save.key");
+	ASSERT_EQ(0, symlink(folder.file("elsewhere/new.key").c_str(), path.c_str()));
+	std::string message;
+	try
+	{
+		GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE);
+	}
+	catch (const io::IOException& e)
+	{
+		message = e.getMessage().format().c_str();
+	}
+	EXPECT_EQ("Key file " + path + " is a link to a file that does not exist", message);
 	EXPECT_FALSE(folder.exists("elsewhere/new.key"));
+	EXPECT_EQ(2, entries("docs")) << "only .keep and the link: no temporary file is left beside it";
 
 	// A FIFO, as the save key or as the content key, is refused without waiting for a writer.
-	unlink(folder.file("docs/save.key").c_str());
-	ASSERT_TRUE(testsupport::makeFifo(folder.file("docs/save.key")));
+	unlink(path.c_str());
+	ASSERT_TRUE(testsupport::makeFifo(path));
 	for (const bool saveKey : {true, false})
 	{
 		SCOPED_TRACE(saveKey ? "save key" : "content key");
 		bool refused = false;
-		EXPECT_TRUE(testsupport::returnsWithoutAWriter(folder.file("docs/save.key"), [&] {
+		EXPECT_TRUE(testsupport::returnsWithoutAWriter(path, [&] {
 			try
 			{
 				if (saveKey)
 					GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE);
 				else
-					GameKeys::readKeyFile(folder.file("docs/save.key").c_str());
+					GameKeys::readKeyFile(path.c_str());
 			}
 			catch (const io::IOException&)
 			{
@@ -163,43 +166,54 @@ TEST_F(GameKeysTest, ASaveKeyThatIsNoRegularFileIsRefusedAndNothingBehindItChang
 	}
 }
 
-TEST_F(GameKeysTest, ASaveKeyThatIsNotTheGamesOwnIsRefusedWithItsModeUntouched)
+TEST_F(GameKeysTest, ASaveKeyThatIsNotTheGamesOwnIsReadWithItsModeUntouched)
 {
-	// Both hold a valid key and are open to the group: only the game's own key is made private.
+	// Each holds a valid key and is open to the group: a backup that hard-links
+	// the folder, a restore under another user id or a link must not cost the
+	// player the saves, and only the game's own key is made private.
 	const std::string path = folder.file("docs/save.key");
+	const std::string other = folder.file("elsewhere/notes.txt");
 	const struct
 	{
 		const char* what;
-		std::function<bool()> make;
+		/** Makes the key; the reason when it cannot here, else "". */
+		std::function<std::string()> make;
 	} cases[] = {
-		{"a second name (a hard link)", [&] {
-			 const std::string other = folder.write("elsewhere/notes.txt", s_digits);
-			 return chmod(other.c_str(), 0664) == 0 && link(other.c_str(), path.c_str()) == 0;
+		{"a symbolic link", [&] {
+			 return symlink(other.c_str(), path.c_str()) == 0 ? "" : "symlink failed: " + std::string(strerror(errno));
 		 }},
-		// Only root can give a file away; another user's key is refused just the same.
+		{"a second name (a hard link)", [&] {
+			 return link(other.c_str(), path.c_str()) == 0 ? "" : "link failed: " + std::string(strerror(errno));
+		 }},
 		{"another owner", [&] {
-			 folder.write("docs/save.key", s_digits);
-			 return chmod(path.c_str(), 0664) == 0 && geteuid() == 0 && chown(path.c_str(), 65534, 65534) == 0;
+			 // Only root can give a file away.
+			 if (geteuid() != 0)
+				 return std::string("giving the key to another user needs root");
+			 return rename(other.c_str(), path.c_str()) == 0 && chown(path.c_str(), 65534, 65534) == 0
+				 ? ""
+				 : "chown failed: " + std::string(strerror(errno));
 		 }},
 	};
+	std::string skipped;
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		unlink(path.c_str());
-		if (!c.make())
+		folder.write("elsewhere/notes.txt", s_digits);
+		ASSERT_EQ(0, chmod(other.c_str(), 0664));
+		const std::string cannot = c.make();
+		if (!cannot.empty())
+		{
+			skipped += std::string(c.what) + ": " + cannot + "; ";
 			continue;
-		std::string message;
-		try
-		{
-			GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE);
 		}
-		catch (const io::IOException& e)
-		{
-			message = e.getMessage().format().c_str();
-		}
-		EXPECT_EQ("Key file " + path + " is not the game's own (it has other names or another owner); move it away",
-			message);
+		const lang::Array<unsigned char> key = GameKeys::loadOrCreateSaveKey(GameKeys::SAVE_KEY_FILE);
+		ASSERT_EQ(32, key.size());
+		for (int i = 0; i < 32; ++i)
+			EXPECT_EQ(i, key[i]);
 		EXPECT_EQ(0664, mode("docs/save.key"));
 		EXPECT_EQ(s_digits, folder.read("docs/save.key"));
 	}
+	if (!skipped.empty())
+		GTEST_SKIP() << "not run here: " << skipped;
 }

@@ -4,17 +4,22 @@
 #include "support/GameFixture.h"
 
 #include <KeepAside.h>
+#include <PlayerFiles.h>
+#include <io/IOException.h>
+#include <lang/Format.h>
 
 #include <support/Fifo.h>
 
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +38,19 @@ int failAsUnsupported(const char*, const char*)
 	return -1;
 }
 
-const KeepAside::Calls s_nothingMoves = {&failWithPermission, &failWithPermission, &failWithPermission};
+int failUnlinkWithPermission(const char*)
+{
+	errno = EPERM;
+	return -1;
+}
+
+const KeepAside::Calls s_nothingMoves = {&failWithPermission, &failWithPermission, &failWithPermission,
+	&failUnlinkWithPermission};
+
+// A second name can be made, but the file's own name cannot be removed (as for
+// a file made immutable, or someone else's in a sticky folder).
+const KeepAside::Calls s_oldNameStays = {KeepAside::SYSTEM_CALLS.link, KeepAside::SYSTEM_CALLS.renameNoReplace,
+	KeepAside::SYSTEM_CALLS.rename, &failUnlinkWithPermission};
 
 class PlayerFilesTest : public gametest::HostFixture
 {
@@ -80,6 +97,44 @@ bool makeSparseFile(const std::string& path, off_t size)
 	return close(fd) == 0 && made;
 }
 
+const uid_t s_nobody = 65534;
+
+/** True when this thread can open the file for reading. */
+bool opens(const std::string& path)
+{
+	const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	close(fd);
+	return true;
+}
+
+/**
+ * While it lives, this thread opens and makes files as the given user would:
+ * root's right to open any file goes with its file-system user id, and comes
+ * back with it (setfsuid, which changes this thread alone).
+ */
+class FilesOfAnotherUser
+{
+public:
+	explicit FilesOfAnotherUser(uid_t uid) :
+		m_old(static_cast<uid_t>(setfsuid(uid))),
+		// setfsuid reports the id before the call, never a failure: asking again tells.
+		m_taken(static_cast<uid_t>(setfsuid(uid)) == uid)
+	{
+	}
+	~FilesOfAnotherUser() { setfsuid(m_old); }
+
+	bool isTaken() const { return m_taken; }
+
+private:
+	const uid_t m_old;
+	const bool m_taken;
+
+	FilesOfAnotherUser(const FilesOfAnotherUser&) = delete;
+	FilesOfAnotherUser& operator=(const FilesOfAnotherUser&) = delete;
+};
+
 } // namespace
 
 TEST_F(PlayerFilesTest, TablesReachedManyTimesAreNotSavedAndTheOldFilesStay)
@@ -106,7 +161,7 @@ TEST_F(PlayerFilesTest, TablesReachedManyTimesAreNotSavedAndTheOldFilesStay)
 TEST_F(PlayerFilesTest, ADamagedFileIsKeptAsideWhateverNamesAreTakenAndWithoutHardLinks)
 {
 	const KeepAside::Calls noHardLinks = {&failWithPermission, KeepAside::SYSTEM_CALLS.renameNoReplace,
-		KeepAside::SYSTEM_CALLS.rename};
+		KeepAside::SYSTEM_CALLS.rename, KeepAside::SYSTEM_CALLS.unlink};
 	const struct
 	{
 		const char* what;
@@ -117,7 +172,7 @@ TEST_F(PlayerFilesTest, ADamagedFileIsKeptAsideWhateverNamesAreTakenAndWithoutHa
 		{"no hard links", 0, noHardLinks},
 		{"no hard links, some names taken", 3, noHardLinks},
 		{"no hard links nor renames that refuse to replace", 1,
-			{&failWithPermission, &failAsUnsupported, KeepAside::SYSTEM_CALLS.rename}},
+			{&failWithPermission, &failAsUnsupported, KeepAside::SYSTEM_CALLS.rename, KeepAside::SYSTEM_CALLS.unlink}},
 	};
 	for (const auto& c : cases)
 	{
@@ -139,21 +194,91 @@ TEST_F(PlayerFilesTest, ADamagedFileIsKeptAsideWhateverNamesAreTakenAndWithoutHa
 	}
 }
 
+TEST_F(PlayerFilesTest, OnlyAMissingFileStartsAfreshAndOneThatStaysIsNeverReplaced)
+{
+	enum Reader
+	{
+		TAKES,
+		REFUSES,
+		THROWS
+	};
+	const struct
+	{
+		const char* what;
+		bool there;
+		Reader reader;
+		KeepAside::Calls calls;
+		bool read;
+		bool kept;
+		bool mayReplace;
+	} cases[] = {
+		{"missing", false, TAKES, KeepAside::SYSTEM_CALLS, false, false, true},
+		{"usable", true, TAKES, KeepAside::SYSTEM_CALLS, true, false, true},
+		{"no usable file", true, REFUSES, KeepAside::SYSTEM_CALLS, false, true, true},
+		{"unreadable", true, THROWS, KeepAside::SYSTEM_CALLS, false, true, true},
+		{"no usable file that cannot be kept aside", true, REFUSES, s_nothingMoves, false, false, false},
+		{"unreadable, and the old name stays", true, THROWS, s_oldNameStays, false, false, false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		for (const std::string& name : namesStartingWith("store.json"))
+			std::remove(folder.file("docs/" + name).c_str());
+		if (c.there)
+			folder.write("docs/store.json", s_damaged);
+
+		PlayerFiles files{KeepAside(c.calls)};
+		int calls = 0;
+		EXPECT_EQ(c.read, files.read("store.json", [&](io::InputStream&) {
+			++calls;
+			if (c.reader == THROWS)
+				lang::throwError<io::IOException>(lang::Format("Failed to read {0}", "store.json"));
+			return c.reader == TAKES;
+		}));
+		EXPECT_EQ(c.there ? 1 : 0, calls);
+		EXPECT_EQ(c.kept, folder.exists("docs/store.json.damaged"));
+		EXPECT_EQ(c.there && !c.kept, folder.exists("docs/store.json"));
+		EXPECT_EQ(c.mayReplace, files.mayReplace("store.json"));
+		EXPECT_TRUE(files.mayReplace("other.json"));
+	}
+}
+
+TEST_F(PlayerFilesTest, AFileWhoseOldNameCannotBeRemovedIsNotKeptAsideAndGetsNoNewName)
+{
+	const std::string settings = folder.write("docs/settings.lua", s_damaged);
+	EXPECT_FALSE(KeepAside(s_oldNameStays).move(settings.c_str()));
+	EXPECT_EQ(s_damaged, folder.read("docs/settings.lua"));
+	EXPECT_EQ(std::vector<std::string>{"settings.lua"}, namesStartingWith("settings.lua"));
+}
+
 TEST_F(PlayerFilesTest, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver)
 {
-	folder.write("docs/settings.lua", s_damaged);
-	writeDocument("highscores.lua", "level1 = 7\n");
-	makeHost(KeepAside(s_nothingMoves));
+	const struct
+	{
+		const char* what;
+		KeepAside::Calls calls;
+	} cases[] = {
+		{"nothing moves", s_nothingMoves},
+		{"the old name cannot be removed", s_oldNameStays},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		folder.write("docs/settings.lua", s_damaged);
+		writeDocument("highscores.lua", "level1 = 7\n");
+		makeHost(KeepAside(c.calls));
 
-	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
-	const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
-	EXPECT_NE(std::string::npos, message.find("could not be kept aside")) << message;
-	EXPECT_EQ(s_damaged, folder.read("docs/settings.lua"));
-	// Other files save as always; the settings are not saved as the host goes either.
-	run("highscores.level1 = 8 saveLuaFile('highscores.lua', 'highscores', true)");
-	EXPECT_EQ("level1 = 8\n", readDocument("highscores.lua"));
-	destroyHost();
-	EXPECT_EQ(s_damaged, folder.read("docs/settings.lua"));
+		EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+		const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
+		EXPECT_NE(std::string::npos, message.find("could not be kept aside")) << message;
+		EXPECT_EQ(s_damaged, folder.read("docs/settings.lua"));
+		// Other files save as always; the settings are not saved as the host goes either.
+		run("highscores.level1 = 8 saveLuaFile('highscores.lua', 'highscores', true)");
+		EXPECT_EQ("level1 = 8\n", readDocument("highscores.lua"));
+		destroyHost();
+		EXPECT_EQ(s_damaged, folder.read("docs/settings.lua"));
+		EXPECT_EQ(std::vector<std::string>{"settings.lua"}, namesStartingWith("settings.lua"));
+	}
 }
 
 TEST_F(PlayerFilesTest, AFileThatIsThereButCannotBeReadIsKeptAsideNotTakenForMissing)
@@ -162,27 +287,54 @@ TEST_F(PlayerFilesTest, AFileThatIsThereButCannotBeReadIsKeptAsideNotTakenForMis
 	const struct
 	{
 		const char* what;
-		std::function<bool()> make;
+		/** Makes the file; the reason when it cannot here, else "". */
+		std::function<std::string()> make;
 		/** The kept file's type bits (lstat), or 0 for no file kept at all. */
 		mode_t kept;
+		/** Root opens a file of mode 000 all the same: the host then runs with the files of another user. */
+		bool asAnotherUser;
 	} cases[] = {
-		{"no file", [] { return true; }, 0},
-		{"a folder", [&] { return folder.write("docs/settings.lua/inside", "x") != ""; }, S_IFDIR},
-		{"larger than any save", [&] { return makeSparseFile(settings, s_overReadBound); }, S_IFREG},
-		{"a link to itself", [&] { return symlink("settings.lua", settings.c_str()) == 0; }, S_IFLNK},
-		// Root opens a file of mode 000 all the same.
-		{"no permission", [&] { return geteuid() != 0 && folder.write("docs/settings.lua", "x") != "" &&
-			chmod(settings.c_str(), 0) == 0; }, S_IFREG},
+		{"no file", [] { return ""; }, 0, false},
+		{"a folder", [&] { return folder.write("docs/settings.lua/inside", "x") != "" ? "" : "no folder"; }, S_IFDIR,
+			false},
+		{"larger than any save", [&] { return makeSparseFile(settings, s_overReadBound) ? "" : "no sparse file"; },
+			S_IFREG, false},
+		{"a link to itself", [&] { return symlink("settings.lua", settings.c_str()) == 0 ? "" : "no symbolic link"; },
+			S_IFLNK, false},
+		{"no permission", [&]() -> std::string {
+			 folder.write("docs/settings.lua", "x");
+			 if (chmod(settings.c_str(), 0) != 0)
+				 return "chmod failed";
+			 // The other user needs the way in, and the documents folder to save in.
+			 if (geteuid() == 0 && (chmod(folder.path().c_str(), 0711) != 0 || chown(docs().c_str(), s_nobody, s_nobody) != 0))
+				 return "cannot give the documents folder to another user";
+			 return "";
+		 }, S_IFREG, true},
 	};
+	std::string skipped;
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		if (!c.make())
+		std::string cannot = c.make();
+		std::unique_ptr<FilesOfAnotherUser> other;
+		if (cannot.empty() && c.asAnotherUser && geteuid() == 0)
+		{
+			other.reset(new FilesOfAnotherUser(s_nobody));
+			if (!other->isTaken())
+				cannot = "this thread cannot take another user's file-system id (setfsuid)";
+			else if (opens(settings))
+				cannot = "another user still opens a file of mode 000";
+		}
+		if (!cannot.empty())
+		{
+			skipped += std::string(c.what) + ": " + cannot + "; ";
 			continue;
+		}
 		makeHost();
 		EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
 		run("settings.volume = 0.75");
 		destroyHost();
+		other.reset();
 
 		EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
 		struct stat st;
@@ -193,6 +345,8 @@ TEST_F(PlayerFilesTest, AFileThatIsThereButCannotBeReadIsKeptAsideNotTakenForMis
 		for (const std::string& name : namesStartingWith("settings.lua"))
 			std::filesystem::remove_all(folder.file("docs/" + name));
 	}
+	if (!skipped.empty())
+		GTEST_SKIP() << "not run here: " << skipped;
 }
 
 TEST_F(PlayerFilesTest, AFileTooLargeToReadThatCannotBeKeptAsideIsNeverSavedOver)

@@ -9,6 +9,7 @@
 #include <linux/GameService.h>
 #include <linux/JsonDocument.h>
 #include <linux/RatingPrompt.h>
+#include <PlayerFiles.h>
 #include <support/Fifo.h>
 #include <gtest/gtest.h>
 #include <functional>
@@ -101,7 +102,7 @@ TEST_F(JsonDocumentTest, KeepingAsideNeverReplacesAnEarlierDamagedFile)
 {
 	game.folder.write("docs/gameService.json.damaged", "first");
 	game.folder.write("docs/gameService.json", "second, no JSON");
-	EXPECT_TRUE(JsonDocument::keepAside("gameService.json"));
+	EXPECT_TRUE(PlayerFiles().keepAside("gameService.json"));
 	EXPECT_EQ("first", game.folder.read("docs/gameService.json.damaged"));
 	EXPECT_EQ("second, no JSON", game.folder.read("docs/gameService.json.damaged-2"));
 	EXPECT_FALSE(game.folder.exists("docs/gameService.json"));
@@ -138,13 +139,14 @@ TEST_F(JsonDocumentTest, OnlyAFileThatIsNotThereStartsAfresh)
 		EXPECT_EQ(c.failure, readFailure(c.name));
 	}
 
-	// A store that cannot be read is not saved over.
+	// A store that is there but cannot be read is kept aside as it is, not saved over.
 	GameService::setShared(new ScriptedGameService);
 	game.startGameCenter();
 	game.pump();
 	game.run("unlockAchievement('demo.firstBlock', '')");
 	game.pump();
 	struct stat st;
-	ASSERT_EQ(0, lstat(store.c_str(), &st));
+	ASSERT_EQ(0, lstat(game.folder.file("docs/gameService.json.damaged").c_str(), &st));
 	EXPECT_TRUE(S_ISLNK(st.st_mode));
+	EXPECT_NE(std::string::npos, game.folder.read("docs/gameService.json").find("\"demo.firstBlock\":100"));
 }
