@@ -5,6 +5,7 @@
 #include <GameLua.h>
 
 #include "ScriptNumbers.h"
+#include "ScriptRefusal.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_common.h>
@@ -116,7 +117,7 @@ struct MotorAndLimits
 	void requireOrdered(const lang::String& joint) const
 	{
 		if (!(lowerLimit <= upperLimit))
-			ScriptNumbers::refuse(lang::Format("Joint {0} has a lower limit above its upper limit", joint));
+			refuseScriptCall(lang::Format("Joint {0} has a lower limit above its upper limit", joint));
 	}
 
 	/** The keys in the mirror, with the joint's collideConnected after them. */
@@ -276,7 +277,7 @@ b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::
 	const b2Vec2 axis(numberOr(r.table, "worldAxisX", 0.f), numberOr(r.table, "worldAxisY", 0.f));
 	// A zero axis has no direction to slide along.
 	if (!(axis.Length() > b2_epsilon))
-		ScriptNumbers::refuse(lang::Format("Joint {0} has no axis", name));
+		refuseScriptCall(lang::Format("Joint {0} has no axis", name));
 	m.requireOrdered(name);
 	b2PrismaticJointDef def;
 	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1), axis);
@@ -317,17 +318,17 @@ int GameLua::createJointLua(lua::LuaState* state)
 
 	// Everything is checked before anything is made.
 	if (type != JOINT_DISTANCE && type != JOINT_WELD && type != JOINT_REVOLUTE && type != JOINT_PRISMATIC)
-		ScriptNumbers::refuse(lang::Format("Joint {0} has unknown type {1}", name, type));
+		refuseScriptCall(lang::Format("Joint {0} has unknown type {1}", name, type));
 	if (m_world->IsLocked())
-		ScriptNumbers::refuse(lang::Format("Joint {0} cannot be made while the physics world steps", name));
+		refuseScriptCall(lang::Format("Joint {0} cannot be made while the physics world steps", name));
 	b2Body* a = getBody(end1);
 	b2Body* b = getBody(end2);
 	if (!a)
-		ScriptNumbers::refuse(lang::Format("Joint {0} names no object {1}", name, end1));
+		refuseScriptCall(lang::Format("Joint {0} names no object {1}", name, end1));
 	if (!b)
-		ScriptNumbers::refuse(lang::Format("Joint {0} names no object {1}", name, end2));
+		refuseScriptCall(lang::Format("Joint {0} names no object {1}", name, end2));
 	if (a == b)
-		ScriptNumbers::refuse(lang::Format("Joint {0} joins object {1} to itself", name, end1));
+		refuseScriptCall(lang::Format("Joint {0} joins object {1} to itself", name, end1));
 	lua::LuaTable joints = m_objectsTable.getTable("joints");
 
 	// Every number that reaches Box2D is checked too ("nan" converts to one); an anchor
@@ -474,7 +475,7 @@ void GameLua::destroyJointLua(lang::String name)
 		if (!(m_joints[i].name == name))
 			continue;
 		if (m_world->IsLocked())
-			ScriptNumbers::refuse(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
+			refuseScriptCall(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
 		lua::LuaTable joints = m_objectsTable.getTable("joints");
 		m_world->DestroyJoint(m_joints[i].joint);
 		removeJointRecord(i, joints);

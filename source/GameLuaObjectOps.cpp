@@ -4,6 +4,7 @@
 #include <GameLua.h>
 
 #include "ScriptNumbers.h"
+#include "ScriptRefusal.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
@@ -41,7 +42,7 @@ const int PARAMETER_BODY_TYPE = 2;
 void requireUnlocked(const b2World* world, const lang::String& name)
 {
 	if (world->IsLocked())
-		ScriptNumbers::refuse(lang::Format("Cannot move object {0} during a physics step", name));
+		refuseScriptCall(lang::Format("Cannot move object {0} during a physics step", name));
 }
 
 /** A force or impulse and the world point it acts at. */

@@ -5,11 +5,6 @@
 
 #include <limits>
 
-namespace lang
-{
-class Format;
-}
-
 /**
  * The check of the numbers a script or a level hands the physics world, for one
  * thing ("object", "joint", "polygon") of one name. Box2D works in single
@@ -49,7 +44,9 @@ public:
 	/** For numbers whose every finite value the world can take (a spring too stiff for a float is made a rod). */
 	static constexpr float ANY_FINITE = std::numeric_limits<float>::max();
 
+	/** Holds name by reference: the checks run on every call that hands the world a number. */
 	ScriptNumbers(const char* kind, const lang::String& name);
+	ScriptNumbers(const char* kind, lang::String&& name) = delete;
 
 	/** The value when it is a number from -bound to bound; otherwise the call fails, naming key. */
 	float within(const char* key, float value, float bound) const
@@ -65,14 +62,10 @@ public:
 	/** Fails the call for the number under key, which is not from -bound to bound. */
 	[[noreturn]] void refuseKey(const lang::String& key, float bound) const;
 
-	/** Raises lua::LuaException with the message: a script's call that cannot be carried out. */
-	[[noreturn]] static void refuse(const lang::Format& message);
-
 private:
-	// The text of a refusal is made only when there is one: the checks run on
-	// every call that hands the world a number.
+	// The text of a refusal is made only when there is one.
 	const char* m_kind;
-	lang::String m_name;
+	const lang::String& m_name;
 };
 
 #endif
