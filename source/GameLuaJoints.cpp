@@ -380,6 +380,18 @@ int GameLua::createJointLua(lua::LuaState* state)
 	else
 		record.joint = buildPrismaticJoint(m_world, request, name, mirror);
 
+	// The name stands for the new joint from now on; the joint it stood for keeps
+	// the table the scripts held under it.
+	for (int i = 0; i < m_joints.size(); ++i)
+	{
+		jointData& older = m_joints[i];
+		if (!older.newestOfName || !(older.name == name))
+			continue;
+		if (joints.isTable(name))
+			older.mirror = joints.getTable(name);
+		older.newestOfName = false;
+	}
+	record.newestOfName = true;
 	record.mirror = mirror;
 	m_joints.add(record);
 	joints.setTable(name, mirror);
@@ -393,10 +405,11 @@ int GameLua::setJointParameters(lua::LuaState* state)
 	jointData* record = findJoint(name);
 	if (!record)
 		return 0;
-	// The scripts' table of the name must still be there; what changes goes to the
-	// joint's own mirror, which a namesake made later does not share.
-	m_objectsTable.getTable("joints").getTable(name);
-	lua::LuaTable& mirror = record->mirror;
+	// The scripts' table of the name must be there. The joint the name stands for
+	// writes into it, whichever table the scripts put there; an older namesake
+	// writes its own.
+	const lua::LuaTable current = m_objectsTable.getTable("joints").getTable(name);
+	lua::LuaTable mirror = record->newestOfName ? current : record->mirror;
 	// Nothing changes unless every number is one Box2D can take.
 	const b2JointType jointType = record->joint->GetType();
 	const ScriptNumbers numbers("joint", name);
@@ -489,13 +502,19 @@ void GameLua::destroyJointLua(lang::String name)
 void GameLua::removeJointRecord(int index, lua::LuaTable& joints)
 {
 	const lang::String name = m_joints[index].name;
+	const bool newest = m_joints[index].newestOfName;
 	m_joints.remove(index);
-	// A joint of the same name that lives on keeps a mirror for the scripts and the
+	// objects.joints[name] belongs to the newest joint of the name: an older one
+	// leaves it alone.
+	if (!newest)
+		return;
+	// A joint of the same name that lives on keeps a table for the scripts and the
 	// per-frame anchors; of several, the one made last, as when they were made.
 	for (int i = m_joints.size() - 1; i >= 0; --i)
 	{
 		if (m_joints[i].name == name)
 		{
+			m_joints[i].newestOfName = true;
 			joints.setTable(name, m_joints[i].mirror);
 			return;
 		}

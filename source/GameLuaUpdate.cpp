@@ -295,17 +295,22 @@ void GameLua::publishObjectStates(float* volumes)
 
 void GameLua::publishJointAnchors()
 {
-	// Each joint writes its own mirror, whether or not the scripts still keep it
-	// in objects.joints, and never a namesake's.
+	// The newest joint of a name writes whatever table the scripts keep under it in
+	// objects.joints; one they took away is left alone, and the frame goes on. An
+	// older namesake writes only its own mirror.
+	lua::LuaTable joints;
+	const bool hasJoints = m_joints.size() > 0 && m_objectsTable.isTable("joints");
+	if (hasJoints)
+		joints = m_objectsTable.getTable("joints");
 	for (int i = 0; i < m_joints.size(); ++i)
 	{
 		jointData& joint = m_joints[i];
 		// Type 2 joints keep the anchors their table was given.
-		if (joint.coordType == 2)
+		if (joint.coordType == 2 || (joint.newestOfName && !(hasJoints && joints.isTable(joint.name))))
 			continue;
 		const b2Vec2 a = joint.joint->GetAnchorA();
 		const b2Vec2 b = joint.joint->GetAnchorB();
-		lua::LuaTable& table = joint.mirror;
+		lua::LuaTable table = joint.newestOfName ? joints.getTable(joint.name) : joint.mirror;
 		table.setNumber("x1", a.x);
 		table.setNumber("y1", a.y);
 		table.setNumber("x2", b.x);

@@ -440,6 +440,48 @@ TEST_F(JointsTest, JointsOfOneNameEachWriteOnlyTheirOwnMirror)
 		"objects.joints.r.x2 == 0.5"));
 }
 
+TEST_F(JointsTest, TheTableANameHoldsNowMirrorsTheNewestJointOfThatName)
+{
+	// Two revolute joints "r": the older from "a" to "b", the newer from "a" to "c".
+	// The scripts then put a table of their own under the name.
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', x1 = 1, motor = true, motorSpeed = 1})\n"
+		"first = objects.joints.r\n"
+		"createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'c', x1 = 1})\n"
+		"mine = {name = 'r', type = 3, end1 = 'a', end2 = 'c', note = 'mine'}\n"
+		"objects.joints.r = mine\n"
+		"setJointParameters({name = 'r', motorSpeed = 5})\n"
+		"setPhysicsEnabled(true)");
+	for (int frame = 0; frame < 3; ++frame)
+		ASSERT_EQ("", frameFailure(FRAME));
+	// The older joint, found first by name, writes only its own table.
+	EXPECT_FLOAT_EQ(5.f, revolute("b")->GetMotorSpeed());
+	EXPECT_TRUE(isTrue("first.motorSpeed == 5 and mine.motorSpeed == nil"));
+	EXPECT_NEAR(revolute("b")->GetAnchorB().x, number("first.x2"), 1e-4);
+	// The newer one writes the scripts' table.
+	EXPECT_NEAR(revolute("c")->GetAnchorB().x, number("mine.x2"), 1e-4);
+	EXPECT_NEAR(revolute("c")->GetAnchorB().y, number("mine.y2"), 1e-4);
+
+	// The older one goes: the name still holds the scripts' table, and the newer
+	// joint, now found first, writes its parameters there.
+	run("destroyJoint('r')\n"
+		"setJointParameters({name = 'r', motor = true, motorSpeed = 7, upperLimit = 2})");
+	EXPECT_TRUE(isTrue("objects.joints.r == mine"));
+	place("c", 12.f, 1.f);
+	ASSERT_EQ("", frameFailure(FRAME));
+	EXPECT_FLOAT_EQ(7.f, revolute("c")->GetMotorSpeed());
+	EXPECT_TRUE(isTrue("mine.motor == true and mine.motorSpeed == 7 and mine.upperLimit == 2 and mine.note == 'mine'"));
+	const b2Vec2 anchor = revolute("c")->GetAnchorB();
+	EXPECT_NEAR(anchor.x, number("mine.x2"), 1e-4);
+
+	// A saved level holds what the scripts' table holds.
+	run("saveLevel('kept')");
+	writeData("levels/kept.lua", folder.read("docs/kept.lua"));
+	run("loadLevelFile('levels/kept', '') loadLevel('kept')");
+	EXPECT_TRUE(isTrue("loadedObjects.joints.r.note == 'mine' and loadedObjects.joints.r.motorSpeed == 7 and "
+		"loadedObjects.joints.r.upperLimit == 2"));
+	EXPECT_NEAR(anchor.x, number("loadedObjects.joints.r.x2"), 1e-4);
+}
+
 TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 {
 	const char* const LENGTHS = " of joint j is not a number from -100000 to 100000";
