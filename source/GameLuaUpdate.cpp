@@ -79,6 +79,21 @@ bool withinWorld(const b2Body& body)
 		body.GetLinearVelocity().IsValid() && std::isfinite(body.GetAngularVelocity());
 }
 
+/** Runs action; a failure of it is kept in first, unless first holds one already, instead of raised. */
+template <class Action>
+void keepFirstFailure(std::exception_ptr& first, Action action)
+{
+	try
+	{
+		action();
+	}
+	catch (...)
+	{
+		if (!first)
+			first = std::current_exception();
+	}
+}
+
 } // namespace
 
 void GameLua::update(float dt)
@@ -200,19 +215,12 @@ void GameLua::stepWorld(float step)
 	{
 		const lang::String name = m_queuedRemovals[0];
 		m_queuedRemovals.remove(0);
-		try
-		{
-			removeObjectNow(name);
-		}
-		catch (...)
-		{
-			if (!error)
-				error = std::current_exception();
-		}
+		keepFirstFailure(error, [&] { removeObjectNow(name); });
 	}
 	// A body the step carried out of range goes now as well, so that the scripts,
-	// and a level they save, only ever see what a level may hold.
-	removeStrayObjects();
+	// and a level they save, only ever see what a level may hold. A failure here
+	// comes after the step's own.
+	keepFirstFailure(error, [&] { removeStrayObjects(); });
 	if (error)
 		std::rethrow_exception(error);
 }
@@ -226,15 +234,23 @@ void GameLua::removeStrayObjects()
 		if (!withinWorld(*it.value()->body))
 			strays.add(it.value());
 	}
+	// Every stray is tried, so one that cannot go keeps no other in the world; the
+	// first failure is raised after them.
+	std::exception_ptr error;
 	for (RenderObjectData* record : strays)
 	{
-		// Its joints go with it, so nothing it was tied to is pulled after it. The
-		// scripts see it as an object fallen out of the level.
+		// Its joints go with it, so nothing it was tied to is pulled after it. Once
+		// it is gone the scripts see it as an object fallen out of the level.
 		const lang::String name = record->name;
-		lang::Debug::printf("Object %s left the world's range and is removed\n", name.c_str());
-		record->table.setBoolean("frozen", true);
-		removeObjectNow(name);
+		lua::LuaTable table = record->table;
+		keepFirstFailure(error, [&] {
+			removeObjectNow(name);
+			lang::Debug::printf("Object %s left the world's range and is removed\n", name.c_str());
+			table.setBoolean("frozen", true);
+		});
 	}
+	if (error)
+		std::rethrow_exception(error);
 }
 
 void GameLua::publishObjectStates(float* volumes)
