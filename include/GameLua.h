@@ -150,7 +150,17 @@ public:
 		/** A distance joint's spring, kept because the physics library keeps only stiffness and damping. */
 		float frequency;
 		float dampingRatio;
-		/** The joint's own mirror, handed back to objects.joints[name] when a namesake made later goes first. */
+		/**
+		 * Whether the joint is the newest of its name, the one objects.joints[name]
+		 * stands for: its parameters and anchors go to whatever table the scripts
+		 * keep there. An older namesake writes only its own mirror.
+		 */
+		bool newestOfName;
+		/**
+		 * The joint's own table: the mirror it was made with, or the table its name
+		 * held when a namesake made later took the name. Handed back to
+		 * objects.joints[name] when that namesake goes first.
+		 */
 		lua::LuaTable mirror;
 	};
 
@@ -527,9 +537,9 @@ private:
 	/** The first joint record of that name, or null. */
 	jointData* findJoint(const lang::String& name);
 	/**
-	 * Drops joint record index (its physics joint is the caller's) and its name from
-	 * joints, unless a namesake lives on: objects.joints[name] is then the mirror of
-	 * the one made last.
+	 * Drops joint record index (its physics joint is the caller's). When it was the
+	 * newest of its name, its name goes from joints too, unless a namesake lives on:
+	 * objects.joints[name] is then the table of the one made last.
 	 */
 	void removeJointRecord(int index, lua::LuaTable& joints);
 	/** Remakes the springs of the body's distance joints for the masses it has now. */

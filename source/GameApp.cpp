@@ -119,7 +119,7 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 	createStartUpShaders(context);
 	clearKeys();
 	m_gameLua->createAssets();
-	applySettings();
+	applyLocaleAndSettings();
 	startServices(context);
 }
 
@@ -197,7 +197,7 @@ void GameApp::clearKeys()
 	}
 }
 
-void GameApp::applySettings()
+void GameApp::applyLocaleAndSettings()
 {
 	game::Resources* resources = m_luaResources->getResources();
 	resources->loadLocale("TEXTS_BASIC", "en_EN");

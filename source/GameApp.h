@@ -92,7 +92,7 @@ private:
 	void clearPaths();
 	void createStartUpShaders(gr::Context* context);
 	void clearKeys();
-	void applySettings();
+	void applyLocaleAndSettings();
 	void startServices(gr::Context* context);
 	// The frame's steps (GameAppFrame.cpp)
 	void pinchZoom();

@@ -5,6 +5,7 @@
 #include <GameLua.h>
 
 #include "ScriptNumbers.h"
+#include "ScriptRefusal.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_common.h>
@@ -38,9 +39,12 @@ struct NumberKey
 };
 
 // The number keys that reach Box2D, by joint type, in the creation and parameter tables.
+// A revolute joint's limits are compared with its joint angle, which counts whole
+// turns: they are taken as given, and one far beyond any turn never binds.
 const NumberKey s_springKeys[] = {{"frequency", ScriptNumbers::ANY_FINITE}, {"dampingRatio", ScriptNumbers::ANY_FINITE}};
-const NumberKey s_revoluteKeys[] = {{"motorSpeed", ScriptNumbers::MAX_SPEED}, {"maxTorque", ScriptNumbers::MAX_FORCE},
-	{"lowerLimit", ScriptNumbers::MAX_ANGLE}, {"upperLimit", ScriptNumbers::MAX_ANGLE}};
+const NumberKey s_revoluteKeys[] = {{"motorSpeed", ScriptNumbers::MAX_ANGULAR_SPEED},
+	{"maxTorque", ScriptNumbers::MAX_FORCE}, {"lowerLimit", ScriptNumbers::ANY_FINITE},
+	{"upperLimit", ScriptNumbers::ANY_FINITE}};
 const NumberKey s_prismaticKeys[] = {{"motorSpeed", ScriptNumbers::MAX_SPEED}, {"maxTorque", ScriptNumbers::MAX_FORCE},
 	{"lowerLimit", ScriptNumbers::MAX_LENGTH}, {"upperLimit", ScriptNumbers::MAX_LENGTH}};
 const NumberKey s_axisKeys[] = {{"worldAxisX", ScriptNumbers::MAX_LENGTH}, {"worldAxisY", ScriptNumbers::MAX_LENGTH}};
@@ -116,7 +120,7 @@ struct MotorAndLimits
 	void requireOrdered(const lang::String& joint) const
 	{
 		if (!(lowerLimit <= upperLimit))
-			ScriptNumbers::refuse(lang::Format("Joint {0} has a lower limit above its upper limit", joint));
+			refuseScriptCall(lang::Format("Joint {0} has a lower limit above its upper limit", joint));
 	}
 
 	/** The keys in the mirror, with the joint's collideConnected after them. */
@@ -276,7 +280,7 @@ b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::
 	const b2Vec2 axis(numberOr(r.table, "worldAxisX", 0.f), numberOr(r.table, "worldAxisY", 0.f));
 	// A zero axis has no direction to slide along.
 	if (!(axis.Length() > b2_epsilon))
-		ScriptNumbers::refuse(lang::Format("Joint {0} has no axis", name));
+		refuseScriptCall(lang::Format("Joint {0} has no axis", name));
 	m.requireOrdered(name);
 	b2PrismaticJointDef def;
 	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1), axis);
@@ -317,17 +321,17 @@ int GameLua::createJointLua(lua::LuaState* state)
 
 	// Everything is checked before anything is made.
 	if (type != JOINT_DISTANCE && type != JOINT_WELD && type != JOINT_REVOLUTE && type != JOINT_PRISMATIC)
-		ScriptNumbers::refuse(lang::Format("Joint {0} has unknown type {1}", name, type));
+		refuseScriptCall(lang::Format("Joint {0} has unknown type {1}", name, type));
 	if (m_world->IsLocked())
-		ScriptNumbers::refuse(lang::Format("Joint {0} cannot be made while the physics world steps", name));
+		refuseScriptCall(lang::Format("Joint {0} cannot be made while the physics world steps", name));
 	b2Body* a = getBody(end1);
 	b2Body* b = getBody(end2);
 	if (!a)
-		ScriptNumbers::refuse(lang::Format("Joint {0} names no object {1}", name, end1));
+		refuseScriptCall(lang::Format("Joint {0} names no object {1}", name, end1));
 	if (!b)
-		ScriptNumbers::refuse(lang::Format("Joint {0} names no object {1}", name, end2));
+		refuseScriptCall(lang::Format("Joint {0} names no object {1}", name, end2));
 	if (a == b)
-		ScriptNumbers::refuse(lang::Format("Joint {0} joins object {1} to itself", name, end1));
+		refuseScriptCall(lang::Format("Joint {0} joins object {1} to itself", name, end1));
 	lua::LuaTable joints = m_objectsTable.getTable("joints");
 
 	// Every number that reaches Box2D is checked too ("nan" converts to one); an anchor
@@ -376,6 +380,18 @@ int GameLua::createJointLua(lua::LuaState* state)
 	else
 		record.joint = buildPrismaticJoint(m_world, request, name, mirror);
 
+	// The name stands for the new joint from now on; the joint it stood for keeps
+	// the table the scripts held under it.
+	for (int i = 0; i < m_joints.size(); ++i)
+	{
+		jointData& older = m_joints[i];
+		if (!older.newestOfName || !(older.name == name))
+			continue;
+		if (joints.isTable(name))
+			older.mirror = joints.getTable(name);
+		older.newestOfName = false;
+	}
+	record.newestOfName = true;
 	record.mirror = mirror;
 	m_joints.add(record);
 	joints.setTable(name, mirror);
@@ -389,10 +405,11 @@ int GameLua::setJointParameters(lua::LuaState* state)
 	jointData* record = findJoint(name);
 	if (!record)
 		return 0;
-	// The scripts' table of the name must still be there; what changes goes to the
-	// joint's own mirror, which a namesake made later does not share.
-	m_objectsTable.getTable("joints").getTable(name);
-	lua::LuaTable& mirror = record->mirror;
+	// The scripts' table of the name must be there. The joint the name stands for
+	// writes into it, whichever table the scripts put there; an older namesake
+	// writes its own.
+	const lua::LuaTable current = m_objectsTable.getTable("joints").getTable(name);
+	lua::LuaTable mirror = record->newestOfName ? current : record->mirror;
 	// Nothing changes unless every number is one Box2D can take.
 	const b2JointType jointType = record->joint->GetType();
 	const ScriptNumbers numbers("joint", name);
@@ -474,7 +491,7 @@ void GameLua::destroyJointLua(lang::String name)
 		if (!(m_joints[i].name == name))
 			continue;
 		if (m_world->IsLocked())
-			ScriptNumbers::refuse(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
+			refuseScriptCall(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
 		lua::LuaTable joints = m_objectsTable.getTable("joints");
 		m_world->DestroyJoint(m_joints[i].joint);
 		removeJointRecord(i, joints);
@@ -485,13 +502,19 @@ void GameLua::destroyJointLua(lang::String name)
 void GameLua::removeJointRecord(int index, lua::LuaTable& joints)
 {
 	const lang::String name = m_joints[index].name;
+	const bool newest = m_joints[index].newestOfName;
 	m_joints.remove(index);
-	// A joint of the same name that lives on keeps a mirror for the scripts and the
+	// objects.joints[name] belongs to the newest joint of the name: an older one
+	// leaves it alone.
+	if (!newest)
+		return;
+	// A joint of the same name that lives on keeps a table for the scripts and the
 	// per-frame anchors; of several, the one made last, as when they were made.
 	for (int i = m_joints.size() - 1; i >= 0; --i)
 	{
 		if (m_joints[i].name == name)
 		{
+			m_joints[i].newestOfName = true;
 			joints.setTable(name, m_joints[i].mirror);
 			return;
 		}

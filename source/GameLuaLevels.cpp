@@ -32,6 +32,7 @@
 #include <lua/LuaTable.h>
 #include <net/HttpFileInputStream.h>
 
+#include <cstring>
 #include <exception>
 #include <mutex>
 
@@ -45,6 +46,14 @@ const int s_downloadDeadlineMillis = 30 * 1000;
 
 typedef std::lock_guard<lang::Mutex> Lock;
 
+// Whether c is an ASCII letter or digit or one of marks: the characters a date
+// keeps as they are, in the query and in its saved copy's name.
+bool isPlain(char c, const char* marks)
+{
+	return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+		(c != '\0' && std::strchr(marks, c) != nullptr);
+}
+
 // Query values are percent-encoded but for the characters RFC 3986 leaves free.
 lang::String percentEncode(const lang::String& text)
 {
@@ -53,9 +62,7 @@ lang::String percentEncode(const lang::String& text)
 	for (int i = 0; i < text.length(); ++i)
 	{
 		const unsigned char c = static_cast<unsigned char>(text.charAt(i));
-		const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-			c == '-' || c == '_' || c == '.' || c == '~';
-		if (unreserved)
+		if (isPlain(static_cast<char>(c), "-_.~"))
 		{
 			out.append(static_cast<char>(c));
 		}
@@ -80,9 +87,7 @@ lang::String savedCopyName(const lang::String& date)
 	for (int i = 0; i < date.length(); ++i)
 	{
 		const char c = date.charAt(i);
-		const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-			c == '_';
-		name.append(kept ? c : '_');
+		name.append(isPlain(c, "-_") ? c : '_');
 	}
 	name += ".level.lua";
 	return name;

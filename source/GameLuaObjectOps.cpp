@@ -4,6 +4,7 @@
 #include <GameLua.h>
 
 #include "ScriptNumbers.h"
+#include "ScriptRefusal.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
@@ -41,7 +42,7 @@ const int PARAMETER_BODY_TYPE = 2;
 void requireUnlocked(const b2World* world, const lang::String& name)
 {
 	if (world->IsLocked())
-		ScriptNumbers::refuse(lang::Format("Cannot move object {0} during a physics step", name));
+		refuseScriptCall(lang::Format("Cannot move object {0} during a physics step", name));
 }
 
 /** A force or impulse and the world point it acts at. */
@@ -74,7 +75,7 @@ void GameLua::setAngularVelocity(lang::String name, float w)
 	b2Body* body = movable(getBody(name));
 	if (!body)
 		return;
-	ScriptNumbers("object", name).within("angular velocity", w, ScriptNumbers::MAX_SPEED);
+	ScriptNumbers("object", name).within("angular velocity", w, ScriptNumbers::MAX_ANGULAR_SPEED);
 	// As with the linear velocity, Box2D 2.4.1 wakes a sleeping body that is set turning.
 	body->SetAngularVelocity(w);
 }
@@ -182,7 +183,9 @@ void GameLua::setRotation(lang::String name, float angle)
 	RenderObjectData* record = findObject(name);
 	if (!record || !record->body)
 		return;
-	ScriptNumbers("object", name).within("angle", angle, ScriptNumbers::MAX_ANGLE);
+	// fmod is exact for every finite float: any turn, the engine's own published
+	// angles included, comes back within one.
+	ScriptNumbers("object", name).within("angle", angle, ScriptNumbers::ANY_FINITE);
 	requireUnlocked(m_world, name);
 	float a = std::fmod(angle, TWO_PI);
 	if (a < 0.f)

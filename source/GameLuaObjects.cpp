@@ -3,6 +3,7 @@
 #include <GameLua.h>
 
 #include "ScriptNumbers.h"
+#include "ScriptRefusal.h"
 
 #include <box2d/box2d.h>
 #include <game/Resources.h>
@@ -75,7 +76,7 @@ float hullArea(const b2Vec2* given, int n)
 void checkPolygon(const lang::String& name, const lang::Array<math::float2>& vertices)
 {
 	if (vertices.size() < 3 || vertices.size() > b2_maxPolygonVertices)
-		ScriptNumbers::refuse(lang::Format("Polygon {0} needs 3 to {1} vertices, not {2}", name, b2_maxPolygonVertices,
+		refuseScriptCall(lang::Format("Polygon {0} needs 3 to {1} vertices, not {2}", name, b2_maxPolygonVertices,
 			vertices.size()));
 	// The points Box2D keeps: those not within half a slop of an earlier one.
 	const float weld = 0.5f * b2_linearSlop;
@@ -96,7 +97,7 @@ void checkPolygon(const lang::String& name, const lang::Array<math::float2>& ver
 			kept[count++] = v;
 	}
 	if (!(hullArea(kept, count) > MIN_AREA))
-		ScriptNumbers::refuse(lang::Format("Polygon {0} has no area", name));
+		refuseScriptCall(lang::Format("Polygon {0} has no area", name));
 }
 
 /**
@@ -136,7 +137,7 @@ b2Body* createBody(b2World* world, const lang::String& name, float x, float y, f
 	// Box2D makes no body while it steps; a script called from a contact
 	// callback learns so here instead of finding a record without a body.
 	if (world->IsLocked())
-		ScriptNumbers::refuse(lang::Format("Cannot create object {0} during a physics step", name));
+		refuseScriptCall(lang::Format("Cannot create object {0} during a physics step", name));
 	b2BodyDef def;
 	def.type = density == 0.f ? b2_staticBody : b2_dynamicBody;
 	def.position.Set(x, y);
@@ -243,7 +244,7 @@ b2Body* GameLua::createBox(RenderObjectData* record, const lang::String& name, f
 	numbers.within("width", width, ScriptNumbers::MAX_LENGTH);
 	numbers.within("height", height, ScriptNumbers::MAX_LENGTH);
 	if (!(width > 0.f && height > 0.f && width * height > MIN_AREA))
-		ScriptNumbers::refuse(lang::Format("Box {0} needs a width and height greater than 0", name));
+		refuseScriptCall(lang::Format("Box {0} needs a width and height greater than 0", name));
 	b2Body* body = createBody(m_world, name, x, y, density);
 	record->body = body;
 	b2PolygonShape shape;
@@ -275,7 +276,7 @@ b2Body* GameLua::createCircle(RenderObjectData* record, const lang::String& name
 	checkCommon(name, x, y, density, friction, restitution);
 	ScriptNumbers("object", name).within("radius", radius, ScriptNumbers::MAX_LENGTH);
 	if (!(radius > 0.f))
-		ScriptNumbers::refuse(lang::Format("Circle {0} needs a radius greater than 0", name));
+		refuseScriptCall(lang::Format("Circle {0} needs a radius greater than 0", name));
 	b2Body* body = createBody(m_world, name, x, y, density);
 	record->body = body;
 	b2CircleShape shape;
@@ -417,7 +418,7 @@ void GameLua::setMaxTranslation(float value)
 {
 	// The solver divides by it and squares it every step.
 	if (!(value > 0.f && value <= ScriptNumbers::MAX_LENGTH))
-		ScriptNumbers::refuse(lang::Format("setMaxTranslation needs a finite number greater than 0 and at most {0}, not {1}",
+		refuseScriptCall(lang::Format("setMaxTranslation needs a finite number greater than 0 and at most {0}, not {1}",
 			ScriptNumbers::MAX_LENGTH, value));
 	b2_maxTranslation = value;
 }

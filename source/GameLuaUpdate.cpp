@@ -79,6 +79,21 @@ bool withinWorld(const b2Body& body)
 		body.GetLinearVelocity().IsValid() && std::isfinite(body.GetAngularVelocity());
 }
 
+/** Runs action; a failure of it is kept in first, unless first holds one already, instead of raised. */
+template <class Action>
+void keepFirstFailure(std::exception_ptr& first, Action action)
+{
+	try
+	{
+		action();
+	}
+	catch (...)
+	{
+		if (!first)
+			first = std::current_exception();
+	}
+}
+
 } // namespace
 
 void GameLua::update(float dt)
@@ -200,19 +215,12 @@ void GameLua::stepWorld(float step)
 	{
 		const lang::String name = m_queuedRemovals[0];
 		m_queuedRemovals.remove(0);
-		try
-		{
-			removeObjectNow(name);
-		}
-		catch (...)
-		{
-			if (!error)
-				error = std::current_exception();
-		}
+		keepFirstFailure(error, [&] { removeObjectNow(name); });
 	}
 	// A body the step carried out of range goes now as well, so that the scripts,
-	// and a level they save, only ever see what a level may hold.
-	removeStrayObjects();
+	// and a level they save, only ever see what a level may hold. A failure here
+	// comes after the step's own.
+	keepFirstFailure(error, [&] { removeStrayObjects(); });
 	if (error)
 		std::rethrow_exception(error);
 }
@@ -226,15 +234,23 @@ void GameLua::removeStrayObjects()
 		if (!withinWorld(*it.value()->body))
 			strays.add(it.value());
 	}
+	// Every stray is tried, so one that cannot go keeps no other in the world; the
+	// first failure is raised after them.
+	std::exception_ptr error;
 	for (RenderObjectData* record : strays)
 	{
-		// Its joints go with it, so nothing it was tied to is pulled after it. The
-		// scripts see it as an object fallen out of the level.
+		// Its joints go with it, so nothing it was tied to is pulled after it. Once
+		// it is gone the scripts see it as an object fallen out of the level.
 		const lang::String name = record->name;
-		lang::Debug::printf("Object %s left the world's range and is removed\n", name.c_str());
-		record->table.setBoolean("frozen", true);
-		removeObjectNow(name);
+		lua::LuaTable table = record->table;
+		keepFirstFailure(error, [&] {
+			removeObjectNow(name);
+			lang::Debug::printf("Object %s left the world's range and is removed\n", name.c_str());
+			table.setBoolean("frozen", true);
+		});
 	}
+	if (error)
+		std::rethrow_exception(error);
 }
 
 void GameLua::publishObjectStates(float* volumes)
@@ -295,17 +311,22 @@ void GameLua::publishObjectStates(float* volumes)
 
 void GameLua::publishJointAnchors()
 {
-	// Each joint writes its own mirror, whether or not the scripts still keep it
-	// in objects.joints, and never a namesake's.
+	// The newest joint of a name writes whatever table the scripts keep under it in
+	// objects.joints; one they took away is left alone, and the frame goes on. An
+	// older namesake writes only its own mirror.
+	lua::LuaTable joints;
+	const bool hasJoints = m_joints.size() > 0 && m_objectsTable.isTable("joints");
+	if (hasJoints)
+		joints = m_objectsTable.getTable("joints");
 	for (int i = 0; i < m_joints.size(); ++i)
 	{
 		jointData& joint = m_joints[i];
 		// Type 2 joints keep the anchors their table was given.
-		if (joint.coordType == 2)
+		if (joint.coordType == 2 || (joint.newestOfName && !(hasJoints && joints.isTable(joint.name))))
 			continue;
 		const b2Vec2 a = joint.joint->GetAnchorA();
 		const b2Vec2 b = joint.joint->GetAnchorB();
-		lua::LuaTable& table = joint.mirror;
+		lua::LuaTable table = joint.newestOfName ? joints.getTable(joint.name) : joint.mirror;
 		table.setNumber("x1", a.x);
 		table.setNumber("y1", a.y);
 		table.setNumber("x2", b.x);

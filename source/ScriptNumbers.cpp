@@ -1,8 +1,8 @@
 #include "ScriptNumbers.h"
 
+#include "ScriptRefusal.h"
+
 #include <lang/Format.h>
-#include <lang/Throwable.h>
-#include <lua/LuaException.h>
 
 ScriptNumbers::ScriptNumbers(const char* kind, const lang::String& name) : m_kind(kind), m_name(name)
 {
@@ -12,11 +12,6 @@ void ScriptNumbers::refuseKey(const lang::String& key, float bound) const
 {
 	const lang::String subject = lang::String(m_kind) + " " + m_name;
 	if (bound == ANY_FINITE)
-		refuse(lang::Format("{0} of {1} is not a finite number", key, subject));
-	refuse(lang::Format("{0} of {1} is not a number from {2} to {3}", key, subject, -bound, bound));
-}
-
-void ScriptNumbers::refuse(const lang::Format& message)
-{
-	lang::throwError<lua::LuaException>(lua::LuaException(message));
+		refuseScriptCall(lang::Format("{0} of {1} is not a finite number", key, subject));
+	refuseScriptCall(lang::Format("{0} of {1} is not a number from {2} to {3}", key, subject, -bound, bound));
 }

@@ -5,18 +5,14 @@
 
 #include <limits>
 
-namespace lang
-{
-class Format;
-}
-
 /**
  * The check of the numbers a script or a level hands the physics world, for one
  * thing ("object", "joint", "polygon") of one name. Box2D works in single
  * precision and checks nothing: one number it cannot hold turns every body it
  * touches into NaN within a step, and a NaN body can keep its time-of-impact
- * loop from ever ending. Every refusal reads "{key} of {kind} {name} is not
- * {accepted}" and raises lua::LuaException.
+ * loop from ever ending. A bound stands only where the world's arithmetic could
+ * leave a float; every refusal reads "{key} of {kind} {name} is not {accepted}"
+ * and raises lua::LuaException.
  */
 class ScriptNumbers
 {
@@ -29,14 +25,22 @@ public:
 	 */
 	static constexpr float MAX_LENGTH = 1e5f;
 	/**
-	 * Linear speeds (units a second) and angular speeds (radians a second): some
-	 * 400 times the fastest launch (27 units a second). Box2D moves a body at most
-	 * b2_maxTranslation a step whatever its speed; this keeps the speed's square
-	 * and its products with the heaviest mass far inside a float.
+	 * Linear speeds, in units a second. The contact solver multiplies a speed by a
+	 * mass (at most 1e14, see MAX_MATERIAL) and by restitution and friction (up to
+	 * 1e4 each): from 1e10 that makes some 1e32, inside a float with room for the
+	 * solver's sums. The world itself moves a body at most b2_maxTranslation (at
+	 * most MAX_LENGTH) a step, 3e6 units a second, so every speed it publishes is
+	 * taken back.
 	 */
-	static constexpr float MAX_SPEED = 1e4f;
-	/** Angles and angle limits in radians: some 1600 turns, where a float still resolves a thousandth of a radian. */
-	static constexpr float MAX_ANGLE = 1e4f;
+	static constexpr float MAX_SPEED = 1e10f;
+	/**
+	 * Angular speeds, in radians a second. A contact point moves at the angular
+	 * speed times its distance from the body's centre, up to some 3e5 units for the
+	 * largest shape, so 1e4 keeps that within MAX_SPEED; times the largest inertia
+	 * (below 1e24) it stays far inside a float. The world turns a body by at most a
+	 * quarter turn a step, under 50 radians a second.
+	 */
+	static constexpr float MAX_ANGULAR_SPEED = 1e4f;
 	/**
 	 * Density, friction and restitution: over a thousand times what the levels use
 	 * (densities up to 4, friction and restitution below 1). The largest box
@@ -44,12 +48,21 @@ public:
 	 * below 1e24, both far inside a float.
 	 */
 	static constexpr float MAX_MATERIAL = 1e4f;
-	/** Forces, impulses and the joints' motor torques and forces: a million times the default motor torque. */
+	/**
+	 * Forces, impulses and the joints' motor torques and forces. Their lever (up to
+	 * some 3e5 units) makes them torques, and the solver scales them by the step:
+	 * from 1e10 both stay far inside a float.
+	 */
 	static constexpr float MAX_FORCE = 1e10f;
-	/** For numbers whose every finite value the world can take (a spring too stiff for a float is made a rod). */
+	/**
+	 * For numbers whose every finite value the world can take: angles, which it
+	 * wraps or compares, and springs (one too stiff for a float is made a rod).
+	 */
 	static constexpr float ANY_FINITE = std::numeric_limits<float>::max();
 
+	/** Holds name by reference: the checks run on every call that hands the world a number. */
 	ScriptNumbers(const char* kind, const lang::String& name);
+	ScriptNumbers(const char* kind, lang::String&& name) = delete;
 
 	/** The value when it is a number from -bound to bound; otherwise the call fails, naming key. */
 	float within(const char* key, float value, float bound) const
@@ -65,14 +78,10 @@ public:
 	/** Fails the call for the number under key, which is not from -bound to bound. */
 	[[noreturn]] void refuseKey(const lang::String& key, float bound) const;
 
-	/** Raises lua::LuaException with the message: a script's call that cannot be carried out. */
-	[[noreturn]] static void refuse(const lang::Format& message);
-
 private:
-	// The text of a refusal is made only when there is one: the checks run on
-	// every call that hands the world a number.
+	// The text of a refusal is made only when there is one.
 	const char* m_kind;
-	lang::String m_name;
+	const lang::String& m_name;
 };
 
 #endif

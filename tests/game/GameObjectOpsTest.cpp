@@ -3,7 +3,11 @@
 // reach only dynamic bodies, point conversions, and the level limits the frame reads.
 #include "support/WorldFixture.h"
 
+#include <lang/Math.h>
+
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -41,6 +45,42 @@ TEST_F(GameObjectOpsTest, RotationWrapsIntoOneTurnEverywhereAtOnce)
 		EXPECT_FLOAT_EQ(c.stored, r->history[1].angle);
 		EXPECT_FLOAT_EQ(1.f, body("b")->GetPosition().x) << "the position stays";
 	}
+}
+
+TEST_F(GameObjectOpsTest, EveryFiniteAngleIsTakenAndWrappedIntoOneTurn)
+{
+	// The wrap works with the single-precision 2 pi, and fmod is exact: what is
+	// stored differs from the angle by whole turns of that 2 pi.
+	const double turn = 2.0 * static_cast<double>(lang::Math::PI);
+	for (const char* angle : {"10001", "68000", "-68000", "1e7", "-1e7", "3.4e38"})
+	{
+		SCOPED_TRACE(angle);
+		ASSERT_EQ("", runFailure(std::string("setRotation('b', ") + angle + ")"));
+		const double stored = body("b")->GetAngle();
+		EXPECT_GE(stored, 0.0);
+		EXPECT_LT(stored, turn);
+		const double turns = (static_cast<double>(std::stof(angle)) - stored) / turn;
+		EXPECT_NEAR(std::round(turns), turns, 1e-6 * std::max(1.0, std::fabs(turns)));
+		EXPECT_EQ(stored, number("objects.world.b.angle"));
+		EXPECT_EQ(stored, number("getAngle('b')"));
+		EXPECT_EQ(static_cast<float>(stored), record("b")->history[0].angle);
+		EXPECT_EQ(static_cast<float>(stored), record("b")->history[1].angle);
+	}
+
+	// A projectile's angle as the world publishes it, unwrapped, is taken back.
+	run("createCircle('ball', '', 0, -5, 0.5, 1, 0.5, 0, true, 0)\n"
+		"setAngularVelocity('ball', -6)\nsetPhysicsEnabled(true)");
+	bool negative = false;
+	for (int frame = 0; frame < 60 && !negative; ++frame)
+	{
+		ASSERT_EQ("", frameFailure(FRAME));
+		negative = number("objects.world.ball.angle") < 0.0;
+	}
+	ASSERT_TRUE(negative) << "the ball's published angle never left [0, 2 pi)";
+	const double published = number("objects.world.ball.angle");
+	ASSERT_EQ("", runFailure("setRotation('ball', objects.world.ball.angle)"));
+	EXPECT_NEAR(published + turn, body("ball")->GetAngle(), 1e-5);
+	EXPECT_EQ(body("ball")->GetAngle(), number("objects.world.ball.angle"));
 }
 
 TEST_F(GameObjectOpsTest, PositionMovesBodyTableAndDrawnPoseAndKeepsTheAngle)
@@ -163,11 +203,14 @@ TEST_F(GameObjectOpsTest, NumbersTheWorldCannotHoldAreRefusedByKey)
 	} cases[] = {
 		{"setPosition('b', 0/0, 1)", "x of object b is not a number from -100000 to 100000"},
 		{"setPosition('b', 1, 1e30)", "y of object b is not a number from -100000 to 100000"},
-		{"setRotation('b', 1/0)", "angle of object b is not a number from -10000 to 10000"},
-		{"setRotation('b', -1e7)", "angle of object b is not a number from -10000 to 10000"},
+		{"setRotation('b', 1/0)", "angle of object b is not a finite number"},
+		{"setRotation('b', -1/0)", "angle of object b is not a finite number"},
+		{"setRotation('b', 0/0)", "angle of object b is not a finite number"},
+		{"setRotation('b', 1e39)", "angle of object b is not a finite number"},
 		{"setAngularVelocity('b', -1/0)", "angular velocity of object b is not a number from -10000 to 10000"},
-		{"setVelocity('b', 1, 0/0)", "velocity y of object b is not a number from -10000 to 10000"},
-		{"setVelocity('b', 2e4, 0)", "velocity x of object b is not a number from -10000 to 10000"},
+		{"setAngularVelocity('b', 2e4)", "angular velocity of object b is not a number from -10000 to 10000"},
+		{"setVelocity('b', 1, 0/0)", "velocity y of object b is not a number from -1e+10 to 1e+10"},
+		{"setVelocity('b', 2e10, 0)", "velocity x of object b is not a number from -1e+10 to 1e+10"},
 		{"applyForce('b', 0/0, 0, 0, 0)", "force x of object b is not a number from -1e+10 to 1e+10"},
 		{"applyForce('b', 0, 0, 0, 1e30)", "force point y of object b is not a number from -100000 to 100000"},
 		{"applyImpulse('b', 0, 0, 1/0, 0)", "impulse point x of object b is not a number from -100000 to 100000"},
@@ -180,7 +223,7 @@ TEST_F(GameObjectOpsTest, NumbersTheWorldCannotHoldAreRefusedByKey)
 	EXPECT_EQ(b2Vec2(0.f, 0.f), body("b")->GetLinearVelocity());
 
 	// The ends of each range are taken.
-	run("setPosition('b', -100000, 100000) setRotation('b', 10000) setVelocity('b', 10000, -10000)\n"
+	run("setPosition('b', -100000, 100000) setRotation('b', 10000) setVelocity('b', 1e10, -1e10)\n"
 		"setAngularVelocity('b', -10000) applyForce('b', 1e10, 0, 100000, 0) applyImpulse('b', 0, -1e10, 0, -100000)");
 	EXPECT_EQ(b2Vec2(-100000.f, 100000.f), body("b")->GetPosition());
 }

@@ -289,5 +289,5 @@ TEST_F(GameObjectsTest, AVelocityWakesASleepingBodyAndLeavesAStaticOneAlone)
 	EXPECT_TRUE(body("ball")->IsAwake());
 	EXPECT_EQ(b2Vec2(2.f, -1.f), body("ball")->GetLinearVelocity());
 	EXPECT_EQ(b2Vec2(0.f, 0.f), body("wall")->GetLinearVelocity());
-	EXPECT_EQ("velocity x of object ball is not a number from -10000 to 10000", runFailure("setVelocity('ball', 0/0, 0)"));
+	EXPECT_EQ("velocity x of object ball is not a number from -1e+10 to 1e+10", runFailure("setVelocity('ball', 0/0, 0)"));
 }

@@ -343,3 +343,33 @@ TEST_F(GameUpdateTest, ABodyTheStepCarriesOutOfRangeIsGoneBeforeTheScriptsSeeIt)
 	EXPECT_EQ(nullptr, body("b"));
 	EXPECT_TRUE(isTrue("objects.world.b.frozen == true"));
 }
+
+TEST_F(GameUpdateTest, AStrayThatCannotGoLeavesTheStepsOwnErrorAndIsNotFrozen)
+{
+	// "far" slides freely along a prismatic joint and leaves the range in the step in
+	// which "p" and "q" start touching and the scripts' contact callback fails. Its
+	// removal fails too: the scripts took objects.joints away.
+	makeWorld();
+	run("createBox('anchor', '', 99990, 4, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+		"createBox('far', '', 99999.9, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		"createJoint({type = 4, name = 'slide', end1 = 'anchor', end2 = 'far', worldAxisX = 1, limit = false,\n"
+		"  motor = false})\n"
+		"createBox('p', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		"createBox('q', '', 0.5, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		"function blockCollision() _G.error('the contact failed') end\n"
+		"setVelocity('far', 10000, 0)\n"
+		"setMaxTranslation(1000)\n"
+		"setPhysicsEnabled(true)\n"
+		"objects.joints = false");
+	const std::string failure = frameFailure(FRAME);
+	EXPECT_NE(std::string::npos, failure.find("the contact failed")) << failure;
+	ASSERT_NE(nullptr, body("far"));
+	EXPECT_GT(body("far")->GetPosition().x, 1e5f);
+	EXPECT_TRUE(isTrue("objects.world.far.frozen == nil"));
+
+	// With the table back it goes before the next step, and only then is frozen.
+	run("objects.joints = {} function blockCollision() end");
+	ASSERT_EQ("", frameFailure(FRAME));
+	EXPECT_EQ(nullptr, body("far"));
+	EXPECT_TRUE(isTrue("objects.world.far.frozen == true"));
+}

@@ -440,11 +440,53 @@ TEST_F(JointsTest, JointsOfOneNameEachWriteOnlyTheirOwnMirror)
 		"objects.joints.r.x2 == 0.5"));
 }
 
+TEST_F(JointsTest, TheTableANameHoldsNowMirrorsTheNewestJointOfThatName)
+{
+	// Two revolute joints "r": the older from "a" to "b", the newer from "a" to "c".
+	// The scripts then put a table of their own under the name.
+	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', x1 = 1, motor = true, motorSpeed = 1})\n"
+		"first = objects.joints.r\n"
+		"createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'c', x1 = 1})\n"
+		"mine = {name = 'r', type = 3, end1 = 'a', end2 = 'c', note = 'mine'}\n"
+		"objects.joints.r = mine\n"
+		"setJointParameters({name = 'r', motorSpeed = 5})\n"
+		"setPhysicsEnabled(true)");
+	for (int frame = 0; frame < 3; ++frame)
+		ASSERT_EQ("", frameFailure(FRAME));
+	// The older joint, found first by name, writes only its own table.
+	EXPECT_FLOAT_EQ(5.f, revolute("b")->GetMotorSpeed());
+	EXPECT_TRUE(isTrue("first.motorSpeed == 5 and mine.motorSpeed == nil"));
+	EXPECT_NEAR(revolute("b")->GetAnchorB().x, number("first.x2"), 1e-4);
+	// The newer one writes the scripts' table.
+	EXPECT_NEAR(revolute("c")->GetAnchorB().x, number("mine.x2"), 1e-4);
+	EXPECT_NEAR(revolute("c")->GetAnchorB().y, number("mine.y2"), 1e-4);
+
+	// The older one goes: the name still holds the scripts' table, and the newer
+	// joint, now found first, writes its parameters there.
+	run("destroyJoint('r')\n"
+		"setJointParameters({name = 'r', motor = true, motorSpeed = 7, upperLimit = 2})");
+	EXPECT_TRUE(isTrue("objects.joints.r == mine"));
+	place("c", 12.f, 1.f);
+	ASSERT_EQ("", frameFailure(FRAME));
+	EXPECT_FLOAT_EQ(7.f, revolute("c")->GetMotorSpeed());
+	EXPECT_TRUE(isTrue("mine.motor == true and mine.motorSpeed == 7 and mine.upperLimit == 2 and mine.note == 'mine'"));
+	const b2Vec2 anchor = revolute("c")->GetAnchorB();
+	EXPECT_NEAR(anchor.x, number("mine.x2"), 1e-4);
+
+	// A saved level holds what the scripts' table holds.
+	run("saveLevel('kept')");
+	writeData("levels/kept.lua", folder.read("docs/kept.lua"));
+	run("loadLevelFile('levels/kept', '') loadLevel('kept')");
+	EXPECT_TRUE(isTrue("loadedObjects.joints.r.note == 'mine' and loadedObjects.joints.r.motorSpeed == 7 and "
+		"loadedObjects.joints.r.upperLimit == 2"));
+	EXPECT_NEAR(anchor.x, number("loadedObjects.joints.r.x2"), 1e-4);
+}
+
 TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 {
 	const char* const LENGTHS = " of joint j is not a number from -100000 to 100000";
-	const char* const ANGLES = " of joint j is not a number from -10000 to 10000";
 	const char* const SPEEDS = " of joint j is not a number from -10000 to 10000";
+	const char* const LINEAR_SPEEDS = " of joint j is not a number from -1e+10 to 1e+10";
 	const char* const FORCES = " of joint j is not a number from -1e+10 to 1e+10";
 	const char* const FINITE = " of joint j is not a finite number";
 	struct Case { const char* call; const char* key; const char* range; };
@@ -464,9 +506,11 @@ TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', motorSpeed = 2e4})", "motorSpeed", SPEEDS},
 		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, maxTorque = 1/0})", "maxTorque", FORCES},
 		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', maxTorque = -1e11})", "maxTorque", FORCES},
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = 0/0})", "lowerLimit", ANGLES},
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', upperLimit = 1/0})", "upperLimit", ANGLES},
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = -2e4})", "lowerLimit", ANGLES},
+		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, motorSpeed = 2e10})", "motorSpeed",
+			LINEAR_SPEEDS},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = 0/0})", "lowerLimit", FINITE},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', upperLimit = 1/0})", "upperLimit", FINITE},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = -1e39})", "lowerLimit", FINITE},
 		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, upperLimit = 2e5})", "upperLimit", LENGTHS},
 		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 0/0, worldAxisY = 1})", "worldAxisX", LENGTHS},
 		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, worldAxisY = 1/0})", "worldAxisY", LENGTHS},
@@ -488,9 +532,8 @@ TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 		{"r", "motorSpeed = 0/0", "motorSpeed", "a number from -10000 to 10000"},
 		{"r", "motorSpeed = 1e5", "motorSpeed", "a number from -10000 to 10000"},
 		{"r", "maxTorque = 1/0", "maxTorque", "a number from -1e+10 to 1e+10"},
-		{"r", "lowerLimit = -1/0", "lowerLimit", "a number from -10000 to 10000"},
-		{"r", "upperLimit = 0/0", "upperLimit", "a number from -10000 to 10000"},
-		{"r", "upperLimit = 1e6", "upperLimit", "a number from -10000 to 10000"},
+		{"r", "lowerLimit = -1/0", "lowerLimit", "a finite number"},
+		{"r", "upperLimit = 0/0", "upperLimit", "a finite number"},
 		{"d", "frequency = 1/0", "frequency", "a finite number"},
 		{"d", "frequency = 2, dampingRatio = 0/0", "dampingRatio", "a finite number"},
 	};
@@ -514,6 +557,35 @@ TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 		host->update(FRAME);
 	EXPECT_TRUE(body("b")->GetPosition().IsValid());
 	EXPECT_TRUE(body("c")->GetPosition().IsValid());
+}
+
+TEST_F(JointsTest, RevoluteLimitsTakeAnyFiniteAngle)
+{
+	// The joint angle counts whole turns: limits many turns away, or beyond any
+	// turn, are taken as given, and the solver keeps the bodies finite.
+	const char* const limits[] = {"lowerLimit = -2e4, upperLimit = 68000", "lowerLimit = -3.4e38, upperLimit = 3.4e38",
+		"lowerLimit = 1e30, upperLimit = 1e30", "lowerLimit = -3.4e38, upperLimit = -3.4e38"};
+	for (const char* keys : limits)
+	{
+		SCOPED_TRACE(keys);
+		makeWorld();
+		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n");
+		ASSERT_EQ("", runFailure(std::string("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', x1 = 1, "
+			"limit = true, motor = true, motorSpeed = 5, ") + keys + "})"));
+		run("setPhysicsEnabled(true)");
+		for (int frame = 0; frame < 30; ++frame)
+			ASSERT_EQ("", frameFailure(FRAME));
+		ASSERT_NE(nullptr, body("b"));
+		EXPECT_TRUE(body("b")->GetPosition().IsValid());
+		EXPECT_TRUE(std::isfinite(body("b")->GetAngle()));
+		EXPECT_TRUE(std::isfinite(revolute("b")->GetJointAngle()));
+	}
+	// A change takes them the same way, into the joint and its mirror.
+	ASSERT_EQ("", runFailure("setJointParameters({name = 'r', lowerLimit = -1e6, upperLimit = 1e6})"));
+	EXPECT_FLOAT_EQ(-1e6f, revolute("b")->GetLowerLimit());
+	EXPECT_FLOAT_EQ(1e6f, revolute("b")->GetUpperLimit());
+	EXPECT_TRUE(isTrue("objects.joints.r.lowerLimit == -1e6 and objects.joints.r.upperLimit == 1e6"));
 }
 
 TEST_F(JointsTest, ASpringFollowsTheMassesOfItsBodiesWhenABodyChangesType)
