@@ -12,8 +12,13 @@ struct lua_State;
  * cost: a chain of n keys (or of n strings of one hash) costs 1 + 2 + ... + n
  * to look each of them up once.
  *
- * A table is counted at the size it is made with. All the work is in proportion
- * to the keys counted (with sorting), never to what values they hold.
+ * A table is counted at the size it is made with and at every larger size it
+ * reaches when the scripts add to it, up to Lua's largest. Strings' chains only
+ * split as a table grows (a string's slot is its hash masked by the size), but
+ * a number's slot is taken modulo the size minus one, an odd number, so number
+ * keys spread at one size can share a chain at the next: those are counted at
+ * every size. All the work is in proportion to the keys counted, never to
+ * what values they hold.
  */
 class LuaHashChains
 {
@@ -25,9 +30,9 @@ public:
 	};
 
 	/**
-	 * Told of every key counted, so that the caller can stop a long count with
-	 * a Lua error (its budget spent); the model keeps nothing on the stack
-	 * that such an error would leave behind.
+	 * Told of the keys counted, at least once in every 64, so that the caller
+	 * can stop a long count with a Lua error (its budget spent); the model
+	 * keeps nothing on the stack that such an error would leave behind.
 	 */
 	class Pace
 	{
@@ -67,9 +72,10 @@ private:
 	std::vector<unsigned> m_positions;
 	/** Each distinct string's hash. */
 	std::vector<unsigned> m_stringHashes;
+	std::vector<unsigned> m_sorted;
 
-	/** The comparisons of the chains of the sorted slots. */
-	static unsigned long long sortedProbes(std::vector<unsigned>& slots);
+	/** The comparisons of the chains of slots, which it sorts (m_sorted its scratch). */
+	unsigned long long sortedProbes(std::vector<unsigned>& slots);
 };
 
 #endif

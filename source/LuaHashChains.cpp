@@ -92,11 +92,33 @@ void LuaHashChains::addTable(lua_State* lua, int index, int array, int hash, Pac
 			++m_chains[mainPosition(lua, -1, size, other++)];
 		pace.step(lua);
 	}
+	unsigned long long others = 0;
+	for (unsigned n : m_chains)
+		others += chainProbes(n);
 	for (unsigned h : m_numbers)
 		++m_chains[h % numberModulus(size)];
 	unsigned long long worst = 0;
 	for (unsigned n : m_chains)
 		worst += chainProbes(n);
+	// At each larger size the numbers are counted alone, beside the others'
+	// chains at the size made (which only split): within a factor of two of the
+	// chains they share. A size is skipped once no size can cost more.
+	const unsigned long long mostNumbersCost = chainProbes(m_numbers.size());
+	for (++bits; bits <= MAX_BITS && others + mostNumbersCost > worst; ++bits)
+	{
+		const unsigned modulus = numberModulus(1u << bits);
+		const size_t count = m_numbers.size();
+		m_positions.resize(count);
+		const unsigned* numbers = m_numbers.data();
+		unsigned* positions = m_positions.data();
+		for (size_t i = 0; i < count; ++i)
+		{
+			positions[i] = numbers[i] % modulus;
+			if ((i & 63) == 63)
+				pace.step(lua);
+		}
+		worst = std::max(worst, others + sortedProbes(m_positions));
+	}
 	m_tableProbes += worst;
 }
 
@@ -115,13 +137,39 @@ unsigned long long LuaHashChains::probes()
 
 unsigned long long LuaHashChains::sortedProbes(std::vector<unsigned>& slots)
 {
-	std::sort(slots.begin(), slots.end());
-	unsigned long long probes = 0;
-	for (size_t start = 0, end = 0; start < slots.size(); start = end)
+	// A counting sort by each digit from the lowest: linear in the slots, whatever they are.
+	const unsigned digitBits = 11;
+	const unsigned digits = 1u << digitBits;
+	const size_t count = slots.size();
+	unsigned highest = 0;
+	for (size_t i = 0; i < count; ++i)
+		highest = std::max(highest, slots[i]);
+	m_sorted.resize(count);
+	for (unsigned shift = 0; shift < 32 && (highest >> shift) != 0; shift += digitBits)
 	{
-		while (end < slots.size() && slots[end] == slots[start])
+		const unsigned* from = slots.data();
+		unsigned* to = m_sorted.data();
+		unsigned starts[digits] = {};
+		for (size_t i = 0; i < count; ++i)
+			++starts[(from[i] >> shift) & (digits - 1)];
+		unsigned start = 0;
+		for (unsigned digit = 0; digit < digits; ++digit)
+		{
+			const unsigned n = starts[digit];
+			starts[digit] = start;
+			start += n;
+		}
+		for (size_t i = 0; i < count; ++i)
+			to[starts[(from[i] >> shift) & (digits - 1)]++] = from[i];
+		slots.swap(m_sorted);
+	}
+	const unsigned* sorted = slots.data();
+	unsigned long long probes = 0;
+	for (size_t first = 0, end = 0; first < count; first = end)
+	{
+		while (end < count && sorted[end] == sorted[first])
 			++end;
-		probes += chainProbes(end - start);
+		probes += chainProbes(end - first);
 	}
 	return probes;
 }

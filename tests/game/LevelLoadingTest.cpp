@@ -1,6 +1,7 @@
 // Level loading from the data folder, the player's saved copy and a real level
 // server on a loopback port, which also misbehaves.
 #include "support/GameFixture.h"
+#include "support/GrowingTableKeys.h"
 #include "support/PlainLevel.h"
 
 #include <LevelServerAnswer.h>
@@ -510,6 +511,36 @@ TEST_F(LevelLoadingTest, ALevelsTablesReachTheScriptsAsTheTextMadeThem)
 	EXPECT_TRUE(isTrue("loadedObjects.world.a[1.5] == true and loadedObjects.world.a[''] == 'e'"));
 	run("depth = 0 local t = loadedObjects.deep while t[1] do depth = depth + 1 t = t[1] end");
 	EXPECT_EQ(20000.f, host->getNumber("depth"));
+}
+
+// The check foresees the sizes a table reaches as the scripts add to it: keys
+// spread in the table the copy makes, but sharing two chains once one more key
+// grows it, are refused; keys that spread at every size still load, and take
+// the scripts' additions.
+TEST_F(LevelLoadingTest, NumberKeysThatWouldShareAChainOnceTheTableGrowsFailTheCheck)
+{
+	const struct
+	{
+		int step;
+		int status;
+	} cases[] = {{131071, -1}, {1, 3}};
+	int n = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.step);
+		serveLevel(gametest::growingTableKeys(c.step));
+		DebugCapture debug;
+		run("loadLevelFile('levels/none', 'day" + std::to_string(++n) + "')");
+		EXPECT_EQ(c.status, finalStatus().status);
+		const bool refused =
+			debug.text().find("/level.lua: too many of its keys or strings share a hash") != std::string::npos;
+		EXPECT_EQ(c.status == -1, refused);
+		if (c.status == 3)
+		{
+			EXPECT_TRUE(isTrue("(function() loadLevel('x') loadedObjects.counts.shots = 1 local n = 0 "
+				"for k in _G.next, loadedObjects.counts do n = n + 1 end return n == 65537 end)()"));
+		}
+	}
 }
 
 TEST(LevelServerAnswer, KeysValuesAndNumbers)
