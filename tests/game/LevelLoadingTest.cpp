@@ -677,8 +677,12 @@ TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 
 TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
 {
-	// Each text alone is quick: the keys are spread in the table it made, and
-	// a few thousand strings of one hash are compared quickly once.
+	// Each text alone runs quickly: the keys are spread in the table it made, and
+	// a few thousand strings of one hash are compared quickly once. Budgets that
+	// no machine runs out of, so that the refusal is the chains' on any of them.
+	OutsideTableText::Limits limits;
+	limits.maxInstructions = INT_MAX;
+	limits.maxCpuMillis = INT_MAX;
 	const std::string texts[] = {s_collidingKeys, "keys = {" + collidingLiterals(4000) + "}"};
 	for (const std::string& text : texts)
 	{
@@ -686,14 +690,8 @@ TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
 		std::string error;
 		try
 		{
-			const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
-				lua::LuaState::CHUNK_SOURCE_ONLY);
-			// What passes copies, and is traversed, in a fraction of a second.
-			lang::Ptr<lua::LuaState> lua = new lua::LuaState;
-			EXPECT_LT(millisOf([&] {
-				lua->globals().setTable("copy", level.copyTo(lua));
-				EXPECT_TRUE(holds(lua, "(function() local n = 0 for k in pairs(copy.keys) do n = n + 1 end return n end)() > 0"));
-			}), 1000);
+			OutsideTableText::check(text.data(), static_cast<int>(text.size()), "dummy", "level",
+				lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 		}
 		catch (const lua::LuaException& e)
 		{
