@@ -2,6 +2,8 @@
 // that shares nothing, and handing over a copy of the tables it made.
 #include <OutsideTableText.h>
 
+#include <LuaHashChains.h>
+
 #include <io/InputStream.h>
 #include <io/OutputStream.h>
 #include <lang/Exception.h>
@@ -18,7 +20,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <unordered_map>
 
 const char* const OutsideTableText::STRING_METHODS = "byte char format len lower rep reverse sub upper";
 
@@ -216,12 +217,9 @@ struct Examination
 	int stringsRef;
 	int count;
 	int stringCount;
-	/** Key comparisons that looking up every key of every table once costs, and interning every string. */
-	unsigned long long probes;
 	unsigned long long entryCount;
-	std::unordered_map<unsigned, unsigned> stringHashes;
-	/** Keys per slot of the table being counted; kept here, as a script error does not unwind the stack. */
-	std::vector<unsigned> chains;
+	/** Key comparisons that looking up every key of every table once costs, and interning every string. */
+	LuaHashChains chains;
 };
 
 // Stack of the examination: the tables as the text made them, in the order
@@ -237,82 +235,18 @@ enum
 	WORK
 };
 
-// Lua 5.1's own hashes (lstring.c, ltable.c), to foresee how many keys share
-// a chain in a table of a given size, and how many strings share one hash.
-unsigned stringHash(const char* text, size_t length)
+// Counting a table's chains is the text's time too.
+class EntryPace final : public LuaHashChains::Pace
 {
-	unsigned h = static_cast<unsigned>(length);
-	const size_t step = (length >> 5) + 1;
-	for (size_t l1 = length; l1 >= step; l1 -= step)
-		h = h ^ ((h << 5) + (h >> 2) + static_cast<unsigned char>(text[l1 - 1]));
-	return h;
-}
+public:
+	EntryPace(const Budget& budget, unsigned* entries) : m_budget(budget), m_entries(entries) {}
 
-unsigned stringHash(lua_State* lua, int index)
-{
-	size_t length = 0;
-	const char* text = lua_tolstring(lua, index, &length);
-	return stringHash(text, length);
-}
+	void step(lua_State* lua) override { spendEntry(lua, m_budget, m_entries); }
 
-/** Where the key at index starts its chain among size (a power of two) slots; other keys spread evenly. */
-unsigned mainPosition(lua_State* lua, int index, unsigned size, unsigned other)
-{
-	switch (lua_type(lua, index))
-	{
-	case LUA_TNUMBER:
-	{
-		const lua_Number n = lua_tonumber(lua, index);
-		if (n == 0)
-			return 0;
-		unsigned words[sizeof(lua_Number) / sizeof(unsigned)];
-		std::memcpy(words, &n, sizeof(words));
-		for (size_t i = 1; i < sizeof(words) / sizeof(words[0]); ++i)
-			words[0] += words[i];
-		return words[0] % ((size - 1) | 1);
-	}
-	case LUA_TSTRING:
-		return stringHash(lua, index) & (size - 1);
-	case LUA_TBOOLEAN:
-		return static_cast<unsigned>(lua_toboolean(lua, index)) & (size - 1);
-	default:
-		return other & (size - 1);
-	}
-}
-
-/** Comparisons to find each of the counted keys once: a chain of n costs 1 + 2 + ... + n. */
-unsigned long long chainProbes(unsigned long long n)
-{
-	return n * (n + 1) / 2;
-}
-
-// The comparisons that the table at WORK costs once it is made with its shape:
-// its keys outside the run of 1..n, in the slots of its hash part.
-unsigned long long tableProbes(lua_State* lua, const OutsideTableText::Shape& shape, const Budget& budget,
-	std::vector<unsigned>& chains, unsigned* entries)
-{
-	if (shape.hash == 0)
-		return 0;
-	unsigned size = 1;
-	while (size < static_cast<unsigned>(shape.hash))
-		size *= 2;
-	chains.assign(size, 0);
-	unsigned other = 0;
-	lua_pushnil(lua);
-	while (lua_next(lua, WORK))
-	{
-		lua_pop(lua, 1);
-		const bool inRun = lua_type(lua, -1) == LUA_TNUMBER && lua_tonumber(lua, -1) >= 1 &&
-			lua_tonumber(lua, -1) <= shape.array && lua_tonumber(lua, -1) == std::floor(lua_tonumber(lua, -1));
-		if (!inRun)
-			++chains[mainPosition(lua, -1, size, other++)];
-		spendEntry(lua, budget, entries);
-	}
-	unsigned long long probes = 0;
-	for (unsigned n : chains)
-		probes += chainProbes(n);
-	return probes;
-}
+private:
+	const Budget& m_budget;
+	unsigned* m_entries;
+};
 
 void addTable(lua_State* lua, int index, int* count)
 {
@@ -352,7 +286,7 @@ void visit(lua_State* lua, int index, Examination* examination, int* count)
 			lua_pushvalue(lua, index);
 			lua_pushinteger(lua, ++examination->stringCount);
 			lua_rawset(lua, STRINGS);
-			++examination->stringHashes[stringHash(lua, index)];
+			examination->chains.addString(lua, index);
 		}
 		break;
 	}
@@ -400,19 +334,18 @@ void findTables(lua_State* lua, Examination* examination, unsigned* entries)
 		examination->entryCount += static_cast<unsigned>(total);
 		const OutsideTableText::Shape shape = {run, total - run};
 		examination->shapes->push_back(shape);
-		examination->probes += tableProbes(lua, shape, *examination->budget, examination->chains, entries);
+		EntryPace pace(*examination->budget, entries);
+		examination->chains.addTable(lua, WORK, shape.array, shape.hash, pace);
 		lua_settop(lua, WORK - 1);
 	}
 	examination->count = count;
-	for (const auto& hash : examination->stringHashes)
-		examination->probes += chainProbes(hash.second);
 	// Keys or strings that share chains cost the copy, and every later look at
 	// it, in proportion to the square of their number: refused before anything is built.
 	const unsigned long long allowed =
 		static_cast<unsigned long long>(OutsideTableText::PROBES_PER_ENTRY) *
 			(examination->entryCount + examination->stringCount) +
 		OutsideTableText::PROBES_ALLOWED;
-	if (examination->probes > allowed)
+	if (examination->chains.probes() > allowed)
 		luaL_error(lua, "%s: too many of its keys or strings share a hash", examination->source);
 }
 
@@ -701,7 +634,7 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 	openStringMethods(state);
 
 	Examination examination = {m_budget.get(), m_source.c_str(), LUA_NOREF, &m_shapes, LUA_NOREF, LUA_NOREF,
-		LUA_NOREF, 0, 0, 0, 0, {}, {}};
+		LUA_NOREF, 0, 0, 0, {}};
 	{
 		lua::LuaTable environment(m_lua);
 		{

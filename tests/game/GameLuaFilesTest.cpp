@@ -2,6 +2,7 @@
 // (save key, source only, atomic, never plain) and the data scripts of the data
 // folder (content key, source or precompiled).
 #include "support/GameFixture.h"
+#include "support/GrowingTableKeys.h"
 
 #include <io/ByteArrayOutputStream.h>
 #include <lua.hpp>
@@ -160,6 +161,19 @@ TEST_F(GameLuaFilesTest, ATableFileTheGameCouldNotSaveAgainIsRefusedAndKeptAside
 	EXPECT_EQ(text, gametest::decrypted(keys.saveKey, folder.read("docs/settings.lua.damaged")));
 	EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
 	EXPECT_NE(std::string::npos, folder.read("docs/analytics.log").find("settings.lua could not be saved again"));
+}
+
+TEST_F(GameLuaFilesTest, ATableFileWhoseNumberKeysWouldShareAChainOnceItGrowsIsRefusedAndKeptAside)
+{
+	const std::string text = gametest::growingTableKeys(131071);
+	writeDocument("settings.lua", text);
+	makeHost();
+	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+	destroyHost();
+	ASSERT_TRUE(folder.exists("docs/settings.lua.damaged"));
+	EXPECT_EQ(text, gametest::decrypted(keys.saveKey, folder.read("docs/settings.lua.damaged")));
+	EXPECT_NE(std::string::npos,
+		folder.read("docs/analytics.log").find("settings.lua: too many of its keys or strings share a hash"));
 }
 
 TEST_F(GameLuaFilesTest, ATableAsLargeAsTheWriterWritesReadsBackWhole)

@@ -1,6 +1,7 @@
 // Level loading from the data folder, the player's saved copy and a real level
 // server on a loopback port, which also misbehaves.
 #include "support/GameFixture.h"
+#include "support/GrowingTableKeys.h"
 #include "support/PlainLevel.h"
 
 #include <LevelServerAnswer.h>
@@ -514,6 +515,36 @@ TEST_F(LevelLoadingTest, ALevelsTablesReachTheScriptsAsTheTextMadeThem)
 	EXPECT_EQ(20000.f, host->getNumber("depth"));
 }
 
+// The check foresees the sizes a table reaches as the scripts add to it: keys
+// spread in the table the copy makes, but sharing two chains once one more key
+// grows it, are refused; keys that spread at every size still load, and take
+// the scripts' additions.
+TEST_F(LevelLoadingTest, NumberKeysThatWouldShareAChainOnceTheTableGrowsFailTheCheck)
+{
+	const struct
+	{
+		int step;
+		int status;
+	} cases[] = {{131071, -1}, {1, 3}};
+	int n = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.step);
+		serveLevel(gametest::growingTableKeys(c.step));
+		DebugCapture debug;
+		run("loadLevelFile('levels/none', 'day" + std::to_string(++n) + "')");
+		EXPECT_EQ(c.status, finalStatus().status);
+		const bool refused =
+			debug.text().find("/level.lua: too many of its keys or strings share a hash") != std::string::npos;
+		EXPECT_EQ(c.status == -1, refused);
+		if (c.status == 3)
+		{
+			EXPECT_TRUE(isTrue("(function() loadLevel('x') loadedObjects.counts.shots = 1 local n = 0 "
+				"for k in _G.next, loadedObjects.counts do n = n + 1 end return n == 65537 end)()"));
+		}
+	}
+}
+
 TEST(LevelServerAnswer, KeysValuesAndNumbers)
 {
 	struct Case
@@ -648,8 +679,12 @@ TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 
 TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
 {
-	// Each text alone is quick: the keys are spread in the table it made, and
-	// a few thousand strings of one hash are compared quickly once.
+	// Each text alone runs quickly: the keys are spread in the table it made, and
+	// a few thousand strings of one hash are compared quickly once. Budgets that
+	// no machine runs out of, so that the refusal is the chains' on any of them.
+	OutsideTableText::Limits limits;
+	limits.maxInstructions = INT_MAX;
+	limits.maxCpuMillis = INT_MAX;
 	const std::string texts[] = {s_collidingKeys, "keys = {" + collidingLiterals(4000) + "}"};
 	for (const std::string& text : texts)
 	{
@@ -657,14 +692,8 @@ TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
 		std::string error;
 		try
 		{
-			const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
-				lua::LuaState::CHUNK_SOURCE_ONLY);
-			// What passes copies, and is traversed, in a fraction of a second.
-			lang::Ptr<lua::LuaState> lua = new lua::LuaState;
-			EXPECT_LT(millisOf([&] {
-				lua->globals().setTable("copy", level.copyTo(lua));
-				EXPECT_TRUE(holds(lua, "(function() local n = 0 for k in pairs(copy.keys) do n = n + 1 end return n end)() > 0"));
-			}), 1000);
+			OutsideTableText::check(text.data(), static_cast<int>(text.size()), "dummy", "level",
+				lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 		}
 		catch (const lua::LuaException& e)
 		{
