@@ -6,6 +6,7 @@
 #include <box2d/b2_world_callbacks.h>
 #include <gr/Image.h>
 #include <KeepAside.h>
+#include <OutsideTableText.h>
 #include <io/ByteArrayInputStream.h>
 #include <lang/Array.h>
 #include <lang/HashTable.h>
@@ -30,7 +31,6 @@ struct b2Manifold;
 
 class Admob;
 class GameCenter;
-class OutsideTableText;
 class GameKeys;
 class LevelDownload;
 class LevelServerAnswer;
@@ -218,10 +218,14 @@ public:
 	 * Builds the host: its tables, keys, script functions, physics world and the
 	 * player's tables from the documents folder. The keys are settings, given by
 	 * the caller; keepAside moves the player's damaged files out of the way.
+	 * levelLimits are the budgets a level from the player's saved copy or the
+	 * level server is checked under, the load's cancel added (a test hands in a
+	 * hook that holds the check or sees how it ended).
 	 * Throws whatever a step throws; nothing is left behind.
 	 */
 	GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
-		const GameKeys& keys, const KeepAside& keepAside = KeepAside());
+		const GameKeys& keys, const KeepAside& keepAside = KeepAside(),
+		const OutsideTableText::Limits& levelLimits = OutsideTableText::Limits());
 
 	/** Runs "calculatePlaytime", saves "settings.lua" and releases the world; never throws. */
 	~GameLua() override;
@@ -497,6 +501,8 @@ private:
 	lang::Ptr<OutsideTableText> m_levelData;
 
 	const KeepAside m_keepAside;
+	/** Read by the loads' threads; never changes. */
+	const OutsideTableText::Limits m_levelLimits;
 	// The player's files found damaged that could not be kept aside: saving over
 	// one would destroy it, so saveLuaFile refuses them for the rest of the run.
 	// A level load's thread adds to them too, under the mutex.
