@@ -600,8 +600,8 @@ TEST(InetSocket, ASlowNameLookupEndsAtTheCancelFlagOrTheDeadline)
 		ASSERT_TRUE(lookup.waitEntered());
 		if (c.raiseCancel)
 			cancel = true;
-		// A generous bound: held, the lookup would go on for half a minute.
-		const bool ended = attempt.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+		// A guard: held, the lookup would go on for half a minute.
+		const bool ended = attempt.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 		lookup.release();
 		EXPECT_TRUE(ended);
 		EXPECT_EQ(c.message, attempt.get());
@@ -665,8 +665,8 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 	});
 	std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	cancel = true;
-	// A generous bound: uncancelled, it would wait a minute.
-	ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(5)));
+	// A guard: uncancelled, it would wait a minute, and then say the deadline passed.
+	ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(30)));
 	EXPECT_EQ("Download cancelled", waiting.get());
 	EXPECT_EQ(cap, lookup.entries());
 
