@@ -348,15 +348,16 @@ TEST(HttpFileInputStream, CancelFlagEndsAWaitFromAnotherThread)
 	struct Case { const char* name; std::string prefix; };
 	const Case cases[] = {
 		{"header", "HTTP/1.1 200 OK\r\n"},
-		{"body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nbb"},
+		{"body", "HTTP/1.1 200 OK\r\nContent-Length: 1002\r\n\r\nbb"},
 	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		// Undisturbed, the rest would take five seconds and then the deadline would pass.
+		// Undisturbed, the rest would take fifty seconds, and the deadline of thirty
+		// would pass first: no busy moment of the machine brings either near the cancel.
 		LoopbackServer server([&c](int fd) {
 			sendAll(fd, c.prefix);
-			drip(fd, std::string(100, 'b'), 50);
+			drip(fd, std::string(1000, 'b'), 50);
 		});
 		std::atomic<bool> cancel(false);
 		std::thread canceller([&cancel] {
@@ -365,7 +366,7 @@ TEST(HttpFileInputStream, CancelFlagEndsAWaitFromAnotherThread)
 		});
 		try
 		{
-			HttpFileInputStream in(server.url("/slow").c_str(), "", 1 << 20, 3000, &cancel);
+			HttpFileInputStream in(server.url("/slow").c_str(), "", 1 << 20, 30 * 1000, &cancel);
 			readBody(in, 64);
 			ADD_FAILURE() << "no failure";
 		}
