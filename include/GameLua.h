@@ -6,6 +6,7 @@
 #include <box2d/b2_world_callbacks.h>
 #include <gr/Image.h>
 #include <KeepAside.h>
+#include <OutsideTableText.h>
 #include <PlayerFiles.h>
 #include <io/ByteArrayInputStream.h>
 #include <lang/Array.h>
@@ -31,7 +32,6 @@ struct b2Manifold;
 
 class Admob;
 class GameCenter;
-class OutsideTableText;
 class GameKeys;
 class LevelDownload;
 class LevelServerAnswer;
@@ -229,10 +229,14 @@ public:
 	 * Builds the host: its tables, keys, script functions, physics world and the
 	 * player's tables from the documents folder. The keys are settings, given by
 	 * the caller; keepAside moves the player's damaged files out of the way.
+	 * levelLimits are the budgets a level from the player's saved copy or the
+	 * level server is checked under, the load's cancel added (a test hands in a
+	 * hook that holds the check or sees how it ended).
 	 * Throws whatever a step throws; nothing is left behind.
 	 */
 	GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
-		const GameKeys& keys, const KeepAside& keepAside = KeepAside());
+		const GameKeys& keys, const KeepAside& keepAside = KeepAside(),
+		const OutsideTableText::Limits& levelLimits = OutsideTableText::Limits());
 
 	/** Runs "calculatePlaytime", saves "settings.lua" and releases the world; never throws. */
 	~GameLua() override;
@@ -507,6 +511,8 @@ private:
 	/** What a level from outside made when it was checked (its text is not kept); loadLevel copies it. */
 	lang::Ptr<OutsideTableText> m_levelData;
 
+	/** Read by the loads' threads; never changes. */
+	const OutsideTableText::Limits m_levelLimits;
 	/**
 	 * The player's files of the documents folder: a damaged one is kept aside,
 	 * and one that could not be is never saved over in this run. A level load's

@@ -8,6 +8,7 @@
 #include <lua/LuaTable.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,14 @@ public:
 		 * game reads is never one it can no longer save.
 		 */
 		bool writable;
+		/**
+		 * Told the verdict of each look at the budget, on the check's thread: null
+		 * while the check may go on, else why it stops now. The budget is looked at
+		 * every few instructions, every piece of text read and every few entries
+		 * walked. A seam for tests, which hold a check there or see how it ended;
+		 * empty in the game.
+		 */
+		std::function<void(const char* reason)> onLook;
 
 		Limits() :
 			maxInstructions(MAX_INSTRUCTIONS),

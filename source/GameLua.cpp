@@ -40,7 +40,7 @@ void reportShutDownFailure(const char* step, const lang::Exception& e)
 } // namespace
 
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
-	const GameKeys& keys, const KeepAside& keepAside) :
+	const GameKeys& keys, const KeepAside& keepAside, const OutsideTableText::Limits& levelLimits) :
 	lua::LuaObject(lua),
 	m_loadStatus(LOAD_LOADING),
 	m_loadError(0),
@@ -80,6 +80,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_admob(nullptr),
 	m_levelGeneration(0),
 	m_levelStreamShipped(false),
+	m_levelLimits(levelLimits),
 	m_playerFiles(keepAside)
 {
 	m_maskedImage = new MaskedImage(m_context);

@@ -140,9 +140,8 @@ lang::Array<unsigned char> decryptLevel(const lang::Array<unsigned char>& key, c
 // Level text from outside proves itself harmless before the scripts see it; its
 // check ends soon after the load is cancelled. source names it in the check's messages.
 lang::Ptr<OutsideTableText> checkLevel(const lang::Array<unsigned char>& plain, const lang::String& source,
-	const std::atomic<bool>* cancel)
+	OutsideTableText::Limits limits, const std::atomic<bool>* cancel)
 {
-	OutsideTableText::Limits limits;
 	limits.cancel = cancel;
 	return new OutsideTableText(reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", source,
 		lua::LuaState::CHUNK_SOURCE_ONLY, limits);
@@ -323,7 +322,7 @@ bool GameLua::loadSavedCopy(const LevelDownload& load)
 		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, copyName),
 			copyName);
 		// Under the same budgets as a download: a level that passed them once passes them again.
-		publishLevel(load.getGeneration(), checkLevel(plain, copyName, load.getCancelFlag()), LOAD_FROM_DOCUMENTS);
+		publishLevel(load.getGeneration(), checkLevel(plain, copyName, m_levelLimits, load.getCancelFlag()), LOAD_FROM_DOCUMENTS);
 		return true;
 	}
 	catch (const lang::Exception&)
@@ -356,7 +355,8 @@ void GameLua::downloadLevel(const LevelDownload& load)
 
 		const lang::Array<unsigned char> cipher = fetch(levelUrl, s_maxLevelSize, cancel);
 		// Downloaded text is never run precompiled.
-		const lang::Ptr<OutsideTableText> data = checkLevel(decryptLevel(contentKey, cipher, levelUrl), levelUrl, cancel);
+		const lang::Ptr<OutsideTableText> data = checkLevel(decryptLevel(contentKey, cipher, levelUrl), levelUrl,
+			m_levelLimits, cancel);
 		if (!publishLevel(generation, data, LOAD_LOADING))
 			return;
 		saveLevelCopy(load.getFileName(), cipher);

@@ -32,6 +32,7 @@ struct OutsideTableText::Budget
 	long long cpuStartMillis;
 	long long cpuLimitMillis;
 	const std::atomic<bool>* cancel;
+	const std::function<void(const char*)> onLook;
 	/** The reasons to stop, naming the text. */
 	const std::string tooManyInstructions;
 	const std::string tooLong;
@@ -605,6 +606,7 @@ OutsideTableText::Budget::Budget(const Limits& limits, const lang::String& sourc
 	cpuStartMillis(threadCpuMillis()),
 	cpuLimitMillis(limits.maxCpuMillis),
 	cancel(limits.cancel),
+	onLook(limits.onLook),
 	tooManyInstructions(std::string(source.c_str()) + " runs too many instructions"),
 	tooLong(std::string(source.c_str()) + " runs too long"),
 	cancelled(std::string(source.c_str()) + " check cancelled")
@@ -613,11 +615,14 @@ OutsideTableText::Budget::Budget(const Limits& limits, const lang::String& sourc
 
 const char* OutsideTableText::Budget::spent() const
 {
+	const char* reason = nullptr;
 	if (cancel && cancel->load())
-		return cancelled.c_str();
-	if (threadCpuMillis() - cpuStartMillis > cpuLimitMillis)
-		return tooLong.c_str();
-	return nullptr;
+		reason = cancelled.c_str();
+	else if (threadCpuMillis() - cpuStartMillis > cpuLimitMillis)
+		reason = tooLong.c_str();
+	if (onLook)
+		onLook(reason);
+	return reason;
 }
 
 OutsideTableText::OutsideTableText(const char* text, int size, const lang::String& chunkName,

@@ -351,15 +351,16 @@ TEST(HttpFileInputStream, CancelFlagEndsAWaitFromAnotherThread)
 	struct Case { const char* name; std::string prefix; };
 	const Case cases[] = {
 		{"header", "HTTP/1.1 200 OK\r\n"},
-		{"body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nbb"},
+		{"body", "HTTP/1.1 200 OK\r\nContent-Length: 1002\r\n\r\nbb"},
 	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		// Undisturbed, the rest would take five seconds and then the deadline would pass.
+		// Undisturbed, the rest would take fifty seconds, and the deadline of thirty
+		// would pass first: no busy moment of the machine brings either near the cancel.
 		LoopbackServer server([&c](int fd) {
 			sendAll(fd, c.prefix);
-			drip(fd, std::string(100, 'b'), 50);
+			drip(fd, std::string(1000, 'b'), 50);
 		});
 		std::atomic<bool> cancel(false);
 		std::thread canceller([&cancel] {
@@ -368,7 +369,7 @@ TEST(HttpFileInputStream, CancelFlagEndsAWaitFromAnotherThread)
 		});
 		try
 		{
-			HttpFileInputStream in(server.url("/slow").c_str(), "", 1 << 20, 3000, &cancel);
+			HttpFileInputStream in(server.url("/slow").c_str(), "", 1 << 20, 30 * 1000, &cancel);
 			readBody(in, 64);
 			ADD_FAILURE() << "no failure";
 		}
@@ -645,8 +646,8 @@ TEST(InetSocket, ASlowNameLookupEndsAtTheCancelFlagOrTheDeadline)
 		ASSERT_TRUE(lookup.waitEntered());
 		if (c.raiseCancel)
 			cancel = true;
-		// A generous bound: held, the lookup would go on for half a minute.
-		const bool ended = attempt.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+		// A guard: held, the lookup would go on for half a minute.
+		const bool ended = attempt.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 		lookup.release();
 		EXPECT_TRUE(ended);
 		EXPECT_EQ(c.message, attempt.get());
@@ -710,8 +711,8 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 	});
 	std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	cancel = true;
-	// A generous bound: uncancelled, it would wait a minute.
-	ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(5)));
+	// A guard: uncancelled, it would wait a minute, and then say the deadline passed.
+	ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(30)));
 	EXPECT_EQ("Download cancelled", waiting.get());
 	EXPECT_EQ(cap, lookup.entries());
 

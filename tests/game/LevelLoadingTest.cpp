@@ -10,13 +10,19 @@
 #include <lua/LuaException.h>
 #include <support/LoopbackHttpServer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,9 +33,86 @@ namespace
 
 const char* const s_level = "world = {a = {name = 'a', x = 1}}\ntheme = 'meadow'\n";
 
-// A good level whose check takes tens of milliseconds (two million instructions),
-// well within the check's budgets.
-const char* const s_slowLevel = "for i = 1, 2000000 do end world = {a = {x = 2}}";
+/**
+ * Watches a level's check through the verdicts of its budget's looks
+ * (OutsideTableText::Limits::onLook). A holding watch keeps the check at its
+ * first look, on the check's thread, until released; a look on the test's own
+ * thread is never held, only noted, so that a check moved there fails the test
+ * instead of hanging it. Every wait ends by an event, with a guard for a broken build.
+ */
+class CheckWatch
+{
+public:
+	explicit CheckWatch(bool hold) : m_hold(hold), m_testThread(std::this_thread::get_id()) {}
+
+	std::function<void(const char*)> hook()
+	{
+		return [this](const char* reason) { look(reason); };
+	}
+
+	/** Waits for the first look of a check on another thread; false when the check ran on this one. */
+	bool waitFirstLook()
+	{
+		std::unique_lock<std::mutex> lock(m_mutex);
+		m_changed.wait_for(lock, s_guard, [this] { return m_looks > 0 || m_onTestThread; });
+		return m_looks > 0;
+	}
+
+	/** Lets a held check go on, without waiting for anything. */
+	void letGo()
+	{
+		std::lock_guard<std::mutex> lock(m_mutex);
+		m_released = true;
+		m_changed.notify_all();
+	}
+
+	/** Lets a held check go on; the verdict of its next look ("" while it may go on). */
+	std::string release()
+	{
+		letGo();
+		std::unique_lock<std::mutex> lock(m_mutex);
+		if (!m_changed.wait_for(lock, s_guard, [this] { return m_looks > 1; }))
+			return "no look after the release";
+		return m_verdictAfterRelease;
+	}
+
+	/** The verdict of the last look so far ("" while the check may go on). */
+	std::string lastVerdict()
+	{
+		std::lock_guard<std::mutex> lock(m_mutex);
+		return m_last;
+	}
+
+private:
+	static constexpr std::chrono::seconds s_guard{60};
+
+	void look(const char* reason)
+	{
+		std::unique_lock<std::mutex> lock(m_mutex);
+		if (std::this_thread::get_id() == m_testThread)
+		{
+			m_onTestThread = true;
+			m_changed.notify_all();
+			return;
+		}
+		m_last = reason ? reason : "";
+		if (++m_looks == 2)
+			m_verdictAfterRelease = m_last;
+		m_changed.notify_all();
+		if (m_looks == 1 && m_hold)
+			m_changed.wait_for(lock, s_guard, [this] { return m_released; });
+	}
+
+	const bool m_hold;
+	const std::thread::id m_testThread;
+	std::mutex m_mutex;
+	std::condition_variable m_changed;
+	int m_looks = 0;
+	bool m_onTestThread = false;
+	bool m_released = false;
+	std::string m_last;
+	std::string m_verdictAfterRelease;
+};
 
 struct Status
 {
@@ -46,17 +129,31 @@ class LevelLoadingTest : public gametest::HostFixture
 {
 protected:
 	LoopbackHttpServer server;
+	std::unique_ptr<CheckWatch> watch;
 
 	LevelLoadingTest() { makeHost(); }
 
 	~LevelLoadingTest() override
 	{
+		// A check a failed test left held goes on, and ends with its load.
+		if (watch)
+			watch->letGo();
 		// The host first: its downloads may still talk to the server.
 		destroyHost();
 		server.stop();
 	}
 
 	std::string cipher(const std::string& plain) { return gametest::encrypted(keys.contentKey, plain); }
+
+	/** A new host whose checks of levels from outside report to a new watch, which outlives the host. */
+	CheckWatch& watchChecks(bool hold)
+	{
+		destroyHost();
+		watch.reset(new CheckWatch(hold));
+		levelLimits.onLook = watch->hook();
+		makeHost();
+		return *watch;
+	}
 
 	/** The query answers with the level at /level.lua, which holds text. */
 	void serveLevel(const std::string& text)
@@ -149,13 +246,13 @@ std::string collidingLevel(int count)
 	return "if false then t = {" + collidingLiterals(count) + "} end";
 }
 
-/** Wall-clock milliseconds that f takes. */
+/** Wall-clock microseconds that f takes. */
 template <class F>
-long long millisOf(F f)
+long long microsOf(F f)
 {
 	const auto start = std::chrono::steady_clock::now();
 	f();
-	return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+	return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 /**
@@ -370,15 +467,15 @@ TEST_F(LevelLoadingTest, ALaterLoadWinsOverAnOlderDownload)
 TEST_F(LevelLoadingTest, TheHostEndsPromptlyWhileADownloadHangs)
 {
 	server.route("/query", LoopbackHttpServer::silence());
+	DebugCapture debug;
 	run("levelURLbase = '" + server.url("/query?") + "' loadLevelFile('levels/none', 'day')");
-	for (int i = 0; i < 500 && server.targets().empty(); ++i)
+	for (int i = 0; i < 2000 && server.targets().empty(); ++i)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	ASSERT_EQ(1u, server.targets().size());
+	EXPECT_EQ(1u, server.targets().size());
 
-	const auto start = std::chrono::steady_clock::now();
 	destroyHost();
-	// Far below the socket's own ten-second wait: the download was cancelled, not waited out.
-	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+	// The download was cancelled, not waited out to its deadline.
+	EXPECT_NE(std::string::npos, debug.text().find("Loading level online failed: Download cancelled\n"));
 }
 
 TEST_F(LevelLoadingTest, AShippedLevelRunsWithTheStringMethods)
@@ -440,9 +537,15 @@ TEST_F(LevelLoadingTest, ADateNeverNamesOneOfThePlayersOwnFiles)
 
 TEST_F(LevelLoadingTest, ASavedCopyIsCheckedWhileTheGameGoesOn)
 {
-	folder.write("docs/day.level.lua", cipher(s_slowLevel));
-	run("loadLevelFile('levels/none', 'day') statusAtOnce = getLoadStatus().status");
-	EXPECT_EQ(0.f, host->getNumber("statusAtOnce"));
+	CheckWatch& check = watchChecks(true);
+	folder.write("docs/day.level.lua", cipher("world = {a = {x = 2}}"));
+	run("function update() statusInFrame = getLoadStatus().status end");
+	run("loadLevelFile('levels/none', 'day')");
+	// The check began on the load's thread, which holds it there while a frame runs.
+	ASSERT_TRUE(check.waitFirstLook()) << "the check ran on the main thread";
+	host->update(1.f / 30.f);
+	EXPECT_EQ(0.f, host->getNumber("statusInFrame"));
+	EXPECT_EQ("", check.release());
 	EXPECT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
 	EXPECT_TRUE(server.targets().empty());
@@ -471,27 +574,30 @@ TEST_F(LevelLoadingTest, AQueryThatCannotBeMadeFailsOnlyOnceTheCopyFailed)
 
 TEST_F(LevelLoadingTest, ALaterLoadOrQuittingCutsTheCopysCheckShort)
 {
-	const std::string copy = cipher(s_slowLevel);
-	folder.write("docs/day.level.lua", copy);
+	// A good copy, whose check is held while a shipped level loads.
+	folder.write("docs/day.level.lua", cipher("world = {a = {x = 2}}"));
 	writeData("levels/one.lua", "world = {a = {x = 1}}");
-	run("loadLevelFile('levels/none', 'day') loadLevelFile('levels/one', 'x')");
+	CheckWatch& held = watchChecks(true);
+	run("loadLevelFile('levels/none', 'day')");
+	ASSERT_TRUE(held.waitFirstLook());
+	run("loadLevelFile('levels/one', 'x')");
 	EXPECT_EQ(1, status().status);
-	// Long after the check would have ended, the later load still stands.
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	// Let go, the check stops at its next look, and the later load stands.
+	EXPECT_EQ("day.level.lua check cancelled", held.release());
 	EXPECT_EQ(1, status().status);
 	EXPECT_EQ(1.f, loadedX());
 
-	// A copy whose check would run for its whole second of processor time, a
-	// string of 100 KB copied some twenty-five times between two looks at the budget.
+	// A copy whose check runs until it is stopped: a string of 100 KB copied some
+	// twenty-five times between two looks at the budget, under a budget of time
+	// that no quit comes near.
 	const std::string endless = cipher("local s = ('x'):rep(100000) while true do local t = s:upper() end");
 	folder.write("docs/day.level.lua", endless);
+	levelLimits.maxCpuMillis = 60 * 1000;
+	CheckWatch& running = watchChecks(false);
 	run("loadLevelFile('levels/none', 'day')");
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	const auto start = std::chrono::steady_clock::now();
+	ASSERT_TRUE(running.waitFirstLook());
 	destroyHost();
-	const long long millis =
-		std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-	EXPECT_LT(millis, 500);
+	EXPECT_EQ("day.level.lua check cancelled", running.lastVerdict());
 
 	// A check cut short says nothing against the copy: it stays for the next load.
 	EXPECT_FALSE(folder.exists("docs/day.level.lua.damaged"));
@@ -661,20 +767,41 @@ TEST(OutsideTableText, StringsKeepTheMethodsThatWorkOnThemAlone)
 
 TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 {
-	// A hundred bytes of text; pushing the string once per reference compares a
-	// megabyte with the interned one each time, for seconds.
-	const std::string text =
-		"local s = ('x'):rep(1048576) world = {} for i = 1, 60000 do world[i] = s end world.again = s";
-	// Time for the check on a busy machine: what is timed here is the copy.
+	// The same tables and strings twice: a megabyte referenced 20,000 times and
+	// a byte once, and the other way round. Pushing a string once per reference
+	// would compare the megabyte with the interned one each time, for seconds;
+	// pushed once, it costs the first copy what it costs the second.
+	const auto text = [](const char* inArray, const char* aside) {
+		return std::string("local s = ('x'):rep(1048576) world = {} for i = 1, 20000 do world[i] = ") + inArray +
+			" end world.aside = " + aside;
+	};
+	const std::string manyText = text("s", "'x'");
+	const std::string onceText = text("'x'", "s");
+	// Time for the checks on a busy machine: what is timed here is the copy.
 	OutsideTableText::Limits limits;
 	limits.maxCpuMillis = 5000;
-	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
+	const OutsideTableText many(manyText.data(), static_cast<int>(manyText.size()), "dummy", "level",
 		lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+	const OutsideTableText once(onceText.data(), static_cast<int>(onceText.size()), "dummy", "level",
+		lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+	// The fastest of a few copies of each, taken in turn, so that a busy moment
+	// of the machine weighs on neither.
+	long long fastestMany = LLONG_MAX;
+	long long fastestOnce = LLONG_MAX;
+	for (int i = 0; i < 3; ++i)
+	{
+		for (const OutsideTableText* level : {&many, &once})
+		{
+			lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+			const long long micros = microsOf([&] { level->copyTo(lua); });
+			long long& fastest = level == &many ? fastestMany : fastestOnce;
+			fastest = std::min(fastest, micros);
+		}
+	}
+	EXPECT_LT(fastestMany, 4 * fastestOnce) << "microseconds, against " << fastestOnce << " for one reference";
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
-	lua::LuaTable copy;
-	EXPECT_LT(millisOf([&] { copy = level.copyTo(lua); }), 1000);
-	lua->globals().setTable("copy", copy);
-	EXPECT_TRUE(holds(lua, "#copy.world == 60000 and #copy.world[60000] == 1048576 and copy.world[1] == copy.world.again"));
+	lua->globals().setTable("copy", many.copyTo(lua));
+	EXPECT_TRUE(holds(lua, "#copy.world == 20000 and #copy.world[20000] == 1048576 and copy.world[1] == copy.world[20000]"));
 }
 
 TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
@@ -726,30 +853,38 @@ TEST(OutsideTableText, ACancelledCheckEndsSoonAndFails)
 	EXPECT_THROW(OutsideTableText::check(level.data(), static_cast<int>(level.size()), "level", "level",
 		lua::LuaState::CHUNK_SOURCE_ONLY, unbounded), lua::LuaException);
 
-	// Cancelled while the text runs, and while it is read.
-	for (const std::string& text : {std::string("while true do end"), collidingLevel(200000)})
+	// Cancelled while the text runs (at its thousandth look, a hundred thousand
+	// instructions in), and while it is read (at its second piece): either text
+	// runs for many seconds when nothing stops it. The look after the cancel ends it.
+	struct Case { const char* what; std::string text; int cancelAt; };
+	const Case cases[] = {
+		{"running", "while true do end", 1000},
+		{"reading", collidingLevel(200000), 2},
+	};
+	for (const Case& c : cases)
 	{
+		SCOPED_TRACE(c.what);
 		cancel = false;
-		std::thread canceller([&cancel] {
-			std::this_thread::sleep_for(std::chrono::milliseconds(100));
-			cancel = true;
-		});
+		int looks = 0;
+		std::string lastVerdict;
+		unbounded.onLook = [&](const char* reason) {
+			lastVerdict = reason ? reason : "";
+			if (++looks == c.cancelAt)
+				cancel = true;
+		};
 		std::string error;
-		// Either text runs for many seconds when nothing stops it.
-		const long long millis = millisOf([&] {
-			try
-			{
-				OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", "level",
-					lua::LuaState::CHUNK_SOURCE_ONLY, unbounded);
-			}
-			catch (const lua::LuaException& e)
-			{
-				error = e.getMessage().format().c_str();
-			}
-		});
-		canceller.join();
+		try
+		{
+			OutsideTableText::check(c.text.data(), static_cast<int>(c.text.size()), "level", "level",
+				lua::LuaState::CHUNK_SOURCE_ONLY, unbounded);
+		}
+		catch (const lua::LuaException& e)
+		{
+			error = e.getMessage().format().c_str();
+		}
 		EXPECT_NE(std::string::npos, error.find("level check cancelled")) << error;
-		EXPECT_LT(millis, 100 + 2000);
+		EXPECT_EQ("level check cancelled", lastVerdict);
+		EXPECT_EQ(c.cancelAt + 1, looks);
 	}
 }
 

@@ -59,6 +59,15 @@ protected:
 		}
 	}
 
+	/** Wall-clock milliseconds that f takes. */
+	template <class F>
+	static long long timeOf(F f)
+	{
+		const auto begin = std::chrono::steady_clock::now();
+		f();
+		return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+	}
+
 	testsupport::TempFolder m_folder;
 };
 
@@ -153,11 +162,20 @@ TEST_F(VideoPlayerTest, UnplayableFilesEndOnceAtOnce)
 
 TEST_F(VideoPlayerTest, KeyClickOrFingerEndsTheMovieEarly)
 {
-	// A minute-long clip: every case ends it at its first picture.
+	// A minute-long clip: every case ends it at its first picture, and so before
+	// a clip of three pictures a second apart, played through in the same run,
+	// shows its last one two seconds after its first, however busy the machine.
 	const pftest::ClipSpec minute = {16, 16, 1, 60, 0};
+	const pftest::ClipSpec threePictures = {16, 16, 1, 3, 0};
 	const std::string clip = m_folder.file("minute.avi");
+	const std::string shortClip = m_folder.file("three.avi");
 	ASSERT_TRUE(pftest::writeClip(clip, minute));
+	ASSERT_TRUE(pftest::writeClip(shortClip, threePictures));
 	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+	EndRecorder through;
+	const long long playedThrough = timeOf([&] { playAndRunLoop(shortClip, through); });
+	EXPECT_EQ(1, through.m_ends);
 	const Uint32 types[] = {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_QUIT};
 	for (const Uint32 type : types)
 	{
@@ -166,10 +184,8 @@ TEST_F(VideoPlayerTest, KeyClickOrFingerEndsTheMovieEarly)
 		SDL_zero(event);
 		event.type = type;
 		ASSERT_EQ(1, SDL_PushEvent(&event)) << SDL_GetError();
-		const auto begin = std::chrono::steady_clock::now();
 		EndRecorder observer;
-		playAndRunLoop(clip, observer);
-		EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30)) << "event " << type;
+		EXPECT_LT(timeOf([&] { playAndRunLoop(clip, observer); }), playedThrough) << "event " << type;
 		EXPECT_EQ(1, observer.m_ends) << "event " << type;
 		// The movie takes the input that ended it; a request to quit stays for the event loop.
 		EXPECT_EQ(type == SDL_QUIT ? 1 : 0, SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, type, type)) << "event " << type;

@@ -51,10 +51,13 @@ public:
 	std::vector<std::string> m_calls;
 };
 
-/** Runs event-loop turns until the observer heard count loads, for at most five seconds. */
+/**
+ * Runs event-loop turns until the observer heard count loads; a guard of half
+ * a minute ends the wait for a load that never comes.
+ */
 bool waitForLoads(const RecordingObserver& observer, size_t count)
 {
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
 	while (observer.m_loads.size() < count && std::chrono::steady_clock::now() < until)
 	{
 		pf::PostedCalls::runPending();

@@ -139,6 +139,8 @@ protected:
 	std::unique_ptr<IdleApp> app;
 	lang::Ptr<game::LuaResources> resources;
 	lang::Ptr<GameLua> host;
+	/** The budgets levels from outside are checked under in the next host made. */
+	OutsideTableText::Limits levelLimits;
 
 	~HostFixture() override { destroyHost(); }
 
@@ -150,7 +152,7 @@ protected:
 			app->setDataPath("data_iphone");
 			resources = new game::LuaResources(lua, &context);
 		}
-		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys, keepAside);
+		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys, keepAside, levelLimits);
 		run("function calculatePlaytime() end");
 	}
 
