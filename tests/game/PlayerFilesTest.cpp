@@ -341,7 +341,9 @@ TEST_F(PlayerFilesTest, AFileThatIsThereButCannotBeReadIsKeptAsideNotTakenForMis
 		const bool kept = lstat(folder.file("docs/settings.lua.damaged").c_str(), &st) == 0;
 		EXPECT_EQ(c.kept != 0, kept);
 		if (kept)
+		{
 			EXPECT_EQ(c.kept, st.st_mode & S_IFMT);
+		}
 		for (const std::string& name : namesStartingWith("settings.lua"))
 			std::filesystem::remove_all(folder.file("docs/" + name));
 	}
