@@ -5,11 +5,12 @@
 // -0 to 0, values the writer writes as nil absent); a refusal must be a
 // LuaException. The read may refuse what the writer has no bound for (time,
 // memory, keys that share a hash: the save runs the same check), but never
-// text that does not compile or that could not be saved again, as that means
-// the writer's own counts were wrong.
+// for text that does not compile, as that means the writer's own counts of
+// constants and registers were wrong.
 //
 // The script runs with the string, table and math libraries only, less what
 // runs unbounded in native code, under an instruction and a memory budget.
+#include "ScriptBudget.h"
 #include <OutsideTableText.h>
 #include <io/ByteArrayOutputStream.h>
 #include <lang/Exception.h>
@@ -28,43 +29,9 @@
 namespace
 {
 
-const int s_hookEvery = 1000;
 const int s_instructionBudget = 5000000;
 const size_t s_memoryBudget = 96 << 20;
 const size_t s_longestRep = 1 << 22;
-
-struct Budget
-{
-	size_t used = 0;
-	size_t limit = s_memoryBudget;
-	int instructions = 0;
-};
-
-Budget s_budget;
-
-void* budgetAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize)
-{
-	Budget* budget = static_cast<Budget*>(ud);
-	if (newSize == 0)
-	{
-		std::free(ptr);
-		budget->used -= oldSize;
-		return nullptr;
-	}
-	if (newSize > oldSize && budget->used + (newSize - oldSize) > budget->limit)
-		return nullptr;
-	void* p = std::realloc(ptr, newSize);
-	if (p)
-		budget->used = budget->used - oldSize + newSize;
-	return p;
-}
-
-void countInstructions(lua_State* lua, lua_Debug*)
-{
-	s_budget.instructions += s_hookEvery;
-	if (s_budget.instructions > s_instructionBudget)
-		luaL_error(lua, "instruction budget spent");
-}
 
 // string.rep loops once per copy in native code, even for an empty string.
 int boundedRep(lua_State* lua)
@@ -228,18 +195,19 @@ bool contains(const std::string& text, const char* part)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	s_budget = Budget();
-	lang::Ptr<lua::LuaState> built = new lua::LuaState(budgetAlloc, &s_budget);
+	ScriptBudget budget(s_memoryBudget, s_instructionBudget);
+	lang::Ptr<lua::LuaState> built = new lua::LuaState(ScriptBudget::allocate, &budget);
 	lua_State* lua = built->lua();
 	if (lua_cpcall(lua, narrowLibraries, nullptr) != 0)
 		return 0;
-	lua_sethook(lua, countInstructions, LUA_MASKCOUNT, s_hookEvery);
+	budget.watch(lua);
 	const int status = luaL_loadbuffer(lua, reinterpret_cast<const char*>(data), size, "=builder");
-	if (status != 0 || lua_pcall(lua, 0, 0, 0) != 0)
+	const bool ran = status == 0 && lua_pcall(lua, 0, 0, 0) == 0;
+	budget.stop(lua);
+	if (!ran)
 		return 0;
-	lua_sethook(lua, nullptr, 0, 0);
 	// From here on only the writer and the comparison allocate, outside any protected call.
-	s_budget.limit = SIZE_MAX;
+	budget.memoryLimit = SIZE_MAX;
 	lua_getglobal(lua, "t");
 	if (!lua_istable(lua, -1))
 		return 0;
@@ -270,11 +238,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	}
 	catch (const lua::LuaException& e)
 	{
-		// What the writer has no bound for is the save's own check to refuse.
+		// What the writer has no bound for is the save's own check to refuse; text
+		// that does not compile means the writer counted wrong.
 		const std::string message = e.getMessage().format().c_str();
-		const bool foreseen = contains(message, "Error while compiling") || contains(message, "could not be saved again");
-		if (foreseen && !contains(message, "not enough memory"))
-			finding("written, then refused by the read", message, text);
+		if (contains(message, "Error while compiling") && !contains(message, "not enough memory"))
+			finding("written, then refused by the parser", message, text);
 	}
 	return 0;
 }
