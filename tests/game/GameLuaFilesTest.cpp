@@ -3,6 +3,8 @@
 // folder (content key, source or precompiled).
 #include "support/GameFixture.h"
 
+#include <support/RegisterTower.h>
+
 #include <io/ByteArrayOutputStream.h>
 #include <lua.hpp>
 
@@ -271,19 +273,9 @@ TEST_F(GameLuaFilesTest, WhatTheGameSavesComesBackAtTheNextStartOrIsRefusedAtSav
 {
 	// Each table is built at run time, so that the builder's own text shares no
 	// constant with what it builds (a -0 in it would turn its own 1/0 negative).
-	const std::string values = "local one, zero = 1, 0 local inf, nan = one / zero, zero / zero local nz = -zero\n";
-	// Five lists, each holding the next at place 50 behind 49 other values,
-	// the first of them 300 numbers: so deep that the last value fills the
-	// interpreter's registers to its last one.
-	const std::string tower =
-		"local t = {} for i = 1, 47 do t[i] = true end t[48] = BOTTOM\n"
-		"for d = 1, 3 do local n = {} for i = 1, 49 do n[i] = true end n[50] = t t = n end\n"
-		"local numbers = {} for i = 1, 300 do numbers[i] = i + 0.5 end\n"
-		"local top = {numbers} for i = 2, 49 do top[i] = true end top[50] = t made = {tower = top}\n";
-	const auto towerWith = [&](const char* bottom) {
-		std::string text = tower;
-		text.replace(text.find("BOTTOM"), 6, bottom);
-		return text;
+	const std::string values = "local one, zero = 1, 0 local inf, nz = one / zero, -zero\n";
+	const auto towerWith = [](const char* bottom) {
+		return testsupport::registerTower(bottom) + "made = {tower = top}";
 	};
 	const struct
 	{
@@ -293,8 +285,8 @@ TEST_F(GameLuaFilesTest, WhatTheGameSavesComesBackAtTheNextStartOrIsRefusedAtSav
 	} cases[] = {
 		{"infinities after a -0", "made = {list = {nz, inf, -inf}, keys = {nz, [-inf] = 'minus', [inf] = 'plus'}, a = nz, b = zero}",
 			true},
-		{"infinity deep in a constructor", towerWith("inf"), true},
-		{"NaN deep in a constructor", towerWith("nan"), false},
+		{"infinity deep in a constructor", towerWith("one / zero"), true},
+		{"NaN deep in a constructor", towerWith("zero / zero"), false},
 		// 64 bytes of which Lua 5.1 hashes every third: the 2nd and 3rd bytes make 600 strings of one hash.
 		{"strings that share a hash",
 			"local s = {} for a = 0, 24 do for b = 0, 23 do\n"

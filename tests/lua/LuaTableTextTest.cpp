@@ -6,6 +6,7 @@
 #include <io/ByteArrayOutputStream.h>
 #include <gtest/gtest.h>
 #include <LuaTestSupport.h>
+#include <support/RegisterTower.h>
 #include <functional>
 
 using namespace lua;
@@ -259,19 +260,7 @@ TEST_F(TextTest, WhatIsWrittenReadsBackAndWhatWouldNotReadBackIsRefused)
 	// 2^18 - 1 different constants, and no constructor that needs 250 registers
 	// (list values wait in registers, fifty at a time).
 	const int most = (1 << 18) - 1;
-	// Five lists, each holding the next at place 50 behind 49 other values, the
-	// first of them 300 numbers, so that the constants of the last value lie
-	// past those a single instruction can name.
-	const std::string tower =
-		"local one, zero = 1, 0 local t = {} for i = 1, 47 do t[i] = true end t[48] = BOTTOM\n"
-		"for d = 1, 3 do local n = {} for i = 1, 49 do n[i] = true end n[50] = t t = n end\n"
-		"local numbers = {} for i = 1, 300 do numbers[i] = i + 0.5 end\n"
-		"local top = {numbers} for i = 2, 49 do top[i] = true end top[50] = t tower = top\n";
-	const auto towerWith = [&](const char* bottom) {
-		std::string text = tower;
-		text.replace(text.find("BOTTOM"), 6, bottom);
-		return text;
-	};
+	const auto towerWith = [](const char* bottom) { return testsupport::registerTower(bottom) + "tower = top"; };
 	// Keyed entries of true, false and nil take a constant each early on.
 	const auto specialsAnd = [](int numbers) {
 		return "local one, zero = 1, 0 local special = {[true] = one / zero, [false] = -one / zero, f = function() end}\n"
@@ -386,4 +375,33 @@ TEST_F(TextTest, WriteValueOfAStackPosition)
 	t.writeValue(&out, -1, 4);
 	state.pop(1);
 	EXPECT_EQ("{\n        1,2\n    }", textOf(out));
+}
+
+TEST_F(TextTest, MeasuringGivesTheBytesAWriteWritesAndRefusesWhatItRefuses)
+{
+	const char* sources[] =
+	{
+		"volume = 0.5 name = 'Zed'",
+		"local s = {1, {a = 'x'}} for i = 1, 6 do s = {s, k = s} end shared = s",
+		"list = {10, 20, [5] = 50, [true] = 1/0} deep = {{{{}}}}",
+	};
+	for (const char* source : sources)
+	{
+		LuaTable t = tableOf(source);
+		const int top = state.top();
+		for (bool comma : {false, true})
+		{
+			io::ByteArrayOutputStream out;
+			t.write(&out, 4, comma);
+			EXPECT_EQ(out.size(), t.measure(4, comma)) << source;
+		}
+		EXPECT_EQ(top, state.top());
+	}
+	LuaTable cycle = tableOf("a = 1");
+	cycle.setTable("me", cycle);
+	EXPECT_THROW(cycle.measure(0, false), LuaException);
+	LuaTable list = tableOf("");
+	list.setNumber(1, 5);
+	EXPECT_THROW(list.measure(0, false), LuaException);
+	EXPECT_NO_THROW(list.measure(0, true));
 }
