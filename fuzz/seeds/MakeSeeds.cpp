@@ -248,7 +248,7 @@ void luaSeeds()
 		"  [true] = 't', [false] = 'f', ['12'] = 's', ['a b'] = 1, ['end'] = 2, _G = 3, ['_G\\0'] = 4, [{}] = 5}}");
 	seed("tablesave", "strings",
 		"t = {s = {'quote \" backslash \\\\ newline \\n return \\r', 'pla\\0yer', string.char(0, 1, 127, 128, 255),\n"
-		"  ('ab'):rep(100)}, code = {f = function() end, 1, function() end, 3}}");
+		"  ('ab'):upper() .. ('ab'):reverse()}, code = {f = function() end, 1, function() end, 3}}");
 	seed("tablesave", "shared",
 		"local s = {1, {a = 'x'}} local l = s for i = 1, 6 do l = {l, k = l, s} end t = {shared = l}");
 	seed("tablesave", "many",

@@ -31,21 +31,6 @@ namespace
 
 const int s_instructionBudget = 5000000;
 const size_t s_memoryBudget = 96 << 20;
-const size_t s_longestRep = 1 << 22;
-
-// string.rep loops once per copy in native code, even for an empty string.
-int boundedRep(lua_State* lua)
-{
-	size_t length = 0;
-	luaL_checklstring(lua, 1, &length);
-	const lua_Number count = luaL_checknumber(lua, 2);
-	if (count > static_cast<lua_Number>(s_longestRep / (length > 0 ? length : 1)))
-		luaL_error(lua, "string too long to repeat");
-	lua_pushvalue(lua, lua_upvalueindex(1));
-	lua_insert(lua, 1);
-	lua_call(lua, lua_gettop(lua) - 1, 1);
-	return 1;
-}
 
 // Leaves the string, table and math libraries and the base functions that only
 // look at values: no files, no code from text, no metatables (weak tables lose
@@ -60,15 +45,13 @@ int narrowLibraries(lua_State* lua)
 		lua_pushnil(lua);
 		lua_setglobal(lua, name);
 	}
+	// Nor rep, which loops once per copy in native code, even for an empty string.
 	lua_getglobal(lua, "string");
-	for (const char* name : {"dump", "find", "match", "gmatch", "gsub"})
+	for (const char* name : {"dump", "find", "match", "gmatch", "gsub", "rep"})
 	{
 		lua_pushnil(lua);
 		lua_setfield(lua, -2, name);
 	}
-	lua_getfield(lua, -1, "rep");
-	lua_pushcclosure(lua, boundedRep, 1);
-	lua_setfield(lua, -2, "rep");
 	return 0;
 }
 
