@@ -16,7 +16,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-targets_all=(bmp tga png diz pvr huffman16 bundle properties wav mp3 chunk luatable http levelanswer level)
+targets_all=(bmp tga png diz pvr huffman16 bundle properties wav mp3 chunk luatable http levelanswer level tablesave)
 target=${1:-all}
 seconds=${2:-60}
 jobs=${ZO_FUZZ_JOBS:-4}

@@ -136,7 +136,15 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
 		return;
 	lua::LuaTable table = getTable(tableName);
 	io::ByteArrayOutputStream text;
-	table.write(&text, 0, false);
+	try
+	{
+		table.write(&text, 0, false);
+	}
+	catch (const lua::LuaException& e)
+	{
+		lang::throwError<lua::LuaException>(
+			lua::LuaException(lang::Format("Not saving {0}: {1}", fileName, e.getMessage().format())));
+	}
 
 	if (toUserFolder)
 	{
@@ -145,6 +153,19 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
 			lang::throwError<io::IOException>(lang::Format(
 				"Not saving {0}: the damaged file there could not be kept aside, and saving would destroy it",
 				fileName));
+		// What the next start would refuse is not saved: the old file stays, and
+		// the script hears why. The check is the start's own, so that the two
+		// cannot drift apart.
+		try
+		{
+			OutsideTableText::check(reinterpret_cast<const char*>(text.data()), text.size(), fileName, fileName,
+				lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
+		}
+		catch (const lua::LuaException& e)
+		{
+			lang::throwError<lua::LuaException>(lua::LuaException(lang::Format(
+				"Not saving {0}: the game would not read it back: {1}", fileName, e.getMessage().format())));
+		}
 		lang::Array<unsigned char> cipher;
 		// The player's tables never reach the disk as plain text: a failed
 		// encryption fails the save and the old file stays.

@@ -5,7 +5,6 @@
 #include <LuaHashChains.h>
 
 #include <io/InputStream.h>
-#include <io/OutputStream.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
 #include <lua/LuaException.h>
@@ -555,27 +554,6 @@ void throwLuaError(lua_State* lua)
 	lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("{0}", message)));
 }
 
-/**
- * A stream that stops at the first byte: the table writer refuses what it
- * cannot write before it writes anything, so a write that reaches this stream
- * has passed all of the writer's checks, in the writer's own linear time.
- */
-class WritableProbe : public io::OutputStream
-{
-public:
-	struct Passed
-	{
-	};
-
-	void write(const void*, int count) override
-	{
-		if (count > 0)
-			throw Passed();
-	}
-
-	lang::String toString() const override { return "writable probe"; }
-};
-
 } // namespace
 
 OutsideTableText::Limits OutsideTableText::Limits::scaled(int size) const
@@ -681,13 +659,9 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 		lua_rawgeti(state, -1, 1);
 		lua::LuaTable root = m_lua->toTable(-1);
 		lua_pop(state, 2);
-		WritableProbe probe;
 		try
 		{
-			root.write(&probe, 0, false);
-		}
-		catch (const WritableProbe::Passed&)
-		{
+			root.measure(0, false);
 		}
 		catch (const lua::LuaException& e)
 		{

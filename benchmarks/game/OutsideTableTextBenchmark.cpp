@@ -22,17 +22,31 @@ namespace
 
 const size_t s_bytes = 4 << 20;
 
+// About what the demo's star limits and settings hold: well under a kilobyte.
+const char* const s_demoTable = "for i = 1, 20 do t['level' .. i] = {i * 100, i * 200, i * 300} end t.volume = 0.5";
+const char* const s_scoresTable =
+	"for i = 1, 30000 do t['level' .. i] = {score = i * 7, name = 'player ' .. i, stars = {1, 2, 3}} end";
+
+/** The table t that build makes in lua; filled to bytes of text with one more string when bytes is not 0. */
+lua::LuaTable built(lua::LuaState* lua, const std::string& build, size_t bytes)
+{
+	const std::string code = "t = {} " + build;
+	lua->compile(code.data(), static_cast<int>(code.size()), "build", &lua->globals());
+	lua::LuaTable table = lua->globals().getTable("t");
+	if (bytes == 0)
+		return table;
+	io::ByteArrayOutputStream out;
+	table.write(&out, 0, false);
+	const size_t padding = bytes - static_cast<size_t>(out.size()) - std::string("pad = \"\"\n").size();
+	table.setString("pad", std::string(padding, 'x').c_str());
+	return table;
+}
+
 /** The writer's text of the table that build makes, filled to s_bytes with one more string. */
 std::string written(const std::string& build)
 {
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
-	const std::string code = "t = {} " + build;
-	lua->compile(code.data(), static_cast<int>(code.size()), "build", &lua->globals());
-	lua::LuaTable table = lua->globals().getTable("t");
-	io::ByteArrayOutputStream out;
-	table.write(&out, 0, false);
-	const size_t padding = s_bytes - static_cast<size_t>(out.size()) - std::string("pad = \"\"\n").size();
-	table.setString("pad", std::string(padding, 'x').c_str());
+	lua::LuaTable table = built(lua, build, s_bytes);
 	io::ByteArrayOutputStream full;
 	table.write(&full, 0, false);
 	return std::string(reinterpret_cast<const char*>(full.data()), static_cast<size_t>(full.size()));
@@ -88,8 +102,7 @@ const std::string& level()
 
 const std::string& scores()
 {
-	static const std::string text =
-		written("for i = 1, 30000 do t['level' .. i] = {score = i * 7, name = 'player ' .. i, stars = {1, 2, 3}} end");
+	static const std::string text = written(s_scoresTable);
 	return text;
 }
 
@@ -99,8 +112,39 @@ const std::string& emptyTables()
 	return text;
 }
 
+// What saving a player's table costs on the main thread before it is encrypted:
+// the writer's text alone, or the text and then the check the next start runs on it.
+void save(benchmark::State& state, const std::string& build, size_t bytes, bool checkedBack)
+{
+	try
+	{
+		lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+		lua::LuaTable table = built(lua, build, bytes);
+		int size = 0;
+		for (auto _ : state)
+		{
+			io::ByteArrayOutputStream text;
+			table.write(&text, 0, false);
+			if (checkedBack)
+				OutsideTableText::check(reinterpret_cast<const char*>(text.data()), text.size(), "save", "save",
+					lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
+			size = text.size();
+		}
+		state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+		state.counters["bytes"] = size;
+	}
+	catch (const lang::Exception& e)
+	{
+		state.SkipWithError(e.getMessage().format().c_str());
+	}
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(save, demoWriteOnly, s_demoTable, 0, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(save, demoWriteAndCheck, s_demoTable, 0, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(save, scoresWriteOnly, s_scoresTable, s_bytes, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save, scoresWriteAndCheck, s_scoresTable, s_bytes, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(check, plainLevel, level(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, plainLevel, level(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(check, writtenScores, scores(), true)->Unit(benchmark::kMillisecond);

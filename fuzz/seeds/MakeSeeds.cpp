@@ -234,6 +234,26 @@ void luaSeeds()
 		"options = {\n\tmusic = false,\n\t[\"odd key\"] = \"x\\n\\\"y\\\"\",\n}\n");
 	seed("luatable", "expressions", "a = 1 + 2 * 3\nb = a .. \"!\"\nc = {a, b, {}}\nd = #c\nlocal e = -a\nf = e\n");
 	seed("luatable", "empty", "");
+
+	// Scripts that build the table t, saved and read back as a player's file.
+	seed("tablesave", "plain", "t = {name = 'Zo', score = 1200, ratio = 0.25, sound = true}");
+	seed("tablesave", "nested",
+		"t = {levels = {{name = 'first', stars = {1, 2, 3}}, {name = 'second', stars = {}}}, options = {music = false}}");
+	seed("tablesave", "numbers",
+		"local one, zero = 1, 0\n"
+		"t = {n = {-zero, zero, one / zero, -one / zero, zero / zero, 1e308, 5e-324, 1 / 3, -2.5e-7, 2 ^ 53 + 1, 1234567}}");
+	seed("tablesave", "keys",
+		"local one, zero = 1, 0\n"
+		"t = {k = {10, 20, [5] = 50, [-1] = 1, [0] = 0, [2.5] = 2, [one / zero] = 'inf', [-one / zero] = 'ninf',\n"
+		"  [true] = 't', [false] = 'f', ['12'] = 's', ['a b'] = 1, ['end'] = 2, _G = 3, ['_G\\0'] = 4, [{}] = 5}}");
+	seed("tablesave", "strings",
+		"t = {s = {'quote \" backslash \\\\ newline \\n return \\r', 'pla\\0yer', string.char(0, 1, 127, 128, 255),\n"
+		"  ('ab'):upper() .. ('ab'):reverse()}, code = {f = function() end, 1, function() end, 3}}");
+	seed("tablesave", "shared",
+		"local s = {1, {a = 'x'}} local l = s for i = 1, 6 do l = {l, k = l, s} end t = {shared = l}");
+	seed("tablesave", "many",
+		"local list, names = {}, {} for i = 1, 2000 do list[i] = i * 0.25 names['n' .. i] = {i, tostring(i)} end\n"
+		"t = {list = list, names = names}");
 }
 
 void httpSeeds()

@@ -4,6 +4,8 @@
 #include "support/GameFixture.h"
 #include "support/GrowingTableKeys.h"
 
+#include <support/RegisterTower.h>
+
 #include <io/ByteArrayOutputStream.h>
 #include <lua.hpp>
 
@@ -279,4 +281,73 @@ TEST_F(GameLuaFilesTest, DataFolderQueriesAndDirectoriesFollowThePlatform)
 	EXPECT_TRUE(isTrue("checkForLuaFile('scripts/absent.lua') == false"));
 	EXPECT_TRUE(isTrue("checkDirectory('scripts') == false and createDirectory('x') == nil"));
 	EXPECT_EQ(0u, runFailure("saveLuaFile('a.lua', 5, true)").find("Excepted type STRING at stack position 2 but found NUMBER"));
+}
+
+TEST_F(GameLuaFilesTest, WhatTheGameSavesComesBackAtTheNextStartOrIsRefusedAtSaving)
+{
+	// Each table is built at run time, so that the builder's own text shares no
+	// constant with what it builds (a -0 in it would turn its own 1/0 negative).
+	const std::string values = "local one, zero = 1, 0 local inf, nz = one / zero, -zero\n";
+	const auto towerWith = [](const char* bottom) {
+		return testsupport::registerTower(bottom) + "made = {tower = top}";
+	};
+	const struct
+	{
+		const char* what;
+		std::string build;
+		bool mustReadBack;
+	} cases[] = {
+		{"infinities after a -0", "made = {list = {nz, inf, -inf}, keys = {nz, [-inf] = 'minus', [inf] = 'plus'}, a = nz, b = zero}",
+			true},
+		{"infinity deep in a constructor", towerWith("one / zero"), true},
+		{"NaN deep in a constructor", towerWith("zero / zero"), false},
+		// 64 bytes of which Lua 5.1 hashes every third: the 2nd and 3rd bytes make 600 strings of one hash.
+		{"strings that share a hash",
+			"local s = {} for a = 0, 24 do for b = 0, 23 do\n"
+			"  s[#s + 1] = 'x' .. _G.string.char(65 + a, 65 + b) .. ('x'):rep(61) end end made = {strings = s}",
+			false},
+		// Distinct numbers up to the interpreter's last constant, with the
+		// constants of true, false and nil that keyed entries take early on.
+		{"the constant bound",
+			"local special = {[true] = inf, [false] = -inf, f = function() end}\n"
+			"local numbers = {} for i = 1, 262136 do numbers[i] = i + 0.5 end made = {all = {special, numbers}}",
+			true},
+	};
+	const std::string deepEqual = "function deepEqual(a, b)\n"
+		"  local data = {number = true, string = true, boolean = true, table = true}\n"
+		"  if not data[_G.type(a)] then a = nil end\n"
+		"  if not data[_G.type(b)] then b = nil end\n"
+		"  if _G.type(a) ~= _G.type(b) then return false end\n"
+		"  if _G.type(a) == 'number' then return a == b or (a ~= a and b ~= b) end\n"
+		"  if _G.type(a) ~= 'table' then return a == b end\n"
+		"  for k, v in _G.pairs(a) do if not deepEqual(v, b[k]) then return false end end\n"
+		"  for k, v in _G.pairs(b) do if not deepEqual(a[k], v) then return false end end\n"
+		"  return true\n"
+		"end\n";
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		writeDocument("levelStarLimits.lua", "old = 1\n");
+		makeHost();
+		EXPECT_EQ("", runFailure(values + c.build + "\nlevelStarTable = made"));
+		const std::string failure = runFailure("saveLuaFile('levelStarLimits.lua', 'levelStarTable', true)");
+		destroyHost();
+
+		makeHost();
+		if (failure.empty())
+		{
+			EXPECT_EQ("", runFailure(deepEqual + values + c.build));
+			EXPECT_TRUE(isTrue("deepEqual(levelStarTable, made)"));
+		}
+		else
+		{
+			EXPECT_FALSE(c.mustReadBack) << failure;
+			EXPECT_NE(std::string::npos, failure.find("levelStarLimits.lua")) << failure;
+			EXPECT_EQ("old = 1\n", readDocument("levelStarLimits.lua"));
+			EXPECT_TRUE(isTrue("levelStarTable.old == 1"));
+		}
+		EXPECT_FALSE(folder.exists("docs/levelStarLimits.lua.damaged"));
+		destroyHost();
+		std::remove(folder.file("docs/levelStarLimits.lua.damaged").c_str());
+	}
 }

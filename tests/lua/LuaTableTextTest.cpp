@@ -6,6 +6,7 @@
 #include <io/ByteArrayOutputStream.h>
 #include <gtest/gtest.h>
 #include <LuaTestSupport.h>
+#include <support/RegisterTower.h>
 #include <functional>
 
 using namespace lua;
@@ -47,7 +48,7 @@ struct TextTest : public ::testing::Test
 		return t;
 	}
 
-	/** Deep comparison in the interpreter itself (NaN equals NaN here). */
+	/** Deep comparison in the interpreter itself (NaN equals NaN here; functions, written as nil, are absent). */
 	bool equal(const LuaTable& a, const LuaTable& b)
 	{
 		run(state,
@@ -55,7 +56,9 @@ struct TextTest : public ::testing::Test
 			"  if type(a) ~= type(b) then return false end\n"
 			"  if type(a) == 'number' then return a == b or (a ~= a and b ~= b) end\n"
 			"  if type(a) ~= 'table' then return a == b end\n"
-			"  for k, v in pairs(a) do if k ~= '_G' and not deepEqual(v, b[k]) then return false end end\n"
+			"  for k, v in pairs(a) do\n"
+			"    if k ~= '_G' and type(v) ~= 'function' and not deepEqual(v, b[k]) then return false end\n"
+			"  end\n"
 			"  for k in pairs(b) do if a[k] == nil then return false end end\n"
 			"  return true\n"
 			"end\n", "equal.lua");
@@ -97,8 +100,12 @@ TEST_F(TextTest, LayoutOfEachKindOfEntry)
 		{"score = 1234567", "score = 1234567\n"},
 		{"tiny = 1e-05", "tiny = 1e-05\n"},
 		{"third = 1/3", "third = 0.3333333333333333\n"},
-		{"inf = 1/0", "inf = 1/0\n"},
-		{"ninf = -1/0", "ninf = -1/0\n"},
+		// Forms that read back alike wherever they stand: the parser makes one
+		// constant of 1e999, where 1/0 divides by whichever zero came first.
+		{"inf = 1/0", "inf = 1e999\n"},
+		{"ninf = -1/0", "ninf = -1e999\n"},
+		{"k = {[1/0] = 1}", "k = {\n    [1e999] = 1,\n\n}\n"},
+		{"z = -0", "z = 0\n"},
 		{"nan = 0/0", "nan = 0/0\n"},
 		{"k = {inf = 1}", "k = {\n    inf = 1,\n\n}\n"},
 		{"k = {['1e5'] = 2}", "k = {\n    [\"1e5\"] = 2,\n\n}\n"},
@@ -127,6 +134,8 @@ TEST_F(TextTest, WrittenTextReadsBackEqual)
 		"volume = 0.5 audioEnabled = true name = 'Zed'",
 		"score = 1234567 big = 123456789012 frac = 0.1 third = 1/3 neg = -2.5e-7 huge = 1e300",
 		"inf = 1/0 ninf = -1/0 nan = 0/0",
+		// Made at run time: a -0 in this text would turn its own 1/0 negative.
+		"local one, zero = 1, 0 list = {-zero, one / zero, -one / zero} keys = {-zero, [-one / zero] = 1, [one / zero] = 2}",
 		"s = 'quote \" backslash \\\\ newline \\n return \\r tab \\t'",
 		"levels = { {name = 'a', stars = {1, 2, 3}}, {name = 'b', stars = {}} }",
 		"sparse = {10, 20, [5] = 50, [9] = 90, [-1] = 1, [0] = 0, [2.5] = 2}",
@@ -250,8 +259,14 @@ TEST_F(TextTest, WhatIsWrittenReadsBackAndWhatWouldNotReadBackIsRefused)
 	// The whole text is one function to the interpreter: it reads no more than
 	// 2^18 - 1 different constants, and no constructor that needs 250 registers
 	// (list values wait in registers, fifty at a time).
-	// The writer's bound on constants, three below the interpreter's own.
-	const int most = (1 << 18) - 4;
+	const int most = (1 << 18) - 1;
+	const auto towerWith = [](const char* bottom) { return testsupport::registerTower(bottom) + "tower = top"; };
+	// Keyed entries of true, false and nil take a constant each early on.
+	const auto specialsAnd = [](int numbers) {
+		return "local one, zero = 1, 0 local special = {[true] = one / zero, [false] = -one / zero, f = function() end}\n"
+			"local numbers = {} for i = 1, " + std::to_string(numbers) + " do numbers[i] = i + 0.5 end "
+			"all = {special, numbers}";
+	};
 	struct Case
 	{
 		std::string source;
@@ -260,11 +275,18 @@ TEST_F(TextTest, WhatIsWrittenReadsBackAndWhatWouldNotReadBackIsRefused)
 	const Case cases[] =
 	{
 		{"list = {} for i = 1, " + std::to_string(most - 1) + " do list[i] = i + 0.5 end", true},
-		{"list = {} for i = 1, 262143 do list[i] = i + 0.5 end", false},
+		{"list = {} for i = 1, " + std::to_string(most) + " do list[i] = i + 0.5 end", false},
 		{"names = {} for i = 1, " + std::to_string(most - 1) + " do names[i] = 'n' .. i end", true},
 		{"names = {} for i = 1, 131072 do names['n' .. i] = i + 0.5 end", false},
+		{specialsAnd(most - 7), true},
+		{specialsAnd(most - 6), false},
 		{"local t = {} for d = 1, 4 do local n = {} for i = 1, 49 do n[i] = i end n[50] = t t = n end list = t", true},
 		{"local t = {} for d = 1, 5 do local n = {} for i = 1, 49 do n[i] = i end n[50] = t t = n end list = t", false},
+		{towerWith("one / zero"), true},
+		{towerWith("-one / zero"), true},
+		// 0/0 is a division at run time, of two registers once its constant lies that far.
+		{towerWith("zero / zero"), false},
+		{towerWith("1"), true},
 		{"local t = {} for d = 1, 97 do t = {t, key = {1, 2}} end deep = t", true},
 	};
 	for (const Case& c : cases)
@@ -353,4 +375,33 @@ TEST_F(TextTest, WriteValueOfAStackPosition)
 	t.writeValue(&out, -1, 4);
 	state.pop(1);
 	EXPECT_EQ("{\n        1,2\n    }", textOf(out));
+}
+
+TEST_F(TextTest, MeasuringGivesTheBytesAWriteWritesAndRefusesWhatItRefuses)
+{
+	const char* sources[] =
+	{
+		"volume = 0.5 name = 'Zed'",
+		"local s = {1, {a = 'x'}} for i = 1, 6 do s = {s, k = s} end shared = s",
+		"list = {10, 20, [5] = 50, [true] = 1/0} deep = {{{{}}}}",
+	};
+	for (const char* source : sources)
+	{
+		LuaTable t = tableOf(source);
+		const int top = state.top();
+		for (bool comma : {false, true})
+		{
+			io::ByteArrayOutputStream out;
+			t.write(&out, 4, comma);
+			EXPECT_EQ(out.size(), t.measure(4, comma)) << source;
+		}
+		EXPECT_EQ(top, state.top());
+	}
+	LuaTable cycle = tableOf("a = 1");
+	cycle.setTable("me", cycle);
+	EXPECT_THROW(cycle.measure(0, false), LuaException);
+	LuaTable list = tableOf("");
+	list.setNumber(1, 5);
+	EXPECT_THROW(list.measure(0, false), LuaException);
+	EXPECT_NO_THROW(list.measure(0, true));
 }

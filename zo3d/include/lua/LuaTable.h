@@ -101,6 +101,12 @@ public:
 	 */
 	void write(io::OutputStream* out, int indent, bool comma);
 
+	/**
+	 * The bytes write would write with these arguments, nothing written; throws
+	 * the LuaException that write would throw.
+	 */
+	int measure(int indent, bool comma);
+
 	/** Writes the value at a stack position as Lua text. */
 	void writeValue(io::OutputStream* out, int index, int indent);
 

@@ -350,6 +350,14 @@ void LuaTable::write(io::OutputStream* out, int indent, bool comma)
 	writer.writeEntries(-1, indent, comma);
 }
 
+int LuaTable::measure(int indent, bool comma)
+{
+	LuaStackRestore guard(m_state);
+	push();
+	LuaTableWriter writer(m_state->lua(), nullptr);
+	return writer.measureEntries(-1, indent, comma);
+}
+
 void LuaTable::writeValue(io::OutputStream* out, int index, int indent)
 {
 	if (!m_state)

@@ -77,6 +77,29 @@ double constantOf(double value)
 	return value == 0 || std::isnan(value) ? 0.0 : value;
 }
 
+// "0/0" is a division at run time: once its constant lies past those an
+// instruction can name (index 255), each operand waits in a register.
+int registersOf(double value)
+{
+	return std::isnan(value) ? 2 : 1;
+}
+
+// The parser's constants of nil, true and false (lcode.c's nilK and boolK).
+enum
+{
+	SPECIAL_NIL = 1,
+	SPECIAL_TRUE = 2,
+	SPECIAL_FALSE = 4
+};
+
+int bitCount(unsigned bits)
+{
+	int count = 0;
+	for (; bits; bits &= bits - 1)
+		++count;
+	return count;
+}
+
 [[noreturn]] void refuseLength()
 {
 	throwError(LuaException(Format("Cannot write Lua text longer than {0,d} bytes",
@@ -88,6 +111,7 @@ double constantOf(double value)
 LuaTableWriter::LuaTableWriter(lua_State* lua, io::OutputStream* out) :
 	m_lua(lua),
 	m_out(out),
+	m_specials(0),
 	m_measuring(false),
 	m_count(0)
 {
@@ -111,6 +135,14 @@ void LuaTableWriter::writeValue(int index, int indent)
 	value(index, indent);
 }
 
+int LuaTableWriter::measureEntries(int index, int indent, bool comma)
+{
+	if (index < 0)
+		index = lua_gettop(m_lua) + index + 1;
+	check(index, !comma);
+	return measure(index, indent, true, comma);
+}
+
 void LuaTableWriter::check(int index, bool statements)
 {
 	if (lua_type(m_lua, index) != LUA_TTABLE)
@@ -119,13 +151,35 @@ void LuaTableWriter::check(int index, bool statements)
 	m_checked.clear();
 	m_strings.clear();
 	m_numbers.clear();
+	m_specials = 0;
 	const Checked checked = checkTable(index, statements);
 	if (checked.registers > MAX_REGISTERS)
 		throwError(LuaException(Format("Cannot write tables listed this deep as Lua text: reading them back needs "
 			"more than {0} registers", static_cast<int>(MAX_REGISTERS))));
-	if (m_strings.size() + m_numbers.size() > static_cast<size_t>(MAX_CONSTANTS))
-		throwError(LuaException(Format("Cannot write more than {0} different strings and numbers as Lua text",
+	// The parser makes the constants of nil, true and false only while it has
+	// at most 256 constants; counting them wherever they stand errs by at most
+	// three, on the safe side.
+	if (m_strings.size() + m_numbers.size() + bitCount(m_specials) > static_cast<size_t>(MAX_CONSTANTS))
+		throwError(LuaException(Format("Cannot write more than {0} different constants as Lua text",
 			static_cast<int>(MAX_CONSTANTS))));
+}
+
+void LuaTableWriter::countSpecial(int valueIndex)
+{
+	switch (lua_type(m_lua, valueIndex))
+	{
+	case LUA_TBOOLEAN:
+		m_specials |= lua_toboolean(m_lua, valueIndex) ? SPECIAL_TRUE : SPECIAL_FALSE;
+		break;
+	case LUA_TNUMBER:
+	case LUA_TSTRING:
+	case LUA_TTABLE:
+		break;
+	default:
+		// Written as nil.
+		m_specials |= SPECIAL_NIL;
+		break;
+	}
 }
 
 LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
@@ -187,6 +241,13 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 			m_strings.insert(lua_tostring(m_lua, -2));
 		else if (keyType == LUA_TNUMBER && !inList)
 			m_numbers.insert(constantOf(lua_tonumber(m_lua, -2)));
+		// A keyed entry of a constructor names its key and value as constants
+		// where it can (luaK_exp2RK); statements and list values load theirs.
+		if (!statements && !inList)
+		{
+			countSpecial(-2);
+			countSpecial(-1);
+		}
 		int value = 1;
 		switch (lua_type(m_lua, -1))
 		{
@@ -195,6 +256,7 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 			break;
 		case LUA_TNUMBER:
 			m_numbers.insert(constantOf(lua_tonumber(m_lua, -1)));
+			value = registersOf(lua_tonumber(m_lua, -1));
 			break;
 		case LUA_TTABLE:
 		{
@@ -233,7 +295,7 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 	return result;
 }
 
-void LuaTableWriter::measure(int index, int indent, bool entriesOnly, bool comma)
+int LuaTableWriter::measure(int index, int indent, bool entriesOnly, bool comma)
 {
 	m_sizes.clear();
 	m_measuring = true;
@@ -251,7 +313,9 @@ void LuaTableWriter::measure(int index, int indent, bool entriesOnly, bool comma
 		throw;
 	}
 	m_measuring = false;
+	const int size = static_cast<int>(m_count);
 	m_count = 0;
+	return size;
 }
 
 void LuaTableWriter::measuredTable(int index, int indent)
@@ -426,9 +490,18 @@ void LuaTableWriter::putNumber(double value)
 		put("0/0");
 		return;
 	}
+	// One constant each, read alike wherever it stands: 1/0 would divide by the
+	// text's first zero, which may be a -0.
 	if (std::isinf(value))
 	{
-		put(value > 0 ? "1/0" : "-1/0");
+		put(value > 0 ? "1e999" : "-1e999");
+		return;
+	}
+	// The parser keeps 0 and -0 as one constant, whichever the text names first,
+	// so a -0 is written as 0 rather than turning later zeros negative.
+	if (value == 0)
+	{
+		put("0");
 		return;
 	}
 	// The shortest text from six digits on that reads back as the same number:

@@ -28,8 +28,13 @@ namespace lua
  * itself, nesting too deep, a key that is no Lua name where statements are
  * written, and text longer than MAX_BYTES. It also refuses text that the
  * interpreter would not read back, all of it being one function: more than
- * MAX_CONSTANTS different strings and numbers, or constructors that need more
- * than MAX_REGISTERS registers.
+ * MAX_CONSTANTS different constants, or constructors that need more than
+ * MAX_REGISTERS registers.
+ *
+ * Numbers are written so that each is one constant of its own whatever else
+ * the text holds (infinities as 1e999, a -0 as 0, as the parser keeps 0 and
+ * -0 as one constant, whichever comes first) and counted as the parser counts
+ * them.
  */
 class LuaTableWriter
 {
@@ -40,11 +45,8 @@ public:
 	/** Most bytes one write produces: the largest level text the game reads back. */
 	enum { MAX_BYTES = 4 << 20 };
 
-	/**
-	 * Lua 5.1's limits on one function: its constants (MAXARG_Bx, less three that
-	 * true, false and nil may take early on) and its registers (below MAXSTACK).
-	 */
-	enum { MAX_CONSTANTS = (1 << 18) - 4, MAX_REGISTERS = 249 };
+	/** Lua 5.1's limits on one function: its constants (MAXARG_Bx) and its registers (below MAXSTACK). */
+	enum { MAX_CONSTANTS = (1 << 18) - 1, MAX_REGISTERS = 249 };
 
 	LuaTableWriter(lua_State* lua, io::OutputStream* out);
 
@@ -57,6 +59,12 @@ public:
 
 	/** Writes the value at index; throws LuaException before writing anything when it cannot be written. */
 	void writeValue(int index, int indent);
+
+	/**
+	 * The bytes writeEntries would write, without writing them; throws the
+	 * LuaException that writeEntries would throw.
+	 */
+	int measureEntries(int index, int indent, bool comma);
 
 private:
 	/** Text size of a table's entries written with commas at indent i: bytes + perIndent * i. */
@@ -80,6 +88,8 @@ private:
 	/** The different strings (interned, so one pointer each) and numbers of the text. */
 	std::unordered_set<const void*>			m_strings;
 	std::unordered_set<double>				m_numbers;
+	/** The constants of nil, true and false, one bit each, that keyed entries of constructors make. */
+	unsigned								m_specials;
 	std::unordered_map<const void*, Size>	m_sizes;
 	/** While measuring, nothing goes to the stream; bytes are only counted. */
 	bool									m_measuring;
@@ -87,7 +97,8 @@ private:
 
 	void check(int index, bool statements);
 	Checked checkTable(int index, bool statements);
-	void measure(int index, int indent, bool entries, bool comma);
+	int measure(int index, int indent, bool entries, bool comma);
+	void countSpecial(int valueIndex);
 	void entries(int index, int indent, bool comma);
 	void value(int index, int indent);
 	void measuredTable(int index, int indent);
