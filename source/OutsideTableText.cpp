@@ -8,6 +8,7 @@
 #include <lang/Exception.h>
 #include <lang/Format.h>
 #include <lua/LuaException.h>
+#include <lua/LuaMemoryBudget.h>
 
 #include <lua.hpp>
 
@@ -24,8 +25,7 @@ const char* const OutsideTableText::STRING_METHODS = "byte char format len lower
 
 struct OutsideTableText::Budget
 {
-	size_t used;
-	size_t memoryLimit;
+	lua::LuaMemoryBudget memory;
 	long long instructions;
 	long long instructionLimit;
 	long long cpuStartMillis;
@@ -60,23 +60,6 @@ long long threadCpuMillis()
 	timespec now;
 	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
 	return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-void* allocate(void* data, void* ptr, size_t oldSize, size_t newSize)
-{
-	Budget* budget = static_cast<Budget*>(data);
-	if (newSize == 0)
-	{
-		std::free(ptr);
-		budget->used -= oldSize;
-		return nullptr;
-	}
-	if (newSize > oldSize && budget->used + (newSize - oldSize) > budget->memoryLimit)
-		return nullptr;
-	void* block = std::realloc(ptr, newSize);
-	if (block)
-		budget->used += newSize - oldSize;
-	return block;
 }
 
 void countInstructions(lua_State* lua, lua_Debug*)
@@ -150,7 +133,7 @@ int boundedRep(lua_State* lua)
 		lua_pushliteral(lua, "");
 		return 1;
 	}
-	const size_t limit = s_budget ? s_budget->memoryLimit : static_cast<size_t>(OutsideTableText::MAX_MEMORY);
+	const size_t limit = s_budget ? s_budget->memory.limit : static_cast<size_t>(OutsideTableText::MAX_MEMORY);
 	if (count > static_cast<lua_Number>(limit / length))
 		luaL_error(lua, "string too long to repeat");
 	lua_pushvalue(lua, lua_upvalueindex(1));
@@ -577,8 +560,7 @@ OutsideTableText::Limits OutsideTableText::Limits::writableBack()
 }
 
 OutsideTableText::Budget::Budget(const Limits& limits, const lang::String& source) :
-	used(0),
-	memoryLimit(static_cast<size_t>(limits.maxMemory > 0 ? limits.maxMemory : 0)),
+	memory(static_cast<size_t>(limits.maxMemory > 0 ? limits.maxMemory : 0)),
 	instructions(0),
 	instructionLimit(limits.maxInstructions),
 	cpuStartMillis(threadCpuMillis()),
@@ -612,7 +594,7 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 	m_stringsRef(LUA_NOREF),
 	m_stringCount(0)
 {
-	m_lua = new lua::LuaState(allocate, m_budget.get());
+	m_lua = new lua::LuaState(lua::LuaMemoryBudget::allocate, &m_budget->memory);
 	lua_State* state = m_lua->lua();
 	openStringMethods(state);
 
@@ -638,7 +620,7 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 
 		// No more of the text runs: what follows only looks at what it made, in
 		// proportion to it, so the memory budget no longer applies; time still does.
-		m_budget->memoryLimit = SIZE_MAX;
+		m_budget->memory.limit = SIZE_MAX;
 		environment.push();
 		examination.rootRef = luaL_ref(state, LUA_REGISTRYINDEX);
 	}

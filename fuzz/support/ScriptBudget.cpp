@@ -1,6 +1,5 @@
 #include "ScriptBudget.h"
 #include <lua.hpp>
-#include <cstdlib>
 
 namespace
 {
@@ -20,29 +19,11 @@ void countInstructions(lua_State* lua, lua_Debug*)
 
 } // namespace
 
-ScriptBudget::ScriptBudget(size_t memory, int instructionCount) :
-	used(0),
-	memoryLimit(memory),
+ScriptBudget::ScriptBudget(size_t memoryBytes, int instructionCount) :
+	memory(memoryBytes),
 	instructions(0),
 	instructionLimit(instructionCount)
 {
-}
-
-void* ScriptBudget::allocate(void* data, void* ptr, size_t oldSize, size_t newSize)
-{
-	ScriptBudget* budget = static_cast<ScriptBudget*>(data);
-	if (newSize == 0)
-	{
-		std::free(ptr);
-		budget->used -= oldSize;
-		return nullptr;
-	}
-	if (newSize > oldSize && budget->used + (newSize - oldSize) > budget->memoryLimit)
-		return nullptr;
-	void* p = std::realloc(ptr, newSize);
-	if (p)
-		budget->used = budget->used - oldSize + newSize;
-	return p;
 }
 
 void ScriptBudget::watch(lua_State* lua)

@@ -1,6 +1,8 @@
 #ifndef FUZZ_SCRIPTBUDGET_H
 #define FUZZ_SCRIPTBUDGET_H
 
+#include <lua/LuaMemoryBudget.h>
+
 #include <cstddef>
 
 struct lua_State;
@@ -12,15 +14,12 @@ struct lua_State;
  */
 struct ScriptBudget
 {
-	size_t used;
-	size_t memoryLimit;
+	/** Handed to the interpreter with lua::LuaMemoryBudget::allocate. */
+	lua::LuaMemoryBudget memory;
 	int instructions;
 	int instructionLimit;
 
-	ScriptBudget(size_t memory, int instructionCount);
-
-	/** The allocator for an interpreter (lua::LuaState's), with the budget as its data. */
-	static void* allocate(void* budget, void* ptr, size_t oldSize, size_t newSize);
+	ScriptBudget(size_t memoryBytes, int instructionCount);
 
 	/** Counts lua's instructions against this budget from now on; a script past it fails. */
 	void watch(lua_State* lua);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	ScriptBudget budget(s_memoryBudget, s_instructionBudget);
 	try
 	{
-		lua::LuaState state(ScriptBudget::allocate, &budget);
+		lua::LuaState state(lua::LuaMemoryBudget::allocate, &budget.memory);
 		budget.watch(state.lua());
 		lua::LuaTable table(&state);
 		io::ByteArrayInputStream in(data, static_cast<int>(size));

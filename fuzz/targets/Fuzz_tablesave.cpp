@@ -179,7 +179,7 @@ bool contains(const std::string& text, const char* part)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	ScriptBudget budget(s_memoryBudget, s_instructionBudget);
-	lang::Ptr<lua::LuaState> built = new lua::LuaState(ScriptBudget::allocate, &budget);
+	lang::Ptr<lua::LuaState> built = new lua::LuaState(lua::LuaMemoryBudget::allocate, &budget.memory);
 	lua_State* lua = built->lua();
 	if (lua_cpcall(lua, narrowLibraries, nullptr) != 0)
 		return 0;
@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (!ran)
 		return 0;
 	// From here on only the writer and the comparison allocate, outside any protected call.
-	budget.memoryLimit = SIZE_MAX;
+	budget.memory.limit = SIZE_MAX;
 	lua_getglobal(lua, "t");
 	if (!lua_istable(lua, -1))
 		return 0;
