@@ -24,7 +24,7 @@ class PlayerFiles
 {
 public:
 	/**
-	 * Reads an open file: false, or a lang::Exception, when what it holds is no
+	 * Reads an open file: false, or any exception, when what it holds is no
 	 * usable file.
 	 */
 	typedef std::function<bool(io::InputStream& in)> Reader;
@@ -35,11 +35,15 @@ public:
 	 * Opens the named file of the documents folder and hands it to reader.
 	 * @return true when reader took it; false when there is no such file, and
 	 * when it could not be opened (no permission, a folder in its place) or
-	 * read, in which case it is kept aside.
+	 * read (whatever was thrown), in which case it is kept aside. Never throws:
+	 * a failure is this file's alone, logged as a debug line that names it.
 	 */
 	bool read(const lang::String& name, const Reader& reader);
 
-	/** Moves the named file aside; false, and remembered, when it stays where it was. */
+	/**
+	 * Moves the named file aside; false, and remembered, when it stays where it
+	 * was. What moving it throws goes on to the caller, the file remembered.
+	 */
 	bool keepAside(const lang::String& name);
 
 	/** False when saving the named file would destroy a file that could not be kept aside. */
@@ -54,6 +58,8 @@ private:
 	PlayerFiles(const PlayerFiles&) = delete;
 	PlayerFiles& operator=(const PlayerFiles&) = delete;
 
+	/** Adds path to m_notKeptAside once. */
+	void remember(const lang::String& path);
 	/** True when path is one of m_notKeptAside; the caller holds m_mutex. */
 	bool isRemembered(const lang::String& path) const;
 };

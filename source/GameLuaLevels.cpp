@@ -12,6 +12,7 @@
 #include <GameLua.h>
 
 #include "KeepAside.h"
+#include "PrintFailure.h"
 #include "ReadWhole.h"
 
 #include <LevelDownload.h>
@@ -169,35 +170,6 @@ void saveLevelCopy(const lang::String& fileName, const lang::Array<unsigned char
 	}
 }
 
-// The debug message of a failure that ended a level load. It never throws: its
-// text may need memory that is not there, and the load must end all the same.
-void printLoadFailure(const std::exception_ptr& failure) noexcept
-{
-	try
-	{
-		try
-		{
-			std::rethrow_exception(failure);
-		}
-		catch (const lang::Throwable& e)
-		{
-			lang::Debug::printf("Loading level failed: %s\n", e.getMessage().format().c_str());
-		}
-		catch (const std::exception& e)
-		{
-			lang::Debug::printf("Loading level failed: %s\n", e.what());
-		}
-		catch (...)
-		{
-			lang::Debug::printf("Loading level failed: unknown exception\n");
-		}
-	}
-	catch (...)
-	{
-		// No text could be made; the status tells all the same.
-	}
-}
-
 } // namespace
 
 void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
@@ -306,7 +278,7 @@ void GameLua::loadLevelFileOnline(LevelDownload* load)
 		// else (the check's own containers out of memory, a call that throws what
 		// the game never throws) ends it here, or the scripts would poll status 0
 		// for good.
-		printLoadFailure(std::current_exception());
+		printFailure("Loading level failed", std::current_exception());
 		setLoadStatus(load->getGeneration(), LOAD_FAILED);
 	}
 }

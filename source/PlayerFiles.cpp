@@ -1,11 +1,14 @@
 // Reading the player's files, and keeping aside those that cannot be read.
 #include <PlayerFiles.h>
 
+#include "PrintFailure.h"
+
 #include <io/AppDataInputStream.h>
 #include <io/DocumentsFolder.h>
 #include <io/FileNotFoundException.h>
 #include <lang/Debug.h>
-#include <lang/Exception.h>
+
+#include <exception>
 
 namespace
 {
@@ -39,25 +42,45 @@ bool PlayerFiles::read(const lang::String& name, const Reader& reader)
 		// Not there yet: the player starts afresh.
 		return false;
 	}
-	catch (const lang::Exception& e)
+	catch (...)
 	{
 		// There but unreadable (no permission, a folder in its place, too large,
-		// damaged): its bytes are not ours to destroy by saving over them.
-		lang::Debug::printf("%s\n", e.getMessage().format().c_str());
+		// damaged), or the reading itself failed (out of memory, anything a reader
+		// throws): its bytes are not ours to destroy by saving over them. It is
+		// this file's failure, never one that stops the start.
+		printFailure(name.c_str(), std::current_exception());
 	}
-	keepAside(name);
+	try
+	{
+		keepAside(name);
+	}
+	catch (...)
+	{
+		// Remembered as not kept aside all the same (see keepAside).
+		lang::Debug::printf("Could not keep %s aside\n", name.c_str());
+		printFailure(name.c_str(), std::current_exception());
+	}
 	return false;
 }
 
 bool PlayerFiles::keepAside(const lang::String& name)
 {
 	lang::String path;
-	if (resolve(name, &path) && m_keepAside.move(path))
-		return true;
-	Lock lock(m_mutex);
-	if (!isRemembered(path))
-		m_notKeptAside.add(path);
-	return false;
+	const bool inside = resolve(name, &path);
+	bool moved = false;
+	try
+	{
+		moved = inside && m_keepAside.move(path);
+	}
+	catch (...)
+	{
+		// The file may still be where it was: saving over it stays refused.
+		remember(path);
+		throw;
+	}
+	if (!moved)
+		remember(path);
+	return moved;
 }
 
 bool PlayerFiles::mayReplace(const lang::String& name) const
@@ -66,6 +89,13 @@ bool PlayerFiles::mayReplace(const lang::String& name) const
 	resolve(name, &path);
 	Lock lock(m_mutex);
 	return !isRemembered(path);
+}
+
+void PlayerFiles::remember(const lang::String& path)
+{
+	Lock lock(m_mutex);
+	if (!isRemembered(path))
+		m_notKeptAside.add(path);
 }
 
 bool PlayerFiles::isRemembered(const lang::String& path) const

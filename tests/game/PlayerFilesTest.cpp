@@ -1,6 +1,7 @@
 // The player's files in the documents folder are outside input: what the host
 // saves stays bounded, a damaged file is never saved over, and nothing in a
 // file's place makes the game wait.
+#include "support/DebugCapture.h"
 #include "support/GameFixture.h"
 
 #include <KeepAside.h>
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,27 @@ const KeepAside::Calls s_nothingMoves = {&failWithPermission, &failWithPermissio
 // a file made immutable, or someone else's in a sticky folder).
 const KeepAside::Calls s_oldNameStays = {KeepAside::SYSTEM_CALLS.link, KeepAside::SYSTEM_CALLS.renameNoReplace,
 	KeepAside::SYSTEM_CALLS.rename, &failUnlinkWithPermission};
+
+int throwBadAlloc(const char*, const char*)
+{
+	throw std::bad_alloc();
+}
+
+int throwRuntimeError(const char*, const char*)
+{
+	throw std::runtime_error("no room for the name");
+}
+
+int throwNumber(const char*, const char*)
+{
+	throw 7;
+}
+
+/** Moving a file throws what the game itself never throws, before anything moved. */
+KeepAside::Calls throwingCalls(int (*call)(const char*, const char*))
+{
+	return {call, call, call, KeepAside::SYSTEM_CALLS.unlink};
+}
 
 class PlayerFilesTest : public gametest::HostFixture
 {
@@ -243,6 +267,43 @@ TEST_F(PlayerFilesTest, OnlyAMissingFileStartsAfreshAndOneThatStaysIsNeverReplac
 	}
 }
 
+TEST_F(PlayerFilesTest, AnyFailureOfTheReaderIsLoggedAndKeepsTheFileAside)
+{
+	const struct
+	{
+		const char* what;
+		std::function<void()> fail;
+		/** What the debug line tells after the file's name. */
+		const char* told;
+	} cases[] = {
+		{"the system's own exception",
+			[] { lang::throwError<io::IOException>(lang::Format("Failed to read {0}", "the store")); },
+			"Failed to read the store"},
+		{"std::bad_alloc", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
+		{"std::runtime_error", [] { throw std::runtime_error("no room for the table"); }, "no room for the table"},
+		{"no exception class at all", [] { throw 7; }, "unknown exception"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		for (const std::string& name : namesStartingWith("store.json"))
+			std::remove(folder.file("docs/" + name).c_str());
+		folder.write("docs/store.json", s_damaged);
+
+		PlayerFiles files;
+		gametest::DebugCapture debug;
+		EXPECT_FALSE(files.read("store.json", [&](io::InputStream&) {
+			c.fail();
+			return true;
+		}));
+		const std::string printed = debug.text();
+		EXPECT_NE(std::string::npos, printed.find(std::string("store.json: ") + c.told + "\n")) << printed;
+		EXPECT_EQ(1, copiesOf("store.json.damaged", s_damaged));
+		EXPECT_FALSE(folder.exists("docs/store.json"));
+		EXPECT_TRUE(files.mayReplace("store.json"));
+	}
+}
+
 TEST_F(PlayerFilesTest, AFileWhoseOldNameCannotBeRemovedIsNotKeptAsideAndGetsNoNewName)
 {
 	const std::string settings = folder.write("docs/settings.lua", s_damaged);
@@ -260,6 +321,10 @@ TEST_F(PlayerFilesTest, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver)
 	} cases[] = {
 		{"nothing moves", s_nothingMoves},
 		{"the old name cannot be removed", s_oldNameStays},
+		// Through the start: these must not stop it.
+		{"moving throws std::bad_alloc", throwingCalls(&throwBadAlloc)},
+		{"moving throws std::runtime_error", throwingCalls(&throwRuntimeError)},
+		{"moving throws a number", throwingCalls(&throwNumber)},
 	};
 	for (const auto& c : cases)
 	{

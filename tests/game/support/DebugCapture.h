@@ -1,0 +1,49 @@
+#ifndef ZO_TESTS_GAME_DEBUGCAPTURE_H
+#define ZO_TESTS_GAME_DEBUGCAPTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace gametest
+{
+
+/**
+ * Debug messages are printed while it lives and captured. A capture whose text
+ * was never taken (the test left early) is ended all the same, so that the next
+ * one can begin.
+ */
+class DebugCapture
+{
+public:
+	DebugCapture()
+	{
+		setenv("ZO_DEBUG", "1", 1);
+		testing::internal::CaptureStderr();
+	}
+
+	~DebugCapture()
+	{
+		if (!m_taken)
+			testing::internal::GetCapturedStderr();
+		unsetenv("ZO_DEBUG");
+	}
+
+	/** What was printed; once only. */
+	std::string text()
+	{
+		m_taken = true;
+		return testing::internal::GetCapturedStderr();
+	}
+
+private:
+	bool m_taken = false;
+
+	DebugCapture(const DebugCapture&) = delete;
+	DebugCapture& operator=(const DebugCapture&) = delete;
+};
+
+} // gametest
+
+#endif
