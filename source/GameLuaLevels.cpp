@@ -98,7 +98,8 @@ lang::String savedCopyName(const lang::String& date)
 // Reading "settings" throws when it is not a table.
 lang::String levelQueryUrl(const lua::LuaTable& host, const lang::String& date)
 {
-	lang::String url = host.getString("levelURLbase");
+	// The base's fragment would hold all that follows, and the request would go without it.
+	lang::String url = net::HttpFileInputStream::withoutFragment(host.getString("levelURLbase"));
 	url += "date=";
 	url += percentEncode(date);
 	url += "&version=1.1.1";

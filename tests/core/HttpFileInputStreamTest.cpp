@@ -385,8 +385,9 @@ TEST(HttpFileInputStream, SendsExactlyTheExpectedRequest)
 {
 	struct Case { std::string path; const char* userAgent; std::string expected; };
 	const Case cases[] = {
+		// The fragment is the client's own.
 		{"/levels/a%20b.lua?id=7&x=y#frag", "",
-			"GET /levels/a%20b.lua?id=7&x=y#frag HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAccept: */*\r\n"
+			"GET /levels/a%20b.lua?id=7&x=y HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAccept: */*\r\n"
 			"Connection: close\r\n\r\n"},
 		{"/", "Zo Game/1.0", "GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAccept: */*\r\nUser-Agent: Zo Game/1.0\r\n"
 			"Connection: close\r\n\r\n"},
@@ -463,6 +464,15 @@ TEST(HttpFileInputStream, FetchesHttpOrNoSchemeAndRefusesEveryOtherScheme)
 		{"http://HOST/level.lua", "/level.lua", nullptr},
 		{"HOST/level.lua", "/level.lua", nullptr},
 		{"HOST/level.lua?from=http://elsewhere/", "/level.lua?from=http://elsewhere/", nullptr},
+		// A fragment is the client's own, and a '?' after its '#' belongs to it.
+		{"http://HOST/level.lua#frag", "/level.lua", nullptr},
+		{"HOST/level.lua#", "/level.lua", nullptr},
+		{"HOST/level.lua?id=7#frag", "/level.lua?id=7", nullptr},
+		{"HOST/level.lua#frag?id=7", "/level.lua", nullptr},
+		{"HOST/level.lua?id=7#a#b", "/level.lua?id=7", nullptr},
+		{"HOST/level.lua?from=http://elsewhere/#http://x/", "/level.lua?from=http://elsewhere/", nullptr},
+		{"ftp://HOST/level.lua#frag", nullptr, otherScheme},
+		{"https://HOST/level.lua#http://x/", nullptr, otherScheme},
 		{"https://HOST/level.lua", nullptr, otherScheme},
 		{"HTTPS://HOST/level.lua", nullptr, otherScheme},
 		{"ftp://HOST/level.lua", nullptr, otherScheme},

@@ -37,10 +37,11 @@ public:
 	 * ("scheme://" before any '/', '?' or '#') must name http, in any letter
 	 * case; any other (https included) raises io::IOException before a
 	 * connection is tried. A URL without one ("host[:port]/path") is fetched
-	 * as the same URL after "http://". An empty userAgent sends no User-Agent
-	 * line. When cancel is given, raising it from another thread ends any wait
-	 * of the download with io::IOException "Download cancelled"; it must
-	 * outlive the stream. The host's name is looked up through resolve when
+	 * as the same URL after "http://". A fragment (from the first '#' on, a
+	 * '?' after it included) is the client's own and never sent. An empty
+	 * userAgent sends no User-Agent line. When cancel is given, raising it from
+	 * another thread ends any wait of the download with io::IOException
+	 * "Download cancelled"; it must outlive the stream. The host's name is looked up through resolve when
 	 * given, else through the system's resolver (see
 	 * InetSocket::setResolveFunction).
 	 */
@@ -55,6 +56,9 @@ public:
 	 * scheme, else "http://" followed by url.
 	 */
 	static lang::String addressWithScheme(const lang::String& url);
+
+	/** url up to its first '#', where its fragment begins: what a request may name. */
+	static lang::String withoutFragment(const lang::String& url);
 
 	/**
 	 * Blocks until count body bytes arrived or the body ended.

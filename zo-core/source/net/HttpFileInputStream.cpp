@@ -218,12 +218,19 @@ uint16_t HttpFileInputStream::parsePort(const lang::String& url)
 	return static_cast<uint16_t>(port);
 }
 
+lang::String HttpFileInputStream::withoutFragment(const lang::String& url)
+{
+	const int hash = url.indexOf('#');
+	return hash < 0 ? url : url.substring(0, hash);
+}
+
 lang::String HttpFileInputStream::parsePath(const lang::String& url)
 {
-	const int slash = url.indexOf('/', schemeEnd(url));
+	const lang::String address = withoutFragment(url);
+	const int slash = address.indexOf('/', schemeEnd(address));
 	if (slash < 0)
 		lang::throwError(lang::Exception(lang::Format("Missing filename in url {0}", url)));
-	return url.substring(slash);
+	return address.substring(slash);
 }
 
 void HttpFileInputStream::readHeader()
