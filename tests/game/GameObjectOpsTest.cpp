@@ -5,7 +5,6 @@
 
 #include <lang/Math.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -49,23 +48,36 @@ TEST_F(GameObjectOpsTest, RotationWrapsIntoOneTurnEverywhereAtOnce)
 
 TEST_F(GameObjectOpsTest, EveryFiniteAngleIsTakenAndWrappedIntoOneTurn)
 {
-	// The wrap works with the single-precision 2 pi, and fmod is exact: what is
-	// stored differs from the angle by whole turns of that 2 pi.
-	const double turn = 2.0 * static_cast<double>(lang::Math::PI);
-	for (const char* angle : {"10001", "68000", "-68000", "1e7", "-1e7", "3.4e38"})
+	// Far from zero a float's step is more than a turn, so only the exact float result
+	// tells a wrap by the single-precision 2 pi apart from one by another 2 pi or in
+	// double. A tiny negative angle stays itself under fmod, and adding 2 pi in float
+	// rounds it to exactly 2 pi: the one stored angle that is not below a turn.
+	const float twoPi = 2.f * lang::Math::PI;
+	const auto wrapped = [twoPi](float angle) {
+		float a = std::fmod(angle, twoPi);
+		if (a < 0.f)
+			a += twoPi;
+		return a;
+	};
+	const auto expectStored = [&](const char* name, float expected) {
+		EXPECT_EQ(expected, body(name)->GetAngle());
+		EXPECT_EQ(expected, number(std::string("objects.world.") + name + ".angle"));
+		EXPECT_EQ(expected, number(std::string("getAngle('") + name + "')"));
+		EXPECT_EQ(expected, record(name)->drawAngle);
+		EXPECT_EQ(expected, record(name)->history[0].angle);
+		EXPECT_EQ(expected, record(name)->history[1].angle);
+	};
+	for (const char* angle : {"10001", "68000", "-68000", "1e7", "-1e7", "3.4e38", "-0", "-1e-30"})
 	{
 		SCOPED_TRACE(angle);
 		ASSERT_EQ("", runFailure(std::string("setRotation('b', ") + angle + ")"));
-		const double stored = body("b")->GetAngle();
-		EXPECT_GE(stored, 0.0);
-		EXPECT_LT(stored, turn);
-		const double turns = (static_cast<double>(std::stof(angle)) - stored) / turn;
-		EXPECT_NEAR(std::round(turns), turns, 1e-6 * std::max(1.0, std::fabs(turns)));
-		EXPECT_EQ(stored, number("objects.world.b.angle"));
-		EXPECT_EQ(stored, number("getAngle('b')"));
-		EXPECT_EQ(static_cast<float>(stored), record("b")->history[0].angle);
-		EXPECT_EQ(static_cast<float>(stored), record("b")->history[1].angle);
+		// The angle as the script bridge hands it over: the script's double made a float.
+		expectStored("b", wrapped(static_cast<float>(number(angle))));
+		EXPECT_GE(body("b")->GetAngle(), 0.f);
+		EXPECT_LE(body("b")->GetAngle(), twoPi);
 	}
+	ASSERT_EQ("", runFailure("setRotation('b', -1e-30)"));
+	EXPECT_EQ(twoPi, body("b")->GetAngle());
 
 	// A projectile's angle as the world publishes it, unwrapped, is taken back.
 	run("createCircle('ball', '', 0, -5, 0.5, 1, 0.5, 0, true, 0)\n"
@@ -77,10 +89,10 @@ TEST_F(GameObjectOpsTest, EveryFiniteAngleIsTakenAndWrappedIntoOneTurn)
 		negative = number("objects.world.ball.angle") < 0.0;
 	}
 	ASSERT_TRUE(negative) << "the ball's published angle never left [0, 2 pi)";
-	const double published = number("objects.world.ball.angle");
+	const float published = static_cast<float>(number("objects.world.ball.angle"));
 	ASSERT_EQ("", runFailure("setRotation('ball', objects.world.ball.angle)"));
-	EXPECT_NEAR(published + turn, body("ball")->GetAngle(), 1e-5);
-	EXPECT_EQ(body("ball")->GetAngle(), number("objects.world.ball.angle"));
+	EXPECT_NEAR(published + twoPi, body("ball")->GetAngle(), 1e-5);
+	expectStored("ball", wrapped(published));
 }
 
 TEST_F(GameObjectOpsTest, PositionMovesBodyTableAndDrawnPoseAndKeepsTheAngle)

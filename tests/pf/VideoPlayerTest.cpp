@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <GLES/gl.h>
 #include <SDL.h>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -57,15 +57,6 @@ protected:
 		while (pf::PostedCalls::runPending() > 0)
 		{
 		}
-	}
-
-	/** Wall-clock milliseconds that f takes. */
-	template <class F>
-	static long long timeOf(F f)
-	{
-		const auto begin = std::chrono::steady_clock::now();
-		f();
-		return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
 	}
 
 	testsupport::TempFolder m_folder;
@@ -160,35 +151,67 @@ TEST_F(VideoPlayerTest, UnplayableFilesEndOnceAtOnce)
 	}
 }
 
-TEST_F(VideoPlayerTest, KeyClickOrFingerEndsTheMovieEarly)
+/**
+ * Sends one input event (none for SDL_FIRSTEVENT) while the movie holds its first
+ * picture, and counts the pictures shown.
+ */
+class InputAtFirstPicture : public EndRecorder
 {
-	// A minute-long clip: every case ends it at its first picture, and so before
-	// a clip of three pictures a second apart, played through in the same run,
-	// shows its last one two seconds after its first, however busy the machine.
-	const pftest::ClipSpec minute = {16, 16, 1, 60, 0};
-	const pftest::ClipSpec threePictures = {16, 16, 1, 3, 0};
-	const std::string clip = m_folder.file("minute.avi");
-	const std::string shortClip = m_folder.file("three.avi");
-	ASSERT_TRUE(pftest::writeClip(clip, minute));
-	ASSERT_TRUE(pftest::writeClip(shortClip, threePictures));
-	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
-	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-	EndRecorder through;
-	const long long playedThrough = timeOf([&] { playAndRunLoop(shortClip, through); });
-	EXPECT_EQ(1, through.m_ends);
-	const Uint32 types[] = {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_QUIT};
-	for (const Uint32 type : types)
+public:
+	explicit InputAtFirstPicture(Uint32 type) : m_type(type) {}
+
+	void videoPictureShown(int picture) override
 	{
-		SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+		m_lastShown = picture;
+		++m_shown;
+		if (picture != 0 || m_type == SDL_FIRSTEVENT)
+			return;
 		SDL_Event event;
 		SDL_zero(event);
-		event.type = type;
-		ASSERT_EQ(1, SDL_PushEvent(&event)) << SDL_GetError();
-		EndRecorder observer;
-		EXPECT_LT(timeOf([&] { playAndRunLoop(clip, observer); }), playedThrough) << "event " << type;
-		EXPECT_EQ(1, observer.m_ends) << "event " << type;
+		event.type = m_type;
+		m_pushFailure = SDL_PushEvent(&event) == 1 ? "" : SDL_GetError();
+	}
+
+	const Uint32 m_type;
+	int m_shown = 0;
+	int m_lastShown = -1;
+	std::string m_pushFailure;
+};
+
+TEST_F(VideoPlayerTest, KeyClickOrFingerEndsTheMovieEarly)
+{
+	// The input goes in while the first picture is on the screen and the player waits
+	// for the observer, so however slow the machine, the next picture is still to come
+	// when the movie looks at the input. Left alone, the movie shows all ten.
+	const pftest::ClipSpec tenPictures = {16, 16, 10, 10, 0};
+	const std::string clip = m_folder.file("ten.avi");
+	ASSERT_TRUE(pftest::writeClip(clip, tenPictures));
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+	const struct
+	{
+		const char* input;
+		Uint32 type;
+		int shown;
+	} cases[] = {
+		{"none", SDL_FIRSTEVENT, tenPictures.frames},
+		{"key", SDL_KEYDOWN, 1},
+		{"click", SDL_MOUSEBUTTONDOWN, 1},
+		{"finger", SDL_FINGERDOWN, 1},
+		{"quit", SDL_QUIT, 1},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.input);
+		SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+		InputAtFirstPicture observer(c.type);
+		playAndRunLoop(clip, observer);
+		EXPECT_EQ("", observer.m_pushFailure);
+		EXPECT_EQ(c.shown, observer.m_shown);
+		EXPECT_EQ(c.shown - 1, observer.m_lastShown);
+		EXPECT_EQ(1, observer.m_ends);
 		// The movie takes the input that ended it; a request to quit stays for the event loop.
-		EXPECT_EQ(type == SDL_QUIT ? 1 : 0, SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, type, type)) << "event " << type;
+		SDL_Event event;
+		EXPECT_EQ(c.type == SDL_QUIT ? 1 : 0, SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, c.type, c.type));
 	}
 	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -22,8 +22,11 @@ class VideoPlayerImpl : public lang::Object
 public:
 	bool playFullscreen(const lang::String& path, VideoPlayerObserver* observer);
 
-	/** Plays the file to its end or until the user ends it; throws when it cannot be opened or decoded. */
-	static void play(const lang::String& path);
+	/**
+	 * Plays the file to its end or until the user ends it, telling the observer, when
+	 * given, of each picture shown; throws when it cannot be opened or decoded.
+	 */
+	static void play(const lang::String& path, VideoPlayerObserver* observer);
 
 	/**
 	 * The clock time (microseconds) at which a picture stamped seconds after the start

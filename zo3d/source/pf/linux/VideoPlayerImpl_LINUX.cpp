@@ -77,7 +77,7 @@ int64_t VideoPlayerImpl::pictureMoment(int64_t startMicros, double seconds)
 	return startMicros + static_cast<int64_t>(seconds * 1e6);
 }
 
-void VideoPlayerImpl::play(const lang::String& path)
+void VideoPlayerImpl::play(const lang::String& path, VideoPlayerObserver* observer)
 {
 	VideoDecoder decoder(path);
 	VideoScreen screen;
@@ -85,13 +85,15 @@ void VideoPlayerImpl::play(const lang::String& path)
 	lang::Array<int16_t> samples;
 	const int64_t start = lang::System::currentTimeMicros();
 	double time = 0;
-	while (decoder.nextPicture(&time, &samples))
+	for (int picture = 0; decoder.nextPicture(&time, &samples); ++picture)
 	{
 		sound.queue(samples.data(), samples.size());
 		samples.clear();
 		if (!waitUntil(pictureMoment(start, time)))
 			return;
 		screen.show(decoder.picture(), decoder.width(), decoder.height());
+		if (observer)
+			observer->videoPictureShown(picture);
 	}
 	sound.queue(samples.data(), samples.size());
 	double tail = sound.queuedSeconds();
@@ -104,7 +106,7 @@ bool VideoPlayerImpl::playFullscreen(const lang::String& path, VideoPlayerObserv
 {
 	try
 	{
-		play(path);
+		play(path, observer);
 	}
 	catch (const lang::Exception&)
 	{
