@@ -9,7 +9,6 @@
 
 #include <OutsideTableText.h>
 
-#include <lua/LuaException.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 
@@ -20,6 +19,7 @@
 #include <climits>
 #include <string>
 
+using gametest::checkRefusal;
 using gametest::collidingLevel;
 using gametest::collidingLiterals;
 using gametest::DebugCapture;
@@ -144,17 +144,8 @@ TEST(OutsideTableText, RunsUnderBudgetsInAnEmptyEnvironment)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.text);
-		std::string error;
-		try
-		{
-			// Levels keep the chunk name "dummy"; the messages name the text's source.
-			OutsideTableText::check(c.text.data(), static_cast<int>(c.text.size()), "dummy", "2011-05-20.lua", c.kind,
-				limits);
-		}
-		catch (const lua::LuaException& e)
-		{
-			error = e.getMessage().format().c_str();
-		}
+		// Levels keep the chunk name "dummy"; the messages name the text's source.
+		const std::string error = checkRefusal(c.text, "dummy", "2011-05-20.lua", c.kind, limits);
 		if (c.error.empty())
 			EXPECT_EQ("", error);
 		else
@@ -168,16 +159,7 @@ TEST(OutsideTableText, ThePlayersLevelIsParsedWithinTheBudget)
 	// The time budget of a small text, so that the parse alone runs out of it quickly.
 	OutsideTableText::Limits limits;
 	limits.bytesPerCpuMilli = 0;
-	std::string error;
-	try
-	{
-		OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", "level",
-			lua::LuaState::CHUNK_SOURCE_ONLY, limits);
-	}
-	catch (const lua::LuaException& e)
-	{
-		error = e.getMessage().format().c_str();
-	}
+	const std::string error = checkRefusal(text, "level", "level", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 	EXPECT_NE(std::string::npos, error.find("level runs too long")) << error;
 }
 
@@ -253,16 +235,7 @@ TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
 	for (const std::string& text : texts)
 	{
 		SCOPED_TRACE(text.substr(0, 40));
-		std::string error;
-		try
-		{
-			OutsideTableText::check(text.data(), static_cast<int>(text.size()), "dummy", "level",
-				lua::LuaState::CHUNK_SOURCE_ONLY, limits);
-		}
-		catch (const lua::LuaException& e)
-		{
-			error = e.getMessage().format().c_str();
-		}
+		const std::string error = checkRefusal(text, "dummy", "level", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 		EXPECT_NE(std::string::npos, error.find("level: too many of its keys or strings share a hash")) << error;
 	}
 }

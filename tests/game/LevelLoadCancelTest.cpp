@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+using gametest::checkRefusal;
 using gametest::collidingLevel;
 using gametest::DebugCapture;
 using testsupport::LoopbackHttpServer;
@@ -258,16 +259,7 @@ TEST(OutsideTableText, ACancelledCheckEndsSoonAndFails)
 			if (++looks == c.cancelAt)
 				cancel = true;
 		};
-		std::string error;
-		try
-		{
-			OutsideTableText::check(c.text.data(), static_cast<int>(c.text.size()), "level", "level",
-				lua::LuaState::CHUNK_SOURCE_ONLY, unbounded);
-		}
-		catch (const lua::LuaException& e)
-		{
-			error = e.getMessage().format().c_str();
-		}
+		const std::string error = checkRefusal(c.text, "level", "level", lua::LuaState::CHUNK_SOURCE_ONLY, unbounded);
 		EXPECT_NE(std::string::npos, error.find("level check cancelled")) << error;
 		EXPECT_EQ("level check cancelled", lastVerdict);
 		EXPECT_EQ(c.cancelAt + 1, looks);

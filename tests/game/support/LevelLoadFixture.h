@@ -3,6 +3,10 @@
 
 #include "GameFixture.h"
 
+#include <OutsideTableText.h>
+
+#include <lua/LuaException.h>
+#include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 #include <support/LoopbackHttpServer.h>
 
@@ -27,6 +31,21 @@ struct Status
 	std::string errorMsg;
 	std::string uid;
 };
+
+/** Why OutsideTableText::check refuses text, or "" when it admits it. */
+inline std::string checkRefusal(const std::string& text, const char* chunkName, const char* source,
+	lua::LuaState::ChunkKind kind, const OutsideTableText::Limits& limits)
+{
+	try
+	{
+		OutsideTableText::check(text.data(), static_cast<int>(text.size()), chunkName, source, kind, limits);
+	}
+	catch (const lua::LuaException& e)
+	{
+		return e.getMessage().format().c_str();
+	}
+	return "";
+}
 
 /** Debug messages are printed while it lives and captured. */
 class DebugCapture
