@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+struct lua_State;
+
 /**
  * Lua table text from outside (a level from the player's documents folder or the
  * level server, a table file of the player's) read as data: the text runs once in
@@ -163,5 +165,13 @@ private:
 	OutsideTableText(const OutsideTableText&) = delete;
 	OutsideTableText& operator=(const OutsideTableText&) = delete;
 };
+
+/**
+ * Pushes onto to the value at index of from when it is a number, a boolean or a
+ * string, and returns true; pushes nothing and returns false for any other type.
+ * Two interpreters share no values, so data crosses between them by value; a
+ * table, which has an identity, is the caller's to copy.
+ */
+bool pushPlainValue(lua_State* from, int index, lua_State* to);
 
 #endif

@@ -453,21 +453,14 @@ struct Copy
 void pushCopy(const Copy& copy, lua_State* to, int index)
 {
 	lua_State* from = copy.from;
-	switch (lua_type(from, index))
+	const int type = lua_type(from, index);
+	if (type != LUA_TSTRING && type != LUA_TTABLE)
 	{
-	case LUA_TNUMBER:
-		lua_pushnumber(to, lua_tonumber(from, index));
+		if (!pushPlainValue(from, index, to))
+			luaL_error(to, "%s changed after its check", copy.source);
 		return;
-	case LUA_TBOOLEAN:
-		lua_pushboolean(to, lua_toboolean(from, index));
-		return;
-	case LUA_TSTRING:
-	case LUA_TTABLE:
-		break;
-	default:
-		luaL_error(to, "%s changed after its check", copy.source);
 	}
-	const bool string = lua_type(from, index) == LUA_TSTRING;
+	const bool string = type == LUA_TSTRING;
 	lua_pushvalue(from, index);
 	lua_rawget(from, string ? copy.strings : copy.places);
 	const int place = static_cast<int>(lua_tointeger(from, -1));
@@ -486,9 +479,7 @@ void pushCopy(const Copy& copy, lua_State* to, int index)
 	if (!lua_isnil(to, -1))
 		return;
 	lua_pop(to, 1);
-	size_t length = 0;
-	const char* text = lua_tolstring(from, index, &length);
-	lua_pushlstring(to, text, length);
+	pushPlainValue(from, index, to);
 	lua_pushvalue(to, -1);
 	lua_rawseti(to, 2, place);
 }
@@ -657,6 +648,28 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 
 OutsideTableText::~OutsideTableText()
 {
+}
+
+bool pushPlainValue(lua_State* from, int index, lua_State* to)
+{
+	switch (lua_type(from, index))
+	{
+	case LUA_TNUMBER:
+		lua_pushnumber(to, lua_tonumber(from, index));
+		return true;
+	case LUA_TBOOLEAN:
+		lua_pushboolean(to, lua_toboolean(from, index));
+		return true;
+	case LUA_TSTRING:
+	{
+		size_t length = 0;
+		const char* text = lua_tolstring(from, index, &length);
+		lua_pushlstring(to, text, length);
+		return true;
+	}
+	default:
+		return false;
+	}
 }
 
 lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state) const

@@ -78,26 +78,6 @@ bool isWrittenEntry(lua_State* lua, int key, int value)
 	return isData(lua_type(lua, value));
 }
 
-void pushKeyInto(lua_State* from, int key, lua_State* to)
-{
-	switch (lua_type(from, key))
-	{
-	case LUA_TNUMBER:
-		lua_pushnumber(to, lua_tonumber(from, key));
-		break;
-	case LUA_TBOOLEAN:
-		lua_pushboolean(to, lua_toboolean(from, key));
-		break;
-	default:
-	{
-		size_t length = 0;
-		const char* text = lua_tolstring(from, key, &length);
-		lua_pushlstring(to, text, length);
-		break;
-	}
-	}
-}
-
 // Compares the value at ia of a (as built) with the one at ib of b (as read back).
 bool equal(lua_State* a, int ia, lua_State* b, int ib)
 {
@@ -140,7 +120,8 @@ bool equal(lua_State* a, int ia, lua_State* b, int ib)
 		if (isWrittenEntry(a, -2, -1))
 		{
 			++written;
-			pushKeyInto(a, -2, b);
+			if (!pushPlainValue(a, -2, b))
+				std::abort();
 			lua_rawget(b, ib);
 			same = equal(a, -1, b, -1);
 			lua_pop(b, 1);

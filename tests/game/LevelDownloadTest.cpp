@@ -1,0 +1,269 @@
+// Levels from a real level server on a loopback port, which also misbehaves: the
+// order of the sources, the query, and what the server's answers do to the load.
+#include "support/GameFixture.h"
+#include "support/LevelLoadFixture.h"
+
+#include <LevelServerAnswer.h>
+
+#include <lang/Exception.h>
+#include <support/LoopbackHttpServer.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using gametest::DebugCapture;
+using gametest::Status;
+using testsupport::LoopbackHttpServer;
+
+namespace
+{
+
+class LevelDownloadTest : public gametest::LevelLoadFixture
+{
+protected:
+	/** The paths (without query) the server was asked for from the first'th request on. */
+	std::vector<std::string> pathsSince(size_t first)
+	{
+		std::vector<std::string> paths;
+		const std::vector<std::string> targets = server.targets();
+		for (size_t i = first; i < targets.size(); ++i)
+			paths.push_back(targets[i].substr(0, targets[i].find('?')));
+		return paths;
+	}
+};
+
+} // namespace
+
+TEST_F(LevelDownloadTest, TheThreeSourcesInTheirOrder)
+{
+	serveLevel("world = {a = {x = 3}}");
+	writeData("levels/one.lua", "world = {a = {x = 1}}");
+	folder.write("docs/2011-05-20.level.lua", cipher("world = {a = {x = 2}}"));
+
+	run("loadLevelFile('levels/one', '2011-05-20')");
+	EXPECT_EQ(1, status().status);
+	EXPECT_EQ(1.f, loadedX());
+
+	DebugCapture debug;
+	run("loadLevelFile('levels/none', '2011-05-20')");
+	EXPECT_EQ(2, finalStatus().status);
+	EXPECT_EQ(2.f, loadedX());
+	// A level file that cannot run (its names are its own: it cannot reach the
+	// game) counts as none.
+	writeData("levels/bad.lua", "world = {a = {x = 9}} removeObject('a')");
+	run("loadLevelFile('levels/bad', '2011-05-20')");
+	EXPECT_EQ(2, finalStatus().status);
+	EXPECT_EQ(2.f, loadedX());
+
+	std::remove(folder.file("docs/2011-05-20.level.lua").c_str());
+	run("loadLevelFile('levels/none', '2011-05-20')");
+	const Status s = finalStatus();
+	EXPECT_EQ(3, s.status);
+	EXPECT_EQ(server.url("/level.lua"), s.url);
+	EXPECT_EQ("T1", s.today);
+	EXPECT_EQ(3600, s.timeToNext);
+	EXPECT_EQ(3.f, loadedX());
+	// The copy is kept as received, so the next load of the day needs no network.
+	EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/2011-05-20.level.lua"));
+	run("loadLevelFile('levels/none', '2011-05-20')");
+	EXPECT_EQ(2, finalStatus().status);
+
+	// The download's messages follow the two local tries (other messages come between).
+	const std::string text = debug.text();
+	const std::string tried = "Unable to read level locally, trying online...\n";
+	const size_t query = text.find("Trying to load level: " + server.url("/query?") + "date=2011-05-20&version=1.1.1\n");
+	ASSERT_NE(std::string::npos, query);
+	const size_t second = text.rfind(tried, query);
+	ASSERT_NE(std::string::npos, second);
+	EXPECT_NE(std::string::npos, text.rfind(tried, second - 1));
+	EXPECT_NE(std::string::npos, text.find("Got response: url," + server.url("/level.lua") + ",today,T1", query));
+	EXPECT_EQ(2u, server.targets().size()) << "only the one download reached the server";
+}
+
+TEST_F(LevelDownloadTest, NoSourceAtAllFails)
+{
+	DebugCapture debug;
+	run("settings = 5 loadLevelFile('levels/none', 'x')");
+	EXPECT_EQ(-1, status().status);
+	EXPECT_NE(std::string::npos, debug.text().find("Unable to read level online, failing...\n"));
+	EXPECT_TRUE(server.targets().empty());
+}
+
+TEST_F(LevelDownloadTest, TheQueryCarriesDateAndUidEncoded)
+{
+	struct Case { const char* date; const char* uid; std::string target; std::string copy; };
+	const Case cases[] = {
+		{"2011-05-20", "abc", "/query?date=2011-05-20&version=1.1.1&uid=abc", "2011-05-20.level.lua"},
+		{"2011-05-20", "", "/query?date=2011-05-20&version=1.1.1", "2011-05-20.level.lua"},
+		{"../a b/c", "x&y=z", "/query?date=..%2Fa%20b%2Fc&version=1.1.1&uid=x%26y%3Dz", "___a_b_c.level.lua"},
+	};
+	serveLevel("world = {}");
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.date);
+		run(std::string("settings.uid = '") + c.uid + "' loadLevelFile('levels/none', '" + c.date + "')");
+		EXPECT_EQ(3, finalStatus().status);
+		EXPECT_EQ(c.target, server.targets().end()[-2]);
+		// Saved under a name that stays in the documents folder, and found there again.
+		EXPECT_TRUE(folder.exists("docs/" + c.copy));
+		run(std::string("loadLevelFile('levels/none', '") + c.date + "')");
+		EXPECT_EQ(2, finalStatus().status);
+		std::remove(folder.file("docs/" + c.copy).c_str());
+	}
+	EXPECT_FALSE(folder.exists("a b"));
+}
+
+TEST_F(LevelDownloadTest, AMisbehavingServerFailsTheLoad)
+{
+	const std::string level = "/level.lua";
+	const std::string good = cipher("world = {}");
+	struct Case { const char* name; std::string path; LoopbackHttpServer::Reply reply; };
+	const Case cases[] = {
+		{"answer 404", "/query", LoopbackHttpServer::status(404, "url,x")},
+		{"answer 500", "/query", LoopbackHttpServer::status(500, "url,x")},
+		{"answer without length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\nurl," + server.url(level))},
+		{"answer chunked", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nurl\r\n0\r\n\r\n")},
+		{"answer negative length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nurl,x")},
+		{"answer huge length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nurl,x")},
+		{"answer over its limit", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",x," + std::string(5000, 'x'))},
+		{"answer cut short", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nurl," + server.url(level))},
+		{"answer garbage", "/query", LoopbackHttpServer::raw(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc", 9))},
+		{"answer odd", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",today")},
+		{"answer empty", "/query", LoopbackHttpServer::ok("")},
+		{"level 404", level, LoopbackHttpServer::status(404, good)},
+		{"level 500", level, LoopbackHttpServer::status(500, good)},
+		{"level huge length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\n" + good)},
+		{"level without length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\n" + good)},
+		{"level cut short", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n" + good)},
+		{"level garbage", level, LoopbackHttpServer::ok("not a level at all, and not sixteen bytes")},
+		{"level of another key", level, LoopbackHttpServer::ok(gametest::encrypted(keys.saveKey, "world = {}"))},
+		{"level precompiled", level, LoopbackHttpServer::ok(cipher("\x1bLua\x51 pretend"))},
+		{"level calling the game", level, LoopbackHttpServer::ok(cipher("removeObject('a')"))},
+		{"level with a function in a table", level,
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3, hit = function() end}}"))},
+		{"level defining a function", level, LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} function setup() end"))},
+		{"level with a function for a key", level,
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}, [function() end] = 1}"))},
+		{"level with a function deep down", level,
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} local f = function() end deep = {{{{f}}}}"))},
+		{"level that never ends", level, LoopbackHttpServer::ok(cipher("while true do end"))},
+		{"level that eats memory", level, LoopbackHttpServer::ok(cipher("t = {} for i = 1, 1e8 do t[i] = i end"))},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		serveLevel("world = {a = {x = 3}}");
+		server.route(c.path, c.reply);
+		run("loadLevelFile('levels/none', 'day')");
+		EXPECT_EQ(-1, finalStatus().status);
+		EXPECT_FALSE(folder.exists("docs/day.level.lua"));
+	}
+	// And nothing was handed to the scripts.
+	EXPECT_EQ(-1.f, loadedX());
+}
+
+TEST_F(LevelDownloadTest, TheServersErrorReachesTheScripts)
+{
+	serveLevel("world = {}");
+	run("loadLevelFile('levels/none', 'first')");
+	ASSERT_EQ(3, finalStatus().status);
+
+	server.route("/query", LoopbackHttpServer::ok("error,2,error-message,No level today,uid,u7"));
+	run("loadLevelFile('levels/none', 'second')");
+	const Status s = finalStatus();
+	EXPECT_EQ(-1, s.status);
+	EXPECT_EQ(2, s.error);
+	EXPECT_EQ("No level today", s.errorMsg);
+	EXPECT_EQ("u7", s.uid);
+	// What the answer did not say stays from the one before.
+	EXPECT_EQ("T1", s.today);
+	EXPECT_EQ(-1, s.timeToNext);
+}
+
+TEST_F(LevelDownloadTest, ASlowServerIsWaitedFor)
+{
+	serveLevel("world = {a = {x = 5}}");
+	LoopbackHttpServer::Reply slow = LoopbackHttpServer::ok("url," + server.url("/level.lua"));
+	slow.delayMillis = 300;
+	server.route("/query", slow);
+	run("loadLevelFile('levels/none', 'slow')");
+	EXPECT_EQ(0, status().status);
+	EXPECT_EQ(3, finalStatus().status);
+	EXPECT_EQ(5.f, loadedX());
+}
+
+// The download speaks plain HTTP only: a query base or a level address of any other
+// scheme fails the load before anything is sent, rather than going out unencrypted.
+// An address without a scheme is http's.
+TEST_F(LevelDownloadTest, OnlyPlainHttpIsFetched)
+{
+	const std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
+	server.route("/level.lua", LoopbackHttpServer::ok(cipher("world = {}")));
+	typedef std::vector<std::string> Paths;
+	struct Case
+	{
+		const char* name;
+		std::string queryBase;
+		std::string levelUrl;
+		int status;
+		Paths asked;
+	};
+	const Case cases[] = {
+		{"http", "http://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
+		{"http in capitals", "HTTP://" + hostPort + "/query?", "Http://" + hostPort + "/level.lua", 3,
+			{"/query", "/level.lua"}},
+		{"https query", "https://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {}},
+		{"https level", "http://" + hostPort + "/query?", "https://" + hostPort + "/level.lua", -1, {"/query"}},
+		{"ftp level", "http://" + hostPort + "/query?", "ftp://" + hostPort + "/level.lua", -1, {"/query"}},
+		{"query without scheme", hostPort + "/query?", "http://" + hostPort + "/level.lua", 3,
+			{"/query", "/level.lua"}},
+		{"level without scheme", "http://" + hostPort + "/query?", hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
+		{"neither with a scheme", hostPort + "/query?", hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
+	};
+	int n = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		server.route("/query", LoopbackHttpServer::ok("url," + c.levelUrl + ",today,T1,error,0"));
+		const size_t before = server.targets().size();
+		// A fresh name each time, so that no saved copy answers instead of the server.
+		run("levelURLbase = '" + c.queryBase + "' loadLevelFile('levels/none', 'day" + std::to_string(++n) + "')");
+		EXPECT_EQ(c.status, finalStatus().status);
+		EXPECT_EQ(c.asked, pathsSince(before));
+	}
+}
+
+TEST(LevelServerAnswer, KeysValuesAndNumbers)
+{
+	struct Case
+	{
+		std::string text;
+		std::string url;
+		int secondsToNext;
+		int error;
+		bool hasToday;
+	};
+	const Case cases[] = {
+		{"url,L,today,T,seconds-to-next,3600,error,0", "L", 3600, 0, true},
+		{"seconds-to-next,12.9", "", 12, 0, false},
+		{"seconds-to-next,-0.5", "", 0, 0, false},
+		{"seconds-to-next,1e30,error,-1e30", "", INT_MAX, INT_MIN, false},
+		{"seconds-to-next,soon,error,nan", "", 0, 0, false},
+		{"url,a,url,b,other,c", "b", -1, 0, false},
+		{std::string("url,a\0,today,T", 14), "a", -1, 0, false},
+		{"url,,today,", "", -1, 0, true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		const LevelServerAnswer a = LevelServerAnswer::parse(c.text.data(), static_cast<int>(c.text.size()));
+		EXPECT_EQ(c.url, a.url.c_str());
+		EXPECT_EQ(c.secondsToNext, a.secondsToNext);
+		EXPECT_EQ(c.error, a.error);
+		EXPECT_EQ(c.hasToday, a.hasToday);
+	}
+	for (const std::string bad : {"", "url", "url,L,today", "a,b,c,d,e"})
+		EXPECT_THROW(LevelServerAnswer::parse(bad.data(), static_cast<int>(bad.size())), lang::Exception) << bad;
+}

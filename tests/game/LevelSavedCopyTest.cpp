@@ -1,0 +1,87 @@
+// The player's saved copy of a level in the documents folder: the name it is
+// saved under, and a copy that fails its check kept aside for the download.
+#include "support/GameFixture.h"
+#include "support/LevelLoadFixture.h"
+
+#include <cstdio>
+#include <string>
+
+using gametest::DebugCapture;
+
+namespace
+{
+
+class LevelSavedCopyTest : public gametest::LevelLoadFixture
+{
+};
+
+} // namespace
+
+TEST_F(LevelSavedCopyTest, ASavedCopyThatFailsItsCheckIsKeptAside)
+{
+	const struct
+	{
+		const char* what;
+		std::string stored;
+	} cases[] = {
+		{"endless", cipher("world = {a = {x = 2}} while true do end")},
+		{"code in its tables", cipher("world = {a = {x = 2, hit = function() end}}")},
+		{"no Lua text", cipher("world = {a = {x = 2}")},
+		{"damaged", "not a whole number of blocks"},
+	};
+	serveLevel("world = {a = {x = 3}}");
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		folder.write("docs/day.level.lua", c.stored);
+		run("loadLevelFile('levels/none', 'day')");
+		// The download takes its place.
+		EXPECT_EQ(3, finalStatus().status);
+		EXPECT_EQ(3.f, loadedX());
+		EXPECT_EQ(c.stored, folder.read("docs/day.level.lua.damaged"));
+		EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/day.level.lua"));
+		std::remove(folder.file("docs/day.level.lua.damaged").c_str());
+	}
+}
+
+TEST_F(LevelSavedCopyTest, ADateNeverNamesOneOfThePlayersOwnFiles)
+{
+	// The date may come from the level server's answer ("today"); the player's
+	// settings and scores, and the levels the scripts saved, share the folder.
+	serveLevel("world = {a = {x = 3}}");
+	for (const char* date : {"settings", "highscores", "levelStarLimits", "edited_level"})
+	{
+		SCOPED_TRACE(date);
+		const std::string file = std::string("docs/") + date + ".lua";
+		folder.write(file, "the player's own file");
+		run(std::string("loadLevelFile('levels/none', '") + date + "')");
+		EXPECT_EQ(3, finalStatus().status);
+		EXPECT_EQ(3.f, loadedX());
+		// The copy has a name of its own, and serves the next load of the date.
+		run(std::string("loadLevelFile('levels/none', '") + date + "')");
+		EXPECT_EQ(2, finalStatus().status);
+		EXPECT_EQ("the player's own file", folder.read(file));
+		EXPECT_FALSE(folder.exists(file + ".damaged"));
+	}
+}
+
+TEST_F(LevelSavedCopyTest, AQueryThatCannotBeMadeFailsOnlyOnceTheCopyFailed)
+{
+	struct Case { const char* what; std::string stored; int status; bool keptAside; };
+	const Case cases[] = {
+		{"good copy", cipher("world = {a = {x = 2}}"), 2, false},
+		{"damaged copy", cipher("world = {a = {x = 2, hit = function() end}}"), -1, true},
+	};
+	DebugCapture debug;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		folder.write("docs/day.level.lua", c.stored);
+		run("settings = 5 loadLevelFile('levels/none', 'day')");
+		EXPECT_EQ(c.status, finalStatus().status);
+		EXPECT_EQ(c.keptAside, folder.exists("docs/day.level.lua.damaged"));
+		std::remove(folder.file("docs/day.level.lua.damaged").c_str());
+	}
+	EXPECT_NE(std::string::npos, debug.text().find("Unable to read level online, failing...\n"));
+	EXPECT_TRUE(server.targets().empty());
+}

@@ -1,0 +1,122 @@
+#ifndef ZO_TESTS_GAME_LEVELLOADFIXTURE_H
+#define ZO_TESTS_GAME_LEVELLOADFIXTURE_H
+
+#include "GameFixture.h"
+
+#include <OutsideTableText.h>
+
+#include <lua/LuaException.h>
+#include <lua/LuaState.h>
+#include <lua/LuaTable.h>
+#include <support/LoopbackHttpServer.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace gametest
+{
+
+/** What getLoadStatus() told the scripts. */
+struct Status
+{
+	int status;
+	std::string url;
+	std::string today;
+	int timeToNext;
+	int error;
+	std::string errorMsg;
+	std::string uid;
+};
+
+/** Why OutsideTableText::check refuses text, or "" when it admits it. */
+inline std::string checkRefusal(const std::string& text, const char* chunkName, const char* source,
+	lua::LuaState::ChunkKind kind, const OutsideTableText::Limits& limits)
+{
+	try
+	{
+		OutsideTableText::check(text.data(), static_cast<int>(text.size()), chunkName, source, kind, limits);
+	}
+	catch (const lua::LuaException& e)
+	{
+		return e.getMessage().format().c_str();
+	}
+	return "";
+}
+
+/** Debug messages are printed while it lives and captured. */
+class DebugCapture
+{
+public:
+	DebugCapture()
+	{
+		setenv("ZO_DEBUG", "1", 1);
+		testing::internal::CaptureStderr();
+	}
+	~DebugCapture() { unsetenv("ZO_DEBUG"); }
+	std::string text() { return testing::internal::GetCapturedStderr(); }
+};
+
+/** A script host that loads levels, and a real level server on a loopback port. */
+class LevelLoadFixture : public HostFixture
+{
+protected:
+	testsupport::LoopbackHttpServer server;
+
+	LevelLoadFixture() { makeHost(); }
+
+	~LevelLoadFixture() override
+	{
+		// The host first: its downloads may still talk to the server.
+		destroyHost();
+		server.stop();
+	}
+
+	std::string cipher(const std::string& plain) { return encrypted(keys.contentKey, plain); }
+
+	/** The query answers with the level at /level.lua, which holds text. */
+	void serveLevel(const std::string& text)
+	{
+		server.route("/query", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T1,seconds-to-next,3600,error,0"));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(cipher(text)));
+		run("levelURLbase = '" + server.url("/query?") + "'");
+	}
+
+	Status status()
+	{
+		run("st = getLoadStatus()");
+		const lua::LuaTable t = host->getTable("st");
+		return {static_cast<int>(t.getNumber("status")), t.getString("url").c_str(), t.getString("today").c_str(),
+			static_cast<int>(t.getNumber("timeToNext")), static_cast<int>(t.getNumber("error")),
+			t.getString("errorMsg").c_str(), t.getString("uid").c_str()};
+	}
+
+	/** The status once the load has ended; every test download ends well within the bound. */
+	Status finalStatus()
+	{
+		for (int i = 0; i < 2000; ++i)
+		{
+			const Status s = status();
+			if (s.status != 0)
+				return s;
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		ADD_FAILURE() << "the load did not end";
+		return status();
+	}
+
+	/** loadedObjects.world.a.x after loadLevel, or -1 when the level is not there. */
+	float loadedX()
+	{
+		run("loadLevel('x') result = loadedObjects and loadedObjects.world and loadedObjects.world.a and loadedObjects.world.a.x or -1");
+		return host->getNumber("result");
+	}
+};
+
+} // namespace gametest
+
+#endif
