@@ -24,13 +24,17 @@ struct lua_State;
  * code, are not there. What the text assigned must be data: tables, strings,
  * numbers and booleans, never a function.
  *
+ * Tables whose keys, or strings, would share hash chains at any size the
+ * scripts could take them to are refused (see LuaHashChains, PROBES_ALLOWED).
+ *
  * The tables the text made are kept here, so the host takes a copy of them
- * (copyTo) instead of running the text again in its own interpreter. The check
- * builds every table again the way the copy builds it (sizes from the entry
- * counts, entries in traversal order) and walks what it built, under the same
- * budgets: Lua 5.1 hashes numbers and strings alike in every interpreter, so the
- * copy, a traversal of it and writing it out cost what the check measured.
- * Made on any thread and then used by one thread at a time: nothing is shared.
+ * (copyTo) instead of running the text again in its own interpreter. Once the
+ * check has passed, every table is built again the way the copy builds it
+ * (sizes from the entry counts, entries in traversal order) and walked, under a
+ * time budget of its own of the same size: Lua 5.1 hashes numbers and strings
+ * alike in every interpreter, so the copy, a traversal of it and writing it out
+ * cost what was measured here. Made on any thread and then used by one thread
+ * at a time: nothing is shared.
  */
 class OutsideTableText : public lang::Object
 {
@@ -43,6 +47,7 @@ public:
 		 * player's table files are checked, once, at the start. A second bounds
 		 * what a small hostile file costs the start, and leaves a sanitizer build
 		 * on a busy machine room for plain data (which costs a few times less).
+		 * Building the copy of what passed gets a second of its own.
 		 */
 		MAX_CPU_MILLIS = 1000,
 		MAX_MEMORY = 8 * 1024 * 1024,
@@ -57,13 +62,16 @@ public:
 		BYTES_PER_CPU_MILLI = 300,
 		SCALED_BYTES = 4 << 20,
 		/**
-		 * Keys that share a chain of a table, and strings that share a hash, cost
-		 * every look at them in proportion to their number. The data may cost this
-		 * many comparisons per entry, and PROBES_ALLOWED in all besides, before it
-		 * is refused.
+		 * The comparisons that keys sharing chains, and strings sharing buckets,
+		 * may cost beyond a few per entry at their worst sizes (see
+		 * LuaHashChains) before the data is refused: about a tenth of a second
+		 * of a walk, a resize or a copy. Ordinary data (timestamps, ids, grids,
+		 * tenths, random numbers up to 200,000 keys; names, words, dates, and
+		 * lines that differ only where Lua's string hash does not look) costs
+		 * at most about ten million; data made to collide, a few hundred
+		 * million and more. The line sits five to ten times from both.
 		 */
-		PROBES_PER_ENTRY = 4,
-		PROBES_ALLOWED = 1 << 16
+		PROBES_ALLOWED = 64 * 1000 * 1000
 	};
 
 	/** The string methods the text may use, separated by spaces. */
@@ -132,7 +140,11 @@ public:
 	 */
 	lua::LuaTable copyTo(lua::LuaState* state) const;
 
-	/** Only the check: the tables are dropped at once. */
+	/**
+	 * Only the check: the text's run and the count of its tables, with nothing
+	 * built again, and the tables dropped at once. It refuses what reading the
+	 * text refuses, but for the time that building the copy takes.
+	 */
 	static void check(const char* text, int size, const lang::String& chunkName, const lang::String& source,
 		lua::LuaState::ChunkKind kind, const Limits& limits = Limits());
 
@@ -161,6 +173,10 @@ private:
 	int m_stringCount;
 	/** Per table, in the order found: the sizes it was rebuilt with. */
 	std::vector<Shape> m_shapes;
+
+	/** With copy false, only the check: the tables are not built again. */
+	OutsideTableText(const char* text, int size, const lang::String& chunkName, const lang::String& source,
+		lua::LuaState::ChunkKind kind, const Limits& limits, bool copy);
 
 	OutsideTableText(const OutsideTableText&) = delete;
 	OutsideTableText& operator=(const OutsideTableText&) = delete;

@@ -155,11 +155,12 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
 				fileName));
 		// What the next start would refuse is not saved: the old file stays, and
 		// the script hears why. The check is the start's own, so that the two
-		// cannot drift apart.
+		// cannot drift apart; only the measure of what the text would write again
+		// is left out, as the writer has just written it within its limits.
 		try
 		{
 			OutsideTableText::check(reinterpret_cast<const char*>(text.data()), text.size(), fileName, fileName,
-				lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
+				lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits());
 		}
 		catch (const lua::LuaException& e)
 		{

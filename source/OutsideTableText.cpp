@@ -30,6 +30,8 @@ struct OutsideTableText::Budget
 	long long instructionLimit;
 	long long cpuStartMillis;
 	long long cpuLimitMillis;
+	/** What the run of the text and the count of its tables took, once they are done. */
+	long long checkMillis;
 	const std::atomic<bool>* cancel;
 	const std::function<void(const char*)> onLook;
 	/** The reasons to stop, naming the text. */
@@ -41,6 +43,12 @@ struct OutsideTableText::Budget
 
 	/** Why the text must stop now, or null while it may go on. */
 	const char* spent() const;
+
+	/**
+	 * Ends the check proper: what follows builds the copy and measures it, in
+	 * proportion to what passed, under a clock of its own with the same limit.
+	 */
+	void endCheck();
 };
 
 namespace
@@ -191,7 +199,9 @@ void spendEntry(lua_State* lua, const Budget& budget, unsigned* entries)
 /** What the examination of the text's tables takes and gives (registry references). */
 struct Examination
 {
-	const Budget* budget;
+	Budget* budget;
+	/** False for a check alone: the tables are not built again. */
+	bool copy;
 	const char* source;
 	int rootRef;
 	std::vector<OutsideTableText::Shape>* shapes;
@@ -200,7 +210,6 @@ struct Examination
 	int stringsRef;
 	int count;
 	int stringCount;
-	unsigned long long entryCount;
 	/** Key comparisons that looking up every key of every table once costs, and interning every string. */
 	LuaHashChains chains;
 };
@@ -314,7 +323,6 @@ void findTables(lua_State* lua, Examination* examination, unsigned* entries)
 			++run;
 			spendEntry(lua, *examination->budget, entries);
 		}
-		examination->entryCount += static_cast<unsigned>(total);
 		const OutsideTableText::Shape shape = {run, total - run};
 		examination->shapes->push_back(shape);
 		EntryPace pace(*examination->budget, entries);
@@ -324,11 +332,8 @@ void findTables(lua_State* lua, Examination* examination, unsigned* entries)
 	examination->count = count;
 	// Keys or strings that share chains cost the copy, and every later look at
 	// it, in proportion to the square of their number: refused before anything is built.
-	const unsigned long long allowed =
-		static_cast<unsigned long long>(OutsideTableText::PROBES_PER_ENTRY) *
-			(examination->entryCount + examination->stringCount) +
-		OutsideTableText::PROBES_ALLOWED;
-	if (examination->chains.probes() > allowed)
+	EntryPace pace(*examination->budget, entries);
+	if (examination->chains.excessProbes(lua, pace) > OutsideTableText::PROBES_ALLOWED)
 		luaL_error(lua, "%s: too many of its keys or strings share a hash", examination->source);
 }
 
@@ -418,6 +423,9 @@ int examineTables(lua_State* lua)
 	lua_newtable(lua);
 	unsigned entries = 0;
 	findTables(lua, examination, &entries);
+	examination->budget->endCheck();
+	if (!examination->copy)
+		return 0;
 	lua_createtable(lua, examination->count, 0);
 	lua_replace(lua, REBUILT);
 	lua_createtable(lua, 0, examination->count);
@@ -556,6 +564,7 @@ OutsideTableText::Budget::Budget(const Limits& limits, const lang::String& sourc
 	instructionLimit(limits.maxInstructions),
 	cpuStartMillis(threadCpuMillis()),
 	cpuLimitMillis(limits.maxCpuMillis),
+	checkMillis(0),
 	cancel(limits.cancel),
 	onLook(limits.onLook),
 	tooManyInstructions(std::string(source.c_str()) + " runs too many instructions"),
@@ -576,8 +585,21 @@ const char* OutsideTableText::Budget::spent() const
 	return reason;
 }
 
+void OutsideTableText::Budget::endCheck()
+{
+	const long long now = threadCpuMillis();
+	checkMillis = now - cpuStartMillis;
+	cpuStartMillis = now;
+}
+
 OutsideTableText::OutsideTableText(const char* text, int size, const lang::String& chunkName,
 	const lang::String& source, lua::LuaState::ChunkKind kind, const Limits& limits) :
+	OutsideTableText(text, size, chunkName, source, kind, limits, true)
+{
+}
+
+OutsideTableText::OutsideTableText(const char* text, int size, const lang::String& chunkName,
+	const lang::String& source, lua::LuaState::ChunkKind kind, const Limits& limits, bool copy) :
 	m_budget(new Budget(limits.scaled(size), source)),
 	m_source(source),
 	m_tablesRef(LUA_NOREF),
@@ -589,8 +611,8 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 	lua_State* state = m_lua->lua();
 	openStringMethods(state);
 
-	Examination examination = {m_budget.get(), m_source.c_str(), LUA_NOREF, &m_shapes, LUA_NOREF, LUA_NOREF,
-		LUA_NOREF, 0, 0, 0, {}};
+	Examination examination = {m_budget.get(), copy, m_source.c_str(), LUA_NOREF, &m_shapes, LUA_NOREF,
+		LUA_NOREF, LUA_NOREF, 0, 0, {}};
 	{
 		lua::LuaTable environment(m_lua);
 		{
@@ -616,31 +638,48 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 		examination.rootRef = luaL_ref(state, LUA_REGISTRYINDEX);
 	}
 	const int status = lua_cpcall(state, examineTables, &examination);
-	luaL_unref(state, LUA_REGISTRYINDEX, examination.rootRef);
 	if (status != 0)
 		throwLuaError(state);
 	m_tablesRef = examination.tablesRef;
 	m_placesRef = examination.placesRef;
 	m_stringsRef = examination.stringsRef;
 	m_stringCount = examination.stringCount;
-	// The tables as the text made them are no longer reachable.
-	lua_gc(state, LUA_GCCOLLECT, 0);
+	if (copy)
+	{
+		// The tables as the text made them are no longer reachable.
+		luaL_unref(state, LUA_REGISTRYINDEX, examination.rootRef);
+		lua_gc(state, LUA_GCCOLLECT, 0);
+	}
 
 	if (limits.writable)
 	{
-		lua_rawgeti(state, LUA_REGISTRYINDEX, m_tablesRef);
-		lua_rawgeti(state, -1, 1);
+		if (copy)
+		{
+			lua_rawgeti(state, LUA_REGISTRYINDEX, m_tablesRef);
+			lua_rawgeti(state, -1, 1);
+			lua_remove(state, -2);
+		}
+		else
+			lua_rawgeti(state, LUA_REGISTRYINDEX, examination.rootRef);
 		lua::LuaTable root = m_lua->toTable(-1);
-		lua_pop(state, 2);
+		lua_pop(state, 1);
+		int written = 0;
 		try
 		{
-			root.measure(0, false);
+			written = root.measure(0, false);
 		}
 		catch (const lua::LuaException& e)
 		{
 			lang::throwError<lua::LuaException>(lua::LuaException(
 				lang::Format("{0} could not be saved again: {1}", m_source, e.getMessage().format())));
 		}
+		// A save checks the text it writes under the budget of that text's size,
+		// which can be far smaller than this one's: what took this check longer
+		// than that would be refused at saving, so it is refused here, before the
+		// game holds what it cannot save.
+		if (m_budget->checkMillis > limits.scaled(written).maxCpuMillis)
+			lang::throwError<lua::LuaException>(lua::LuaException(
+				lang::Format("{0} could not be saved again: {1}", m_source, lang::String(m_budget->tooLong.c_str()))));
 	}
 	if (const char* reason = m_budget->spent())
 		lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("{0}", lang::String(reason))));
@@ -697,5 +736,5 @@ lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state) const
 void OutsideTableText::check(const char* text, int size, const lang::String& chunkName, const lang::String& source,
 	lua::LuaState::ChunkKind kind, const Limits& limits)
 {
-	OutsideTableText level(text, size, chunkName, source, kind, limits);
+	OutsideTableText level(text, size, chunkName, source, kind, limits, false);
 }

@@ -26,6 +26,8 @@ const size_t s_bytes = 4 << 20;
 const char* const s_demoTable = "for i = 1, 20 do t['level' .. i] = {i * 100, i * 200, i * 300} end t.volume = 0.5";
 const char* const s_scoresTable =
 	"for i = 1, 30000 do t['level' .. i] = {score = i * 7, name = 'player ' .. i, stars = {1, 2, 3}} end";
+const char* const s_fewScoresTable =
+	"for i = 1, 3000 do t['level' .. i] = {score = i * 7, name = 'player ' .. i, stars = {1, 2, 3}} end";
 
 /** The table t that build makes in lua; filled to bytes of text with one more string when bytes is not 0. */
 lua::LuaTable built(lua::LuaState* lua, const std::string& build, size_t bytes)
@@ -112,8 +114,30 @@ const std::string& emptyTables()
 	return text;
 }
 
+// 20,000 small tables of four keys: numbers, or strings as most levels key theirs.
+std::string smallTables(const char* entries)
+{
+	std::string text = "list = {\n";
+	for (int i = 0; i < 20000; ++i)
+		text += std::string("{") + entries + "},\n";
+	return text + "}\n";
+}
+
+const std::string& smallNumberKeyed()
+{
+	static const std::string text = smallTables("[10] = 1, [20] = 1, [30] = 1, [40] = 1");
+	return text;
+}
+
+const std::string& smallStringKeyed()
+{
+	static const std::string text = smallTables("a10 = 1, a20 = 1, a30 = 1, a40 = 1");
+	return text;
+}
+
 // What saving a player's table costs on the main thread before it is encrypted:
-// the writer's text alone, or the text and then the check the next start runs on it.
+// the writer's text alone, or the text and then the check the save runs on it
+// (the next start's, but for measuring what the writer has just written).
 void save(benchmark::State& state, const std::string& build, size_t bytes, bool checkedBack)
 {
 	try
@@ -127,7 +151,7 @@ void save(benchmark::State& state, const std::string& build, size_t bytes, bool 
 			table.write(&text, 0, false);
 			if (checkedBack)
 				OutsideTableText::check(reinterpret_cast<const char*>(text.data()), text.size(), "save", "save",
-					lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
+					lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits());
 			size = text.size();
 		}
 		state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
@@ -143,11 +167,15 @@ void save(benchmark::State& state, const std::string& build, size_t bytes, bool 
 
 BENCHMARK_CAPTURE(save, demoWriteOnly, s_demoTable, 0, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(save, demoWriteAndCheck, s_demoTable, 0, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(save, fewScoresWriteOnly, s_fewScoresTable, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save, fewScoresWriteAndCheck, s_fewScoresTable, 0, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(save, scoresWriteOnly, s_scoresTable, s_bytes, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(save, scoresWriteAndCheck, s_scoresTable, s_bytes, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(check, plainLevel, level(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, plainLevel, level(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(check, writtenScores, scores(), true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, writtenScores, scores(), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check, smallNumberKeyedTables, smallNumberKeyed(), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check, smallStringKeyedTables, smallStringKeyed(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(check, writtenEmptyTables, emptyTables(), true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, writtenEmptyTables, emptyTables(), true)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // folder (content key, source or precompiled).
 #include "support/GameFixture.h"
 #include "support/GrowingTableKeys.h"
+#include "support/HashShapes.h"
 
 #include <support/RegisterTower.h>
 
@@ -178,6 +179,71 @@ TEST_F(GameLuaFilesTest, ATableFileWhoseNumberKeysWouldShareAChainOnceItGrowsIsR
 		folder.read("docs/analytics.log").find("settings.lua: too many of its keys or strings share a hash"));
 }
 
+// Tables keyed as games key their logs and records: saved by the scripts and
+// by the exit, and read back whole at the next start.
+TEST_F(GameLuaFilesTest, TablesKeyedByTimestampsOrIdsAreSavedAndReadBack)
+{
+	const struct
+	{
+		const char* what;
+		const char* first;
+		const char* step;
+		int count;
+	} cases[] = {
+		{"2,000 plays a minute apart", "1765432100", "60", 2000},
+		{"5,000 plays ten seconds apart", "1765432100", "10", 5000},
+		{"10,000 plays a minute apart", "1765432100", "60", 10000},
+		{"20,000 consecutive ids from 1e9", "1e9", "1", 20000},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string last = std::string(c.first) + " + " + c.step + " * " + std::to_string(c.count - 1);
+		makeHost();
+		EXPECT_EQ("", runFailure(std::string("local log = {} for i = 0, ") + std::to_string(c.count - 1) +
+			" do log[" + c.first + " + " + c.step + " * i] = 'play ' .. i end\n"
+			"settings.log = log highscores.log = log saveLuaFile('highscores.lua', 'highscores', true)"));
+		destroyHost();
+
+		makeHost();
+		for (const char* table : {"settings", "highscores"})
+		{
+			SCOPED_TRACE(table);
+			EXPECT_TRUE(isTrue(std::string("(function() local n = 0 for k in _G.pairs(") + table +
+				".log or {}) do n = n + 1 end return n == " + std::to_string(c.count) + " and " + table + ".log[" +
+				last + "] == 'play " + std::to_string(c.count - 1) + "' end)()"));
+		}
+		destroyHost();
+		EXPECT_FALSE(folder.exists("docs/settings.lua.damaged"));
+		EXPECT_FALSE(folder.exists("docs/highscores.lua.damaged"));
+	}
+}
+
+// Strings whose hashes share their low bits share one bucket of the string table
+// of a host that holds them, whatever it does with them: a settings file of them
+// is kept aside at the first start, and the settings the player makes then are
+// saved at the exit and read at the next start. The long comment gives the file
+// a budget its reading stays well within.
+TEST_F(GameLuaFilesTest, ATableFileOfStringsOfOneBucketIsKeptAsideAndTheExitSavesAfresh)
+{
+	const std::string text = "--" + std::string(3 << 20, '-') + "\nvolume = 0.5 names = {} local t = names\n" +
+		gametest::stringList(gametest::stringsOfOneBucket(16384, 12, 17));
+	writeDocument("settings.lua", text);
+	makeHost();
+	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+	run("settings.volume = 0.75");
+	destroyHost();
+	EXPECT_EQ(text, gametest::decrypted(keys.saveKey, folder.read("docs/settings.lua.damaged")));
+	EXPECT_NE(std::string::npos,
+		folder.read("docs/analytics.log").find("settings.lua: too many of its keys or strings share a hash"));
+	EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
+
+	makeHost();
+	EXPECT_TRUE(isTrue("settings.volume == 0.75"));
+	destroyHost();
+	EXPECT_FALSE(folder.exists("docs/settings.lua.damaged-2"));
+}
+
 TEST_F(GameLuaFilesTest, ATableAsLargeAsTheWriterWritesReadsBackWhole)
 {
 	const int limit = 4 << 20;
@@ -295,17 +361,19 @@ TEST_F(GameLuaFilesTest, WhatTheGameSavesComesBackAtTheNextStartOrIsRefusedAtSav
 	{
 		const char* what;
 		std::string build;
-		bool mustReadBack;
+		bool readsBack;
 	} cases[] = {
 		{"infinities after a -0", "made = {list = {nz, inf, -inf}, keys = {nz, [-inf] = 'minus', [inf] = 'plus'}, a = nz, b = zero}",
 			true},
 		{"infinity deep in a constructor", towerWith("one / zero"), true},
+		// The writer has no text for NaN.
 		{"NaN deep in a constructor", towerWith("zero / zero"), false},
-		// 64 bytes of which Lua 5.1 hashes every third: the 2nd and 3rd bytes make 600 strings of one hash.
+		// 64 bytes of which Lua 5.1 hashes every third: the 2nd and 3rd bytes make
+		// 600 strings of one hash, which cost Lua itself only 180,000 comparisons.
 		{"strings that share a hash",
 			"local s = {} for a = 0, 24 do for b = 0, 23 do\n"
 			"  s[#s + 1] = 'x' .. _G.string.char(65 + a, 65 + b) .. ('x'):rep(61) end end made = {strings = s}",
-			false},
+			true},
 		// Distinct numbers up to the interpreter's last constant, with the
 		// constants of true, false and nil that keyed entries take early on.
 		{"the constant bound",
@@ -334,15 +402,15 @@ TEST_F(GameLuaFilesTest, WhatTheGameSavesComesBackAtTheNextStartOrIsRefusedAtSav
 		destroyHost();
 
 		makeHost();
-		if (failure.empty())
+		if (c.readsBack)
 		{
+			EXPECT_EQ("", failure);
 			EXPECT_EQ("", runFailure(deepEqual + values + c.build));
 			EXPECT_TRUE(isTrue("deepEqual(levelStarTable, made)"));
 		}
 		else
 		{
-			EXPECT_FALSE(c.mustReadBack) << failure;
-			EXPECT_NE(std::string::npos, failure.find("levelStarLimits.lua")) << failure;
+			EXPECT_NE(std::string::npos, failure.find("Not saving levelStarLimits.lua")) << failure;
 			EXPECT_EQ("old = 1\n", readDocument("levelStarLimits.lua"));
 			EXPECT_TRUE(isTrue("levelStarTable.old == 1"));
 		}

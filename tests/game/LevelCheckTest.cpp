@@ -225,18 +225,31 @@ TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 
 TEST(OutsideTableText, KeysOrStringsThatWouldShareAChainInTheCopyFailTheCheck)
 {
-	// Each text alone runs quickly: the keys are spread in the table it made, and
-	// a few thousand strings of one hash are compared quickly once. Budgets that
-	// no machine runs out of, so that the refusal is the chains' on any of them.
+	// The keys are spread in the table the text made, and share one chain at a
+	// size the table takes once emptied. Four thousand strings of one hash cost
+	// eight million comparisons, which Lua pays for any such text, and pass;
+	// sixteen thousand cost over a hundred million. Budgets that no machine runs
+	// out of, so that the verdict is the chains' on any of them.
 	OutsideTableText::Limits limits;
 	limits.maxInstructions = INT_MAX;
 	limits.maxCpuMillis = INT_MAX;
-	const std::string texts[] = {s_collidingKeys, "keys = {" + collidingLiterals(4000) + "}"};
-	for (const std::string& text : texts)
+	const struct
 	{
-		SCOPED_TRACE(text.substr(0, 40));
-		const std::string error = checkRefusal(text, "dummy", "level", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
-		EXPECT_NE(std::string::npos, error.find("level: too many of its keys or strings share a hash")) << error;
+		std::string text;
+		bool refused;
+	} cases[] = {
+		{s_collidingKeys, true},
+		{"keys = {" + collidingLiterals(4000) + "}", false},
+		{"keys = {" + collidingLiterals(16384) + "}", true},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.text.substr(0, 40) + "... " + std::to_string(c.text.size()) + " bytes");
+		const std::string error = checkRefusal(c.text, "dummy", "level", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+		if (c.refused)
+			EXPECT_NE(std::string::npos, error.find("level: too many of its keys or strings share a hash")) << error;
+		else
+			EXPECT_EQ("", error);
 	}
 }
 
