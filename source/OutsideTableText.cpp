@@ -607,7 +607,8 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 	m_stringsRef(LUA_NOREF),
 	m_stringCount(0)
 {
-	m_lua = new lua::LuaState(lua::LuaMemoryBudget::allocate, &m_budget->memory);
+	// The text sees none of the libraries: only the string methods are used.
+	m_lua = new lua::LuaState(lua::LuaMemoryBudget::allocate, &m_budget->memory, lua::LuaState::STRING_LIBRARY);
 	lua_State* state = m_lua->lua();
 	openStringMethods(state);
 

@@ -153,6 +153,44 @@ TEST(OutsideTableText, RunsUnderBudgetsInAnEmptyEnvironment)
 	}
 }
 
+// A player's file is read under the budget of its own size, and saved again
+// under the budget of the text it writes, which can be far smaller: a file
+// whose reading took longer than that save's check may is refused when read,
+// before the game holds what it could not save.
+TEST(OutsideTableText, ATableFileThatReadsLongerThanItsSaveMayCheckIsRefused)
+{
+	// Millions of instructions that write back as thirteen bytes.
+	const std::string text =
+		"volume = 0.5 local x = 0 for i = 1, 4000000 do x = x + i end\n--" + std::string(100000, '-') + "\n";
+	const struct
+	{
+		int floorMillis;
+		bool refused;
+	} cases[] = {{1, true}, {60000, false}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.floorMillis);
+		OutsideTableText::Limits limits = OutsideTableText::Limits::writableBack();
+		limits.maxCpuMillis = c.floorMillis;
+		// Ten seconds for reading the text, the floor for saving what it holds.
+		limits.bytesPerCpuMilli = 10;
+		std::string error;
+		try
+		{
+			const OutsideTableText file(text.data(), static_cast<int>(text.size()), "settings.lua", "settings.lua",
+				lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+		}
+		catch (const lua::LuaException& e)
+		{
+			error = e.getMessage().format().c_str();
+		}
+		if (c.refused)
+			EXPECT_EQ("settings.lua could not be saved again: settings.lua runs too long", error);
+		else
+			EXPECT_EQ("", error);
+	}
+}
+
 TEST(OutsideTableText, ThePlayersLevelIsParsedWithinTheBudget)
 {
 	const std::string text = collidingLevel(30000);

@@ -27,6 +27,29 @@ inline std::string steppedKeys(const std::string& start, const std::string& step
 	return "for i = 0, " + std::to_string(count - 1) + " do t[" + start + " + i * " + step + "] = i end\n";
 }
 
+/**
+ * Table text of name = {[b + i * s] = i, ...} for i < count in one constructor,
+ * which makes the table with room for them all at once; first, when not empty,
+ * goes into the constructor before them.
+ */
+inline std::string constructorKeys(const char* name, const std::string& b, const std::string& s, int count,
+	const std::string& first = "")
+{
+	std::string text = "local b, s = " + b + ", " + s + "\n" + name + " = {" + first;
+	for (int i = 0; i < count; ++i)
+		text += "[b + " + std::to_string(i) + " * s] = " + std::to_string(i) + ",\n";
+	return text + "}\n";
+}
+
+/** The entries [from] = 1, ... [to] = 1 of a constructor. */
+inline std::string runOfKeys(int from, int to)
+{
+	std::string text;
+	for (int i = from; i <= to; ++i)
+		text += "[" + std::to_string(i) + "] = 1,";
+	return text + "\n";
+}
+
 /** Pseudo-random keys (Park and Miller's generator, exact in doubles) of the form expression(x). */
 inline std::string randomKeys(const std::string& expression, int count)
 {

@@ -1,6 +1,7 @@
 #ifndef ZO_TESTS_GAME_LEVELLOADFIXTURE_H
 #define ZO_TESTS_GAME_LEVELLOADFIXTURE_H
 
+#include "DebugCapture.h"
 #include "GameFixture.h"
 
 #include <OutsideTableText.h>
@@ -46,19 +47,6 @@ inline std::string checkRefusal(const std::string& text, const char* chunkName, 
 	}
 	return "";
 }
-
-/** Debug messages are printed while it lives and captured. */
-class DebugCapture
-{
-public:
-	DebugCapture()
-	{
-		setenv("ZO_DEBUG", "1", 1);
-		testing::internal::CaptureStderr();
-	}
-	~DebugCapture() { unsetenv("ZO_DEBUG"); }
-	std::string text() { return testing::internal::GetCapturedStderr(); }
-};
 
 /** A script host that loads levels, and a real level server on a loopback port. */
 class LevelLoadFixture : public HostFixture

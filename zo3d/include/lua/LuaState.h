@@ -53,14 +53,23 @@ public:
 		CHUNK_SOURCE_ONLY
 	};
 
+	/** The libraries an interpreter opens. */
+	enum Libraries
+	{
+		/** Base, package, table, io, os, string and math. */
+		ALL_LIBRARIES,
+		/** The string library alone, for an interpreter that runs data: much quicker to open. */
+		STRING_LIBRARY
+	};
+
 	/** Opens the interpreter with the base, package, table, io, os, string and math libraries. */
 	LuaState();
 
 	/**
 	 * The same over the given allocator (lua_Alloc): a memory budget for the
-	 * interpreter, or a failing allocator in tests.
+	 * interpreter, or a failing allocator in tests; with the given libraries.
 	 */
-	LuaState(lua_Alloc alloc, void* userData);
+	LuaState(lua_Alloc alloc, void* userData, Libraries libraries = ALL_LIBRARIES);
 
 	~LuaState() override;
 
@@ -151,7 +160,7 @@ private:
 	std::exception_ptr	m_kept;
 	lang::String		m_keptText;
 
-	void open(lua_State* lua);
+	void open(lua_State* lua, Libraries libraries);
 
 	/** Every allocation of the interpreter passes here, which lets a bound function find its state without a lookup. */
 	static void* allocate(void* state, void* ptr, size_t oldSize, size_t newSize);

@@ -209,7 +209,7 @@ LuaState::LuaState() :
 {
 }
 
-LuaState::LuaState(lua_Alloc alloc, void* userData) :
+LuaState::LuaState(lua_Alloc alloc, void* userData, Libraries libraries) :
 	m_lua(nullptr),
 	m_threadRef(-1),
 	m_mainLua(nullptr),
@@ -219,7 +219,7 @@ LuaState::LuaState(lua_Alloc alloc, void* userData) :
 	lua_State* lua = lua_newstate(allocate, this);
 	if (!lua)
 		throwError(LuaException(Format("Failed to initialized Lua interpreter")));
-	open(lua);
+	open(lua, libraries);
 }
 
 void* LuaState::allocate(void* state, void* ptr, size_t oldSize, size_t newSize)
@@ -228,7 +228,7 @@ void* LuaState::allocate(void* state, void* ptr, size_t oldSize, size_t newSize)
 	return self->m_alloc(self->m_allocData, ptr, oldSize, newSize);
 }
 
-void LuaState::open(lua_State* lua)
+void LuaState::open(lua_State* lua, Libraries libraries)
 {
 	m_lua = lua;
 	m_mainLua = lua;
@@ -237,6 +237,8 @@ void LuaState::open(lua_State* lua)
 	{
 		for (const Library* lib = LIBRARIES; lib->open; ++lib)
 		{
+			if (libraries == STRING_LIBRARY && lib->open != luaopen_string)
+				continue;
 			lua_pushcfunction(lua, lib->open);
 			lua_pushstring(lua, lib->name);
 			call(1, 0);
