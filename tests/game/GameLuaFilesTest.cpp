@@ -150,33 +150,51 @@ TEST_F(GameLuaFilesTest, ATableFileThatRunsAwayOrHoldsCodeIsRefusedAndKeptAside)
 	EXPECT_TRUE(isTrue("settings.uid == 'ABxx7b'"));
 }
 
-TEST_F(GameLuaFilesTest, ATableFileTheGameCouldNotSaveAgainIsRefusedAndKeptAside)
+// A table file the game could not keep is kept aside at the first start, and
+// the settings the player makes then are saved at the exit and read at the next
+// start.
+TEST_F(GameLuaFilesTest, ATableFileTheGameCouldNotKeepIsKeptAsideAndTheExitSavesAfresh)
 {
-	// A hundred bytes that would be sixty gigabytes of text when saved again:
-	// read, they would make every later save fail.
-	const std::string text =
-		"volume = 0.25 local s = ('x'):rep(1048576) scores = {} for i = 1, 60000 do scores[i] = s end";
-	writeDocument("settings.lua", text);
-	makeHost();
-	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
-	run("settings.volume = 0.75");
-	destroyHost();
-	EXPECT_EQ(text, gametest::decrypted(keys.saveKey, folder.read("docs/settings.lua.damaged")));
-	EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
-	EXPECT_NE(std::string::npos, folder.read("docs/analytics.log").find("settings.lua could not be saved again"));
-}
+	const struct
+	{
+		const char* what;
+		std::string text;
+		const char* message;
+	} cases[] = {
+		// Read, a hundred bytes that would be sixty gigabytes of text when saved
+		// again would make every later save fail.
+		{"sixty gigabytes to save", "volume = 0.25 local s = ('x'):rep(1048576) scores = {} for i = 1, 60000 do scores[i] = s end",
+			"settings.lua could not be saved again"},
+		{"number keys of two chains once the table grows", gametest::growingTableKeys(131071),
+			"settings.lua: too many of its keys or strings share a hash"},
+		// Strings whose hashes share their low bits share one bucket of the string
+		// table of a host that holds them, whatever it does with them. The long
+		// comment gives the file a budget its reading stays well within.
+		{"strings of one bucket",
+			"--" + std::string(3 << 20, '-') + "\nvolume = 0.5 names = {} local t = names\n" +
+				gametest::stringList(gametest::stringsOfOneBucket(16384, 12, 17)),
+			"settings.lua: too many of its keys or strings share a hash"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		writeDocument("settings.lua", c.text);
+		makeHost();
+		EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+		run("settings.volume = 0.75");
+		destroyHost();
+		ASSERT_TRUE(folder.exists("docs/settings.lua.damaged"));
+		EXPECT_EQ(c.text, gametest::decrypted(keys.saveKey, folder.read("docs/settings.lua.damaged")));
+		EXPECT_NE(std::string::npos, folder.read("docs/analytics.log").find(c.message));
+		EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
 
-TEST_F(GameLuaFilesTest, ATableFileWhoseNumberKeysWouldShareAChainOnceItGrowsIsRefusedAndKeptAside)
-{
-	const std::string text = gametest::growingTableKeys(131071);
-	writeDocument("settings.lua", text);
-	makeHost();
-	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
-	destroyHost();
-	ASSERT_TRUE(folder.exists("docs/settings.lua.damaged"));
-	EXPECT_EQ(text, gametest::decrypted(keys.saveKey, folder.read("docs/settings.lua.damaged")));
-	EXPECT_NE(std::string::npos,
-		folder.read("docs/analytics.log").find("settings.lua: too many of its keys or strings share a hash"));
+		makeHost();
+		EXPECT_TRUE(isTrue("settings.volume == 0.75"));
+		destroyHost();
+		EXPECT_FALSE(folder.exists("docs/settings.lua.damaged-2"));
+		std::remove(folder.file("docs/settings.lua.damaged").c_str());
+		std::remove(folder.file("docs/analytics.log").c_str());
+	}
 }
 
 // Tables keyed as games key their logs and records: saved by the scripts and
@@ -217,31 +235,6 @@ TEST_F(GameLuaFilesTest, TablesKeyedByTimestampsOrIdsAreSavedAndReadBack)
 		EXPECT_FALSE(folder.exists("docs/settings.lua.damaged"));
 		EXPECT_FALSE(folder.exists("docs/highscores.lua.damaged"));
 	}
-}
-
-// Strings whose hashes share their low bits share one bucket of the string table
-// of a host that holds them, whatever it does with them: a settings file of them
-// is kept aside at the first start, and the settings the player makes then are
-// saved at the exit and read at the next start. The long comment gives the file
-// a budget its reading stays well within.
-TEST_F(GameLuaFilesTest, ATableFileOfStringsOfOneBucketIsKeptAsideAndTheExitSavesAfresh)
-{
-	const std::string text = "--" + std::string(3 << 20, '-') + "\nvolume = 0.5 names = {} local t = names\n" +
-		gametest::stringList(gametest::stringsOfOneBucket(16384, 12, 17));
-	writeDocument("settings.lua", text);
-	makeHost();
-	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
-	run("settings.volume = 0.75");
-	destroyHost();
-	EXPECT_EQ(text, gametest::decrypted(keys.saveKey, folder.read("docs/settings.lua.damaged")));
-	EXPECT_NE(std::string::npos,
-		folder.read("docs/analytics.log").find("settings.lua: too many of its keys or strings share a hash"));
-	EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
-
-	makeHost();
-	EXPECT_TRUE(isTrue("settings.volume == 0.75"));
-	destroyHost();
-	EXPECT_FALSE(folder.exists("docs/settings.lua.damaged-2"));
 }
 
 TEST_F(GameLuaFilesTest, ATableAsLargeAsTheWriterWritesReadsBackWhole)

@@ -3,6 +3,7 @@
 #include "support/CollidingLiterals.h"
 #include "support/GameFixture.h"
 #include "support/LevelLoadFixture.h"
+#include "support/ThrowingCalls.h"
 
 #include <KeepAside.h>
 #include <OutsideTableText.h>
@@ -273,20 +274,9 @@ TEST(OutsideTableText, ACancelledCheckEndsSoonAndFails)
 namespace
 {
 
-int throwBadAlloc(const char*, const char*)
-{
-	throw std::bad_alloc();
-}
-
-int throwRuntimeError(const char*, const char*)
-{
-	throw std::runtime_error("no room for the name");
-}
-
-int throwNumber(const char*, const char*)
-{
-	throw 7;
-}
+using gametest::throwBadAlloc;
+using gametest::throwNumber;
+using gametest::throwRuntimeError;
 
 } // namespace
 

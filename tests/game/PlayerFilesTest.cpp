@@ -3,6 +3,7 @@
 // file's place makes the game wait.
 #include "support/DebugCapture.h"
 #include "support/GameFixture.h"
+#include "support/ThrowingCalls.h"
 
 #include <KeepAside.h>
 #include <PlayerFiles.h>
@@ -55,20 +56,9 @@ const KeepAside::Calls s_nothingMoves = {&failWithPermission, &failWithPermissio
 const KeepAside::Calls s_oldNameStays = {KeepAside::SYSTEM_CALLS.link, KeepAside::SYSTEM_CALLS.renameNoReplace,
 	KeepAside::SYSTEM_CALLS.rename, &failUnlinkWithPermission};
 
-int throwBadAlloc(const char*, const char*)
-{
-	throw std::bad_alloc();
-}
-
-int throwRuntimeError(const char*, const char*)
-{
-	throw std::runtime_error("no room for the name");
-}
-
-int throwNumber(const char*, const char*)
-{
-	throw 7;
-}
+using gametest::throwBadAlloc;
+using gametest::throwNumber;
+using gametest::throwRuntimeError;
 
 /** Moving a file throws what the game itself never throws, before anything moved. */
 KeepAside::Calls throwingCalls(int (*call)(const char*, const char*))
