@@ -68,8 +68,9 @@ public:
 		 * of a walk, a resize or a copy. Ordinary data (timestamps, ids, grids,
 		 * tenths, random numbers up to 200,000 keys; names, words, dates, and
 		 * lines that differ only where Lua's string hash does not look) costs
-		 * at most about ten million; data made to collide, a few hundred
-		 * million and more. The line sits five to ten times from both.
+		 * at most about thirteen million (timestamps ten seconds apart, at
+		 * 2^20 slots); data made to collide, three hundred million and more.
+		 * The line sits nearly five times from both.
 		 */
 		PROBES_ALLOWED = 64 * 1000 * 1000
 	};

@@ -242,10 +242,13 @@ TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 	const OutsideTableText once(onceText.data(), static_cast<int>(onceText.size()), "dummy", "level",
 		lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 	// The fastest of a few copies of each, taken in turn, so that a busy moment
-	// of the machine weighs on neither.
+	// of the machine weighs on neither. Only time shows the fault, so the two
+	// cases of one run are compared with a wide ratio: pushed once, the two
+	// copies cost alike; pushed per reference, the first costs about a hundred
+	// times the second. The line sits ten times from both.
 	long long fastestMany = LLONG_MAX;
 	long long fastestOnce = LLONG_MAX;
-	for (int i = 0; i < 3; ++i)
+	for (int i = 0; i < 5; ++i)
 	{
 		for (const OutsideTableText* level : {&many, &once})
 		{
@@ -255,7 +258,7 @@ TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 			fastest = std::min(fastest, micros);
 		}
 	}
-	EXPECT_LT(fastestMany, 4 * fastestOnce) << "microseconds, against " << fastestOnce << " for one reference";
+	EXPECT_LT(fastestMany, 10 * fastestOnce) << "microseconds, against " << fastestOnce << " for one reference";
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	lua->globals().setTable("copy", many.copyTo(lua));
 	EXPECT_TRUE(holds(lua, "#copy.world == 20000 and #copy.world[20000] == 1048576 and copy.world[1] == copy.world[20000]"));
