@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-struct lua_State;
 
 /**
  * Lua table text from outside (a level from the player's documents folder or the
@@ -24,17 +23,12 @@ struct lua_State;
  * code, are not there. What the text assigned must be data: tables, strings,
  * numbers and booleans, never a function.
  *
- * Tables whose keys, or strings, would share hash chains at any size the
- * scripts could take them to are refused (see LuaHashChains, PROBES_ALLOWED).
- *
  * The tables the text made are kept here, so the host takes a copy of them
- * (copyTo) instead of running the text again in its own interpreter. Once the
- * check has passed, every table is built again the way the copy builds it
- * (sizes from the entry counts, entries in traversal order) and walked, under a
- * time budget of its own of the same size: Lua 5.1 hashes numbers and strings
- * alike in every interpreter, so the copy, a traversal of it and writing it out
- * cost what was measured here. Made on any thread and then used by one thread
- * at a time: nothing is shared.
+ * (copyTo) instead of running the text again in its own interpreter. Every
+ * interpreter keys its hashes with a secret of its own, so no text can choose
+ * keys or strings that share hash chains: the copy, a traversal of it and
+ * writing it out cost in proportion to what the check walked. Made on any
+ * thread and then used by one thread at a time: nothing is shared.
  */
 class OutsideTableText : public lang::Object
 {
@@ -47,7 +41,6 @@ public:
 		 * player's table files are checked, once, at the start. A second bounds
 		 * what a small hostile file costs the start, and leaves a sanitizer build
 		 * on a busy machine room for plain data (which costs a few times less).
-		 * Building the copy of what passed gets a second of its own.
 		 */
 		MAX_CPU_MILLIS = 1000,
 		MAX_MEMORY = 8 * 1024 * 1024,
@@ -60,19 +53,7 @@ public:
 		INSTRUCTIONS_PER_BYTE = 8,
 		MEMORY_PER_BYTE = 32,
 		BYTES_PER_CPU_MILLI = 300,
-		SCALED_BYTES = 4 << 20,
-		/**
-		 * The comparisons that keys sharing chains, and strings sharing buckets,
-		 * may cost beyond a few per entry at their worst sizes (see
-		 * LuaHashChains) before the data is refused: about a tenth of a second
-		 * of a walk, a resize or a copy. Ordinary data (timestamps, ids, grids,
-		 * tenths, random numbers up to 200,000 keys; names, words, dates, and
-		 * lines that differ only where Lua's string hash does not look) costs
-		 * at most about thirteen million (timestamps ten seconds apart, at
-		 * 2^20 slots); data made to collide, three hundred million and more.
-		 * The line sits nearly five times from both.
-		 */
-		PROBES_ALLOWED = 64 * 1000 * 1000
+		SCALED_BYTES = 4 << 20
 	};
 
 	/** The string methods the text may use, separated by spaces. */
@@ -137,15 +118,12 @@ public:
 	/**
 	 * A new table of the state holding what the text assigned, with a table the
 	 * text reached twice still one table and each distinct string pushed once.
-	 * Costs about what the check's walk over the rebuilt tables cost.
+	 * Costs about what the check's walk over the tables cost. When strings is
+	 * not null, it is told how many strings the copy made.
 	 */
-	lua::LuaTable copyTo(lua::LuaState* state) const;
+	lua::LuaTable copyTo(lua::LuaState* state, int* strings = nullptr) const;
 
-	/**
-	 * Only the check: the text's run and the count of its tables, with nothing
-	 * built again, and the tables dropped at once. It refuses what reading the
-	 * text refuses, but for the time that building the copy takes.
-	 */
+	/** Only the check: what the constructor refuses, with the tables dropped at once. */
 	static void check(const char* text, int size, const lang::String& chunkName, const lang::String& source,
 		lua::LuaState::ChunkKind kind, const Limits& limits = Limits());
 
@@ -164,31 +142,18 @@ private:
 	lang::Ptr<lua::LuaState> m_lua;
 	lang::String m_source;
 	/**
-	 * Registry references into m_lua, all to the rebuilt tables: every table in
-	 * the order found (the level first), each table's place, each distinct
-	 * string's place.
+	 * Registry references into m_lua: every table the text made in the order
+	 * found (the level first), each table's place, each distinct string's place.
 	 */
 	int m_tablesRef;
 	int m_placesRef;
 	int m_stringsRef;
 	int m_stringCount;
-	/** Per table, in the order found: the sizes it was rebuilt with. */
+	/** Per table, in the order found: the sizes the copy makes it with. */
 	std::vector<Shape> m_shapes;
-
-	/** With copy false, only the check: the tables are not built again. */
-	OutsideTableText(const char* text, int size, const lang::String& chunkName, const lang::String& source,
-		lua::LuaState::ChunkKind kind, const Limits& limits, bool copy);
 
 	OutsideTableText(const OutsideTableText&) = delete;
 	OutsideTableText& operator=(const OutsideTableText&) = delete;
 };
-
-/**
- * Pushes onto to the value at index of from when it is a number, a boolean or a
- * string, and returns true; pushes nothing and returns false for any other type.
- * Two interpreters share no values, so data crosses between them by value; a
- * table, which has an identity, is the caller's to copy.
- */
-bool pushPlainValue(lua_State* from, int index, lua_State* to);
 
 #endif

@@ -23,5 +23,8 @@ if ((${#missing[@]} > 0)); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Box2D is built from Debian's source package with the game's tunings (cmake/box2d).
-bash "$here/fetch-box2d.sh"
+# Box2D and Lua are built from Debian's source packages with small patches of ours
+# (cmake/box2d: the game's tunings; cmake/lua: a keyed hash).
+bash "$here/fetch-source.sh" box2d box2d box2d_2.4.1.orig.tar.gz
+bash "$here/fetch-source.sh" lua5.1 lua lua5.1_5.1.5.orig.tar.gz 'lua5.1_5.1.5-*.debian.tar.*'
+

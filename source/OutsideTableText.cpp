@@ -2,13 +2,12 @@
 // that shares nothing, and handing over a copy of the tables it made.
 #include <OutsideTableText.h>
 
-#include <LuaHashChains.h>
-
 #include <io/InputStream.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
 #include <lua/LuaException.h>
 #include <lua/LuaMemoryBudget.h>
+#include <lua/LuaPlainValue.h>
 
 #include <lua.hpp>
 
@@ -30,8 +29,6 @@ struct OutsideTableText::Budget
 	long long instructionLimit;
 	long long cpuStartMillis;
 	long long cpuLimitMillis;
-	/** What the run of the text and the count of its tables took, once they are done. */
-	long long checkMillis;
 	const std::atomic<bool>* cancel;
 	const std::function<void(const char*)> onLook;
 	/** The reasons to stop, naming the text. */
@@ -43,12 +40,6 @@ struct OutsideTableText::Budget
 
 	/** Why the text must stop now, or null while it may go on. */
 	const char* spent() const;
-
-	/**
-	 * Ends the check proper: what follows builds the copy and measures it, in
-	 * proportion to what passed, under a clock of its own with the same limit.
-	 */
-	void endCheck();
 };
 
 namespace
@@ -186,8 +177,7 @@ int absolute(lua_State* lua, int index)
 	return index < 0 ? lua_gettop(lua) + index + 1 : index;
 }
 
-// Looking at what the text made counts as its time too. One entry may walk a
-// long chain of colliding keys, so the clock is read often.
+// Looking at what the text made counts as its time too.
 void spendEntry(lua_State* lua, const Budget& budget, unsigned* entries)
 {
 	if ((++*entries & 63) != 0)
@@ -200,54 +190,33 @@ void spendEntry(lua_State* lua, const Budget& budget, unsigned* entries)
 struct Examination
 {
 	Budget* budget;
-	/** False for a check alone: the tables are not built again. */
-	bool copy;
 	const char* source;
 	int rootRef;
 	std::vector<OutsideTableText::Shape>* shapes;
 	int tablesRef;
 	int placesRef;
 	int stringsRef;
-	int count;
 	int stringCount;
-	/** Key comparisons that looking up every key of every table once costs, and interning every string. */
-	LuaHashChains chains;
 };
 
-// Stack of the examination: the tables as the text made them, in the order
-// found, and each one's place; the same for the rebuilt tables; each distinct
-// string's place.
+// Stack of the examination: the tables the text made, in the order found, and
+// each one's place; each distinct string's place.
 enum
 {
-	FOUND = 1,
-	FOUND_PLACES,
-	REBUILT,
-	REBUILT_PLACES,
+	TABLES = 1,
+	PLACES,
 	STRINGS,
 	WORK
-};
-
-// Counting a table's chains is the text's time too.
-class EntryPace final : public LuaHashChains::Pace
-{
-public:
-	EntryPace(const Budget& budget, unsigned* entries) : m_budget(budget), m_entries(entries) {}
-
-	void step(lua_State* lua) override { spendEntry(lua, m_budget, m_entries); }
-
-private:
-	const Budget& m_budget;
-	unsigned* m_entries;
 };
 
 void addTable(lua_State* lua, int index, int* count)
 {
 	++*count;
 	lua_pushvalue(lua, index);
-	lua_rawseti(lua, FOUND, *count);
+	lua_rawseti(lua, TABLES, *count);
 	lua_pushvalue(lua, index);
 	lua_pushinteger(lua, *count);
-	lua_rawset(lua, FOUND_PLACES);
+	lua_rawset(lua, PLACES);
 }
 
 void visit(lua_State* lua, int index, Examination* examination, int* count)
@@ -258,7 +227,7 @@ void visit(lua_State* lua, int index, Examination* examination, int* count)
 	case LUA_TTABLE:
 	{
 		lua_pushvalue(lua, index);
-		lua_rawget(lua, FOUND_PLACES);
+		lua_rawget(lua, PLACES);
 		const bool found = !lua_isnil(lua, -1);
 		lua_pop(lua, 1);
 		if (!found)
@@ -267,8 +236,7 @@ void visit(lua_State* lua, int index, Examination* examination, int* count)
 	}
 	case LUA_TSTRING:
 	{
-		// Each distinct string gets its place, and its hash is counted: the host
-		// compares a new string with every one of the same hash.
+		// Each distinct string gets its place, so that the copy makes it once.
 		lua_pushvalue(lua, index);
 		lua_rawget(lua, STRINGS);
 		const bool found = !lua_isnil(lua, -1);
@@ -278,7 +246,6 @@ void visit(lua_State* lua, int index, Examination* examination, int* count)
 			lua_pushvalue(lua, index);
 			lua_pushinteger(lua, ++examination->stringCount);
 			lua_rawset(lua, STRINGS);
-			examination->chains.addString(lua, index);
 		}
 		break;
 	}
@@ -293,15 +260,16 @@ void visit(lua_State* lua, int index, Examination* examination, int* count)
 
 // Every table once, however often it is reached and however deep: no recursion.
 // Each table's shape is its run of keys 1..n and the count of the other entries.
-void findTables(lua_State* lua, Examination* examination, unsigned* entries)
+void findTables(lua_State* lua, Examination* examination)
 {
+	unsigned entries = 0;
 	lua_rawgeti(lua, LUA_REGISTRYINDEX, examination->rootRef);
 	int count = 0;
 	addTable(lua, WORK, &count);
 	lua_settop(lua, WORK - 1);
 	for (int i = 1; i <= count; ++i)
 	{
-		lua_rawgeti(lua, FOUND, i);
+		lua_rawgeti(lua, TABLES, i);
 		int total = 0;
 		lua_pushnil(lua);
 		while (lua_next(lua, WORK))
@@ -310,7 +278,7 @@ void findTables(lua_State* lua, Examination* examination, unsigned* entries)
 			visit(lua, -1, examination, &count);
 			lua_pop(lua, 1);
 			++total;
-			spendEntry(lua, *examination->budget, entries);
+			spendEntry(lua, *examination->budget, &entries);
 		}
 		int run = 0;
 		for (;;)
@@ -321,94 +289,10 @@ void findTables(lua_State* lua, Examination* examination, unsigned* entries)
 			if (!present)
 				break;
 			++run;
-			spendEntry(lua, *examination->budget, entries);
+			spendEntry(lua, *examination->budget, &entries);
 		}
 		const OutsideTableText::Shape shape = {run, total - run};
 		examination->shapes->push_back(shape);
-		EntryPace pace(*examination->budget, entries);
-		examination->chains.addTable(lua, WORK, shape.array, shape.hash, pace);
-		lua_settop(lua, WORK - 1);
-	}
-	examination->count = count;
-	// Keys or strings that share chains cost the copy, and every later look at
-	// it, in proportion to the square of their number: refused before anything is built.
-	EntryPace pace(*examination->budget, entries);
-	if (examination->chains.excessProbes(lua, pace) > OutsideTableText::PROBES_ALLOWED)
-		luaL_error(lua, "%s: too many of its keys or strings share a hash", examination->source);
-}
-
-// The value at index, a table of the text replaced by its rebuilt table.
-void pushRebuilt(lua_State* lua, int index)
-{
-	if (lua_type(lua, index) != LUA_TTABLE)
-	{
-		lua_pushvalue(lua, index);
-		return;
-	}
-	lua_pushvalue(lua, index);
-	lua_rawget(lua, FOUND_PLACES);
-	const int place = static_cast<int>(lua_tointeger(lua, -1));
-	lua_pop(lua, 1);
-	lua_rawgeti(lua, REBUILT, place);
-}
-
-// Builds every table again as copyTables builds the host's: made with its
-// shape, then filled in traversal order. The host's table then has the same
-// sizes and keys, so the same chains, as the one the check walks.
-void rebuildTables(lua_State* lua, Examination* examination, unsigned* entries)
-{
-	const std::vector<OutsideTableText::Shape>& shapes = *examination->shapes;
-	for (int i = 1; i <= examination->count; ++i)
-	{
-		lua_createtable(lua, shapes[i - 1].array, shapes[i - 1].hash);
-		lua_pushvalue(lua, -1);
-		lua_rawseti(lua, REBUILT, i);
-		lua_pushinteger(lua, i);
-		lua_rawset(lua, REBUILT_PLACES);
-	}
-	for (int i = 1; i <= examination->count; ++i)
-	{
-		lua_rawgeti(lua, FOUND, i);
-		lua_rawgeti(lua, REBUILT, i);
-		lua_pushnil(lua);
-		while (lua_next(lua, WORK))
-		{
-			pushRebuilt(lua, WORK + 2);
-			pushRebuilt(lua, WORK + 3);
-			lua_rawset(lua, WORK + 1);
-			lua_pop(lua, 1);
-			spendEntry(lua, *examination->budget, entries);
-		}
-		lua_settop(lua, WORK - 1);
-	}
-}
-
-// What copyTables looks up for the value at index.
-void lookUp(lua_State* lua, int index)
-{
-	const int type = lua_type(lua, index);
-	if (type != LUA_TSTRING && type != LUA_TTABLE)
-		return;
-	lua_pushvalue(lua, index);
-	lua_rawget(lua, type == LUA_TSTRING ? STRINGS : REBUILT_PLACES);
-	lua_pop(lua, 1);
-}
-
-// The walk of copyTables over the rebuilt tables, without the copy: it costs
-// what the copy's traversal costs, and what a traversal of the copy will.
-void walkRebuilt(lua_State* lua, Examination* examination, unsigned* entries)
-{
-	for (int i = 1; i <= examination->count; ++i)
-	{
-		lua_rawgeti(lua, REBUILT, i);
-		lua_pushnil(lua);
-		while (lua_next(lua, WORK))
-		{
-			lookUp(lua, WORK + 1);
-			lookUp(lua, WORK + 2);
-			lua_pop(lua, 1);
-			spendEntry(lua, *examination->budget, entries);
-		}
 		lua_settop(lua, WORK - 1);
 	}
 }
@@ -419,24 +303,8 @@ int examineTables(lua_State* lua)
 	lua_settop(lua, 0);
 	lua_newtable(lua);
 	lua_newtable(lua);
-	lua_settop(lua, STRINGS - 1);
 	lua_newtable(lua);
-	unsigned entries = 0;
-	findTables(lua, examination, &entries);
-	examination->budget->endCheck();
-	if (!examination->copy)
-		return 0;
-	lua_createtable(lua, examination->count, 0);
-	lua_replace(lua, REBUILT);
-	lua_createtable(lua, 0, examination->count);
-	lua_replace(lua, REBUILT_PLACES);
-	rebuildTables(lua, examination, &entries);
-	// Only the rebuilt tables stay.
-	lua_pushnil(lua);
-	lua_replace(lua, FOUND);
-	lua_pushnil(lua);
-	lua_replace(lua, FOUND_PLACES);
-	walkRebuilt(lua, examination, &entries);
+	findTables(lua, examination);
 	lua_settop(lua, STRINGS);
 	examination->stringsRef = luaL_ref(lua, LUA_REGISTRYINDEX);
 	examination->placesRef = luaL_ref(lua, LUA_REGISTRYINDEX);
@@ -455,16 +323,18 @@ struct Copy
 	int stringCount;
 	const char* source;
 	int resultRef;
+	/** The strings made in to. */
+	int made;
 };
 
 // The stack of to holds the new tables at 1 and the strings copied so far at 2.
-void pushCopy(const Copy& copy, lua_State* to, int index)
+void pushCopy(Copy& copy, lua_State* to, int index)
 {
 	lua_State* from = copy.from;
 	const int type = lua_type(from, index);
 	if (type != LUA_TSTRING && type != LUA_TTABLE)
 	{
-		if (!pushPlainValue(from, index, to))
+		if (!lua::pushPlainValue(from, index, to))
 			luaL_error(to, "%s changed after its check", copy.source);
 		return;
 	}
@@ -487,7 +357,8 @@ void pushCopy(const Copy& copy, lua_State* to, int index)
 	if (!lua_isnil(to, -1))
 		return;
 	lua_pop(to, 1);
-	pushPlainValue(from, index, to);
+	lua::pushPlainValue(from, index, to);
+	++copy.made;
 	lua_pushvalue(to, -1);
 	lua_rawseti(to, 2, place);
 }
@@ -564,7 +435,6 @@ OutsideTableText::Budget::Budget(const Limits& limits, const lang::String& sourc
 	instructionLimit(limits.maxInstructions),
 	cpuStartMillis(threadCpuMillis()),
 	cpuLimitMillis(limits.maxCpuMillis),
-	checkMillis(0),
 	cancel(limits.cancel),
 	onLook(limits.onLook),
 	tooManyInstructions(std::string(source.c_str()) + " runs too many instructions"),
@@ -585,21 +455,8 @@ const char* OutsideTableText::Budget::spent() const
 	return reason;
 }
 
-void OutsideTableText::Budget::endCheck()
-{
-	const long long now = threadCpuMillis();
-	checkMillis = now - cpuStartMillis;
-	cpuStartMillis = now;
-}
-
 OutsideTableText::OutsideTableText(const char* text, int size, const lang::String& chunkName,
 	const lang::String& source, lua::LuaState::ChunkKind kind, const Limits& limits) :
-	OutsideTableText(text, size, chunkName, source, kind, limits, true)
-{
-}
-
-OutsideTableText::OutsideTableText(const char* text, int size, const lang::String& chunkName,
-	const lang::String& source, lua::LuaState::ChunkKind kind, const Limits& limits, bool copy) :
 	m_budget(new Budget(limits.scaled(size), source)),
 	m_source(source),
 	m_tablesRef(LUA_NOREF),
@@ -612,8 +469,8 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 	lua_State* state = m_lua->lua();
 	openStringMethods(state);
 
-	Examination examination = {m_budget.get(), copy, m_source.c_str(), LUA_NOREF, &m_shapes, LUA_NOREF,
-		LUA_NOREF, LUA_NOREF, 0, 0, {}};
+	Examination examination = {m_budget.get(), m_source.c_str(), LUA_NOREF, &m_shapes, LUA_NOREF, LUA_NOREF,
+		LUA_NOREF, 0};
 	{
 		lua::LuaTable environment(m_lua);
 		{
@@ -639,48 +496,29 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 		examination.rootRef = luaL_ref(state, LUA_REGISTRYINDEX);
 	}
 	const int status = lua_cpcall(state, examineTables, &examination);
+	luaL_unref(state, LUA_REGISTRYINDEX, examination.rootRef);
 	if (status != 0)
 		throwLuaError(state);
 	m_tablesRef = examination.tablesRef;
 	m_placesRef = examination.placesRef;
 	m_stringsRef = examination.stringsRef;
 	m_stringCount = examination.stringCount;
-	if (copy)
-	{
-		// The tables as the text made them are no longer reachable.
-		luaL_unref(state, LUA_REGISTRYINDEX, examination.rootRef);
-		lua_gc(state, LUA_GCCOLLECT, 0);
-	}
 
 	if (limits.writable)
 	{
-		if (copy)
-		{
-			lua_rawgeti(state, LUA_REGISTRYINDEX, m_tablesRef);
-			lua_rawgeti(state, -1, 1);
-			lua_remove(state, -2);
-		}
-		else
-			lua_rawgeti(state, LUA_REGISTRYINDEX, examination.rootRef);
+		lua_rawgeti(state, LUA_REGISTRYINDEX, m_tablesRef);
+		lua_rawgeti(state, -1, 1);
 		lua::LuaTable root = m_lua->toTable(-1);
-		lua_pop(state, 1);
-		int written = 0;
+		lua_pop(state, 2);
 		try
 		{
-			written = root.measure(0, false);
+			root.measure(0, false);
 		}
 		catch (const lua::LuaException& e)
 		{
 			lang::throwError<lua::LuaException>(lua::LuaException(
 				lang::Format("{0} could not be saved again: {1}", m_source, e.getMessage().format())));
 		}
-		// A save checks the text it writes under the budget of that text's size,
-		// which can be far smaller than this one's: what took this check longer
-		// than that would be refused at saving, so it is refused here, before the
-		// game holds what it cannot save.
-		if (m_budget->checkMillis > limits.scaled(written).maxCpuMillis)
-			lang::throwError<lua::LuaException>(lua::LuaException(
-				lang::Format("{0} could not be saved again: {1}", m_source, lang::String(m_budget->tooLong.c_str()))));
 	}
 	if (const char* reason = m_budget->spent())
 		lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("{0}", lang::String(reason))));
@@ -690,29 +528,7 @@ OutsideTableText::~OutsideTableText()
 {
 }
 
-bool pushPlainValue(lua_State* from, int index, lua_State* to)
-{
-	switch (lua_type(from, index))
-	{
-	case LUA_TNUMBER:
-		lua_pushnumber(to, lua_tonumber(from, index));
-		return true;
-	case LUA_TBOOLEAN:
-		lua_pushboolean(to, lua_toboolean(from, index));
-		return true;
-	case LUA_TSTRING:
-	{
-		size_t length = 0;
-		const char* text = lua_tolstring(from, index, &length);
-		lua_pushlstring(to, text, length);
-		return true;
-	}
-	default:
-		return false;
-	}
-}
-
-lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state) const
+lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state, int* strings) const
 {
 	lua_State* from = m_lua->lua();
 	lua_State* to = state->lua();
@@ -722,11 +538,13 @@ lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state) const
 	lua_rawgeti(from, LUA_REGISTRYINDEX, m_tablesRef);
 	lua_rawgeti(from, LUA_REGISTRYINDEX, m_placesRef);
 	lua_rawgeti(from, LUA_REGISTRYINDEX, m_stringsRef);
-	Copy copy = {from, base + 1, base + 2, base + 3, &m_shapes, m_stringCount, m_source.c_str(), LUA_NOREF};
+	Copy copy = {from, base + 1, base + 2, base + 3, &m_shapes, m_stringCount, m_source.c_str(), LUA_NOREF, 0};
 	const int status = lua_cpcall(to, copyTables, &copy);
 	lua_settop(from, base);
 	if (status != 0)
 		throwLuaError(to);
+	if (strings)
+		*strings = copy.made;
 	lua_rawgeti(to, LUA_REGISTRYINDEX, copy.resultRef);
 	luaL_unref(to, LUA_REGISTRYINDEX, copy.resultRef);
 	lua::LuaTable result = state->toTable(-1);
@@ -737,5 +555,5 @@ lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state) const
 void OutsideTableText::check(const char* text, int size, const lang::String& chunkName, const lang::String& source,
 	lua::LuaState::ChunkKind kind, const Limits& limits)
 {
-	OutsideTableText level(text, size, chunkName, source, kind, limits, false);
+	OutsideTableText level(text, size, chunkName, source, kind, limits);
 }

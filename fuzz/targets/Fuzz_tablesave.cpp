@@ -4,7 +4,7 @@
 // copyTo). Whatever the writer accepts must come back equal (NaN equal to NaN,
 // -0 to 0, values the writer writes as nil absent); a refusal must be a
 // LuaException. The read may refuse what the writer has no bound for (time,
-// memory, keys that share a hash: the save runs the same check), but never
+// memory: the save runs the same check), but never
 // for text that does not compile, as that means the writer's own counts of
 // constants and registers were wrong.
 //
@@ -15,6 +15,7 @@
 #include <io/ByteArrayOutputStream.h>
 #include <lang/Exception.h>
 #include <lua/LuaException.h>
+#include <lua/LuaPlainValue.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 #include <lua.hpp>
@@ -120,7 +121,7 @@ bool equal(lua_State* a, int ia, lua_State* b, int ib)
 		if (isWrittenEntry(a, -2, -1))
 		{
 			++written;
-			if (!pushPlainValue(a, -2, b))
+			if (!lua::pushPlainValue(a, -2, b))
 				std::abort();
 			lua_rawget(b, ib);
 			same = equal(a, -1, b, -1);

@@ -2,8 +2,6 @@
 // (save key, source only, atomic, never plain) and the data scripts of the data
 // folder (content key, source or precompiled).
 #include "support/GameFixture.h"
-#include "support/GrowingTableKeys.h"
-#include "support/HashShapes.h"
 
 #include <support/RegisterTower.h>
 
@@ -165,15 +163,6 @@ TEST_F(GameLuaFilesTest, ATableFileTheGameCouldNotKeepIsKeptAsideAndTheExitSaves
 		// again would make every later save fail.
 		{"sixty gigabytes to save", "volume = 0.25 local s = ('x'):rep(1048576) scores = {} for i = 1, 60000 do scores[i] = s end",
 			"settings.lua could not be saved again"},
-		{"number keys of two chains once the table grows", gametest::growingTableKeys(131071),
-			"settings.lua: too many of its keys or strings share a hash"},
-		// Strings whose hashes share their low bits share one bucket of the string
-		// table of a host that holds them, whatever it does with them. The long
-		// comment gives the file a budget its reading stays well within.
-		{"strings of one bucket",
-			"--" + std::string(3 << 20, '-') + "\nvolume = 0.5 names = {} local t = names\n" +
-				gametest::stringList(gametest::stringsOfOneBucket(16384, 12, 17)),
-			"settings.lua: too many of its keys or strings share a hash"},
 	};
 	for (const auto& c : cases)
 	{
@@ -198,28 +187,35 @@ TEST_F(GameLuaFilesTest, ATableFileTheGameCouldNotKeepIsKeptAsideAndTheExitSaves
 }
 
 // Tables keyed as games key their logs and records: saved by the scripts and
-// by the exit, and read back whole at the next start.
+// by the exit, and read back whole at the next start. The larger ones are keys
+// that Lua 5.1's stock hash crowds into shared chains.
 TEST_F(GameLuaFilesTest, TablesKeyedByTimestampsOrIdsAreSavedAndReadBack)
 {
 	const struct
 	{
 		const char* what;
-		const char* first;
-		const char* step;
+		/** The key and the value of entry i, and what they need. */
+		const char* key;
+		const char* value;
 		int count;
+		const char* setup;
 	} cases[] = {
-		{"2,000 plays a minute apart", "1765432100", "60", 2000},
-		{"5,000 plays ten seconds apart", "1765432100", "10", 5000},
-		{"10,000 plays a minute apart", "1765432100", "60", 10000},
-		{"20,000 consecutive ids from 1e9", "1e9", "1", 20000},
+		{"2,000 plays a minute apart", "1765432100 + 60 * i", "'play ' .. i", 2000, ""},
+		{"5,000 plays ten seconds apart", "1765432100 + 10 * i", "'play ' .. i", 5000, ""},
+		{"20,000 consecutive ids from 1e9", "1e9 + i", "'play ' .. i", 20000, ""},
+		{"150,000 plays 11 seconds apart", "1765432100 + 11 * i", "i % 100", 150000, ""},
+		{"150,000 plays 45 seconds apart", "1765432100 + 45 * i", "i % 100", 150000, ""},
+		{"a grid of 256 by 256", "i % 256 * 65536 + (i - i % 256) / 256", "i", 65536, ""},
+		{"34,000 paths after one 64-byte prefix", "p .. i .. '.lua'", "i", 34000,
+			"local p = '/home/player/.local/share/zo/downloaded-levels/season-2026/pk-07/' "},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		const std::string last = std::string(c.first) + " + " + c.step + " * " + std::to_string(c.count - 1);
+		const std::string n = std::to_string(c.count);
 		makeHost();
-		EXPECT_EQ("", runFailure(std::string("local log = {} for i = 0, ") + std::to_string(c.count - 1) +
-			" do log[" + c.first + " + " + c.step + " * i] = 'play ' .. i end\n"
+		EXPECT_EQ("", runFailure(std::string(c.setup) + "local log = {} for i = 0, " + n + " - 1 do log[" + c.key +
+			"] = " + c.value + " end\n"
 			"settings.log = log highscores.log = log saveLuaFile('highscores.lua', 'highscores', true)"));
 		destroyHost();
 
@@ -227,9 +223,9 @@ TEST_F(GameLuaFilesTest, TablesKeyedByTimestampsOrIdsAreSavedAndReadBack)
 		for (const char* table : {"settings", "highscores"})
 		{
 			SCOPED_TRACE(table);
-			EXPECT_TRUE(isTrue(std::string("(function() local n = 0 for k in _G.pairs(") + table +
-				".log or {}) do n = n + 1 end return n == " + std::to_string(c.count) + " and " + table + ".log[" +
-				last + "] == 'play " + std::to_string(c.count - 1) + "' end)()"));
+			EXPECT_TRUE(isTrue(std::string("(function() ") + c.setup + "local n = 0 for k in _G.pairs(" + table +
+				".log or {}) do n = n + 1 end local i = " + n + " - 1 return n == " + n + " and " + table + ".log[" +
+				c.key + "] == " + c.value + " end)()"));
 		}
 		destroyHost();
 		EXPECT_FALSE(folder.exists("docs/settings.lua.damaged"));

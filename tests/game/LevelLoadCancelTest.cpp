@@ -1,5 +1,6 @@
 // Cancelling a load or its check, the check on the load's own thread while the
 // game goes on, and a load that ends at -1 on any failure on that thread.
+#include "support/CheckRefusal.h"
 #include "support/CollidingLiterals.h"
 #include "support/GameFixture.h"
 #include "support/LevelLoadFixture.h"

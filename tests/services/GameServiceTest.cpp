@@ -328,8 +328,15 @@ TEST_F(GameServiceTest, ScreensPauseTheGameWhileTheAlertIsUp)
 	game.run("showAchievements()");
 	game.pump();
 	auto log = game.events();
-	EXPECT_TRUE(inOrder(log, {"hideLoadingAchievements", "stopUpdate", "gamePaused", "activateAudio 0",
-		"alert Achievements: [x] Block Breaker - You broke your first block.\n[ ] Hidden achievement\n [Ok]",
+	// The achievements come in the order of the scripts' table, which is any order.
+	const auto alert = std::find_if(log.begin(), log.end(),
+		[](const std::string& e) { return e.rfind("alert Achievements: ", 0) == 0; });
+	ASSERT_NE(log.end(), alert) << joined(log);
+	const std::string lines = alert->substr(std::string("alert Achievements: ").size());
+	EXPECT_TRUE(lines == "[x] Block Breaker - You broke your first block.\n[ ] Hidden achievement\n [Ok]" ||
+		lines == "[ ] Hidden achievement\n[x] Block Breaker - You broke your first block.\n [Ok]")
+		<< lines;
+	EXPECT_TRUE(inOrder(log, {"hideLoadingAchievements", "stopUpdate", "gamePaused", "activateAudio 0", *alert,
 		"startUpdate", "gameResumed", "activateAudio 1"})) << joined(log);
 
 	game.run("events = {}; showLeaderboards()");

@@ -33,21 +33,6 @@ struct Status
 	std::string uid;
 };
 
-/** Why OutsideTableText::check refuses text, or "" when it admits it. */
-inline std::string checkRefusal(const std::string& text, const char* chunkName, const char* source,
-	lua::LuaState::ChunkKind kind, const OutsideTableText::Limits& limits)
-{
-	try
-	{
-		OutsideTableText::check(text.data(), static_cast<int>(text.size()), chunkName, source, kind, limits);
-	}
-	catch (const lua::LuaException& e)
-	{
-		return e.getMessage().format().c_str();
-	}
-	return "";
-}
-
 /** A script host that loads levels, and a real level server on a loopback port. */
 class LevelLoadFixture : public HostFixture
 {

@@ -9,7 +9,9 @@ namespace lua
 /**
  * The memory an interpreter may hold: handed to LuaState with allocate, it
  * makes an allocation past the limit fail as the interpreter's own "not enough
- * memory" error. The limit may change while the interpreter lives.
+ * memory" error. Within the limit, an allocation the machine cannot make throws
+ * std::bad_alloc, which reaches the host as itself. The limit may change while
+ * the interpreter lives.
  */
 struct LuaMemoryBudget
 {

@@ -1,6 +1,7 @@
 #include <lua/LuaMemoryBudget.h>
 
 #include <cstdlib>
+#include <new>
 
 namespace lua
 {
@@ -23,8 +24,12 @@ void* LuaMemoryBudget::allocate(void* data, void* ptr, size_t oldSize, size_t ne
 	if (newSize > oldSize && budget->used + (newSize - oldSize) > budget->limit)
 		return nullptr;
 	void* block = std::realloc(ptr, newSize);
-	if (block)
-		budget->used = budget->used - oldSize + newSize;
+	// Within the budget, the machine's own want of memory is no fault of the
+	// script's: it goes to the host as itself, through the interpreter's
+	// protected calls, where the interpreter would have raised its own error.
+	if (!block)
+		throw std::bad_alloc();
+	budget->used = budget->used - oldSize + newSize;
 	return block;
 }
 

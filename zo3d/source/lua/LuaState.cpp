@@ -625,11 +625,9 @@ void LuaState::call(int argumentCount, int resultCount)
 		}
 	}
 
+	// A native exception that the bridge did not keep leaves lua_pcall as itself.
 	char text[ERROR_TEXT_SIZE];
-	if (status == LUA_ERRRUN || status == LUA_ERRMEM || status == LUA_ERRERR)
-		copyValueText(text, ERROR_TEXT_SIZE, lua, -1);
-	else
-		strcpy(text, "Native exception passed through the interpreter");
+	copyValueText(text, ERROR_TEXT_SIZE, lua, -1);
 	// As in an unprotected run, the interpreter's own errors have unwound their frames.
 	appendText(text, ERROR_TEXT_SIZE, NO_CALL_STACK);
 	lua_pop(lua, 1);

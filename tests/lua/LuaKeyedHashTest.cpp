@@ -1,0 +1,238 @@
+// The interpreter's hashes are keyed: keys and strings made to share the chains
+// of Lua 5.1's stock hashes spread as random ones do, under any key. The chains
+// are read from the interpreter's own structures.
+#include <HashShapes.h>
+
+#include <lang/Ptr.h>
+#include <lua/LuaState.h>
+#include <lua/LuaTable.h>
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include "lobject.h"
+#include "lstate.h"
+#include "ltable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+/** The chains that looking up every key once walks: the longest, and the comparisons in all. */
+struct Chains
+{
+	int longest = 0;
+	long long comparisons = 0;
+
+	void add(const Chains& other)
+	{
+		longest = std::max(longest, other.longest);
+		comparisons += other.comparisons;
+	}
+};
+
+/**
+ * The chains of the table at index: each live key costs its place in the chain
+ * from its main position. A chain holds the keys of one main position, from the
+ * node there, which no other node links to.
+ */
+Chains tableChains(lua_State* lua, int index)
+{
+	const Table* t = static_cast<const Table*>(lua_topointer(lua, index));
+	const int size = sizenode(t);
+	std::vector<bool> linked(static_cast<size_t>(size), false);
+	for (int i = 0; i < size; ++i)
+	{
+		if (const Node* next = gnext(gnode(t, i)))
+			linked[static_cast<size_t>(next - gnode(t, 0))] = true;
+	}
+	Chains chains;
+	for (int i = 0; i < size; ++i)
+	{
+		if (linked[static_cast<size_t>(i)])
+			continue;
+		int place = 0;
+		for (Node* node = gnode(t, i); node; node = gnext(node))
+		{
+			++place;
+			if (ttisnil(gval(node)))
+				continue;
+			chains.longest = std::max(chains.longest, place);
+			chains.comparisons += place;
+		}
+	}
+	return chains;
+}
+
+/** The buckets of the string table: interning each string compares it with those before it in its bucket. */
+Chains stringTableChains(lua_State* lua)
+{
+	const stringtable& strings = G(lua)->strt;
+	Chains chains;
+	for (int i = 0; i < strings.size; ++i)
+	{
+		int length = 0;
+		for (const GCObject* o = strings.hash[i]; o; o = o->gch.next)
+			++length;
+		chains.longest = std::max(chains.longest, length);
+		chains.comparisons += static_cast<long long>(length) * (length + 1) / 2;
+	}
+	return chains;
+}
+
+/** The longest chain the stock hashes give the keys of the table at index, at any size from 2^10 to 2^17 slots. */
+int stockLongest(lua_State* lua, int index)
+{
+	std::vector<unsigned> numbers;
+	std::vector<unsigned> others;
+	lua_pushnil(lua);
+	while (lua_next(lua, index))
+	{
+		if (lua_type(lua, -2) == LUA_TNUMBER)
+			numbers.push_back(luatest::stockNumberHash(lua_tonumber(lua, -2)));
+		else if (lua_type(lua, -2) == LUA_TSTRING)
+		{
+			size_t length = 0;
+			const char* text = lua_tolstring(lua, -2, &length);
+			others.push_back(luatest::stockStringHash(text, length));
+		}
+		lua_pop(lua, 1);
+	}
+	int longest = 0;
+	for (unsigned bits = 10; bits <= 17; ++bits)
+	{
+		const unsigned size = 1u << bits;
+		std::map<unsigned, int> slots;
+		for (const unsigned h : numbers)
+			longest = std::max(longest, ++slots[h % ((size - 1) | 1)]);
+		slots.clear();
+		for (const unsigned h : others)
+			longest = std::max(longest, ++slots[h & (size - 1)]);
+	}
+	return longest;
+}
+
+struct Measure
+{
+	Chains table;
+	Chains strings;
+	int keys = 0;
+	int stock = 0;
+};
+
+/**
+ * Fills t by fill in an interpreter keyed by key, and reads the chains of t, of
+ * a copy of it made key by key into a table sized for its keys, and of the
+ * string table.
+ */
+Measure measure(const std::string& fill, const char* key)
+{
+	setenv("ZO_LUA_HASH_KEY", key, 1);
+	lang::Ptr<lua::LuaState> state = new lua::LuaState;
+	unsetenv("ZO_LUA_HASH_KEY");
+	lua_State* lua = state->lua();
+	const std::string text = "t = {}\n" + fill;
+	state->compile(text.data(), static_cast<int>(text.size()), "shape", &state->globals());
+	lua_getglobal(lua, "t");
+	const int t = lua_gettop(lua);
+	Measure m;
+	lua_pushnil(lua);
+	while (lua_next(lua, t))
+	{
+		++m.keys;
+		lua_pop(lua, 1);
+	}
+	m.table = tableChains(lua, t);
+	lua_createtable(lua, 0, m.keys);
+	const int copy = lua_gettop(lua);
+	lua_pushnil(lua);
+	while (lua_next(lua, t))
+	{
+		lua_pushvalue(lua, -2);
+		lua_insert(lua, -2);
+		lua_rawset(lua, copy);
+	}
+	m.table.add(tableChains(lua, copy));
+	m.strings = stringTableChains(lua);
+	m.stock = stockLongest(lua, t);
+	lua_settop(lua, 0);
+	return m;
+}
+
+} // namespace
+
+TEST(LuaKeyedHash, KeysMadeToCollideUnderTheStockHashesSpreadAsRandomKeys)
+{
+	const char* const keys[] = {"1", "2", "3"};
+	for (const luatest::HashShape& shape : luatest::hashShapes())
+	{
+		SCOPED_TRACE(shape.what);
+		Chains attack;
+		Chains random;
+		Chains attackStrings;
+		Chains randomStrings;
+		int stock = 0;
+		for (const char* key : keys)
+		{
+			const Measure a = measure(shape.fill, key);
+			const Measure r = measure(shape.random, key);
+			// The shape is an attack on the stock hashes, and its twin of (about) the same size.
+			ASSERT_LT(1000, a.stock);
+			stock = a.stock;
+			ASSERT_NEAR(a.keys, r.keys, a.keys / 100);
+			attack.add(a.table);
+			random.add(r.table);
+			attackStrings.add(a.strings);
+			randomStrings.add(r.strings);
+		}
+		EXPECT_LE(attack.longest, 2 * random.longest) << "against " << random.longest;
+		EXPECT_LE(attack.comparisons, 2 * random.comparisons) << "against " << random.comparisons;
+		if (shape.strings)
+		{
+			EXPECT_LE(attackStrings.longest, 2 * randomStrings.longest) << "against " << randomStrings.longest;
+			EXPECT_LE(attackStrings.comparisons, 2 * randomStrings.comparisons)
+				<< "against " << randomStrings.comparisons;
+		}
+		std::printf("%s: longest chain %d (random %d, stock hash %d), comparisons %lld (random %lld); "
+					"string table longest %d (random %d)\n",
+			shape.what, attack.longest, random.longest, stock, attack.comparisons, random.comparisons,
+			attackStrings.longest, randomStrings.longest);
+	}
+}
+
+// A fixed key fixes the order of a walk, for reproducible runs; each key its own.
+TEST(LuaKeyedHash, TheEnvironmentFixesTheKeyAndWithItTheOrderOfAWalk)
+{
+	const auto order = [](const char* key) {
+		if (key)
+			setenv("ZO_LUA_HASH_KEY", key, 1);
+		lang::Ptr<lua::LuaState> state = new lua::LuaState;
+		unsetenv("ZO_LUA_HASH_KEY");
+		const std::string text = "t = {} for i = 1, 64 do t['k' .. i] = i t[i + 0.5] = i end "
+			"order = '' for k in pairs(t) do order = order .. tostring(k) .. ' ' end";
+		state->compile(text.data(), static_cast<int>(text.size()), "order", &state->globals());
+		return std::string(state->globals().getString("order").c_str());
+	};
+	EXPECT_EQ(order("7"), order("7"));
+	EXPECT_NE(order("7"), order("8"));
+	// Drawn at random, two interpreters' keys differ.
+	EXPECT_NE(order(nullptr), order(nullptr));
+}
+
+// Both zeros are one key, and every number finds its own entry again.
+TEST(LuaKeyedHash, NumbersKeepTheirIdentityAsKeys)
+{
+	lang::Ptr<lua::LuaState> state = new lua::LuaState;
+	const std::string text = "t = {} t[0] = 'zero' t[-0] = 'minus zero' t[2^53] = 'big' t[-1e308] = 'tiny' t[0.1] = 'tenth'\n"
+		"ok = t[0] == 'minus zero' and t[-0] == 'minus zero' and t[2^53] == 'big' and t[-1e308] == 'tiny' "
+		"and t[0.1] == 'tenth' and t[1/0] == nil\n"
+		"local n = 0 for k in pairs(t) do n = n + 1 end ok = ok and n == 4";
+	state->compile(text.data(), static_cast<int>(text.size()), "zeros", &state->globals());
+	EXPECT_TRUE(state->globals().getBoolean("ok"));
+}
