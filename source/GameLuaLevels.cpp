@@ -276,9 +276,9 @@ void GameLua::loadLevelFileOnline(LevelDownload* load)
 	catch (...)
 	{
 		// The steps end the load themselves on the failures they expect. Anything
-		// else (the check's own containers out of memory, a call that throws what
-		// the game never throws) ends it here, or the scripts would poll status 0
-		// for good.
+		// else (the machine out of memory, in the check or elsewhere; a call that
+		// throws what the game never throws) ends it here, with its reason and
+		// nothing kept aside, or the scripts would poll status 0 for good.
 		printFailure("Loading level failed", std::current_exception());
 		setLoadStatus(load->getGeneration(), LOAD_FAILED);
 	}

@@ -4,6 +4,7 @@
 #include "support/LevelLoadFixture.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 using gametest::DebugCapture;
@@ -42,6 +43,28 @@ TEST_F(LevelSavedCopyTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 		EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/day.level.lua"));
 		std::remove(folder.file("docs/day.level.lua.damaged").c_str());
 	}
+}
+
+// The machine running out of memory in the middle of the check is no fault of
+// the copy's: the load fails with that reason, and the copy stays for the next.
+TEST_F(LevelSavedCopyTest, AFailureOfTheMachineInsideTheCheckKeepsTheCopy)
+{
+	destroyHost();
+	// The first look reads the text; the next ones fall in its run and in the walk over its tables.
+	int looks = 0;
+	levelLimits.onLook = [&looks](const char*) {
+		if (++looks > 1)
+			throw std::bad_alloc();
+	};
+	makeHost();
+	const std::string stored = cipher("world = {a = {x = 2}} for i = 1, 100 do world['b' .. i] = {x = i} end");
+	folder.write("docs/day.level.lua", stored);
+	DebugCapture debug;
+	run("loadLevelFile('levels/none', 'day')");
+	EXPECT_EQ(-1, finalStatus().status);
+	EXPECT_NE(std::string::npos, debug.text().find("Loading level failed: std::bad_alloc")) << debug.text();
+	EXPECT_FALSE(folder.exists("docs/day.level.lua.damaged"));
+	EXPECT_EQ(stored, folder.read("docs/day.level.lua"));
 }
 
 TEST_F(LevelSavedCopyTest, ADateNeverNamesOneOfThePlayersOwnFiles)
