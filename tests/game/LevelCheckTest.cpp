@@ -81,6 +81,64 @@ TEST_F(LevelCheckTest, NumberKeysMadeToShareAChainLoadAsAnyOthers)
 	}
 }
 
+/** A level's entries [key(i)] = i for i < count, written out in one constructor of counts. */
+template <class Key>
+std::string writtenOut(int count, Key key)
+{
+	std::string text = "counts = {\n";
+	for (int i = 0; i < count; ++i)
+		text += "[" + key(i) + "] = " + std::to_string(i % 100) + ",\n";
+	return text + "}\n";
+}
+
+// Levels keyed as games key their tables, up to the download bound, load and
+// take the scripts' additions.
+TEST_F(LevelCheckTest, LevelsKeyedAsGamesKeyTheirTablesLoadAndTakeTheScriptsAdditions)
+{
+	const auto loop = [](const std::string& key, int count) {
+		return "counts = {} for i = 0, " + std::to_string(count - 1) + " do counts[" + key + "] = i end\n";
+	};
+	const struct
+	{
+		const char* what;
+		std::string fill;
+		int count;
+	} cases[] = {
+		{"60,000 timestamps 15 seconds apart", loop("1765432100 + 15 * i", 60000), 60000},
+		{"60,000 timestamps 45 seconds apart", loop("1765432100 + 45 * i", 60000), 60000},
+		{"20,000 consecutive ids from 1e9", loop("1e9 + i", 20000), 20000},
+		{"a grid of 100 by 200", loop("i % 100 * 1000 + (i - i % 100) / 100", 20000), 20000},
+		{"20,000 tenths", loop("i * 0.1", 20000), 20000},
+		{"20,000 negative integers", loop("-1 - i", 20000), 20000},
+		{"20,000 names", loop("('block%06d'):format(i)", 20000), 20000},
+		{"215,000 timestamps 11 seconds apart, written out (4 MB)",
+			writtenOut(215000, [](int i) { return std::to_string(1765432100LL + 11LL * i); }), 215000},
+		{"34,000 paths after one 64-byte prefix, written out",
+			writtenOut(34000,
+				[](int i) {
+					return "'/home/player/.local/share/zo/downloaded-levels/season-2026/pk-07/" + std::to_string(i) +
+						".lua'";
+				}),
+			34000},
+	};
+	int day = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		// Encrypted, within the download bound.
+		ASSERT_GE((4u << 20) - 100, c.fill.size());
+		serveLevel("theme = 'meadow'\nworld = {a = {name = 'a', x = 1}}\n" + c.fill);
+		run("loadLevelFile('levels/none', 'day" + std::to_string(++day) + "')");
+		ASSERT_EQ(3, finalStatus().status);
+		EXPECT_EQ(1.f, loadedX());
+		// Two entries go, a shot's key comes and goes, and the rest is walked.
+		EXPECT_TRUE(isTrue("(function() local t = loadedObjects.counts local gone = 0\n"
+			"for k in _G.pairs(t) do if gone < 2 then t[k] = nil gone = gone + 1 end end\n"
+			"t.shots = 1 t.shots = nil local n = 0 for k in _G.pairs(t) do n = n + 1 end\n"
+			"return n == " + std::to_string(c.count - 2) + " end)()"));
+	}
+}
+
 TEST(OutsideTableText, RunsUnderBudgetsInAnEmptyEnvironment)
 {
 	struct Case { std::string text; lua::LuaState::ChunkKind kind; std::string error; };
