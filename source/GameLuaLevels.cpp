@@ -409,6 +409,27 @@ int GameLua::getLoadStatus(lua::LuaState* state)
 	return 1;
 }
 
+void GameLua::joinReplacedLoads()
+{
+	int newest;
+	{
+		Lock lock(m_levelMutex);
+		newest = m_levelGeneration;
+	}
+	for (int i = 0; i < m_downloads.size();)
+	{
+		if (m_downloads[i]->getGeneration() != newest)
+		{
+			m_downloads[i]->join();
+			m_downloads.remove(i);
+		}
+		else
+		{
+			++i;
+		}
+	}
+}
+
 void GameLua::endDownloads(bool all)
 {
 	if (all)
