@@ -289,6 +289,11 @@ public:
 	 * file and its copy in the documents folder.
 	 */
 	void loadLevelFileOnline(LevelDownload* download);
+	/**
+	 * Waits until every level load that a newer one replaced has ended: each was
+	 * cancelled as it lost, and its thread ends soon after. The newest load runs on.
+	 */
+	void joinReplacedLoads();
 	/** The sprite particle effects; owned. */
 	Particles* getParticles() const { return m_particles; }
 	/** The view's top-left corner (view pixels) and world scale, which place the world's particles. */

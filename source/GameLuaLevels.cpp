@@ -98,8 +98,10 @@ lang::String savedCopyName(const lang::String& date)
 // Reading "settings" throws when it is not a table.
 lang::String levelQueryUrl(const lua::LuaTable& host, const lang::String& date)
 {
-	// The base's fragment would hold all that follows, and the request would go without it.
-	lang::String url = net::HttpFileInputStream::withoutFragment(host.getString("levelURLbase"));
+	// The date follows the base as it is, and the whole is read as any address:
+	// from its first '#' on it is the fragment, which no request names, the date
+	// included. Cutting the base's fragment first would put the date on its path.
+	lang::String url = host.getString("levelURLbase");
 	url += "date=";
 	url += percentEncode(date);
 	url += "&version=1.1.1";
@@ -405,6 +407,27 @@ int GameLua::getLoadStatus(lua::LuaState* state)
 	}
 	result.push();
 	return 1;
+}
+
+void GameLua::joinReplacedLoads()
+{
+	int newest;
+	{
+		Lock lock(m_levelMutex);
+		newest = m_levelGeneration;
+	}
+	for (int i = 0; i < m_downloads.size();)
+	{
+		if (m_downloads[i]->getGeneration() != newest)
+		{
+			m_downloads[i]->join();
+			m_downloads.remove(i);
+		}
+		else
+		{
+			++i;
+		}
+	}
 }
 
 void GameLua::endDownloads(bool all)

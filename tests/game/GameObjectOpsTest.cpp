@@ -48,17 +48,7 @@ TEST_F(GameObjectOpsTest, RotationWrapsIntoOneTurnEverywhereAtOnce)
 
 TEST_F(GameObjectOpsTest, EveryFiniteAngleIsTakenAndWrappedIntoOneTurn)
 {
-	// Far from zero a float's step is more than a turn, so only the exact float result
-	// tells a wrap by the single-precision 2 pi apart from one by another 2 pi or in
-	// double. A tiny negative angle stays itself under fmod, and adding 2 pi in float
-	// rounds it to exactly 2 pi: the one stored angle that is not below a turn.
 	const float twoPi = 2.f * lang::Math::PI;
-	const auto wrapped = [twoPi](float angle) {
-		float a = std::fmod(angle, twoPi);
-		if (a < 0.f)
-			a += twoPi;
-		return a;
-	};
 	const auto expectStored = [&](const char* name, float expected) {
 		EXPECT_EQ(expected, body(name)->GetAngle());
 		EXPECT_EQ(expected, number(std::string("objects.world.") + name + ".angle"));
@@ -67,19 +57,57 @@ TEST_F(GameObjectOpsTest, EveryFiniteAngleIsTakenAndWrappedIntoOneTurn)
 		EXPECT_EQ(expected, record(name)->history[0].angle);
 		EXPECT_EQ(expected, record(name)->history[1].angle);
 	};
-	for (const char* angle : {"10001", "68000", "-68000", "1e7", "-1e7", "3.4e38", "-0", "-1e-30"})
+
+	// Each angle as the script hands it over (its double made a float) less a whole
+	// number of turns of the float 2 pi, exactly. Far from zero a float's step is
+	// more than a turn, so only the exact result tells this wrap apart from one by
+	// another 2 pi or in double. An angle just below zero gives itself plus a turn,
+	// rounded to a float: -1e-6 comes back a millionth below 2 pi, while -1e-30 is
+	// too close to zero for a float next to 2 pi and comes back as exactly 2 pi, the
+	// one stored angle that is not below a turn.
+	const struct
+	{
+		const char* angle;
+		float stored;
+	} exact[] = {
+		{"0", 0.f},
+		{"-0", 0.f},
+		{"3.141592653589793", 3.14159274f}, // pi
+		{"6.283185307179586", 0.f}, // 2 pi, which is the float 2 pi once a float
+		{"-1.5707963267948966", 4.71238899f}, // -pi / 2
+		{"1e6", 5.89779377f},
+		{"3.4028234663852886e38", 1.73196316f}, // the largest float
+		{"-1e-6", 6.28318453f},
+		{"-1e-30", 6.28318548f},
+	};
+	for (const auto& c : exact)
+	{
+		SCOPED_TRACE(c.angle);
+		ASSERT_EQ("", runFailure(std::string("setRotation('b', ") + c.angle + ")"));
+		expectStored("b", c.stored);
+	}
+	// The last angle, -1e-30, is stored as the float 2 pi itself.
+	EXPECT_EQ(twoPi, body("b")->GetAngle());
+
+	// Any other finite angle lands within a turn, the same everywhere; up to ten
+	// million the turns it lost can still be counted in double, and are whole.
+	for (const char* angle : {"10001", "68000", "-68000", "1e7", "-1e7", "3.4e38", "-3.4e38", "-3.4028234663852886e38"})
 	{
 		SCOPED_TRACE(angle);
 		ASSERT_EQ("", runFailure(std::string("setRotation('b', ") + angle + ")"));
-		// The angle as the script bridge hands it over: the script's double made a float.
-		expectStored("b", wrapped(static_cast<float>(number(angle))));
-		EXPECT_GE(body("b")->GetAngle(), 0.f);
-		EXPECT_LE(body("b")->GetAngle(), twoPi);
+		const float stored = body("b")->GetAngle();
+		expectStored("b", stored);
+		EXPECT_GE(stored, 0.f);
+		EXPECT_LT(stored, twoPi);
+		const double given = static_cast<float>(number(angle));
+		if (std::fabs(given) <= 1e7)
+		{
+			EXPECT_NEAR(0.0, std::remainder(given - stored, static_cast<double>(twoPi)), 1e-6);
+		}
 	}
-	ASSERT_EQ("", runFailure("setRotation('b', -1e-30)"));
-	EXPECT_EQ(twoPi, body("b")->GetAngle());
 
-	// A projectile's angle as the world publishes it, unwrapped, is taken back.
+	// A projectile's angle as the world publishes it, unwrapped and just below zero,
+	// is taken back a turn up.
 	run("createCircle('ball', '', 0, -5, 0.5, 1, 0.5, 0, true, 0)\n"
 		"setAngularVelocity('ball', -6)\nsetPhysicsEnabled(true)");
 	bool negative = false;
@@ -91,8 +119,10 @@ TEST_F(GameObjectOpsTest, EveryFiniteAngleIsTakenAndWrappedIntoOneTurn)
 	ASSERT_TRUE(negative) << "the ball's published angle never left [0, 2 pi)";
 	const float published = static_cast<float>(number("objects.world.ball.angle"));
 	ASSERT_EQ("", runFailure("setRotation('ball', objects.world.ball.angle)"));
-	EXPECT_NEAR(published + twoPi, body("ball")->GetAngle(), 1e-5);
-	expectStored("ball", wrapped(published));
+	const float stored = body("ball")->GetAngle();
+	expectStored("ball", stored);
+	EXPECT_NEAR(published + twoPi, stored, 1e-5);
+	EXPECT_LT(stored, twoPi);
 }
 
 TEST_F(GameObjectOpsTest, PositionMovesBodyTableAndDrawnPoseAndKeepsTheAngle)

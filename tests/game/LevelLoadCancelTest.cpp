@@ -143,26 +143,40 @@ protected:
 
 TEST_F(LevelLoadCancelTest, ALaterLoadWinsOverAnOlderDownload)
 {
+	// The older download has its answer and its level; its check is held at its
+	// first look, where no cancel reaches it, until the newer load has ended.
+	CheckWatch& older = watchChecks(true);
+	server.route("/old", LoopbackHttpServer::ok("url," + server.url("/old.lua") + ",today,T0,error,0"));
+	server.route("/old.lua", LoopbackHttpServer::ok(cipher("world = {a = {x = 5}}")));
+	run("levelURLbase = '" + server.url("/old?") + "' loadLevelFile('levels/none', 'old')");
+	ASSERT_TRUE(older.waitFirstLook());
 	serveLevel("world = {a = {x = 8}}");
-	server.route("/hang", LoopbackHttpServer::silence());
-	run("levelURLbase = '" + server.url("/hang?") + "' loadLevelFile('levels/none', 'old')");
-	run("levelURLbase = '" + server.url("/query?") + "' loadLevelFile('levels/none', 'new')");
+	run("loadLevelFile('levels/none', 'new')");
 	EXPECT_EQ(3, finalStatus().status);
 
-	// The older download, cancelled, ends without a word.
-	server.stop();
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	EXPECT_EQ(3, status().status);
+	// Let go, the older check stops at its next look. Once its thread has ended,
+	// the newer load stands as it was, and nothing of the older one is kept.
+	older.letGo();
+	host->joinReplacedLoads();
+	EXPECT_NE(std::string::npos, older.lastVerdict().find("check cancelled")) << older.lastVerdict();
+	const gametest::Status after = status();
+	EXPECT_EQ(3, after.status);
+	EXPECT_EQ("T1", after.today);
 	EXPECT_EQ(8.f, loadedX());
 	EXPECT_FALSE(folder.exists("docs/old.level.lua"));
 
-	// A load from a file also wins over a download still running.
+	// A load from a file also wins over a download still waiting for its answer,
+	// which its cancel ends.
 	LoopbackHttpServer other;
 	other.route("/hang", LoopbackHttpServer::silence());
 	writeData("levels/one.lua", "world = {a = {x = 1}}");
 	run("levelURLbase = '" + other.url("/hang?") + "' loadLevelFile('levels/none', 'old')");
+	ASSERT_TRUE(other.waitForTargets(1));
 	run("loadLevelFile('levels/one', 'x')");
 	EXPECT_EQ(1, status().status);
+	host->joinReplacedLoads();
+	EXPECT_EQ(1, status().status);
+	EXPECT_EQ(1.f, loadedX());
 	destroyHost();
 }
 
@@ -171,8 +185,7 @@ TEST_F(LevelLoadCancelTest, TheHostEndsPromptlyWhileADownloadHangs)
 	server.route("/query", LoopbackHttpServer::silence());
 	DebugCapture debug;
 	run("levelURLbase = '" + server.url("/query?") + "' loadLevelFile('levels/none', 'day')");
-	for (int i = 0; i < 2000 && server.targets().empty(); ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	ASSERT_TRUE(server.waitForTargets(1));
 	EXPECT_EQ(1u, server.targets().size());
 
 	destroyHost();

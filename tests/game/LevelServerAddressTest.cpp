@@ -1,12 +1,11 @@
 // The level server's address and the level's address in its answer, as the
 // server on a loopback port receives them.
-#include "support/GameFixture.h"
+#include "support/LevelLoadFixture.h"
 
 #include <support/LoopbackHttpServer.h>
 
-#include <chrono>
+#include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 using testsupport::LoopbackHttpServer;
@@ -14,41 +13,16 @@ using testsupport::LoopbackHttpServer;
 namespace
 {
 
-class LevelServerAddressTest : public gametest::HostFixture
+class LevelServerAddressTest : public gametest::LevelLoadFixture
 {
-protected:
-	LoopbackHttpServer server;
-
-	LevelServerAddressTest() { makeHost(); }
-
-	~LevelServerAddressTest() override
-	{
-		// The host first: its downloads may still talk to the server.
-		destroyHost();
-		server.stop();
-	}
-
-	/** The load's status once it has ended; every download here ends well within the bound. */
-	int finalStatus()
-	{
-		for (int i = 0; i < 2000; ++i)
-		{
-			run("st = getLoadStatus()");
-			const int status = static_cast<int>(host->getTable("st").getNumber("status"));
-			if (status != 0)
-				return status;
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		}
-		ADD_FAILURE() << "the load did not end";
-		return 0;
-	}
 };
 
 } // namespace
 
-// A fragment ("#...") is the client's own and never part of a request, and a '?'
-// after the '#' belongs to the fragment. The level server's base keeps the query
-// the game adds to it.
+// Both addresses are read as any address is: a fragment ("#...") is the client's
+// own and never part of a request, and a '?' after the '#' belongs to it. The
+// query is the base followed by the date, so a base with a fragment sends its
+// path (and query) alone, and nothing is ever joined onto the path.
 TEST_F(LevelServerAddressTest, NoFragmentReachesTheServer)
 {
 	const struct
@@ -61,15 +35,15 @@ TEST_F(LevelServerAddressTest, NoFragmentReachesTheServer)
 		std::vector<std::string> targets;
 	} cases[] = {
 		{"none", "/query?", "/level.lua", {"/query?date=2011-05-20&version=1.1.1", "/level.lua"}},
-		{"in the base", "/query?#top", "/level.lua", {"/query?date=2011-05-20&version=1.1.1", "/level.lua"}},
-		{"in the base's query", "/query?from=menu&#top?x=1", "/level.lua",
-			{"/query?from=menu&date=2011-05-20&version=1.1.1", "/level.lua"}},
+		{"in the base", "/query?#top", "/level.lua", {"/query?", "/level.lua"}},
+		{"in the base, before its '?'", "/query#top?", "/level.lua", {"/query", "/level.lua"}},
+		{"in the base's query", "/query?from=menu&#top?x=1", "/level.lua", {"/query?from=menu&", "/level.lua"}},
 		{"in the level's address", "/query?", "/level.lua#part", {"/query?date=2011-05-20&version=1.1.1", "/level.lua"}},
 		{"in the level's query", "/query?", "/level.lua?id=7#part?x=1",
 			{"/query?date=2011-05-20&version=1.1.1", "/level.lua?id=7"}},
 	};
 	const std::string level = "world = {a = {name = 'a', x = 1}}\n";
-	server.route("/level.lua", LoopbackHttpServer::ok(gametest::encrypted(keys.contentKey, level)));
+	server.route("/level.lua", LoopbackHttpServer::ok(cipher(level)));
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
@@ -79,7 +53,7 @@ TEST_F(LevelServerAddressTest, NoFragmentReachesTheServer)
 		const size_t asked = server.targets().size();
 
 		run("levelURLbase = '" + server.url(c.base) + "' loadLevelFile('levels/none', '2011-05-20')");
-		EXPECT_EQ(GameLua::LOAD_FROM_SERVER, finalStatus());
+		EXPECT_EQ(GameLua::LOAD_FROM_SERVER, finalStatus().status);
 		const std::vector<std::string> targets = server.targets();
 		EXPECT_EQ(c.targets, std::vector<std::string>(targets.begin() + asked, targets.end()));
 	}

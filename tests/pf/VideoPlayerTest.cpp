@@ -6,12 +6,15 @@
 #include <pf/linux/VideoScreen.h>
 #include <io/FileNotFoundException.h>
 #include <io/IOException.h>
+#include <lang/System.h>
+#include <lang/Thread.h>
 #include <support/TempFolder.h>
 #include "support/ClipWriter.h"
 #include <gtest/gtest.h>
 #include <GLES/gl.h>
 #include <SDL.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -152,27 +155,37 @@ TEST_F(VideoPlayerTest, UnplayableFilesEndOnceAtOnce)
 }
 
 /**
- * Sends one input event (none for SDL_FIRSTEVENT) while the movie holds its first
- * picture, and counts the pictures shown.
+ * Sends one event while the movie shows its first picture, and holds that picture
+ * until the second is due by the player's clock, so that the player has no wait
+ * left before the second: a player that looks at input only while it waits shows
+ * it. The hold ends when the moment has come, however slow the machine; its length
+ * decides nothing. Counts the pictures shown.
  */
 class InputAtFirstPicture : public EndRecorder
 {
 public:
-	explicit InputAtFirstPicture(Uint32 type) : m_type(type) {}
+	InputAtFirstPicture(Uint32 type, int framesPerSecond) : m_type(type), m_framesPerSecond(framesPerSecond) {}
 
 	void videoPictureShown(int picture) override
 	{
 		m_lastShown = picture;
 		++m_shown;
-		if (picture != 0 || m_type == SDL_FIRSTEVENT)
+		if (picture != 0)
 			return;
+		// The second picture is due one picture's time after the movie began, which
+		// was before the first was shown; a millisecond more covers its stamp's rounding.
+		const int64_t due = lang::System::currentTimeMicros() + 1000000 / m_framesPerSecond + 1000;
 		SDL_Event event;
 		SDL_zero(event);
 		event.type = m_type;
 		m_pushFailure = SDL_PushEvent(&event) == 1 ? "" : SDL_GetError();
+		for (int64_t left = due - lang::System::currentTimeMicros(); left > 0;
+			 left = due - lang::System::currentTimeMicros())
+			lang::Thread::sleep(static_cast<unsigned>(left / 1000 + 1));
 	}
 
 	const Uint32 m_type;
+	const int m_framesPerSecond;
 	int m_shown = 0;
 	int m_lastShown = -1;
 	std::string m_pushFailure;
@@ -181,37 +194,44 @@ public:
 TEST_F(VideoPlayerTest, KeyClickOrFingerEndsTheMovieEarly)
 {
 	// The input goes in while the first picture is on the screen and the player waits
-	// for the observer, so however slow the machine, the next picture is still to come
-	// when the movie looks at the input. Left alone, the movie shows all ten.
+	// for the observer, which returns only once the second picture is due: the movie
+	// must look at the input before it shows the next picture, waiting or not. Left
+	// alone, the movie shows all ten; an event that is no input (the game's frame
+	// request) ends nothing and stays for the event loop.
 	const pftest::ClipSpec tenPictures = {16, 16, 10, 10, 0};
 	const std::string clip = m_folder.file("ten.avi");
 	ASSERT_TRUE(pftest::writeClip(clip, tenPictures));
 	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+	const Uint32 frameRequest = SDL_RegisterEvents(1);
+	ASSERT_NE(static_cast<Uint32>(-1), frameRequest);
 	const struct
 	{
 		const char* input;
 		Uint32 type;
 		int shown;
+		/** The event is still queued once the movie ended. */
+		bool stays;
 	} cases[] = {
-		{"none", SDL_FIRSTEVENT, tenPictures.frames},
-		{"key", SDL_KEYDOWN, 1},
-		{"click", SDL_MOUSEBUTTONDOWN, 1},
-		{"finger", SDL_FINGERDOWN, 1},
-		{"quit", SDL_QUIT, 1},
+		{"none, a frame request", frameRequest, tenPictures.frames, true},
+		{"key", SDL_KEYDOWN, 1, false},
+		{"click", SDL_MOUSEBUTTONDOWN, 1, false},
+		{"finger", SDL_FINGERDOWN, 1, false},
+		{"quit", SDL_QUIT, 1, true},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.input);
 		SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-		InputAtFirstPicture observer(c.type);
+		InputAtFirstPicture observer(c.type, tenPictures.framesPerSecond);
 		playAndRunLoop(clip, observer);
 		EXPECT_EQ("", observer.m_pushFailure);
 		EXPECT_EQ(c.shown, observer.m_shown);
 		EXPECT_EQ(c.shown - 1, observer.m_lastShown);
 		EXPECT_EQ(1, observer.m_ends);
-		// The movie takes the input that ended it; a request to quit stays for the event loop.
+		// The movie takes the input that ended it; a request to quit and everything
+		// that is no input stay for the event loop.
 		SDL_Event event;
-		EXPECT_EQ(c.type == SDL_QUIT ? 1 : 0, SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, c.type, c.type));
+		EXPECT_EQ(c.stays ? 1 : 0, SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, c.type, c.type));
 	}
 	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);

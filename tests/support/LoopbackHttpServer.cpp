@@ -91,6 +91,13 @@ std::vector<std::string> LoopbackHttpServer::targets() const
 	return m_targets;
 }
 
+bool LoopbackHttpServer::waitForTargets(size_t count) const
+{
+	std::unique_lock<std::mutex> lock(m_mutex);
+	return m_arrived.wait_for(lock, std::chrono::milliseconds(s_maxWaitMillis),
+		[this, count] { return m_targets.size() >= count; });
+}
+
 void LoopbackHttpServer::stop()
 {
 	{
@@ -151,6 +158,7 @@ void LoopbackHttpServer::serve(int fd)
 		if (found != m_routes.end())
 			reply = found->second;
 	}
+	m_arrived.notify_all();
 	const bool stopping = reply.delayMillis > 0 && waitForStop(reply.delayMillis);
 	if (!stopping)
 	{

@@ -53,6 +53,12 @@ public:
 	/** The request targets (path and query) received so far, in order. */
 	std::vector<std::string> targets() const;
 
+	/**
+	 * Waits until count requests have arrived, however long the client takes;
+	 * false only when none comes within the server's guard on every wait.
+	 */
+	bool waitForTargets(size_t count) const;
+
 	/** Ends hanging replies and every connection, and joins every thread. */
 	void stop();
 
@@ -61,6 +67,8 @@ private:
 	int m_port;
 	mutable std::mutex m_mutex;
 	std::condition_variable m_stopped;
+	/** Told of every request target that arrives. */
+	mutable std::condition_variable m_arrived;
 	bool m_stopping;
 	std::map<std::string, Reply> m_routes;
 	std::vector<std::string> m_targets;

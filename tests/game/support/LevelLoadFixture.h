@@ -68,18 +68,29 @@ protected:
 			t.getString("errorMsg").c_str(), t.getString("uid").c_str()};
 	}
 
-	/** The status once the load has ended; every test download ends well within the bound. */
+	/**
+	 * The status once the load has ended. The load tells its end only through the
+	 * status the scripts poll, so this polls too. Every load ends by itself within
+	 * its own bounds (a deadline per request, the check's budgets), and a slow
+	 * machine makes it fail there, not here: the guard lies far beyond them and
+	 * only ends the wait of a build whose load never ends.
+	 */
 	Status finalStatus()
 	{
-		for (int i = 0; i < 2000; ++i)
+		const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+		for (;;)
 		{
 			const Status s = status();
 			if (s.status != 0)
 				return s;
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			if (std::chrono::steady_clock::now() > guard)
+			{
+				ADD_FAILURE() << "the load did not end";
+				return s;
+			}
+			// Only how often the status is read: a frame's worth of the game's own polling.
+			std::this_thread::sleep_for(std::chrono::milliseconds(15));
 		}
-		ADD_FAILURE() << "the load did not end";
-		return status();
 	}
 
 	/** loadedObjects.world.a.x after loadLevel, or -1 when the level is not there. */

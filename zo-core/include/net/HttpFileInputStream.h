@@ -57,9 +57,6 @@ public:
 	 */
 	static lang::String addressWithScheme(const lang::String& url);
 
-	/** url up to its first '#', where its fragment begins: what a request may name. */
-	static lang::String withoutFragment(const lang::String& url);
-
 	/**
 	 * Blocks until count body bytes arrived or the body ended.
 	 * @return The count read, 0 at the end of the body.

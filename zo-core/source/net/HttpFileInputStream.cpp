@@ -113,6 +113,13 @@ int64_t parseDecimal(const char* text, int length, int64_t limit)
 	return value;
 }
 
+// The address up to its first '#', where its fragment begins: what a request may name.
+lang::String withoutFragment(const lang::String& url)
+{
+	const int hash = url.indexOf('#');
+	return hash < 0 ? url : url.substring(0, hash);
+}
+
 } // namespace
 
 HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
@@ -216,12 +223,6 @@ uint16_t HttpFileInputStream::parsePort(const lang::String& url)
 	if (port < 1)
 		fail("Invalid port in url {0}", url);
 	return static_cast<uint16_t>(port);
-}
-
-lang::String HttpFileInputStream::withoutFragment(const lang::String& url)
-{
-	const int hash = url.indexOf('#');
-	return hash < 0 ? url : url.substring(0, hash);
 }
 
 lang::String HttpFileInputStream::parsePath(const lang::String& url)
