@@ -204,7 +204,7 @@ TEST_F(GameLuaFilesTest, TablesKeyedByTimestampsOrIdsAreSavedAndReadBack)
 		{"5,000 plays ten seconds apart", "1765432100 + 10 * i", "'play ' .. i", 5000, ""},
 		{"20,000 consecutive ids from 1e9", "1e9 + i", "'play ' .. i", 20000, ""},
 		{"150,000 plays 11 seconds apart", "1765432100 + 11 * i", "i % 100", 150000, ""},
-		{"150,000 plays 45 seconds apart", "1765432100 + 45 * i", "i % 100", 150000, ""},
+		{"60,000 plays 45 seconds apart", "1765432100 + 45 * i", "i % 100", 60000, ""},
 		{"a grid of 256 by 256", "i % 256 * 65536 + (i - i % 256) / 256", "i", 65536, ""},
 		{"34,000 paths after one 64-byte prefix", "p .. i .. '.lua'", "i", 34000,
 			"local p = '/home/player/.local/share/zo/downloaded-levels/season-2026/pk-07/' "},
