@@ -11,6 +11,7 @@
 
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
+#include <lua/support/LuaTestSupport.h>
 
 #include <lua.hpp>
 
@@ -22,6 +23,8 @@ using gametest::checkRefusal;
 using gametest::collidingLevel;
 using gametest::DebugCapture;
 
+using luatest::holds;
+
 namespace
 {
 
@@ -29,13 +32,6 @@ class LevelCheckTest : public gametest::LevelLoadFixture
 {
 };
 
-/** Whether the expression holds in the interpreter's globals. */
-bool holds(lua::LuaState* lua, const std::string& expression)
-{
-	const std::string code = "ok = " + expression;
-	lua->compile(code.data(), static_cast<int>(code.size()), "check", &lua->globals());
-	return lua->globals().getBoolean("ok");
-}
 
 } // namespace
 

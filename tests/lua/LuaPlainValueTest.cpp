@@ -3,24 +3,14 @@
 #include <lua/LuaPlainValue.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
+#include <LuaTestSupport.h>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <string>
 
-namespace
-{
-
-/** Whether the expression holds in the interpreter's globals. */
-bool holds(lua::LuaState* lua, const std::string& expression)
-{
-	const std::string code = "ok = " + expression;
-	lua->compile(code.data(), static_cast<int>(code.size()), "check", &lua->globals());
-	return lua->globals().getBoolean("ok");
-}
-
-} // namespace
+using luatest::holds;
 
 TEST(LuaPlainValue, PlainValuesCrossToAnotherInterpreterByValue)
 {

@@ -2,6 +2,7 @@
 #define LUA_TEST_SUPPORT_H
 
 #include <lua/LuaState.h>
+#include <lua/LuaTable.h>
 #include <lua/LuaException.h>
 #include <io/InputStream.h>
 #include <io/IOException.h>
@@ -35,6 +36,14 @@ inline std::string errorOf(lua::LuaState& state, const std::string& source, cons
 		return messageOf(e);
 	}
 	return std::string();
+}
+
+/** Whether the expression holds in the interpreter's globals. */
+inline bool holds(lua::LuaState* lua, const std::string& expression)
+{
+	const std::string code = "ok = " + expression;
+	lua->compile(code.data(), static_cast<int>(code.size()), "check", &lua->globals());
+	return lua->globals().getBoolean("ok");
 }
 
 /** The raw bytes of a script global (bytecode holds NUL bytes, which lang::String texts stop at). */
