@@ -12,6 +12,7 @@
 #include <io/AppDataOutputStream.h>
 #include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
+#include <io/DataCorruptedException.h>
 #include <io/FileInputStream.h>
 #include <io/FileOutputStream.h>
 #include <io/IOException.h>
@@ -34,11 +35,16 @@ typedef lang::Hashtable<lang::String, lang::String, lang::Hash<lang::String> > E
 // is read back.
 const int s_maxFileSize = 64 << 20;
 
+/**
+ * The file's plain text. What is at fault in the bytes themselves (another key, a
+ * damaged file, more than any file the game reads) is io::DataCorruptedException;
+ * a failure to read them is io::IOException.
+ */
 lang::Array<unsigned char> decryptOrThrow(const lang::Array<unsigned char>& key, io::InputStream& in)
 {
 	lang::Array<unsigned char> plain;
 	if (!decrypt(key, readWhole(in, s_maxFileSize, in.toString()), plain))
-		lang::throwError<lang::Exception>(lang::Exception(lang::Format("Failed to decrypt {0}", in.toString())));
+		lang::throwError<io::DataCorruptedException>(lang::Format("Failed to decrypt {0}", in.toString()));
 	return plain;
 }
 
@@ -112,20 +118,25 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 	m_playerFiles.read(fileName, [&](io::InputStream& in) {
 		// Another key or a damaged file fails here, and is kept aside.
 		const lang::Array<unsigned char> plain = decryptOrThrow(saveKey, in);
+		lang::Ptr<OutsideTableText> data;
 		try
 		{
 			// The documents folder is outside input, read as a level from outside is:
 			// source only, data only, under budgets, in an interpreter of its own.
-			const OutsideTableText data(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
+			data = new OutsideTableText(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
 				fileName, lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
-			table = data.copyTo(m_state);
-			return true;
 		}
 		catch (const lua::LuaException& e)
 		{
+			// What the check refuses is the file's own fault: it is kept aside.
 			logLoadFailed(fileName, e);
-			throw;
+			lang::throwError<io::DataCorruptedException>(io::DataCorruptedException(e.getMessage()));
 		}
+		// A copy that fails here (the game's interpreter out of memory) says
+		// nothing of the file: it goes on as it is, and the file stays for the
+		// next start.
+		table = data->copyTo(m_state);
+		return true;
 	});
 	return table;
 }
@@ -148,10 +159,10 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
 
 	if (toUserFolder)
 	{
-		// A damaged file that could not be moved away is all that is left of it.
+		// A file that could not be read or moved away is all that is left of it.
 		if (!m_playerFiles.mayReplace(fileName))
 			lang::throwError<io::IOException>(lang::Format(
-				"Not saving {0}: the damaged file there could not be kept aside, and saving would destroy it",
+				"Not saving {0}: the file there could neither be read nor kept aside, and saving would destroy it",
 				fileName));
 		// What the next start would refuse is not saved: the old file stays, and
 		// the script hears why. The check is the start's own, so that the two

@@ -1,6 +1,7 @@
 // Reading a file or a download whole, bounded by its stated length.
 #include "ReadWhole.h"
 
+#include <io/DataCorruptedException.h>
 #include <io/IOException.h>
 #include <io/InputStream.h>
 #include <lang/Format.h>
@@ -10,8 +11,9 @@ lang::Array<unsigned char> readWhole(io::InputStream& in, int maxSize, const lan
 	const int size = in.available();
 	if (size < 0)
 		lang::throwError<io::IOException>(lang::Format("{0} has no known length", what));
+	// More than any such file or reply holds is the data's fault, not the reading's.
 	if (size > maxSize)
-		lang::throwError<io::IOException>(lang::Format("{0} is too large", what));
+		lang::throwError<io::DataCorruptedException>(lang::Format("{0} is too large", what));
 	lang::Array<unsigned char> bytes(size);
 	int got = 0;
 	while (got < size)

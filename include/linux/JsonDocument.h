@@ -36,9 +36,10 @@ public:
 	/**
 	 * Reads the named file as read does, through files: *document is what the
 	 * file holds, or an empty object when there is no file or none usable. A
-	 * file that is there but cannot be read, is damaged, or that isValid (may
-	 * be null) refuses, is kept aside; files.mayReplace then tells whether
-	 * saving may replace it. Never throws the file's failures.
+	 * file that is damaged, or that isValid (may be null) refuses, is kept
+	 * aside; one that cannot be read (no permission, a folder in its place)
+	 * stays where it is (see PlayerFiles::read). files.mayReplace then tells
+	 * whether saving may replace it. Never throws the file's failures.
 	 */
 	static void readOrKeepAside(PlayerFiles& files, const lang::String& name, nlohmann::json* document,
 		bool (*isValid)(const nlohmann::json&) = nullptr);

@@ -1,16 +1,26 @@
 // The player's files in the documents folder are outside input: what the host
-// saves stays bounded, a damaged file is never saved over, and nothing in a
-// file's place makes the game wait.
+// saves stays bounded, a damaged file is never saved over, a file the machine
+// failed to read stays for the next start, and nothing in a file's place makes
+// the game wait.
 #include "support/DebugCapture.h"
 #include "support/GameFixture.h"
 #include "support/ThrowingCalls.h"
 
+#include "ReadWhole.h"
+
 #include <KeepAside.h>
 #include <PlayerFiles.h>
+#include <io/DataCorruptedException.h>
 #include <io/IOException.h>
 #include <lang/Format.h>
+#include <lang/OutOfMemoryException.h>
+#include <lua/LuaException.h>
+#include <lua/LuaMemoryBudget.h>
+#include <lua/LuaState.h>
 
 #include <support/Fifo.h>
+
+#include <lua.hpp>
 
 #include <dirent.h>
 #include <errno.h>
@@ -19,8 +29,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -65,6 +78,22 @@ KeepAside::Calls throwingCalls(int (*call)(const char*, const char*))
 {
 	return {call, call, call, KeepAside::SYSTEM_CALLS.unlink};
 }
+
+/** What a reader throws when the file's bytes are at fault. */
+[[noreturn]] void throwDamage()
+{
+	lang::throwError<io::DataCorruptedException>(lang::Format("Damaged file {0}", "store.json"));
+}
+
+/** Player's files whose list of files never saved over cannot grow, as on a machine out of memory. */
+class ForgetfulPlayerFiles : public PlayerFiles
+{
+public:
+	explicit ForgetfulPlayerFiles(const KeepAside& keepAside) : PlayerFiles(keepAside) {}
+
+protected:
+	void addNeverReplaced(const lang::String&) override { throw std::bad_alloc(); }
+};
 
 class PlayerFilesTest : public gametest::HostFixture
 {
@@ -149,6 +178,47 @@ private:
 	FilesOfAnotherUser& operator=(const FilesOfAnotherUser&) = delete;
 };
 
+/**
+ * Makes the file at path unreadable (mode 000): the reason when it cannot be
+ * done here, else "". Root opens such a file all the same, so root's thread then
+ * opens and makes files as another user (*other), given the way in through
+ * wayIn and the documents folder docs to save in: a save is then refused by the
+ * game alone.
+ */
+std::string makeUnreadable(const std::string& path, const std::string& wayIn, const std::string& docs,
+	std::unique_ptr<FilesOfAnotherUser>* other)
+{
+	if (chmod(path.c_str(), 0) != 0)
+		return "chmod failed";
+	if (geteuid() == 0)
+	{
+		if (chmod(wayIn.c_str(), 0711) != 0 || chown(docs.c_str(), s_nobody, s_nobody) != 0)
+			return "cannot give the documents folder to another user";
+		other->reset(new FilesOfAnotherUser(s_nobody));
+		if (!(*other)->isTaken())
+			return "this thread cannot take another user's file-system id (setfsuid)";
+	}
+	return opens(path) ? "a file of mode 000 still opens" : "";
+}
+
+/** What is at path: nothing, a folder, a link and where to, or a file and its bytes. */
+std::string describe(const std::string& path)
+{
+	struct stat st;
+	if (lstat(path.c_str(), &st) != 0)
+		return "nothing";
+	if (S_ISDIR(st.st_mode))
+		return "a folder";
+	if (S_ISLNK(st.st_mode))
+	{
+		char target[256];
+		const ssize_t n = readlink(path.c_str(), target, sizeof(target));
+		return "a link to " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+	}
+	std::ifstream in(path, std::ios::binary);
+	return "a file holding " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 TEST_F(PlayerFilesTest, TablesReachedManyTimesAreNotSavedAndTheOldFilesStay)
@@ -214,7 +284,7 @@ TEST_F(PlayerFilesTest, OnlyAMissingFileStartsAfreshAndOneThatStaysIsNeverReplac
 	{
 		TAKES,
 		REFUSES,
-		THROWS
+		FINDS_DAMAGE
 	};
 	const struct
 	{
@@ -229,9 +299,9 @@ TEST_F(PlayerFilesTest, OnlyAMissingFileStartsAfreshAndOneThatStaysIsNeverReplac
 		{"missing", false, TAKES, KeepAside::SYSTEM_CALLS, false, false, true},
 		{"usable", true, TAKES, KeepAside::SYSTEM_CALLS, true, false, true},
 		{"no usable file", true, REFUSES, KeepAside::SYSTEM_CALLS, false, true, true},
-		{"unreadable", true, THROWS, KeepAside::SYSTEM_CALLS, false, true, true},
+		{"damaged", true, FINDS_DAMAGE, KeepAside::SYSTEM_CALLS, false, true, true},
 		{"no usable file that cannot be kept aside", true, REFUSES, s_nothingMoves, false, false, false},
-		{"unreadable, and the old name stays", true, THROWS, s_oldNameStays, false, false, false},
+		{"damaged, and the old name stays", true, FINDS_DAMAGE, s_oldNameStays, false, false, false},
 	};
 	for (const auto& c : cases)
 	{
@@ -245,8 +315,8 @@ TEST_F(PlayerFilesTest, OnlyAMissingFileStartsAfreshAndOneThatStaysIsNeverReplac
 		int calls = 0;
 		EXPECT_EQ(c.read, files.read("store.json", [&](io::InputStream&) {
 			++calls;
-			if (c.reader == THROWS)
-				lang::throwError<io::IOException>(lang::Format("Failed to read {0}", "store.json"));
+			if (c.reader == FINDS_DAMAGE)
+				throwDamage();
 			return c.reader == TAKES;
 		}));
 		EXPECT_EQ(c.there ? 1 : 0, calls);
@@ -257,21 +327,35 @@ TEST_F(PlayerFilesTest, OnlyAMissingFileStartsAfreshAndOneThatStaysIsNeverReplac
 	}
 }
 
-TEST_F(PlayerFilesTest, AnyFailureOfTheReaderIsLoggedAndKeepsTheFileAside)
+TEST_F(PlayerFilesTest, OnlyWhatTheFileHoldsKeepsItAsideAndAFailingMachineLeavesItForTheNextStart)
 {
 	const struct
 	{
 		const char* what;
-		std::function<void()> fail;
+		PlayerFiles::Reader reader;
 		/** What the debug line tells after the file's name. */
 		const char* told;
+		bool kept;
 	} cases[] = {
-		{"the system's own exception",
-			[] { lang::throwError<io::IOException>(lang::Format("Failed to read {0}", "the store")); },
-			"Failed to read the store"},
-		{"std::bad_alloc", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
-		{"std::runtime_error", [] { throw std::runtime_error("no room for the table"); }, "no room for the table"},
-		{"no exception class at all", [] { throw 7; }, "unknown exception"},
+		{"the file's damage", [](io::InputStream&) -> bool { throwDamage(); }, "Damaged file store.json", true},
+		// The game's interpreter failing to take the copy.
+		{"lua::LuaException",
+			[](io::InputStream&) -> bool {
+				lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("not enough memory")));
+			},
+			"not enough memory", false},
+		{"std::bad_alloc", [](io::InputStream&) -> bool { throw std::bad_alloc(); }, "std::bad_alloc", false},
+		{"lang::OutOfMemoryException", [](io::InputStream&) -> bool { lang::throw_OutOfMemoryException(); }, "",
+			false},
+		{"a read error",
+			[](io::InputStream&) -> bool {
+				lang::throwError<io::IOException>(lang::Format("Failed to read {0}", "the store"));
+			},
+			"Failed to read the store", false},
+		{"no reader", PlayerFiles::Reader(), "bad_function_call", false},
+		{"std::runtime_error", [](io::InputStream&) -> bool { throw std::runtime_error("no room for the table"); },
+			"no room for the table", false},
+		{"no exception class at all", [](io::InputStream&) -> bool { throw 7; }, "unknown exception", false},
 	};
 	for (const auto& c : cases)
 	{
@@ -282,15 +366,51 @@ TEST_F(PlayerFilesTest, AnyFailureOfTheReaderIsLoggedAndKeepsTheFileAside)
 
 		PlayerFiles files;
 		gametest::DebugCapture debug;
-		EXPECT_FALSE(files.read("store.json", [&](io::InputStream&) {
-			c.fail();
-			return true;
-		}));
+		EXPECT_FALSE(files.read("store.json", c.reader));
 		const std::string printed = debug.text();
 		EXPECT_NE(std::string::npos, printed.find(std::string("store.json: ") + c.told + "\n")) << printed;
-		EXPECT_EQ(1, copiesOf("store.json.damaged", s_damaged));
-		EXPECT_FALSE(folder.exists("docs/store.json"));
-		EXPECT_TRUE(files.mayReplace("store.json"));
+		EXPECT_EQ(c.kept ? 1 : 0, copiesOf("store.json.damaged", s_damaged));
+		EXPECT_EQ(!c.kept, folder.exists("docs/store.json"));
+		EXPECT_EQ(c.kept, files.mayReplace("store.json"));
+		EXPECT_TRUE(files.mayReplace("other.json"));
+		if (c.kept)
+			continue;
+
+		// The next start reads it as it was.
+		std::string read;
+		EXPECT_TRUE(PlayerFiles().read("store.json", [&](io::InputStream& in) {
+			read = gametest::text(readWhole(in, 1 << 10, "store.json"));
+			return true;
+		}));
+		EXPECT_EQ(s_damaged, read);
+	}
+}
+
+TEST_F(PlayerFilesTest, AFileStaysNeverReplacedWhenRememberingItFails)
+{
+	const struct
+	{
+		const char* what;
+		PlayerFiles::Reader reader;
+		KeepAside::Calls calls;
+	} cases[] = {
+		{"damaged, and moving it throws", [](io::InputStream&) -> bool { throwDamage(); },
+			throwingCalls(&throwBadAlloc)},
+		{"damaged, and nothing moves", [](io::InputStream&) -> bool { throwDamage(); }, s_nothingMoves},
+		{"no usable file, and the old name stays", [](io::InputStream&) { return false; }, s_oldNameStays},
+		{"the machine fails", [](io::InputStream&) -> bool { throw std::bad_alloc(); }, KeepAside::SYSTEM_CALLS},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		folder.write("docs/store.json", s_damaged);
+
+		ForgetfulPlayerFiles files{KeepAside(c.calls)};
+		EXPECT_FALSE(files.read("store.json", c.reader));
+		EXPECT_EQ(s_damaged, folder.read("docs/store.json"));
+		EXPECT_FALSE(files.mayReplace("store.json"));
+		// Without the list, which file it was is not known: none is replaced.
+		EXPECT_FALSE(files.mayReplace("other.json"));
 	}
 }
 
@@ -325,7 +445,7 @@ TEST_F(PlayerFilesTest, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver)
 
 		EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
 		const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
-		EXPECT_NE(std::string::npos, message.find("could not be kept aside")) << message;
+		EXPECT_NE(std::string::npos, message.find("could neither be read nor kept aside")) << message;
 		EXPECT_EQ(s_damaged, folder.read("docs/settings.lua"));
 		// Other files save as always; the settings are not saved as the host goes either.
 		run("highscores.level1 = 8 saveLuaFile('highscores.lua', 'highscores', true)");
@@ -336,7 +456,7 @@ TEST_F(PlayerFilesTest, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver)
 	}
 }
 
-TEST_F(PlayerFilesTest, AFileThatIsThereButCannotBeReadIsKeptAsideNotTakenForMissing)
+TEST_F(PlayerFilesTest, OnlyAFileLargerThanAnySaveIsKeptAsideAndOneThatCannotBeOpenedStaysForTheNextStart)
 {
 	const std::string settings = folder.file("docs/settings.lua");
 	const struct
@@ -346,40 +466,37 @@ TEST_F(PlayerFilesTest, AFileThatIsThereButCannotBeReadIsKeptAsideNotTakenForMis
 		std::function<std::string()> make;
 		/** The kept file's type bits (lstat), or 0 for no file kept at all. */
 		mode_t kept;
-		/** Root opens a file of mode 000 all the same: the host then runs with the files of another user. */
-		bool asAnotherUser;
+		/** True when the exit saves the settings afresh; else what is there stays as it was. */
+		bool saved;
+		/**
+		 * Made unreadable (mode 000) while the host runs. Root opens such a file all
+		 * the same: the host then runs with the files of another user.
+		 */
+		bool unreadable;
+		/** True of the settings at the next start, when the file is readable again. */
+		const char* next;
 	} cases[] = {
-		{"no file", [] { return ""; }, 0, false},
-		{"a folder", [&] { return folder.write("docs/settings.lua/inside", "x") != "" ? "" : "no folder"; }, S_IFDIR,
-			false},
+		{"no file", [] { return ""; }, 0, true, false, "settings.volume == 0.75"},
 		{"larger than any save", [&] { return makeSparseFile(settings, s_overReadBound) ? "" : "no sparse file"; },
-			S_IFREG, false},
+			S_IFREG, true, false, "settings.volume == 0.75"},
+		{"a folder", [&] { return folder.write("docs/settings.lua/inside", "x") != "" ? "" : "no folder"; }, 0, false,
+			false, "_G.next(settings) == nil"},
 		{"a link to itself", [&] { return symlink("settings.lua", settings.c_str()) == 0 ? "" : "no symbolic link"; },
-			S_IFLNK, false},
-		{"no permission", [&]() -> std::string {
-			 folder.write("docs/settings.lua", "x");
-			 if (chmod(settings.c_str(), 0) != 0)
-				 return "chmod failed";
-			 // The other user needs the way in, and the documents folder to save in.
-			 if (geteuid() == 0 && (chmod(folder.path().c_str(), 0711) != 0 || chown(docs().c_str(), s_nobody, s_nobody) != 0))
-				 return "cannot give the documents folder to another user";
+			0, false, false, "_G.next(settings) == nil"},
+		{"no permission", [&] {
+			 writeDocument("settings.lua", "volume = 0.25\n");
 			 return "";
-		 }, S_IFREG, true},
+		 }, 0, false, true, "settings.volume == 0.25"},
 	};
 	std::string skipped;
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		std::string cannot = c.make();
+		const std::string before = describe(settings);
 		std::unique_ptr<FilesOfAnotherUser> other;
-		if (cannot.empty() && c.asAnotherUser && geteuid() == 0)
-		{
-			other.reset(new FilesOfAnotherUser(s_nobody));
-			if (!other->isTaken())
-				cannot = "this thread cannot take another user's file-system id (setfsuid)";
-			else if (opens(settings))
-				cannot = "another user still opens a file of mode 000";
-		}
+		if (cannot.empty() && c.unreadable)
+			cannot = makeUnreadable(settings, folder.path(), docs(), &other);
 		if (!cannot.empty())
 		{
 			skipped += std::string(c.what) + ": " + cannot + "; ";
@@ -390,8 +507,19 @@ TEST_F(PlayerFilesTest, AFileThatIsThereButCannotBeReadIsKeptAsideNotTakenForMis
 		run("settings.volume = 0.75");
 		destroyHost();
 		other.reset();
+		if (c.unreadable)
+		{
+			ASSERT_EQ(0, chmod(settings.c_str(), 0600));
+		}
 
-		EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
+		if (c.saved)
+		{
+			EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
+		}
+		else
+		{
+			EXPECT_EQ(before, describe(settings));
+		}
 		struct stat st;
 		const bool kept = lstat(folder.file("docs/settings.lua.damaged").c_str(), &st) == 0;
 		EXPECT_EQ(c.kept != 0, kept);
@@ -399,6 +527,10 @@ TEST_F(PlayerFilesTest, AFileThatIsThereButCannotBeReadIsKeptAsideNotTakenForMis
 		{
 			EXPECT_EQ(c.kept, st.st_mode & S_IFMT);
 		}
+
+		makeHost();
+		EXPECT_TRUE(isTrue(c.next));
+		destroyHost();
 		for (const std::string& name : namesStartingWith("settings.lua"))
 			std::filesystem::remove_all(folder.file("docs/" + name));
 	}
@@ -414,7 +546,7 @@ TEST_F(PlayerFilesTest, AFileTooLargeToReadThatCannotBeKeptAsideIsNeverSavedOver
 
 	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
 	const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
-	EXPECT_NE(std::string::npos, message.find("could not be kept aside")) << message;
+	EXPECT_NE(std::string::npos, message.find("could neither be read nor kept aside")) << message;
 	destroyHost();
 	struct stat st;
 	ASSERT_EQ(0, stat(settings.c_str(), &st));
@@ -430,4 +562,66 @@ TEST_F(PlayerFilesTest, AFifoInASavesPlaceDoesNotMakeTheGameWait)
 	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
 	EXPECT_TRUE(testsupport::returnsWithoutAWriter(folder.file("docs/2011-05-20.level.lua"),
 		[&] { run("levelURLbase = 'http://127.0.0.1:1/?' loadLevelFile('levels/none', '2011-05-20')"); }));
+}
+
+/** The game's interpreter under a memory budget the test sets, as on a machine short of memory. */
+class BoundedInterpreterTest : public PlayerFilesTest
+{
+protected:
+	lua::LuaMemoryBudget memory{SIZE_MAX};
+
+	BoundedInterpreterTest() { lua = new lua::LuaState(lua::LuaMemoryBudget::allocate, &memory); }
+
+	// The interpreter allocates through memory to its end, so it ends first.
+	~BoundedInterpreterTest() override
+	{
+		memory.limit = SIZE_MAX;
+		destroyHost();
+		resources = nullptr;
+		app.reset();
+		lua = nullptr;
+	}
+
+	/** The interpreter's memory in use once its garbage is collected. */
+	size_t collected()
+	{
+		lua_gc(lua->lua(), LUA_GCCOLLECT, 0);
+		return memory.used;
+	}
+};
+
+TEST_F(BoundedInterpreterTest, SettingsTheInterpreterCannotTakeStayUnsavedOverAndAreReadAtTheNextStart)
+{
+	writeDocument("highscores.lua", "level1 = 7\n");
+	writeDocument("levelStarLimits.lua", "level1 = {1, 2, 3}\n");
+	const size_t beforeStart = collected();
+	makeHost();
+	const size_t started = collected();
+	// Settings the game itself saved: megabytes in the interpreter.
+	run("settings.volume = 0.25 settings.names = {} for i = 1, 100000 do settings.names[i] = 'player ' .. i end");
+	const size_t settingsCost = collected() - started;
+	destroyHost();
+	ASSERT_NE(std::string::npos, readDocument("settings.lua").find("player 100000"));
+	const std::string saved = folder.read("docs/settings.lua");
+
+	// Room for a start many times over, and for a quarter of the settings.
+	const size_t roomGiven = settingsCost / 4;
+	ASSERT_GT(roomGiven, 8 * (started - beforeStart));
+	memory.limit = collected() + roomGiven;
+	makeHost();
+	memory.limit = SIZE_MAX;
+	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+	// The start went on with the other files.
+	EXPECT_TRUE(isTrue("highscores.level1 == 7 and levelStarTable.level1[3] == 3"));
+	const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
+	EXPECT_NE(std::string::npos, message.find("could neither be read nor kept aside")) << message;
+	destroyHost();
+	EXPECT_TRUE(folder.read("docs/settings.lua") == saved);
+	EXPECT_EQ(std::vector<std::string>{"settings.lua"}, namesStartingWith("settings.lua"));
+
+	const size_t beforeNextStart = collected();
+	makeHost();
+	EXPECT_TRUE(isTrue("settings.volume == 0.25 and #settings.names == 100000 and settings.names[100000] == 'player 100000'"));
+	// The copy needs more than the bounded start had.
+	EXPECT_GT(collected() - beforeNextStart, roomGiven);
 }

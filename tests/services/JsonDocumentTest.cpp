@@ -139,14 +139,15 @@ TEST_F(JsonDocumentTest, OnlyAFileThatIsNotThereStartsAfresh)
 		EXPECT_EQ(c.failure, readFailure(c.name));
 	}
 
-	// A store that is there but cannot be read is kept aside as it is, not saved over.
+	// A store that is there but cannot be opened may be sound: it stays where it
+	// is, for the next start, and is not saved over.
 	GameService::setShared(new ScriptedGameService);
 	game.startGameCenter();
 	game.pump();
 	game.run("unlockAchievement('demo.firstBlock', '')");
 	game.pump();
 	struct stat st;
-	ASSERT_EQ(0, lstat(game.folder.file("docs/gameService.json.damaged").c_str(), &st));
+	ASSERT_EQ(0, lstat(store.c_str(), &st));
 	EXPECT_TRUE(S_ISLNK(st.st_mode));
-	EXPECT_NE(std::string::npos, game.folder.read("docs/gameService.json").find("\"demo.firstBlock\":100"));
+	EXPECT_NE(0, lstat(game.folder.file("docs/gameService.json.damaged").c_str(), &st));
 }
