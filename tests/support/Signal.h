@@ -18,13 +18,14 @@ namespace testsupport
 class Signal
 {
 public:
-	/** Raises the count by one and wakes every waiter. */
+	/**
+	 * Raises the count by one and wakes every waiter. The waiters are woken under
+	 * the lock, so a waiter may destroy the signal as soon as its wait ends.
+	 */
 	void raise()
 	{
-		{
-			std::lock_guard<std::mutex> lock(m_mutex);
-			++m_count;
-		}
+		std::lock_guard<std::mutex> lock(m_mutex);
+		++m_count;
 		m_changed.notify_all();
 	}
 
