@@ -30,8 +30,8 @@ namespace
 
 typedef std::function<void(int fd)> Responder;
 
-// The bound on each wait of the one-connection server.
-const int s_waitMillis = 5000;
+// The bound on each wait of the one-connection server, which only a failing client reaches.
+const int s_waitMillis = 60 * 1000;
 
 /** Waits until the client hangs up, or millis pass; true when it hung up. */
 bool hungUp(int fd, int millis)
@@ -163,7 +163,6 @@ public:
 		return [state](const char*, const char* port, const addrinfo* hints, addrinfo** list) {
 			{
 				std::unique_lock<std::mutex> lock(state->mutex);
-				state->entered = true;
 				++state->entries;
 				state->changed.notify_all();
 				state->changed.wait_for(lock, std::chrono::minutes(2), [&state] { return state->released; });
@@ -176,14 +175,15 @@ public:
 		};
 	}
 
-	bool waitEntered() { return waitFor(&State::entered); }
+	/** Waits until count lookups came in. */
+	bool waitEntries(int count) { return waitUntil([this, count] { return m_state->entries >= count; }); }
 	/** How many lookups came in so far. */
 	int entries() const
 	{
 		std::lock_guard<std::mutex> lock(m_state->mutex);
 		return m_state->entries;
 	}
-	bool waitReturned() { return waitFor(&State::returned); }
+	bool waitReturned() { return waitUntil([this] { return m_state->returned; }); }
 
 	void release()
 	{
@@ -197,17 +197,17 @@ private:
 	{
 		std::mutex mutex;
 		std::condition_variable changed;
-		bool entered = false;
 		bool released = false;
 		bool returned = false;
 		int entries = 0;
 	};
 	std::shared_ptr<State> m_state;
 
-	bool waitFor(bool State::*flag)
+	template <class Done>
+	bool waitUntil(Done done)
 	{
 		std::unique_lock<std::mutex> lock(m_state->mutex);
-		return m_state->changed.wait_for(lock, std::chrono::seconds(60), [this, flag] { return (*m_state).*flag; });
+		return m_state->changed.wait_for(lock, std::chrono::seconds(60), done);
 	}
 };
 
@@ -279,7 +279,7 @@ TEST(HttpFileInputStream, CannedReplies)
 		LoopbackServer server(c.respond);
 		try
 		{
-			HttpFileInputStream in(server.url("/level.lua").c_str(), "", c.maxBody, 5000);
+			HttpFileInputStream in(server.url("/level.lua").c_str(), "", c.maxBody);
 			EXPECT_EQ(c.available, in.available());
 			const std::string body = readBody(in, 7);
 			EXPECT_EQ(c.available, in.available());
@@ -643,7 +643,7 @@ TEST(InetSocket, ASlowNameLookupEndsAtTheCancelFlagOrTheDeadline)
 				return messageOf(e);
 			}
 		});
-		ASSERT_TRUE(lookup.waitEntered());
+		ASSERT_TRUE(lookup.waitEntries(1));
 		if (c.raiseCancel)
 			cancel = true;
 		// A guard: held, the lookup would go on for two minutes.
@@ -693,6 +693,8 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 			EXPECT_EQ("Download deadline passed", messageOf(e));
 		}
 	}
+	// Each thread that took a lookup comes to the resolver; no more come than threads may live.
+	ASSERT_TRUE(lookup.waitEntries(cap));
 	EXPECT_EQ(cap, lookup.entries());
 	EXPECT_LE(testsupport::liveThreadCount(), before + cap);
 
@@ -721,6 +723,7 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 	lookup.release();
 	LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
 	const std::string url = "http://levels.example.org:" + std::to_string(server.port()) + "/x";
-	HttpFileInputStream in(url.c_str(), "", 1024, 10 * 1000, nullptr, lookup.function());
+	HttpFileInputStream in(url.c_str(), "", 1024, HttpFileInputStream::DEFAULT_DEADLINE_MILLIS, nullptr,
+		lookup.function());
 	EXPECT_EQ("ok", readBody(in, 10));
 }

@@ -111,8 +111,9 @@ private:
 
 	void serveOne(const std::string& reply)
 	{
+		// A guard that only a load that never comes reaches.
 		pollfd p = {m_listener, POLLIN, 0};
-		if (::poll(&p, 1, 5000) <= 0)
+		if (::poll(&p, 1, 60 * 1000) <= 0)
 			return;
 		const int fd = ::accept(m_listener, nullptr, nullptr);
 		std::string request;
