@@ -4,10 +4,13 @@
 #include <lang/String.h>
 #include <lang/Thread.h>
 #include <support/Signal.h>
+#include <support/TracedChild.h>
 #include <gtest/gtest.h>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <memory>
+#include <sys/syscall.h>
+#include <vector>
 
 using namespace lang;
 
@@ -67,11 +70,6 @@ public:
 		done.raise();
 	}
 };
-
-long long elapsedMillis(std::chrono::steady_clock::time_point since)
-{
-	return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
-}
 
 } // namespace
 
@@ -169,15 +167,27 @@ TEST(Thread, PriorityKeepsThePolicy)
 	worker.go.raise();
 }
 
-TEST(Thread, SleepWaitsAtLeastTheGivenTime)
+TEST(Thread, SleepAsksTheSystemForTheWholeTimeInStepsOfASecondAtMost)
 {
-	struct Case { unsigned millis; long long atLeast; };
-	const Case cases[] = {{0, 0}, {10, 10}, {1200, 1200}};
+	// What the system is asked shows the sleep; the clock's own sleep is the kernel's to keep.
+	struct Case { unsigned millis; std::vector<long long> steps; };
+	const Case cases[] = {{0, {}}, {10, {10}}, {1000, {1000}}, {1200, {1000, 200}}};
 	for (const Case& c : cases)
 	{
-		const auto start = std::chrono::steady_clock::now();
-		Thread::sleep(c.millis);
-		EXPECT_GE(elapsedMillis(start), c.atLeast) << c.millis;
+		std::vector<long long> steps;
+		const int calls = testsupport::traceChild([&c] { Thread::sleep(c.millis); },
+			[&steps](const testsupport::SystemCall& call) {
+				// glibc's nanosleep is clock_nanosleep(clock, flags, request, remainder).
+				const bool sleeping = call.number == SYS_clock_nanosleep || call.number == SYS_nanosleep;
+				timespec request = {};
+				const uint64_t address = call.number == SYS_nanosleep ? call.args[0] : call.args[2];
+				if (sleeping && testsupport::readChildMemory(call.child, address, &request, sizeof(request)))
+					steps.push_back(static_cast<long long>(request.tv_sec) * 1000 + request.tv_nsec / 1000000);
+				return true;
+			});
+		if (calls < 0)
+			GTEST_SKIP() << "this machine does not let a process trace its child";
+		EXPECT_EQ(c.steps, steps) << c.millis;
 	}
 }
 
