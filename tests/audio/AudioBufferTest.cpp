@@ -8,7 +8,8 @@
 #include "support/Errors.h"
 #include "support/SoundFiles.h"
 #include "support/TestClips.h"
-#include "support/ThreadCount.h"
+#include <support/Signal.h>
+#include <support/ThreadCount.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,8 @@
 
 using namespace audiotest;
 
+using testsupport::liveThreadCount;
+
 namespace
 {
 
@@ -25,9 +28,8 @@ namespace
 // after one thread has come and gone keeps that thread out of the difference.
 int baselineThreadCount()
 {
-	const int before = threadCount();
 	std::thread([] {}).join();
-	return settledThreadCount(before);
+	return liveThreadCount();
 }
 
 } // namespace
@@ -105,31 +107,37 @@ TEST(AudioBufferTest, LoopingInstanceRewindsThroughTheBuffer)
 TEST(AudioBufferPumpTest, KeepsBuffersFilledUntilStopped)
 {
 	const int threadsBefore = baselineThreadCount();
-	lang::Ptr<audio::AudioClip> clip = memoryClip(countingBytes(10000, 253), 1, 8);
+	lang::Ptr<CountingClip> clip = new CountingClip(countingBytes(10000, 253), 1, 8);
 	lang::Ptr<audio::AudioClipCursor> cursor = new audio::AudioClipCursor;
-	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip, cursor, 2048);
+	lang::Ptr<audio::AudioBuffer> buffer = new audio::AudioBuffer(clip.ptr(), cursor, 2048);
 	lang::Ptr<audio::AudioBufferPump> pump = new audio::AudioBufferPump;
 	pump->addBuffer(buffer);
 
 	pump->start();
 	pump->start();
 	EXPECT_TRUE(pump->isRunning());
-	EXPECT_EQ(threadsBefore + 1, settledThreadCount(threadsBefore + 1));
-	for (int i = 0; i < 500 && buffer->fill() < 2048; ++i)
-		lang::Thread::sleep(10);
+	EXPECT_EQ(threadsBefore + 1, liveThreadCount());
+	// Once the pump thread reads the clip, the stop's join lets that fill finish.
+	ASSERT_TRUE(clip->readSignal().waitFor(1)) << "the pump never filled the buffer";
+	pump->stop();
 	EXPECT_EQ(2048, buffer->fill());
-
-	pump->stop();
 	EXPECT_FALSE(pump->isRunning());
-	EXPECT_EQ(threadsBefore, settledThreadCount(threadsBefore));
+	EXPECT_EQ(threadsBefore, liveThreadCount());
 	pump->stop();
 
+	// A buffer taken off the list stays as it is: a turn that fills another buffer
+	// added after it has passed by the time that buffer's clip is read.
 	Bytes out(1000, 0);
 	buffer->get(out.data(), 1000);
 	pump->removeBuffer(buffer);
+	lang::Ptr<CountingClip> probeClip = new CountingClip(countingBytes(10000, 251), 1, 8);
+	lang::Ptr<audio::AudioClipCursor> probeCursor = new audio::AudioClipCursor;
+	lang::Ptr<audio::AudioBuffer> probe = new audio::AudioBuffer(probeClip.ptr(), probeCursor, 2048);
+	pump->addBuffer(probe);
 	pump->start();
-	lang::Thread::sleep(50);
+	ASSERT_TRUE(probeClip->readSignal().waitFor(1)) << "the pump never filled the other buffer";
 	pump->stop();
+	EXPECT_EQ(2048, probe->fill());
 	EXPECT_EQ(1048, buffer->fill());
 }
 
@@ -155,30 +163,38 @@ TEST(AudioBufferPumpTest, StopsWhenTheLastReferenceGoesOnAnotherThread)
 		FAIL() << "the pump thread was never stopped";
 	}
 	other.join();
-	EXPECT_EQ(threadsBefore, settledThreadCount(threadsBefore));
+	EXPECT_EQ(threadsBefore, liveThreadCount());
 }
 
 TEST(AudioBufferPumpTest, IsRunningMayBeAskedOnAnotherThreadWhileItStartsAndStops)
 {
 	lang::Ptr<audio::AudioBufferPump> pump = new audio::AudioBufferPump;
 	std::atomic<bool> done(false);
-	std::atomic<int> seenRunning(0);
+	testsupport::Signal seenRunning;
 	audio::AudioBufferPump* watched = pump;
 	std::thread watcher([watched, &done, &seenRunning] {
+		bool wasRunning = false;
 		while (!done)
-			if (watched->isRunning())
-				++seenRunning;
+		{
+			const bool running = watched->isRunning();
+			if (running && !wasRunning)
+				seenRunning.raise();
+			wasRunning = running;
+		}
 	});
+	// The first cycle stops only once the watcher has seen the pump run; the
+	// others start and stop while it keeps asking.
 	for (int i = 0; i < 20; ++i)
 	{
 		pump->start();
-		for (int wait = 0; wait < 3000 && seenRunning == 0; ++wait)
-			lang::Thread::sleep(1);
+		const bool seen = seenRunning.waitFor(1);
 		pump->stop();
+		if (!seen)
+			break;
 	}
 	done = true;
 	watcher.join();
-	EXPECT_GT(seenRunning.load(), 0);
+	EXPECT_GT(seenRunning.count(), 0);
 	EXPECT_FALSE(pump->isRunning());
 }
 

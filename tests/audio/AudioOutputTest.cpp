@@ -1,17 +1,19 @@
 #include <audio/common/AudioOutput.h>
 #include <audio/linux/AudioSession.h>
 #include <lang/Ptr.h>
-#include <lang/Thread.h>
 #include "support/Errors.h"
 #include "support/TestClips.h"
-#include "support/ThreadCount.h"
+#include <support/ThreadCount.h>
 #include <gtest/gtest.h>
 #include <limits>
 
 using namespace audiotest;
+using testsupport::liveThreadCount;
 
 // These run on OpenAL Soft's null device (ALSOFT_DRIVERS=null): it plays at
 // the real rate into nothing, so buffers are processed and refilled as on a sound card.
+// A test that waits for the output thread waits on the reads of a looping clip it
+// plays: each refill reads it, so every refill is a moment to look again.
 
 TEST(AudioOutputTest, UnsupportedConfigurationsAreRefused)
 {
@@ -71,40 +73,40 @@ TEST(AudioOutputTest, MasterVolume)
 TEST(AudioOutputTest, StartAndStopAreIdempotent)
 {
 	audio::AudioOutput out(audio::AudioConfiguration(2, 16, 44100));
-	const int threads = threadCount();
+	const int threads = liveThreadCount();
 	out.stopOutput();
 	EXPECT_FALSE(out.isStarted());
 	EXPECT_TRUE(out.startOutput());
 	EXPECT_TRUE(out.startOutput());
 	EXPECT_TRUE(out.isStarted());
-	EXPECT_EQ(threads + 1, settledThreadCount(threads + 1));
+	EXPECT_EQ(threads + 1, liveThreadCount());
 	out.stopOutput();
 	out.stopOutput();
 	EXPECT_FALSE(out.isStarted());
-	EXPECT_EQ(threads, settledThreadCount(threads));
+	EXPECT_EQ(threads, liveThreadCount());
 }
 
 TEST(AudioOutputTest, FiftyStartStopCyclesLeaveNoThreadBehind)
 {
-	const int before = threadCount();
+	const int before = liveThreadCount();
 	{
 		audio::AudioOutput out(audio::AudioConfiguration(2, 16, 44100));
-		const int idle = threadCount();
+		const int idle = liveThreadCount();
 		lang::Ptr<audio::AudioClip> clip = constantClip16(1000, 4096, 2);
 		for (int i = 0; i < 50; ++i)
 		{
 			ASSERT_TRUE(out.startOutput());
 			out.playClip(clip, 1.0f, true, i % 8);
-			ASSERT_EQ(idle + 1, settledThreadCount(idle + 1)) << "cycle " << i;
+			ASSERT_EQ(idle + 1, liveThreadCount()) << "cycle " << i;
 			out.stopOutput();
-			ASSERT_EQ(idle, settledThreadCount(idle)) << "cycle " << i;
+			ASSERT_EQ(idle, liveThreadCount()) << "cycle " << i;
 		}
 		// Destroying a started output stops it first.
 		out.startOutput();
 		EXPECT_EQ(1, audio::AudioOutput::getStartedOutputCount());
 	}
 	EXPECT_EQ(0, audio::AudioOutput::getStartedOutputCount());
-	EXPECT_EQ(before, settledThreadCount(before));
+	EXPECT_EQ(before, liveThreadCount());
 }
 
 TEST(AudioOutputTest, SessionIsActiveWhileAnyOutputIsStarted)
@@ -152,22 +154,20 @@ TEST(AudioOutputTest, BrokenClipOnTheOutputThreadEndsAloneAndIsReported)
 {
 	audio::AudioOutput out(audio::AudioConfiguration(1, 16, 44100));
 	out.startOutput();
-	lang::Ptr<audio::AudioClip> good = constantClip16(1000, 4096, 1);
+	lang::Ptr<CountingClip> good = new CountingClip(constantSamples16(1000, 4096), 1, 16);
 	lang::Ptr<FailingClip> broken = new FailingClip;
-	const int ok = out.playClip(good, 1.0f, true, 0);
+	const int ok = out.playClip(good.ptr(), 1.0f, true, 0);
 	const int bad = out.playClip(broken.ptr(), 1.0f, false, 1);
-	for (int i = 0; i < 300 && out.getFailedClipCount() == 0; ++i)
-		lang::Thread::sleep(10);
-	ASSERT_EQ(1, out.getFailedClipCount());
+	const testsupport::Signal& refilled = good->readSignal();
+	ASSERT_TRUE(refilled.waitUntil([&out] { return out.getFailedClipCount() > 0; }));
+	EXPECT_EQ(1, out.getFailedClipCount());
 	EXPECT_EQ("Failed to read " + std::to_string(out.getBufferSize()) + " bytes from broken.wav", std::string(out.getLastError().c_str()));
 	EXPECT_FALSE(out.isClipPlaying(bad));
 
 	// The output thread goes on refilling: a clip played now is taken in and mixed to its end.
 	lang::Ptr<audio::AudioClip> later = constantClip16(1000, 64, 1);
 	const int laterId = out.playClip(later, 1.0f, false, 2);
-	for (int i = 0; i < 300 && out.isClipPlaying(laterId); ++i)
-		lang::Thread::sleep(10);
-	EXPECT_FALSE(out.isClipPlaying(laterId));
+	EXPECT_TRUE(refilled.waitUntil([&out, laterId] { return !out.isClipPlaying(laterId); }));
 	EXPECT_TRUE(out.isClipPlaying(ok));
 }
 
@@ -183,10 +183,11 @@ TEST(AudioOutputTest, StoppingOneOutputLeavesTheOtherRefilling)
 
 	// Several buffers' worth: it ends only if b's thread keeps refilling after a stopped.
 	lang::Ptr<audio::AudioClip> clip = constantClip16(1000, 4 * 22050 / 10, 1);
+	// Silence looped beside it tells each of b's refills.
+	lang::Ptr<CountingClip> beat = new CountingClip(constantSamples16(0, 4096), 1, 16);
+	ASSERT_GE(b.playClip(beat.ptr(), 0.0f, true, 1), 0);
 	const int id = b.playClip(clip, 1.0f, false, 0);
 	ASSERT_GE(id, 0);
-	for (int i = 0; i < 300 && b.isClipPlaying(id); ++i)
-		lang::Thread::sleep(10);
-	EXPECT_FALSE(b.isClipPlaying(id));
+	EXPECT_TRUE(beat->readSignal().waitUntil([&b, id] { return !b.isClipPlaying(id); }));
 	b.stopOutput();
 }

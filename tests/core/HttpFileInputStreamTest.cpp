@@ -4,10 +4,10 @@
 #include <lang/Exception.h>
 #include <support/LoopbackHttpServer.h>
 #include <support/LoopbackSocket.h>
+#include <support/ThreadCount.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <condition_variable>
-#include <dirent.h>
 #include <functional>
 #include <future>
 #include <memory>
@@ -30,17 +30,24 @@ namespace
 
 typedef std::function<void(int fd)> Responder;
 
-// The bound on each wait of the one-connection server.
-const int s_waitMillis = 5000;
+// The bound on each wait of the one-connection server, which only a failing client reaches.
+const int s_waitMillis = 60 * 1000;
 
-// Sends one byte at a time with a pause after each, until the client goes away.
+/** Waits until the client hangs up, or millis pass; true when it hung up. */
+bool hungUp(int fd, int millis)
+{
+	pollfd p = {fd, POLLIN | POLLRDHUP, 0};
+	return ::poll(&p, 1, millis) == 1;
+}
+
+// A slow server: sends one byte at a time with a pause after each, until the client
+// goes away. The pause is the server's pace, not a wait for the client.
 void drip(int fd, const std::string& bytes, int pauseMillis)
 {
 	for (char c : bytes)
 	{
-		if (!sendAll(fd, std::string(1, c)))
+		if (!sendAll(fd, std::string(1, c)) || hungUp(fd, pauseMillis))
 			return;
-		std::this_thread::sleep_for(std::chrono::milliseconds(pauseMillis));
 	}
 }
 
@@ -130,22 +137,6 @@ std::string messageOf(const lang::Exception& e)
 	return e.getMessage().format().c_str();
 }
 
-/** The threads of this process. */
-int threadCount()
-{
-	int count = 0;
-	if (DIR* dir = opendir("/proc/self/task"))
-	{
-		while (const dirent* entry = readdir(dir))
-		{
-			if (entry->d_name[0] != '.')
-				++count;
-		}
-		closedir(dir);
-	}
-	return count;
-}
-
 std::string endlessHeader()
 {
 	std::string header = "HTTP/1.1 200 OK\r\n";
@@ -155,10 +146,11 @@ std::string endlessHeader()
 }
 
 /**
- * A name lookup that is held until the test releases it (or half a minute
- * passed), as with a silent name server, and then resolves 127.0.0.1 for real.
- * Its state is shared with the resolve function, which may outlive the test's
- * use of it on a lookup thread that nobody waits for.
+ * A name lookup that is held until the test releases it (or two minutes
+ * passed, longer than any guard of the tests), as with a silent name server,
+ * and then resolves 127.0.0.1 for real. Its state is shared with the resolve
+ * function, which may outlive the test's use of it on a lookup thread that
+ * nobody waits for.
  */
 class HeldLookup
 {
@@ -171,10 +163,9 @@ public:
 		return [state](const char*, const char* port, const addrinfo* hints, addrinfo** list) {
 			{
 				std::unique_lock<std::mutex> lock(state->mutex);
-				state->entered = true;
 				++state->entries;
 				state->changed.notify_all();
-				state->changed.wait_for(lock, std::chrono::seconds(30), [&state] { return state->released; });
+				state->changed.wait_for(lock, std::chrono::minutes(2), [&state] { return state->released; });
 			}
 			const int result = ::getaddrinfo("127.0.0.1", port, hints, list);
 			std::lock_guard<std::mutex> lock(state->mutex);
@@ -184,14 +175,15 @@ public:
 		};
 	}
 
-	bool waitEntered() { return waitFor(&State::entered); }
+	/** Waits until count lookups came in. */
+	bool waitEntries(int count) { return waitUntil([this, count] { return m_state->entries >= count; }); }
 	/** How many lookups came in so far. */
 	int entries() const
 	{
 		std::lock_guard<std::mutex> lock(m_state->mutex);
 		return m_state->entries;
 	}
-	bool waitReturned() { return waitFor(&State::returned); }
+	bool waitReturned() { return waitUntil([this] { return m_state->returned; }); }
 
 	void release()
 	{
@@ -205,17 +197,17 @@ private:
 	{
 		std::mutex mutex;
 		std::condition_variable changed;
-		bool entered = false;
 		bool released = false;
 		bool returned = false;
 		int entries = 0;
 	};
 	std::shared_ptr<State> m_state;
 
-	bool waitFor(bool State::*flag)
+	template <class Done>
+	bool waitUntil(Done done)
 	{
 		std::unique_lock<std::mutex> lock(m_state->mutex);
-		return m_state->changed.wait_for(lock, std::chrono::seconds(10), [this, flag] { return (*m_state).*flag; });
+		return m_state->changed.wait_for(lock, std::chrono::seconds(60), done);
 	}
 };
 
@@ -287,7 +279,7 @@ TEST(HttpFileInputStream, CannedReplies)
 		LoopbackServer server(c.respond);
 		try
 		{
-			HttpFileInputStream in(server.url("/level.lua").c_str(), "", c.maxBody, 5000);
+			HttpFileInputStream in(server.url("/level.lua").c_str(), "", c.maxBody);
 			EXPECT_EQ(c.available, in.available());
 			const std::string body = readBody(in, 7);
 			EXPECT_EQ(c.available, in.available());
@@ -356,16 +348,15 @@ TEST(HttpFileInputStream, CancelFlagEndsAWaitFromAnotherThread)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		// Undisturbed, the rest would take fifty seconds, and the deadline of thirty
-		// would pass first: no busy moment of the machine brings either near the cancel.
-		LoopbackServer server([&c](int fd) {
-			sendAll(fd, c.prefix);
-			drip(fd, std::string(1000, 'b'), 50);
-		});
+		// The server raises the flag once it has sent the start of the reply, while
+		// the client reads it or waits for the rest, and then stays silent until the
+		// client hangs up. Undisturbed, the download would end at its deadline of
+		// thirty seconds, with another message, before the server's guard.
 		std::atomic<bool> cancel(false);
-		std::thread canceller([&cancel] {
-			std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		LoopbackServer server([&c, &cancel](int fd) {
+			sendAll(fd, c.prefix);
 			cancel = true;
+			hungUp(fd, 60 * 1000);
 		});
 		try
 		{
@@ -377,7 +368,6 @@ TEST(HttpFileInputStream, CancelFlagEndsAWaitFromAnotherThread)
 		{
 			EXPECT_EQ("Download cancelled", messageOf(e));
 		}
-		canceller.join();
 	}
 }
 
@@ -653,10 +643,10 @@ TEST(InetSocket, ASlowNameLookupEndsAtTheCancelFlagOrTheDeadline)
 				return messageOf(e);
 			}
 		});
-		ASSERT_TRUE(lookup.waitEntered());
+		ASSERT_TRUE(lookup.waitEntries(1));
 		if (c.raiseCancel)
 			cancel = true;
-		// A guard: held, the lookup would go on for half a minute.
+		// A guard: held, the lookup would go on for two minutes.
 		const bool ended = attempt.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 		lookup.release();
 		EXPECT_TRUE(ended);
@@ -688,7 +678,7 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 	HeldLookup lookup;
 	// A sanitizer's own thread starts with the process's first thread: it is no lookup's.
 	std::thread([] {}).join();
-	const int before = threadCount();
+	const int before = testsupport::liveThreadCount();
 	// As a script that retries every frame: each download gives up at its deadline
 	// while the name server stays silent.
 	for (int i = 0; i < 3 * cap; ++i)
@@ -703,10 +693,14 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 			EXPECT_EQ("Download deadline passed", messageOf(e));
 		}
 	}
+	// Each thread that took a lookup comes to the resolver; no more come than threads may live.
+	ASSERT_TRUE(lookup.waitEntries(cap));
 	EXPECT_EQ(cap, lookup.entries());
-	EXPECT_LE(threadCount(), before + cap);
+	EXPECT_LE(testsupport::liveThreadCount(), before + cap);
 
-	// One that waits for a thread ends at its cancel flag too.
+	// One that waits for a thread ends at its cancel flag too. The flag is raised at
+	// once: whether the download has begun to wait by then or not, the wait for a
+	// thread is where the flag is first asked, and no thread may be taken.
 	std::atomic<bool> cancel(false);
 	std::future<std::string> waiting = std::async(std::launch::async, [&lookup, &cancel] {
 		try
@@ -719,7 +713,6 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 			return messageOf(e);
 		}
 	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	cancel = true;
 	// A guard: uncancelled, it would wait a minute, and then say the deadline passed.
 	ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(30)));
@@ -730,6 +723,7 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 	lookup.release();
 	LoopbackServer server(reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
 	const std::string url = "http://levels.example.org:" + std::to_string(server.port()) + "/x";
-	HttpFileInputStream in(url.c_str(), "", 1024, 10 * 1000, nullptr, lookup.function());
+	HttpFileInputStream in(url.c_str(), "", 1024, HttpFileInputStream::DEFAULT_DEADLINE_MILLIS, nullptr,
+		lookup.function());
 	EXPECT_EQ("ok", readBody(in, 10));
 }

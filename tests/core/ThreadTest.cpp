@@ -3,37 +3,52 @@
 #include <lang/Ptr.h>
 #include <lang/String.h>
 #include <lang/Thread.h>
+#include <support/Signal.h>
+#include <support/TracedChild.h>
 #include <gtest/gtest.h>
 #include <atomic>
-#include <chrono>
+#include <ctime>
+#include <memory>
+#include <sys/syscall.h>
+#include <vector>
 
 using namespace lang;
 
 namespace
 {
 
-// Polls a flag that another thread sets, for at most a few seconds.
-bool waitFor(const std::atomic<bool>& flag)
+/** Raises its signal when its last copy goes: bound into a call, it tells that the call object was freed. */
+class CallFreed
 {
-	for (int i = 0; i < 5000 && !flag.load(); ++i)
-		Thread::sleep(1);
-	return flag.load();
-}
+public:
+	explicit CallFreed(testsupport::Signal* freed) : m_freed(freed) {}
+	~CallFreed() { m_freed->raise(); }
+
+private:
+	testsupport::Signal* m_freed;
+};
+
+typedef std::shared_ptr<CallFreed> Token;
 
 class Worker
 {
 public:
-	std::atomic<bool> done{false};
+	/** Opened by the test: run() cannot end before. */
+	testsupport::Signal go;
+	testsupport::Signal done;
 	std::atomic<int> calls{0};
 	String first;
 	String second;
 
 	void run()
 	{
-		Thread::sleep(30);
+		go.waitFor(1);
 		calls++;
-		done = true;
+		done.raise();
 	}
+
+	/** run(), with a token bound into the call object. */
+	void runHolding(Token, int) { run(); }
 
 	void fail()
 	{
@@ -52,14 +67,9 @@ public:
 		first = a;
 		second = b;
 		a = "changed";
-		done = true;
+		done.raise();
 	}
 };
-
-long long elapsedMillis(std::chrono::steady_clock::time_point since)
-{
-	return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
-}
 
 } // namespace
 
@@ -68,8 +78,10 @@ TEST(Thread, JoiningDestructorWaitsForTheCall)
 	Worker worker;
 	{
 		Ptr<Thread> thread = new Thread(Functor(&worker, &Worker::run), true);
+		// The call is still waiting for this when the destructor begins.
+		worker.go.raise();
 	}
-	EXPECT_TRUE(worker.done.load());
+	EXPECT_EQ(1, worker.done.count());
 	EXPECT_EQ(1, worker.calls.load());
 }
 
@@ -102,13 +114,15 @@ TEST(Thread, ThrowingCallEndsQuietly)
 TEST(Thread, UnjoinedThreadRunsOnAfterItsObjectIsGone)
 {
 	Worker worker;
+	testsupport::Signal freed;
 	{
-		Thread thread(Functor(&worker, &Worker::run), false);
+		Thread thread(Functor(&worker, &Worker::runHolding, std::make_shared<CallFreed>(&freed), 0), false);
 	}
-	EXPECT_FALSE(worker.done.load());
-	EXPECT_TRUE(waitFor(worker.done));
-	// Give the detached thread time to free its call object before the worker goes.
-	Thread::sleep(20);
+	EXPECT_EQ(0, worker.done.count());
+	worker.go.raise();
+	EXPECT_TRUE(worker.done.waitFor(1));
+	// The detached thread frees its own call object; the worker outlives that.
+	EXPECT_TRUE(freed.waitFor(1));
 }
 
 namespace
@@ -119,14 +133,14 @@ class SelfReleasing
 {
 public:
 	Ptr<Thread> thread;
-	std::atomic<bool> stored{false};
-	std::atomic<bool> released{false};
+	testsupport::Signal stored;
+	testsupport::Signal released;
 
-	void run()
+	void run(Token, int)
 	{
-		waitFor(stored);
+		stored.waitFor(1);
 		thread = nullptr;
-		released = true;
+		released.raise();
 	}
 };
 
@@ -135,10 +149,11 @@ public:
 TEST(Thread, ThreadMayDropTheLastReferenceToItself)
 {
 	SelfReleasing owner;
-	owner.thread = new Thread(Functor(&owner, &SelfReleasing::run), true);
-	owner.stored = true;
-	EXPECT_TRUE(waitFor(owner.released));
-	Thread::sleep(20);
+	testsupport::Signal freed;
+	owner.thread = new Thread(Functor(&owner, &SelfReleasing::run, std::make_shared<CallFreed>(&freed), 0), true);
+	owner.stored.raise();
+	EXPECT_TRUE(owner.released.waitFor(1));
+	EXPECT_TRUE(freed.waitFor(1));
 }
 
 TEST(Thread, PriorityKeepsThePolicy)
@@ -149,17 +164,30 @@ TEST(Thread, PriorityKeepsThePolicy)
 	EXPECT_EQ(0, thread.priority());
 	thread.setPriority(thread.priority() + 5);
 	EXPECT_EQ(0, thread.priority());
+	worker.go.raise();
 }
 
-TEST(Thread, SleepWaitsAtLeastTheGivenTime)
+TEST(Thread, SleepAsksTheSystemForTheWholeTimeInStepsOfASecondAtMost)
 {
-	struct Case { unsigned millis; long long atLeast; };
-	const Case cases[] = {{0, 0}, {10, 10}, {1200, 1200}};
+	// What the system is asked shows the sleep; the clock's own sleep is the kernel's to keep.
+	struct Case { unsigned millis; std::vector<long long> steps; };
+	const Case cases[] = {{0, {}}, {10, {10}}, {1000, {1000}}, {1200, {1000, 200}}};
 	for (const Case& c : cases)
 	{
-		const auto start = std::chrono::steady_clock::now();
-		Thread::sleep(c.millis);
-		EXPECT_GE(elapsedMillis(start), c.atLeast) << c.millis;
+		std::vector<long long> steps;
+		const int calls = testsupport::traceChild([&c] { Thread::sleep(c.millis); },
+			[&steps](const testsupport::SystemCall& call) {
+				// glibc's nanosleep is clock_nanosleep(clock, flags, request, remainder).
+				const bool sleeping = call.number == SYS_clock_nanosleep || call.number == SYS_nanosleep;
+				timespec request = {};
+				const uint64_t address = call.number == SYS_nanosleep ? call.args[0] : call.args[2];
+				if (sleeping && testsupport::readChildMemory(call.child, address, &request, sizeof(request)))
+					steps.push_back(static_cast<long long>(request.tv_sec) * 1000 + request.tv_nsec / 1000000);
+				return true;
+			});
+		if (calls < 0)
+			GTEST_SKIP() << "this machine does not let a process trace its child";
+		EXPECT_EQ(c.steps, steps) << c.millis;
 	}
 }
 
@@ -168,20 +196,20 @@ TEST(Mutex, TryLockFailsWhileAnotherThreadHoldsIt)
 	struct Holder
 	{
 		Mutex mutex;
-		std::atomic<bool> locked{false};
-		std::atomic<bool> release{false};
+		testsupport::Signal locked;
+		testsupport::Signal release;
 
 		void hold()
 		{
 			mutex.lock();
-			locked = true;
-			waitFor(release);
+			locked.raise();
+			release.waitFor(1);
 			mutex.unlock();
 		}
 	} holder;
 
 	Thread thread(Functor(&holder, &Holder::hold), true);
-	ASSERT_TRUE(waitFor(holder.locked));
+	ASSERT_TRUE(holder.locked.waitFor(1));
 	EXPECT_FALSE(holder.mutex.tryLock());
 
 	Mutex copy = holder.mutex;
@@ -191,7 +219,7 @@ TEST(Mutex, TryLockFailsWhileAnotherThreadHoldsIt)
 	EXPECT_TRUE(unrelated.tryLock());
 	unrelated.unlock();
 
-	holder.release = true;
+	holder.release.raise();
 }
 
 TEST(Mutex, IsRecursive)

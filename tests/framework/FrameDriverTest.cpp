@@ -3,10 +3,12 @@
 #include <framework/FrameDriver.h>
 #include <framework/linux/GLViewController.h>
 #include <lang/Exception.h>
+#include <support/Signal.h>
 #include <gtest/gtest.h>
 #include <atomic>
-#include <chrono>
-#include <thread>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
 
 using framework::FrameDriver;
 using frameworktest::RecordingApp;
@@ -22,23 +24,43 @@ int64_t fakeClock()
 	return s_now;
 }
 
-/** Stands in for the main thread's event queue: counts the pacing thread's requests. */
+/**
+ * Stands in for the main thread's event queue: records each of the pacing
+ * thread's requests, with the thread that posted it and how many frames had
+ * run by then (the test's frames count themselves in framesRun).
+ */
 struct RequestQueue
 {
-	std::atomic<int> posted{0};
+	std::atomic<int> framesRun{0};
+	testsupport::Signal posted;
 
-	static void post(void* self) { ++static_cast<RequestQueue*>(self)->posted; }
+	static void post(void* self) { static_cast<RequestQueue*>(self)->record(); }
 
-	/** Waits until the pacer has posted more than `seen` requests. */
-	bool waitBeyond(int seen)
+	std::vector<int> framesSeen() const
 	{
-		for (int i = 0; i < 2000; ++i)
+		std::lock_guard<std::mutex> lock(m_mutex);
+		return m_framesSeen;
+	}
+
+	std::vector<pid_t> posters() const
+	{
+		std::lock_guard<std::mutex> lock(m_mutex);
+		return m_posters;
+	}
+
+private:
+	mutable std::mutex m_mutex;
+	std::vector<int> m_framesSeen;
+	std::vector<pid_t> m_posters;
+
+	void record()
+	{
 		{
-			if (posted.load() > seen)
-				return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			std::lock_guard<std::mutex> lock(m_mutex);
+			m_framesSeen.push_back(framesRun.load());
+			m_posters.push_back(gettid());
 		}
-		return false;
+		posted.raise();
 	}
 };
 
@@ -187,26 +209,35 @@ TEST_F(FrameDriverTest, ExceptionEscapingAFrameIsReportedAndFailsTheFrame)
 TEST_F(FrameDriverTest, PacingThreadWaitsForEachFrameBeforeAskingAgain)
 {
 	RecordingApp app;
+	app.onUpdate = [this]() { ++queue.framesRun; };
 	driver.start();
 	for (int frame = 0; frame < 5; ++frame)
 	{
-		ASSERT_TRUE(queue.waitBeyond(frame)) << "request " << frame + 1 << " never came";
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		EXPECT_EQ(frame + 1, queue.posted.load()) << "one request outstanding at a time";
+		ASSERT_TRUE(queue.posted.waitFor(frame + 1)) << "request " << frame + 1 << " never came";
 		s_now += 16000;
 		EXPECT_EQ(FrameDriver::FRAME_RAN, driver.frameRequested());
 	}
+	ASSERT_TRUE(queue.posted.waitFor(6)) << "no request after the last frame";
 	driver.stop();
+	// One request outstanding at a time: each came after the frame before it had run.
+	EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5}), queue.framesSeen());
 	EXPECT_EQ(5u, app.frameTimes.size());
 }
 
 TEST_F(FrameDriverTest, StartingTwiceKeepsOnePacingThread)
 {
 	RecordingApp app;
+	app.onUpdate = [this]() { ++queue.framesRun; };
 	driver.start();
-	ASSERT_TRUE(queue.waitBeyond(0));
+	ASSERT_TRUE(queue.posted.waitFor(1));
 	driver.start();
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	EXPECT_EQ(1, queue.posted.load()) << "a second thread would have asked for a frame of its own";
+	s_now += 16000;
+	EXPECT_EQ(FrameDriver::FRAME_RAN, driver.frameRequested());
+	ASSERT_TRUE(queue.posted.waitFor(2));
 	driver.stop();
+	// A second thread would have asked for a frame of its own, without waiting for one to run.
+	const std::vector<pid_t> posters = queue.posters();
+	ASSERT_EQ(2u, posters.size());
+	EXPECT_EQ(posters[0], posters[1]) << "the second request came from another thread";
+	EXPECT_EQ((std::vector<int>{0, 1}), queue.framesSeen());
 }

@@ -1,18 +1,19 @@
 // The program end to end: the framework's entry point with the test application
 // (app/TestApp.cpp), on SDL's offscreen video driver and Mesa's software renderer.
+#include <support/ProgramRun.h>
 #include <support/TempFolder.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -76,28 +77,42 @@ protected:
 		return rc == 0 ? pid : -1;
 	}
 
-	/** Waits at most a minute; a program still running then is killed and fails the test. */
+	/** Waits for the program to end; one still running after a minute is killed and fails the test. */
 	Outcome finish(pid_t pid)
 	{
 		Outcome run;
 		if (pid <= 0)
 			return run;
-		int status = 0;
-		for (int i = 0; i < 6000; ++i)
+		run.status = testsupport::waitForProgram(pid, 60);
+		if (run.status == -1)
 		{
-			if (waitpid(pid, &status, WNOHANG) == pid)
-			{
-				run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-				run.out = folder.read("stdout.txt");
-				run.err = folder.read("stderr.txt");
-				return run;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			ADD_FAILURE() << "the program did not end";
+			return run;
 		}
-		kill(pid, SIGKILL);
-		waitpid(pid, &status, 0);
-		ADD_FAILURE() << "the program did not end";
+		run.out = folder.read("stdout.txt");
+		run.err = folder.read("stderr.txt");
 		return run;
+	}
+
+	/**
+	 * Waits until the events log holds line, looking again at each change in the
+	 * documents folder; false when a minute passes without one.
+	 */
+	bool waitForEvent(const std::string& line)
+	{
+		const int watch = inotify_init1(IN_CLOEXEC);
+		const bool watching = watch >= 0 && inotify_add_watch(watch, docs().c_str(), IN_CREATE | IN_MODIFY) >= 0;
+		bool logged = false;
+		while (watching && !(logged = events().find(line + "\n") != std::string::npos))
+		{
+			pollfd p = {watch, POLLIN, 0};
+			char changes[4096];
+			if (poll(&p, 1, 60 * 1000) != 1 || read(watch, changes, sizeof(changes)) <= 0)
+				break;
+		}
+		if (watch >= 0)
+			close(watch);
+		return logged;
 	}
 
 	Outcome run(const std::vector<std::string>& args, const std::string& mode = "")
@@ -263,9 +278,10 @@ TEST_F(ProgramTest, ShutDownThatFailsHalfwayIsFinishedByTheErrorPath)
 
 TEST_F(ProgramTest, TerminationSignalEndsTheProgramThroughTeardown)
 {
+	// The folder is made first, so that its changes can be watched from the start.
+	ASSERT_EQ(0, mkdir(docs().c_str(), 0700));
 	const pid_t pid = start({"--docs", docs()}, "");
-	for (int i = 0; i < 3000 && events().find("frame 3\n") == std::string::npos; ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	EXPECT_TRUE(waitForEvent("frame 3")) << events();
 	kill(pid, SIGTERM);
 	const Outcome r = finish(pid);
 	EXPECT_EQ(0, r.status) << r.err;

@@ -4,10 +4,10 @@
 #include <pf/WebViewOrientationDispatcher.h>
 #include <pf/linux/PageTitle.h>
 #include <pf/linux/PostedCalls.h>
+#include <support/Signal.h>
 #include <support/TempFolder.h>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <netinet/in.h>
@@ -52,18 +52,28 @@ public:
 };
 
 /**
- * Runs event-loop turns until the observer heard count loads; a guard of half
- * a minute ends the wait for a load that never comes.
+ * Every post to the event loop, counted by the loop's wake hook: a test's loop
+ * turns when something was posted, as the program's does. It is never destroyed,
+ * as a fetch thread may post after the tests.
  */
+testsupport::Signal& posts()
+{
+	static testsupport::Signal* const s_posts = new testsupport::Signal;
+	return *s_posts;
+}
+
+void countPost()
+{
+	posts().raise();
+}
+
+/** Runs event-loop turns, each after a post, until the observer heard count loads. */
 bool waitForLoads(const RecordingObserver& observer, size_t count)
 {
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-	while (observer.m_loads.size() < count && std::chrono::steady_clock::now() < until)
-	{
+	return posts().waitUntil([&observer, count] {
 		pf::PostedCalls::runPending();
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return observer.m_loads.size() >= count;
+		return observer.m_loads.size() >= count;
+	});
 }
 
 /** Answers each of a number of connections on a loopback port with one fixed reply. */
@@ -101,8 +111,9 @@ private:
 
 	void serveOne(const std::string& reply)
 	{
+		// A guard that only a load that never comes reaches.
 		pollfd p = {m_listener, POLLIN, 0};
-		if (::poll(&p, 1, 5000) <= 0)
+		if (::poll(&p, 1, 60 * 1000) <= 0)
 			return;
 		const int fd = ::accept(m_listener, nullptr, nullptr);
 		std::string request;
@@ -139,6 +150,7 @@ class WebViewTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
+		pf::PostedCalls::setWakeHook(&countPost);
 		pf::PostedCalls::runPending();
 		m_view = new pf::WebView(10, 20, 300, 200);
 		m_view->setObserver(&m_observer);
@@ -148,6 +160,7 @@ protected:
 	{
 		m_view = nullptr;
 		pf::PostedCalls::runPending();
+		pf::PostedCalls::setWakeHook(nullptr);
 	}
 
 	WebViewImpl* impl() const { return m_view->impl(); }
@@ -332,15 +345,17 @@ TEST_F(WebViewTest, ReleasedViewTellsItsObserverNothingMore)
 	RecordingObserver observer;
 	lang::Ptr<pf::WebView> view(new pf::WebView(0, 0, 100, 50));
 	view->setObserver(&observer);
+	const int before = posts().count();
 	view->loadUrl(closedPortUrl().c_str());
 	view->loadUrl(closedPortUrl().c_str());
 	view = nullptr;
-	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-	while (std::chrono::steady_clock::now() < until)
-	{
+	// Three posts tell all there is: the cancellation and the end of each fetch. The
+	// count is read before the turn, so every call it counts has run when it holds.
+	ASSERT_TRUE(posts().waitUntil([before] {
+		const bool allPosted = posts().count() >= before + 3;
 		pf::PostedCalls::runPending();
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
+		return allPosted;
+	}));
 	EXPECT_TRUE(observer.m_loads.empty()) << "heard " << observer.m_loads.size() << " loads after release";
 }
 

@@ -1,6 +1,8 @@
 #include <support/LoopbackHttpServer.h>
 #include <support/LoopbackSocket.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,8 +15,8 @@ namespace testsupport
 namespace
 {
 
-// No test waits longer than this for anything: a client that never comes, a
-// request that never ends, a hanging reply whose server is never stopped.
+// No connection waits longer than this for anything: a request that never ends,
+// a hanging reply whose server is never stopped.
 const int s_maxWaitMillis = 30 * 1000;
 
 const char* reason(int code)
@@ -60,11 +62,22 @@ LoopbackHttpServer::Reply LoopbackHttpServer::silence()
 LoopbackHttpServer::LoopbackHttpServer() :
 	m_listener(-1),
 	m_port(0),
+	m_wakeRead(-1),
+	m_wakeWrite(-1),
 	m_stopping(false)
 {
+	int wake[2];
+	if (::pipe2(wake, O_CLOEXEC) != 0)
+		throw std::runtime_error("cannot make the acceptor's wake pipe");
+	m_wakeRead = wake[0];
+	m_wakeWrite = wake[1];
 	m_listener = loopbackSocket(16, &m_port);
 	if (m_listener < 0)
+	{
+		::close(m_wakeRead);
+		::close(m_wakeWrite);
 		throw std::runtime_error("cannot listen on a loopback port");
+	}
 	m_acceptor = std::thread([this] { accept(); });
 }
 
@@ -72,6 +85,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 {
 	stop();
 	::close(m_listener);
+	::close(m_wakeRead);
 }
 
 void LoopbackHttpServer::route(const std::string& path, const Reply& reply)
@@ -103,6 +117,9 @@ void LoopbackHttpServer::stop()
 	{
 		std::lock_guard<std::mutex> lock(m_mutex);
 		m_stopping = true;
+		if (m_wakeWrite != -1)
+			::close(m_wakeWrite);
+		m_wakeWrite = -1;
 	}
 	m_stopped.notify_all();
 	if (m_acceptor.joinable())
@@ -121,16 +138,15 @@ bool LoopbackHttpServer::waitForStop(int millis)
 
 void LoopbackHttpServer::accept()
 {
-	const auto start = std::chrono::steady_clock::now();
-	while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(s_maxWaitMillis))
+	// Clients are taken until stop() closes the wake pipe, however long the test runs.
+	for (;;)
 	{
-		{
-			std::lock_guard<std::mutex> lock(m_mutex);
-			if (m_stopping)
-				return;
-		}
-		// Short polls, so that stop() is noticed at once.
-		if (!waitReadable(m_listener, 20))
+		pollfd waits[2] = {{m_wakeRead, POLLIN, 0}, {m_listener, POLLIN, 0}};
+		if (::poll(waits, 2, -1) < 0)
+			continue;
+		if (waits[0].revents != 0)
+			return;
+		if (waits[1].revents == 0)
 			continue;
 		const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
 		if (fd < 0)

@@ -65,6 +65,9 @@ public:
 private:
 	int m_listener;
 	int m_port;
+	/** A pipe whose write end stop() closes, which wakes the acceptor at once. */
+	int m_wakeRead;
+	int m_wakeWrite;
 	mutable std::mutex m_mutex;
 	std::condition_variable m_stopped;
 	/** Told of every request target that arrives. */

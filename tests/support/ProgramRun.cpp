@@ -1,14 +1,15 @@
 #include <support/ProgramRun.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstring>
-#include <thread>
 
 extern char** environ;
 
@@ -71,23 +72,33 @@ ProgramOutcome runProgram(const std::vector<std::string>& argv, const std::vecto
 		outcome.err = std::string("cannot start ") + argp[0] + ": " + strerror(rc);
 		return outcome;
 	}
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-	int status = 0;
-	while (waitpid(pid, &status, WNOHANG) != pid)
-	{
-		if (std::chrono::steady_clock::now() > deadline)
-		{
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-			outcome.err = "killed after " + std::to_string(timeoutSeconds) + " s\n" + folder.read("program-stderr.txt");
-			return outcome;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-	outcome.out = folder.read("program-stdout.txt");
-	outcome.err = folder.read("program-stderr.txt");
+	outcome.status = waitForProgram(pid, timeoutSeconds);
+	if (outcome.status == -1)
+		outcome.err = "killed after " + std::to_string(timeoutSeconds) + " s\n";
+	else
+		outcome.out = folder.read("program-stdout.txt");
+	outcome.err += folder.read("program-stderr.txt");
 	return outcome;
+}
+
+int waitForProgram(pid_t pid, int guardSeconds)
+{
+	// The process's descriptor becomes readable when it ends; poll's time-out is the guard alone.
+	// (The system call itself: Debian 12's header declares its wrapper without C linkage.)
+	const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+	pollfd p = {process, POLLIN, 0};
+	const bool ended = process < 0 || poll(&p, 1, guardSeconds * 1000) == 1;
+	if (process >= 0)
+		close(process);
+	if (!ended)
+		kill(pid, SIGKILL);
+	int status = 0;
+	while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+	{
+	}
+	if (!ended)
+		return -1;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // testsupport

@@ -4,6 +4,7 @@
 #include <support/TempFolder.h>
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace testsupport
@@ -25,6 +26,14 @@ struct ProgramOutcome
  */
 ProgramOutcome runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
 	const TempFolder& folder, int timeoutSeconds = 60);
+
+/**
+ * Waits until the child process pid ends and returns its exit status (128 + the
+ * signal when a signal ended it). The wait ends when the child does; only a child
+ * still running after guardSeconds, which no working program on any machine
+ * comes near, is killed, and then the result is -1.
+ */
+int waitForProgram(pid_t pid, int guardSeconds);
 
 } // testsupport
 

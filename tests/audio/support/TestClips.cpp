@@ -10,7 +10,7 @@ audio::AudioClip* memoryClip(const Bytes& bytes, int channels, int bits, int rat
 	return new audio::AudioClip(nullptr, bytes.data(), int(bytes.size()), audio::AudioConfiguration(channels, bits, rate));
 }
 
-audio::AudioClip* constantClip16(int16_t value, int samples, int channels)
+Bytes constantSamples16(int16_t value, int samples)
 {
 	Bytes bytes;
 	for (int i = 0; i < samples; ++i)
@@ -18,7 +18,12 @@ audio::AudioClip* constantClip16(int16_t value, int samples, int channels)
 		bytes.push_back(static_cast<unsigned char>(value & 0xff));
 		bytes.push_back(static_cast<unsigned char>((value >> 8) & 0xff));
 	}
-	return memoryClip(bytes, channels, 16);
+	return bytes;
+}
+
+audio::AudioClip* constantClip16(int16_t value, int samples, int channels)
+{
+	return memoryClip(constantSamples16(value, samples), channels, 16);
 }
 
 audio::AudioClipInstance instanceOf(audio::AudioClip* clip, bool loop, float volume, int id, int track)
@@ -45,13 +50,13 @@ int FailingClip::getData(void*, int len, audio::AudioClipCursor*)
 }
 
 CountingClip::CountingClip(const Bytes& bytes, int channels, int bits) :
-	audio::AudioClip(nullptr, bytes.data(), int(bytes.size()), audio::AudioConfiguration(channels, bits, 44100)), m_reads(0)
+	audio::AudioClip(nullptr, bytes.data(), int(bytes.size()), audio::AudioConfiguration(channels, bits, 44100))
 {
 }
 
 int CountingClip::getData(void* dst, int len, audio::AudioClipCursor* cursor)
 {
-	++m_reads;
+	m_reads.raise();
 	return audio::AudioClip::getData(dst, len, cursor);
 }
 

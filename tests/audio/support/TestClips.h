@@ -5,6 +5,7 @@
 #include <audio/AudioClipCursor.h>
 #include <audio/AudioClipInstance.h>
 #include "SoundFiles.h"
+#include <support/Signal.h>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,9 @@ namespace audiotest
 
 /** A memory clip of the given bytes. */
 audio::AudioClip* memoryClip(const Bytes& bytes, int channels, int bits, int rate = 44100);
+
+/** 16-bit little-endian samples, all of one value. */
+Bytes constantSamples16(int16_t value, int samples);
 
 /** A memory clip of 16-bit samples all of one value. */
 audio::AudioClip* constantClip16(int16_t value, int samples, int channels);
@@ -33,16 +37,21 @@ private:
 	std::atomic<int> m_reads;
 };
 
-/** A memory clip that counts its reads. */
+/**
+ * A memory clip that counts its reads, raising a signal at each: a test waits
+ * on it for the thread that reads the clip to have come that far.
+ */
 class CountingClip : public audio::AudioClip
 {
 public:
 	CountingClip(const Bytes& bytes, int channels, int bits);
 	int getData(void* dst, int len, audio::AudioClipCursor* cursor) override;
-	int reads() const { return m_reads.load(); }
+	int reads() const { return m_reads.count(); }
+	/** Raised as each read begins. */
+	const testsupport::Signal& readSignal() const { return m_reads; }
 
 private:
-	std::atomic<int> m_reads;
+	testsupport::Signal m_reads;
 };
 
 /** Reads the 16-bit little-endian sample at index i of a block. */
