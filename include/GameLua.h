@@ -290,10 +290,12 @@ public:
 	 */
 	void loadLevelFileOnline(LevelDownload* download);
 	/**
-	 * Waits until every level load that a newer one replaced has ended: each was
-	 * cancelled as it lost, and its thread ends soon after. The newest load runs on.
+	 * Waits until the level loads on threads of their own have ended: with
+	 * replacedOnly, those that a newer one replaced (each was cancelled as it
+	 * lost, and its thread ends soon after), the newest running on; else all of
+	 * them, so that the status the scripts read next is the load's last.
 	 */
-	void joinReplacedLoads();
+	void joinLoads(bool replacedOnly);
 	/** The sprite particle effects; owned. */
 	Particles* getParticles() const { return m_particles; }
 	/** The view's top-left corner (view pixels) and world scale, which place the world's particles. */

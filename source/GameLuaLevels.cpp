@@ -409,7 +409,7 @@ int GameLua::getLoadStatus(lua::LuaState* state)
 	return 1;
 }
 
-void GameLua::joinReplacedLoads()
+void GameLua::joinLoads(bool replacedOnly)
 {
 	int newest;
 	{
@@ -418,7 +418,7 @@ void GameLua::joinReplacedLoads()
 	}
 	for (int i = 0; i < m_downloads.size();)
 	{
-		if (m_downloads[i]->getGeneration() != newest)
+		if (!replacedOnly || m_downloads[i]->getGeneration() != newest)
 		{
 			m_downloads[i]->join();
 			m_downloads.remove(i);

@@ -157,7 +157,7 @@ TEST_F(LevelLoadCancelTest, ALaterLoadWinsOverAnOlderDownload)
 	// Let go, the older check stops at its next look. Once its thread has ended,
 	// the newer load stands as it was, and nothing of the older one is kept.
 	older.letGo();
-	host->joinReplacedLoads();
+	host->joinLoads(true);
 	EXPECT_NE(std::string::npos, older.lastVerdict().find("check cancelled")) << older.lastVerdict();
 	const gametest::Status after = status();
 	EXPECT_EQ(3, after.status);
@@ -174,7 +174,7 @@ TEST_F(LevelLoadCancelTest, ALaterLoadWinsOverAnOlderDownload)
 	ASSERT_TRUE(other.waitForTargets(1));
 	run("loadLevelFile('levels/one', 'x')");
 	EXPECT_EQ(1, status().status);
-	host->joinReplacedLoads();
+	host->joinLoads(true);
 	EXPECT_EQ(1, status().status);
 	EXPECT_EQ(1.f, loadedX());
 	destroyHost();

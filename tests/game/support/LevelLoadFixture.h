@@ -13,10 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace gametest
 {
@@ -69,28 +67,16 @@ protected:
 	}
 
 	/**
-	 * The status once the load has ended. The load tells its end only through the
-	 * status the scripts poll, so this polls too. Every load ends by itself within
-	 * its own bounds (a deadline per request, the check's budgets), and a slow
-	 * machine makes it fail there, not here: the guard lies far beyond them and
-	 * only ends the wait of a build whose load never ends.
+	 * The status once the load has ended: its thread is joined first (every load
+	 * ends by itself within its own bounds, a deadline per request and the
+	 * check's budgets), so the status it left is the last.
 	 */
 	Status finalStatus()
 	{
-		const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-		for (;;)
-		{
-			const Status s = status();
-			if (s.status != 0)
-				return s;
-			if (std::chrono::steady_clock::now() > guard)
-			{
-				ADD_FAILURE() << "the load did not end";
-				return s;
-			}
-			// Only how often the status is read: a frame's worth of the game's own polling.
-			std::this_thread::sleep_for(std::chrono::milliseconds(15));
-		}
+		host->joinLoads(false);
+		const Status s = status();
+		EXPECT_NE(0, s.status) << "the load did not end";
+		return s;
 	}
 
 	/** loadedObjects.world.a.x after loadLevel, or -1 when the level is not there. */
