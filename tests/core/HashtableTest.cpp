@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +246,349 @@ TEST(HashtableTest, CopiesEntriesAndSettings)
 	c["key0"] = 100;
 	EXPECT_EQ(b.get("key0"), 0);
 	EXPECT_EQ(c.size(), 40);
+}
+
+// "Aa" and "BB" hash alike, so every string of as many such blocks does: 2^blocks names of one hash.
+std::vector<String> namesOfOneHash(int blocks)
+{
+	std::vector<String> names;
+	for (int i = 0; i < 1 << blocks; ++i)
+	{
+		String name;
+		for (int bit = blocks - 1; bit >= 0; --bit)
+			name += (i >> bit) & 1 ? "BB" : "Aa";
+		names.push_back(name);
+	}
+	return names;
+}
+
+// A key whose comparisons are counted.
+struct CountedKey
+{
+	int id = 0;
+	static long comparisons;
+};
+
+long CountedKey::comparisons = 0;
+
+bool operator==(const CountedKey& a, const CountedKey& b)
+{
+	++CountedKey::comparisons;
+	return a.id == b.id;
+}
+
+bool operator<(const CountedKey& a, const CountedKey& b)
+{
+	++CountedKey::comparisons;
+	return a.id < b.id;
+}
+
+// Keys 0 and up share one hash. Key -1 shares their bucket only in a table of 4,099
+// buckets, keys -2 and -4 only in one of 8,209 (key -4 from a bucket before theirs in
+// 4,099); keys from -3 down hash to their own negation.
+struct ChainsAt8209
+{
+	int operator()(const CountedKey& k) const
+	{
+		const int ONE = 2112;
+		if (k.id >= 0)
+			return ONE;
+		if (k.id == -1)
+			return ONE + 4099;
+		if (k.id == -2)
+			return ONE + 8209;
+		if (k.id == -4)
+			return ONE + 187 * 8209;
+		return -k.id;
+	}
+};
+
+typedef lang::Hashtable<CountedKey, int, ChainsAt8209> CountedTable;
+
+// A walk along a chain compares half its keys on average. Ordered, the chain answers a
+// search in at most a red-black tree's height (2 log2(n + 1)) of comparisons plus one.
+long searchBound(int keys)
+{
+	return 2 * static_cast<long>(std::ceil(std::log2(keys + 1.0))) + 1;
+}
+
+// The most comparisons that operation made for any id from first to last.
+template <class Operation>
+long mostComparisons(int first, int last, const Operation& operation)
+{
+	long worst = 0;
+	for (int id = first; id <= last; ++id)
+	{
+		CountedKey::comparisons = 0;
+		operation(CountedKey{id});
+		worst = std::max(worst, CountedKey::comparisons);
+	}
+	return worst;
+}
+
+TEST(HashtableTest, KeysOfOneHashCostFewComparisonsEach)
+{
+	// An insertion searches, then links with at most two comparisons next to where the
+	// search ended; a growth moves the chain's order with one search more.
+	const int KEYS = 4096;
+	const long BOUND = searchBound(KEYS + 2);
+	CountedTable t;
+	CountedKey::comparisons = 0;
+	for (int i = 0; i < KEYS; ++i)
+		t[CountedKey{i * 1237 % KEYS}] = i; // 1237 is odd: every id once, out of order
+	EXPECT_LE(CountedKey::comparisons, KEYS * (BOUND + 3)) << "inserting " << KEYS << " keys";
+	ASSERT_EQ(t.size(), KEYS);
+
+	// Key -1 sits elsewhere, key KEYS is absent from the chain.
+	const auto present = [&](const CountedKey& k) { return k.id >= 0 && k.id < KEYS; };
+	const long find = mostComparisons(-1, KEYS, [&](const CountedKey& k) {
+		const int* value = t.find(k);
+		EXPECT_EQ(value != nullptr, present(k)) << k.id;
+		if (value)
+		{
+			EXPECT_EQ(*value * 1237 % KEYS, k.id);
+		}
+	});
+	EXPECT_LE(find, BOUND);
+	const long contains = mostComparisons(-1, KEYS, [&](const CountedKey& k) { EXPECT_EQ(t.containsKey(k), present(k)); });
+	EXPECT_LE(contains, BOUND);
+	const long insert = mostComparisons(-1, KEYS, [&](const CountedKey& k) { t[k] += 0; });
+	EXPECT_LE(insert, BOUND + 2);
+	EXPECT_EQ(t.size(), KEYS + 2);
+	const long remove = mostComparisons(-1, KEYS, [&](const CountedKey& k) { t.remove(k); });
+	EXPECT_LE(remove, BOUND);
+	EXPECT_EQ(t.size(), 0);
+}
+
+long mostComparisonsToGet(const CountedTable& t, int first, int last)
+{
+	return mostComparisons(first, last, [&](const CountedKey& k) { EXPECT_EQ(t.get(k), k.id); });
+}
+
+TEST(HashtableTest, ChainsChangedByGrowthCostFewComparisonsPerKey)
+{
+	// In 4,099 buckets, 2,000 keys of one hash share a chain; then come the other keys of a
+	// row, then more of that hash up to 3,073 keys in all. Key -3 grows the table to 8,209
+	// buckets, where the other keys leave or join the chain.
+	const std::vector<int> rows[] = {{-1, -2}, {-4}};
+	for (const std::vector<int>& others : rows)
+	{
+		const int KEYS = 3073 - static_cast<int>(others.size());
+		CountedTable t;
+		for (int id = 0; id < 2000; ++id)
+			t[CountedKey{id}] = id;
+		ASSERT_EQ(t.tableSize(), 4099);
+		for (int id : others)
+			t[CountedKey{id}] = id;
+		for (int id = 2000; id < KEYS; ++id)
+			t[CountedKey{id}] = id;
+		t[CountedKey{-3}] = -3;
+		ASSERT_EQ(t.tableSize(), 8209);
+		EXPECT_LE(mostComparisonsToGet(t, 0, KEYS - 1), searchBound(KEYS + 1)) << others[0];
+		for (int id : others)
+			EXPECT_EQ(t.get(CountedKey{id}), id);
+		EXPECT_EQ(t.get(CountedKey{-3}), -3);
+	}
+}
+
+TEST(HashtableTest, AChainGrownLongBetweenGrowthsCostsFewComparisonsPerKey)
+{
+	// 100 keys of their own hashes grow the table to 257 buckets; 90 keys of one hash
+	// then share a chain without growing it.
+	CountedTable t;
+	for (int id = -3; id > -103; --id)
+		t[CountedKey{id}] = id;
+	ASSERT_EQ(t.tableSize(), 257);
+	for (int id = 0; id < 90; ++id)
+		t[CountedKey{id}] = id;
+	ASSERT_EQ(t.tableSize(), 257);
+	EXPECT_LE(mostComparisonsToGet(t, 0, 89), searchBound(90));
+}
+
+std::string text(const String& key)
+{
+	return key.c_str();
+}
+
+std::string text(unsigned int key)
+{
+	return std::to_string(key);
+}
+
+// The same key without an order: its tables keep plain chains.
+template <class K>
+struct Unordered
+{
+	K key;
+	bool operator==(const Unordered& o) const { return key == o.key; }
+};
+
+template <class K>
+struct UnorderedHash
+{
+	int operator()(const Unordered<K>& k) const { return lang::Hash<K>()(k.key); }
+};
+
+// Every step on two tables of the same keys, one that may index its long chains and one
+// that cannot; iteration and lookups must agree after each.
+template <class K>
+class BesidePlainChains
+{
+public:
+	void insert(const K& key, int value)
+	{
+		m_indexed[key] = value;
+		m_plain[Unordered<K>{key}] = value;
+	}
+
+	void remove(const K& key)
+	{
+		m_indexed.remove(key);
+		m_plain.remove(Unordered<K>{key});
+	}
+
+	void clear()
+	{
+		m_indexed.clear();
+		m_plain.clear();
+	}
+
+	void expectSame(const std::string& step, const std::vector<K>& absent) const
+	{
+		expectSame(step, m_indexed, m_plain, absent);
+		const lang::Hashtable<K, int> indexedCopy(m_indexed);
+		const lang::Hashtable<Unordered<K>, int, UnorderedHash<K>> plainCopy(m_plain);
+		expectSame(step + ", copied", indexedCopy, plainCopy, absent);
+		lang::Hashtable<K, int> indexedAssigned;
+		indexedAssigned[K()] = 1;
+		indexedAssigned = m_indexed;
+		expectSame(step + ", assigned", indexedAssigned, plainCopy, absent);
+	}
+
+private:
+	lang::Hashtable<K, int> m_indexed;
+	lang::Hashtable<Unordered<K>, int, UnorderedHash<K>> m_plain;
+
+	static void expectSame(const std::string& step, const lang::Hashtable<K, int>& indexed,
+		const lang::Hashtable<Unordered<K>, int, UnorderedHash<K>>& plain, const std::vector<K>& absent)
+	{
+		std::vector<std::pair<std::string, int>> indexedOrder;
+		for (const auto& pair : indexed)
+			indexedOrder.emplace_back(text(pair.key), pair.value);
+		std::vector<std::pair<std::string, int>> plainOrder;
+		for (const auto& pair : plain)
+		{
+			plainOrder.emplace_back(text(pair.key.key), pair.value);
+			const int* value = indexed.find(pair.key.key);
+			EXPECT_TRUE(value && *value == pair.value) << step << ": " << text(pair.key.key);
+		}
+		EXPECT_EQ(indexed.size(), plain.size()) << step;
+		EXPECT_EQ(indexed.tableSize(), plain.tableSize()) << step;
+		EXPECT_TRUE(indexedOrder == plainOrder) << step;
+		for (const K& key : absent)
+			EXPECT_FALSE(indexed.containsKey(key)) << step << ": " << text(key);
+	}
+};
+
+// Keys in insertion order, some of them long chains at every table size; extra keys make
+// the table grow while the first key's bucket has its own pair free; absent keys share
+// the keys' chains.
+template <class K>
+void expectPlainChainOrder(const std::vector<K>& keys, const std::vector<K>& extra, const std::vector<K>& absent)
+{
+	BesidePlainChains<K> tables;
+	for (size_t i = 0; i < keys.size(); ++i)
+		tables.insert(keys[i], static_cast<int>(i));
+	tables.expectSame("inserted", absent);
+
+	// The first key heads its bucket: removing it frees the bucket's own pair, which the
+	// next key of that bucket takes; the second and the last are the ends of its chain.
+	std::vector<K> removed = {keys[0], keys[1], keys[keys.size() - 1]};
+	for (size_t i = 5; i + 1 < keys.size(); i += 3)
+		removed.push_back(keys[i]);
+	for (const K& key : removed)
+		tables.remove(key);
+	tables.expectSame("removed", removed);
+	tables.insert(keys[0], -1);
+	tables.insert(absent[0], -2);
+	tables.expectSame("the first inserted again", {});
+	tables.remove(keys[0]);
+	tables.remove(absent[0]);
+	for (size_t i = 0; i < extra.size(); ++i)
+		tables.insert(extra[i], 100000 + static_cast<int>(i));
+	tables.expectSame("grown", removed);
+	for (size_t i = 0; i < removed.size(); i += 2)
+		tables.insert(removed[i], -static_cast<int>(i));
+	tables.expectSame("inserted again", absent);
+
+	// Cleared pairs stay in their chains and are taken again last first.
+	tables.clear();
+	tables.expectSame("cleared", keys);
+	for (size_t i = 0; i < keys.size(); i += 2)
+		tables.insert(keys[i], static_cast<int>(i) + 1);
+	tables.expectSame("filled again", absent);
+	for (size_t i = 1; i < keys.size(); i += 2)
+		tables.insert(keys[i], static_cast<int>(i) + 1);
+	tables.expectSame("filled", absent);
+}
+
+std::vector<String> numbered(const char* prefix, int count)
+{
+	std::vector<String> names;
+	for (int i = 0; i < count; ++i)
+		names.push_back(String(prefix) + String(std::to_string(i).c_str()));
+	return names;
+}
+
+TEST(HashtableTest, ChainsOfNamesOfOneHashKeepTheirOrder)
+{
+	static_assert(lang::HashtableKeyOrdered<String>::value, "names are indexed");
+	static_assert(!lang::HashtableKeyOrdered<Unordered<String>>::value, "a key without operator< is not");
+
+	// 512 names of nine blocks, out of order; names of ten blocks share another hash.
+	// "C#" hashes as "Aa" too.
+	const std::vector<String> nine = namesOfOneHash(9);
+	std::vector<String> colliding;
+	for (size_t i = 0; i < nine.size(); ++i)
+		colliding.push_back(nine[i * 37 % nine.size()]);
+	std::vector<String> absent;
+	for (int i = 0; i < 4; ++i)
+		absent.push_back(String("C#") + nine[i].substring(2, nine[i].length()));
+	const std::vector<String> ten = namesOfOneHash(10);
+
+	// Alone, each long chain moves whole when the table grows; beside ordinary names,
+	// some of those join it in a larger table.
+	expectPlainChainOrder(colliding, std::vector<String>(ten.begin(), ten.begin() + 700), absent);
+	std::vector<String> mixed;
+	const std::vector<String> ordinary = numbered("block", 300);
+	for (size_t i = 0; i < colliding.size(); ++i)
+	{
+		mixed.push_back(colliding[i]);
+		if (i < ordinary.size())
+			mixed.push_back(ordinary[i]);
+	}
+	expectPlainChainOrder(mixed, numbered("other", 1100), absent);
+}
+
+TEST(HashtableTest, ChainsSplitOrJoinedByGrowthKeepTheirOrder)
+{
+	// Integers hash to themselves. Multiples of 37 × 67 share a chain at 37 and 67 buckets
+	// and spread over several at 131; multiples of 131 × 257 meet in one chain only from
+	// 131 buckets on, up to 257; a key with the top bit set hashes as the key without it.
+	std::vector<unsigned int> keys;
+	for (unsigned int j = 0; j < 40; ++j)
+	{
+		keys.push_back(37u * 67u * j);
+		keys.push_back(131u * 257u * (j + 1));
+		if (j % 4 == 0)
+			keys.push_back(0x80000000u | (131u * 257u * (j + 1)));
+		keys.push_back(j * 7 + 1);
+	}
+	std::vector<unsigned int> extra;
+	for (unsigned int j = 0; j < 150; ++j)
+		extra.push_back(j * 7 + 3);
+	const std::vector<unsigned int> absent = {37u * 67u * 41, 131u * 257u * 43, 0x80000000u};
+	expectPlainChainOrder(keys, extra, absent);
 }
 
 } // namespace

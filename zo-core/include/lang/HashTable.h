@@ -1,6 +1,7 @@
 #ifndef LANG_HASHTABLE_H
 #define LANG_HASHTABLE_H
 
+#include <lang/HashtableChainIndex.h>
 #include <lang/Object.h>
 #include <lang/String.h>
 #include <cstddef>
@@ -75,6 +76,12 @@ public:
  * one always right after the bucket's own pair. The bucket count steps through
  * Hashtable_getLargerInt; the table grows before an insertion when count + 1
  * reaches 0.75 times the bucket count. Absent keys read as the default value.
+ *
+ * The hash is public, so names can be made to share it. A chain longer than
+ * eight pairs whose key type has an operator< gets an ordered index beside it
+ * (HashtableChainIndex), and finding, inserting and removing a key in it cost a
+ * few key comparisons however long it is; the chain, and so the iteration
+ * order, stays as without it.
  *
  * Iteration visits the used pairs bucket by bucket, each bucket's own pair
  * first, then along its chain:
@@ -191,23 +198,51 @@ public:
 	ConstIterator end() const { return ConstIterator(); }
 
 private:
+	/** Pairs chained after a bucket's own pair know their predecessor, so that an indexed chain unlinks without a walk. */
+	struct ChainedPair : Pair
+	{
+		Pair* prev = nullptr;
+	};
+
+	typedef HashtableChainIndex<Pair> Index;
+
+	static constexpr bool ORDERED = HashtableKeyOrdered<K>::value;
+
+	/** Longest chain walked without an index: as long as Java's HashMap lets a bin grow before it becomes a tree. */
+	static constexpr int UNINDEXED_LENGTH = 8;
+
 	int m_tableSize;
 	Pair* m_table;
 	float m_loadFactor;
 	int m_count;
 	int m_threshold;
 	V m_defaultValue = V();
-	/** Heap pairs chained after the buckets' own pairs. */
-	int m_extraPairs;
+	/** Per bucket the index of its chain, or null; null as a whole until a chain is long. */
+	Index** m_indexes;
 
 	static uint32_t hashOf(const K& key) { return static_cast<uint32_t>(H()(key)) & 0x7FFFFFFFu; }
-	static int bucketOf(const K& key, int size) { return static_cast<int>(hashOf(key) % static_cast<uint32_t>(size)); }
+	static int bucketOf(uint32_t hash, int size) { return static_cast<int>(hash % static_cast<uint32_t>(size)); }
 
 	/** The used pair of key, or null. */
 	const Pair* findUsed(const K& key) const;
 
-	/** Finds the used pair of key, or prepares a free one (reused or newly linked) holding key and the default value. */
-	Pair* getPair(Pair* table, int size, const K& key);
+	/** The used pair of key; when absent, a free pair (reused, or newly linked after the head) made used with key and the default value. */
+	Pair* getPair(const K& key);
+	/** getPair in a chain with an index: the index finds the pair, or the place of a new one. */
+	Pair* getIndexedPair(Index& index, Pair* head, uint32_t hash, const K& key);
+
+	/** A new chained pair holding key, its hash and the default value. */
+	Pair* newChainedPair(const K& key, uint32_t hash) const;
+	static void linkAfterHead(Pair* head, Pair* pair);
+	/** Takes a chained pair out of its chain, after prev, and frees it. */
+	static void unlink(Pair* prev, Pair* pair);
+	static void deleteChainedPair(Pair* pair) { delete static_cast<ChainedPair*>(pair); }
+
+	Index* indexOf(int bucket) const { return m_indexes ? m_indexes[bucket] : nullptr; }
+	/** Gives the bucket's chain an index; without memory for one it stays a plain chain. */
+	void indexChain(int bucket);
+	void dropIndex(int bucket);
+	void deleteIndexes();
 
 	void grow();
 	static Pair* allocateTable(int size);

@@ -1,7 +1,9 @@
 // Out-of-line members of lang::Hashtable, included by HashTable.h.
 
 #include <lang/OutOfMemoryException.h>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 namespace lang
@@ -15,7 +17,7 @@ void Hashtable<K, V, H>::defaults()
 	m_loadFactor = 0.75f;
 	m_count = 0;
 	m_threshold = 0;
-	m_extraPairs = 0;
+	m_indexes = nullptr;
 }
 
 template <class K, class V, class H>
@@ -58,13 +60,14 @@ void Hashtable<K, V, H>::freeTable(Pair* table, int size)
 template <class K, class V, class H>
 void Hashtable<K, V, H>::deallocateTable()
 {
+	deleteIndexes();
 	for (int i = 0; i < m_tableSize; ++i)
 	{
 		Pair* p = m_table[i].next;
 		while (p)
 		{
 			Pair* next = p->next;
-			delete p;
+			deleteChainedPair(p);
 			p = next;
 		}
 	}
@@ -74,25 +77,115 @@ void Hashtable<K, V, H>::deallocateTable()
 }
 
 template <class K, class V, class H>
+void Hashtable<K, V, H>::indexChain(int bucket)
+{
+	if (!m_indexes)
+	{
+		m_indexes = new (std::nothrow) Index*[m_tableSize]();
+		if (!m_indexes)
+			return;
+	}
+	try
+	{
+		m_indexes[bucket] = new Index(&m_table[bucket]);
+	}
+	catch (const std::bad_alloc&)
+	{
+		// Lookups walk the chain until a later insertion tries again.
+	}
+}
+
+template <class K, class V, class H>
+void Hashtable<K, V, H>::dropIndex(int bucket)
+{
+	delete m_indexes[bucket];
+	m_indexes[bucket] = nullptr;
+}
+
+template <class K, class V, class H>
+void Hashtable<K, V, H>::deleteIndexes()
+{
+	if (!m_indexes)
+		return;
+	for (int i = 0; i < m_tableSize; ++i)
+		delete m_indexes[i];
+	delete[] m_indexes;
+	m_indexes = nullptr;
+}
+
+template <class K, class V, class H>
 const typename Hashtable<K, V, H>::Pair* Hashtable<K, V, H>::findUsed(const K& key) const
 {
 	if (m_tableSize == 0)
 		return nullptr;
 	const uint32_t h = hashOf(key);
-	for (const Pair* p = &m_table[h % static_cast<uint32_t>(m_tableSize)]; p; p = p->next)
+	const int bucket = bucketOf(h, m_tableSize);
+	if constexpr (ORDERED)
+	{
+		if (const Index* index = indexOf(bucket))
+			return index->find(h, key);
+	}
+	for (const Pair* p = &m_table[bucket]; p; p = p->next)
 		if (p->used && p->hash == h && p->key == key)
 			return p;
 	return nullptr;
 }
 
 template <class K, class V, class H>
-typename Hashtable<K, V, H>::Pair* Hashtable<K, V, H>::getPair(Pair* table, int size, const K& key)
+typename Hashtable<K, V, H>::Pair* Hashtable<K, V, H>::newChainedPair(const K& key, uint32_t hash) const
+{
+	ChainedPair* pair = new (std::nothrow) ChainedPair;
+	if (!pair)
+		throw_OutOfMemoryException();
+	try
+	{
+		pair->key = key;
+		pair->value = m_defaultValue;
+	}
+	catch (...)
+	{
+		delete pair;
+		throw;
+	}
+	pair->hash = hash;
+	return pair;
+}
+
+template <class K, class V, class H>
+void Hashtable<K, V, H>::linkAfterHead(Pair* head, Pair* pair)
+{
+	pair->next = head->next;
+	if (pair->next)
+		static_cast<ChainedPair*>(pair->next)->prev = pair;
+	head->next = pair;
+	static_cast<ChainedPair*>(pair)->prev = head;
+}
+
+template <class K, class V, class H>
+void Hashtable<K, V, H>::unlink(Pair* prev, Pair* pair)
+{
+	prev->next = pair->next;
+	if (pair->next)
+		static_cast<ChainedPair*>(pair->next)->prev = prev;
+	deleteChainedPair(pair);
+}
+
+template <class K, class V, class H>
+typename Hashtable<K, V, H>::Pair* Hashtable<K, V, H>::getPair(const K& key)
 {
 	const uint32_t h = hashOf(key);
-	Pair* head = &table[h % static_cast<uint32_t>(size)];
+	const int bucket = bucketOf(h, m_tableSize);
+	Pair* head = &m_table[bucket];
+	if constexpr (ORDERED)
+	{
+		if (Index* index = indexOf(bucket))
+			return getIndexedPair(*index, head, h, key);
+	}
 	Pair* freePair = nullptr;
+	int length = 0;
 	for (Pair* p = head; p; p = p->next)
 	{
+		++length;
 		if (p->used)
 		{
 			if (p->hash == h && p->key == key)
@@ -104,19 +197,59 @@ typename Hashtable<K, V, H>::Pair* Hashtable<K, V, H>::getPair(Pair* table, int 
 			freePair = p;
 		}
 	}
-	if (!freePair)
+	if (freePair)
 	{
-		freePair = new (std::nothrow) Pair;
-		if (!freePair)
-			throw_OutOfMemoryException();
-		freePair->next = head->next;
-		head->next = freePair;
-		++m_extraPairs;
+		freePair->key = key;
+		freePair->value = m_defaultValue;
+		freePair->hash = h;
 	}
-	freePair->key = key;
-	freePair->value = m_defaultValue;
-	freePair->hash = h;
+	else
+	{
+		freePair = newChainedPair(key, h);
+		linkAfterHead(head, freePair);
+		++length;
+	}
+	freePair->used = true;
+	++m_count;
+	if constexpr (ORDERED)
+	{
+		if (length > UNINDEXED_LENGTH)
+			indexChain(bucket);
+	}
 	return freePair;
+}
+
+template <class K, class V, class H>
+typename Hashtable<K, V, H>::Pair* Hashtable<K, V, H>::getIndexedPair(Index& index, Pair* head, uint32_t hash, const K& key)
+{
+	typename Index::Position position;
+	if (Pair* found = index.locate(hash, key, position))
+		return found;
+	Pair* pair = index.lastFree();
+	if (pair)
+	{
+		pair->key = key;
+		pair->value = m_defaultValue;
+		pair->hash = hash;
+		index.takeLastFree();
+	}
+	else
+	{
+		pair = newChainedPair(key, hash);
+		linkAfterHead(head, pair);
+	}
+	pair->used = true;
+	++m_count;
+	try
+	{
+		index.add(position, pair);
+	}
+	catch (const std::bad_alloc&)
+	{
+		// The chain holds the pair; without its index it is walked again.
+		dropIndex(static_cast<int>(head - m_table));
+	}
+	return pair;
 }
 
 template <class K, class V, class H>
@@ -129,29 +262,56 @@ void Hashtable<K, V, H>::grow()
 	// failed allocation leaves the table as it was.
 	const int newSize = Hashtable_getLargerInt(m_tableSize);
 	Pair* newTable = allocateTable(newSize);
-	int* buckets = nullptr;
-	if (m_count > 0)
+	// The new bucket of each used pair in iteration order, then (for keys that can be
+	// indexed) the length of each new chain.
+	const size_t lengthCount = ORDERED ? static_cast<size_t>(newSize) : 0;
+	std::unique_ptr<int[]> scratch(new (std::nothrow) int[static_cast<size_t>(m_count) + lengthCount]());
+	if (!scratch)
 	{
-		buckets = new (std::nothrow) int[m_count];
-		if (!buckets)
-		{
-			freeTable(newTable, newSize);
-			throw_OutOfMemoryException();
-		}
+		freeTable(newTable, newSize);
+		throw_OutOfMemoryException();
 	}
+	int* const buckets = scratch.get();
+	int* const lengths = buckets + m_count;
 
 	// Pass 1: the new bucket of each used pair, and how many of the old
 	// buckets' own pairs land in an occupied bucket and need a heap pair.
 	int needed = 0;
+	int longChains = 0;
 	int n = 0;
 	for (int i = 0; i < m_tableSize; ++i)
 	{
+		if constexpr (ORDERED)
+		{
+			const Index* index = indexOf(i);
+			if (index && index->oneHash())
+			{
+				// All of the chain goes to one bucket: no need to walk it here.
+				const int b = bucketOf(index->hash(), newSize);
+				const int count = static_cast<int>(index->size());
+				std::fill(buckets + n, buckets + n + count, b);
+				n += count;
+				if (lengths[b] <= UNINDEXED_LENGTH && lengths[b] + count > UNINDEXED_LENGTH)
+					++longChains;
+				lengths[b] += count;
+				if (newTable[b].used)
+					needed += m_table[i].used ? 1 : 0;
+				else
+					newTable[b].used = true;
+				continue;
+			}
+		}
 		for (Pair* p = &m_table[i]; p; p = p->next)
 		{
 			if (!p->used)
 				continue;
-			const int b = static_cast<int>(p->hash % static_cast<uint32_t>(newSize));
+			const int b = bucketOf(p->hash, newSize);
 			buckets[n++] = b;
+			if constexpr (ORDERED)
+			{
+				if (++lengths[b] == UNINDEXED_LENGTH + 1)
+					++longChains;
+			}
 			if (newTable[b].used)
 				needed += p == &m_table[i] ? 1 : 0;
 			else
@@ -164,16 +324,15 @@ void Hashtable<K, V, H>::grow()
 	Pair* spare = nullptr;
 	for (int i = 0; i < needed; ++i)
 	{
-		Pair* q = new (std::nothrow) Pair;
+		Pair* q = new (std::nothrow) ChainedPair;
 		if (!q)
 		{
 			while (spare)
 			{
 				Pair* next = spare->next;
-				delete spare;
+				deleteChainedPair(spare);
 				spare = next;
 			}
-			delete[] buckets;
 			freeTable(newTable, newSize);
 			throw_OutOfMemoryException();
 		}
@@ -181,8 +340,33 @@ void Hashtable<K, V, H>::grow()
 		spare = q;
 	}
 
+	// An index whose keys all share one hash moves with its chain when nothing else
+	// joins it, so growing costs no key comparisons beyond one search; the others are
+	// dropped, and long new chains indexed afresh after the move.
+	Index** newIndexes = nullptr;
+	if constexpr (ORDERED)
+	{
+		if (longChains > 0)
+			newIndexes = new (std::nothrow) Index*[newSize]();
+		for (int i = 0; newIndexes && m_indexes && i < m_tableSize; ++i)
+		{
+			Index* index = m_indexes[i];
+			if (!index || !index->oneHash())
+				continue;
+			Pair* first = &m_table[i];
+			while (!first->used)
+				first = first->next;
+			const int b = bucketOf(first->hash, newSize);
+			if (static_cast<size_t>(lengths[b]) != index->size())
+				continue;
+			index->beginMove(first);
+			newIndexes[b] = index;
+			m_indexes[i] = nullptr;
+		}
+		deleteIndexes();
+	}
+
 	// Pass 2: move every used pair; nothing here allocates.
-	m_extraPairs = 0;
 	n = 0;
 	for (int i = 0; i < m_tableSize; ++i)
 	{
@@ -201,7 +385,7 @@ void Hashtable<K, V, H>::grow()
 					head->hash = p->hash;
 					head->used = true;
 					if (onHeap)
-						delete p;
+						deleteChainedPair(p);
 				}
 				else
 				{
@@ -215,24 +399,33 @@ void Hashtable<K, V, H>::grow()
 						q->hash = p->hash;
 						q->used = true;
 					}
-					q->next = head->next;
-					head->next = q;
-					++m_extraPairs;
+					linkAfterHead(head, q);
 				}
 			}
 			else if (onHeap)
 			{
-				delete p;
+				deleteChainedPair(p);
 			}
 			p = next;
 		}
 	}
-	delete[] buckets;
 	freeTable(m_table, m_tableSize);
 
 	m_table = newTable;
 	m_tableSize = newSize;
 	m_threshold = static_cast<int>(static_cast<float>(newSize) * m_loadFactor);
+	m_indexes = newIndexes;
+	if constexpr (ORDERED)
+	{
+		// A moved chain's first pair now sits in its bucket's own pair.
+		for (int b = 0; longChains > 0 && b < newSize; ++b)
+		{
+			if (Index* index = indexOf(b))
+				index->movedFirst(&m_table[b]);
+			else if (lengths[b] > UNINDEXED_LENGTH)
+				indexChain(b);
+		}
+	}
 }
 
 template <class K, class V, class H>
@@ -240,13 +433,7 @@ V& Hashtable<K, V, H>::operator[](const K& key)
 {
 	if (m_count + 1 >= m_threshold)
 		grow();
-	Pair* p = getPair(m_table, m_tableSize, key);
-	if (!p->used)
-	{
-		p->used = true;
-		++m_count;
-	}
-	return p->value;
+	return getPair(key)->value;
 }
 
 template <class K, class V, class H>
@@ -254,23 +441,56 @@ void Hashtable<K, V, H>::remove(const K& key)
 {
 	if (m_tableSize == 0)
 		return;
+	const uint32_t h = hashOf(key);
+	const int bucket = bucketOf(h, m_tableSize);
+	Pair* head = &m_table[bucket];
+	Pair* pair = nullptr;
 	Pair* prev = nullptr;
-	for (Pair* p = &m_table[bucketOf(key, m_tableSize)]; p; prev = p, p = p->next)
+	bool indexed = false;
+	if constexpr (ORDERED)
 	{
-		if (p->used && p->key == key)
+		if (Index* index = indexOf(bucket))
 		{
-			p->used = false;
-			p->key = K();
-			p->value = V();
-			--m_count;
-			if (prev)
+			indexed = true;
+			pair = index->remove(h, key);
+			if (!pair)
+				return;
+			if (pair == head)
 			{
-				prev->next = p->next;
-				delete p;
+				try
+				{
+					index->addFreeHead(head);
+				}
+				catch (const std::bad_alloc&)
+				{
+					dropIndex(bucket);
+				}
 			}
-			return;
+			else
+			{
+				prev = static_cast<ChainedPair*>(pair)->prev;
+			}
 		}
 	}
+	if (!indexed)
+	{
+		for (Pair* p = head; p; prev = p, p = p->next)
+		{
+			if (p->used && p->hash == h && p->key == key)
+			{
+				pair = p;
+				break;
+			}
+		}
+		if (!pair)
+			return;
+	}
+	pair->used = false;
+	pair->key = K();
+	pair->value = V();
+	--m_count;
+	if (pair != head)
+		unlink(prev, pair);
 }
 
 template <class K, class V, class H>
@@ -286,6 +506,20 @@ void Hashtable<K, V, H>::clear()
 				p->key = K();
 				p->value = V();
 				--m_count;
+			}
+		}
+		if constexpr (ORDERED)
+		{
+			if (Index* index = indexOf(i))
+			{
+				try
+				{
+					index->rebuild(&m_table[i]);
+				}
+				catch (const std::bad_alloc&)
+				{
+					dropIndex(i);
+				}
 			}
 		}
 	}
@@ -305,19 +539,10 @@ Hashtable<K, V, H>& Hashtable<K, V, H>::operator=(const Hashtable& other)
 	m_table = allocateTable(other.m_tableSize);
 	m_tableSize = other.m_tableSize;
 	for (int i = 0; i < other.m_tableSize; ++i)
-	{
 		for (const Pair* p = &other.m_table[i]; p; p = p->next)
-		{
 			if (p->used)
-			{
-				Pair* q = getPair(m_table, m_tableSize, p->key);
-				q->value = p->value;
-				q->used = true;
-			}
-		}
-	}
+				getPair(p->key)->value = p->value;
 	m_loadFactor = other.m_loadFactor;
-	m_count = other.m_count;
 	m_threshold = other.m_threshold;
 	return *this;
 }
