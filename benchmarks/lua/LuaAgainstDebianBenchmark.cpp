@@ -137,6 +137,18 @@ private:
 	lua_State* m_lua;
 };
 
+/** Runs work in a new interpreter of the side's library; with the library missing, skips the run. */
+template <typename... Args>
+void inInterpreter(benchmark::State& state, Side side,
+	void (*work)(benchmark::State&, const LuaApi&, lua_State*, Args...), Args... args)
+{
+	const LuaApi* api = apiOf(state, side);
+	if (!api)
+		return;
+	Interpreter interpreter(*api);
+	work(state, *api, interpreter.lua(), args...);
+}
+
 const size_t POOL_OFFSETS = 1 << 20;
 const size_t LONGEST = 65536;
 
@@ -158,47 +170,37 @@ const std::vector<char>& pool()
 	return bytes;
 }
 
-void newStrings(benchmark::State& state, Side side, size_t length)
+void newStrings(benchmark::State& state, const LuaApi& api, lua_State* lua, size_t length)
 {
-	const LuaApi* api = apiOf(state, side);
-	if (!api)
-		return;
-	Interpreter interpreter(*api);
-	lua_State* lua = interpreter.lua();
-	const int top = api->gettop(lua);
+	const int top = api.gettop(lua);
 	const char* bytes = pool().data();
 	size_t offset = 0;
 	for (auto _ : state)
 	{
-		api->pushlstring(lua, bytes + offset, length);
-		api->settop(lua, top);
+		api.pushlstring(lua, bytes + offset, length);
+		api.settop(lua, top);
 		offset = (offset + 1) & (POOL_OFFSETS - 1);
 	}
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
 
-void stringAgain(benchmark::State& state, Side side)
+void stringAgain(benchmark::State& state, const LuaApi& api, lua_State* lua)
 {
-	const LuaApi* api = apiOf(state, side);
-	if (!api)
-		return;
 	const int kept = 1024;
 	const size_t length = 16;
-	Interpreter interpreter(*api);
-	lua_State* lua = interpreter.lua();
 	const char* bytes = pool().data();
-	api->createtable(lua, kept, 0);
-	const int held = api->gettop(lua);
+	api.createtable(lua, kept, 0);
+	const int held = api.gettop(lua);
 	for (int i = 0; i < kept; ++i)
 	{
-		api->pushlstring(lua, bytes + i * length, length);
-		api->rawseti(lua, held, i + 1);
+		api.pushlstring(lua, bytes + i * length, length);
+		api.rawseti(lua, held, i + 1);
 	}
 	int i = 0;
 	for (auto _ : state)
 	{
-		api->pushlstring(lua, bytes + i * length, length);
-		api->settop(lua, held);
+		api.pushlstring(lua, bytes + i * length, length);
+		api.settop(lua, held);
 		i = (i + 1) & (kept - 1);
 	}
 }
@@ -244,42 +246,37 @@ enum TableWork
 
 const char* const TABLE_WORK[] = {"insert", "lookup", "walk"};
 
-void numberKeys(benchmark::State& state, Side side, const KeyKind& kind, int count, TableWork work)
+void numberKeys(benchmark::State& state, const LuaApi& api, lua_State* lua, KeyKind kind, int count, TableWork work)
 {
-	const LuaApi* api = apiOf(state, side);
-	if (!api)
-		return;
-	Interpreter interpreter(*api);
-	lua_State* lua = interpreter.lua();
-	const int top = api->gettop(lua);
-	api->createtable(lua, 0, 0);
+	const int top = api.gettop(lua);
+	api.createtable(lua, 0, 0);
 	const int filled = top + 1;
-	insertKeys(*api, lua, filled, kind, count);
+	insertKeys(api, lua, filled, kind, count);
 	double sum = 0;
 	for (auto _ : state)
 	{
 		switch (work)
 		{
 		case INSERT:
-			api->createtable(lua, 0, 0);
-			insertKeys(*api, lua, filled + 1, kind, count);
-			api->settop(lua, filled);
+			api.createtable(lua, 0, 0);
+			insertKeys(api, lua, filled + 1, kind, count);
+			api.settop(lua, filled);
 			break;
 		case LOOKUP:
 			for (int i = 0; i < count; ++i)
 			{
-				api->pushnumber(lua, kind.key(i));
-				api->rawget(lua, filled);
-				sum += api->tonumber(lua, -1);
-				api->settop(lua, filled);
+				api.pushnumber(lua, kind.key(i));
+				api.rawget(lua, filled);
+				sum += api.tonumber(lua, -1);
+				api.settop(lua, filled);
 			}
 			break;
 		case WALK:
-			api->pushnil(lua);
-			while (api->next(lua, filled))
+			api.pushnil(lua);
+			while (api.next(lua, filled))
 			{
-				sum += api->tonumber(lua, -1);
-				api->settop(lua, filled + 1);
+				sum += api.tonumber(lua, -1);
+				api.settop(lua, filled + 1);
 			}
 			break;
 		}
@@ -312,20 +309,22 @@ void registerAll()
 	for (const Side side : {OURS, DEBIAN})
 	{
 		for (const size_t length : SHORT_LENGTHS)
-			benchmark::RegisterBenchmark(stringName(length, side).c_str(), newStrings, side, length);
-		benchmark::RegisterBenchmark(againName(side).c_str(), stringAgain, side);
+			benchmark::RegisterBenchmark(
+				stringName(length, side).c_str(), inInterpreter<size_t>, side, newStrings, length);
+		benchmark::RegisterBenchmark(againName(side).c_str(), inInterpreter<>, side, stringAgain);
 		for (const KeyKind& kind : KEY_KINDS)
 		{
 			for (const int count : KEY_COUNTS)
 			{
 				for (const TableWork work : {INSERT, LOOKUP, WALK})
-					benchmark::RegisterBenchmark(tableName(kind, count, work, side).c_str(), numberKeys, side, kind,
-						count, work)
+					benchmark::RegisterBenchmark(tableName(kind, count, work, side).c_str(),
+						inInterpreter<KeyKind, int, TableWork>, side, numberKeys, kind, count, work)
 						->Unit(benchmark::kMicrosecond);
 			}
 		}
 		for (const size_t length : LONG_LENGTHS)
-			benchmark::RegisterBenchmark(stringName(length, side).c_str(), newStrings, side, length);
+			benchmark::RegisterBenchmark(
+				stringName(length, side).c_str(), inInterpreter<size_t>, side, newStrings, length);
 	}
 }
 

@@ -334,7 +334,8 @@ int main(int argc, char** argv)
 	benchsupport::KeptRuns runs;
 	if (!benchsupport::runBenchmarks(argc, argv, runs))
 		return 1;
-	std::printf("\nms per figure, keys made to collide under the stock hashes beside random ones (goal: ratio at most 2)\n");
+	std::printf("\nms per figure, keys made to collide under the stock hashes beside random ones "
+				"(goal: ratio at most 2)\n");
 	std::printf("%-9s %10s %10s %7s\n", "", "attack", "random", "ratio");
 	for (int shape = 0; shape < static_cast<int>(shapes().size()); ++shape)
 	{
