@@ -304,25 +304,35 @@ std::string tableName(const KeyKind& kind, int count, TableWork work, Side side)
 		SIDES[side];
 }
 
+// Each workload runs on both sides one after the other, so that the machine's
+// other work weighs on both alike.
 void registerAll()
 {
-	for (const Side side : {OURS, DEBIAN})
+	const Side sides[] = {OURS, DEBIAN};
+	for (const size_t length : SHORT_LENGTHS)
 	{
-		for (const size_t length : SHORT_LENGTHS)
+		for (const Side side : sides)
 			benchmark::RegisterBenchmark(
 				stringName(length, side).c_str(), inInterpreter<size_t>, side, newStrings, length);
+	}
+	for (const Side side : sides)
 		benchmark::RegisterBenchmark(againName(side).c_str(), inInterpreter<>, side, stringAgain);
-		for (const KeyKind& kind : KEY_KINDS)
+	for (const KeyKind& kind : KEY_KINDS)
+	{
+		for (const int count : KEY_COUNTS)
 		{
-			for (const int count : KEY_COUNTS)
+			for (const TableWork work : {INSERT, LOOKUP, WALK})
 			{
-				for (const TableWork work : {INSERT, LOOKUP, WALK})
+				for (const Side side : sides)
 					benchmark::RegisterBenchmark(tableName(kind, count, work, side).c_str(),
 						inInterpreter<KeyKind, int, TableWork>, side, numberKeys, kind, count, work)
 						->Unit(benchmark::kMicrosecond);
 			}
 		}
-		for (const size_t length : LONG_LENGTHS)
+	}
+	for (const size_t length : LONG_LENGTHS)
+	{
+		for (const Side side : sides)
 			benchmark::RegisterBenchmark(
 				stringName(length, side).c_str(), inInterpreter<size_t>, side, newStrings, length);
 	}
@@ -365,6 +375,7 @@ int main(int argc, char** argv)
 		{
 			double mixOurs = 0.0;
 			double mixDebian = 0.0;
+			bool whole = true;
 			for (const TableWork work : {INSERT, LOOKUP, WALK})
 			{
 				// Times are per pass over every key, in microseconds.
@@ -372,9 +383,11 @@ int main(int argc, char** argv)
 				const double theirs = runs.time(tableName(kind, count, work, DEBIAN)) * 1000.0 / count;
 				mixOurs += ours;
 				mixDebian += theirs;
+				whole = whole && ours > 0.0 && theirs > 0.0;
 				printRow(std::string(kind.name) + " x" + std::to_string(count) + " " + TABLE_WORK[work], ours, theirs);
 			}
-			printRow(std::string(kind.name) + " x" + std::to_string(count) + " all three", mixOurs, mixDebian);
+			if (whole)
+				printRow(std::string(kind.name) + " x" + std::to_string(count) + " all three", mixOurs, mixDebian);
 		}
 	}
 	std::printf("%-34s %10s %10s %7s\n", "ns per byte, new long string", "ours", "Debian", "ratio");
