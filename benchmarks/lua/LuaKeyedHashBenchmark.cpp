@@ -8,10 +8,10 @@
 // - walk: lua_next over t as the text left it;
 // - copy: every key of t put with lua_rawset into a table made for that many;
 // - rebuild: a table holding a power of two of the shape's keys (the most that
-//   both twins have), made for them and so full,
-//   loses every other key; one key outside the shape (true) then finds no free
-//   node and rebuilds the hash part from the half left; the deleted half put
-//   back fills it, and its last key rebuilds it once more at twice the size;
+//   both twins have), made for them and so full, loses every other key; one key
+//   outside the shape (true) then finds no free node and rebuilds the hash part
+//   from the half left; the deleted half put back fills it, and its last key
+//   rebuilds it once more at twice the size;
 // - creation (shapes of strings): each of t's keys pushed with lua_pushlstring
 //   into a fresh interpreter and kept there, so that every string is made.
 //
@@ -54,11 +54,12 @@ void collect(lua_State* lua)
 	lua_gc(lua, LUA_GCSTOP, 0);
 }
 
-/** Runs the shape's text, which fills the global t. */
+/** Runs the shape's text, which fills the global t, a new table. */
 void fill(lua_State* lua, const std::string& text)
 {
-	const std::string code = "t = {}\n" + text;
-	if (luaL_loadbuffer(lua, code.data(), code.size(), "shape") != 0 || lua_pcall(lua, 0, 0, 0) != 0)
+	lua_newtable(lua);
+	lua_setglobal(lua, "t");
+	if (luaL_loadbuffer(lua, text.data(), text.size(), "shape") != 0 || lua_pcall(lua, 0, 0, 0) != 0)
 	{
 		const std::string message = lua_tostring(lua, -1);
 		lua_pop(lua, 1);
