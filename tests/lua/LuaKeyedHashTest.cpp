@@ -1,6 +1,7 @@
 // The interpreter's hashes are keyed: keys and strings made to share the chains
-// of Lua 5.1's stock hashes spread as random ones do, under any key. The chains
-// are read from the interpreter's own structures.
+// of Lua 5.1's stock hashes, or made against the keyed hashes' blocks of whole
+// numbers, spread as random ones do, under any key. The chains are read from
+// the interpreter's own structures.
 #include <HashShapes.h>
 
 #include <lang/Ptr.h>
@@ -183,7 +184,8 @@ TEST(LuaKeyedHash, KeysMadeToCollideUnderTheStockHashesSpreadAsRandomKeys)
 			const Measure a = measure(shape.fill, key);
 			const Measure r = measure(shape.random, key);
 			// The shape is an attack on the stock hashes, and its twin of (about) the same size.
-			ASSERT_LT(1000, a.stock);
+			if (shape.stock)
+				ASSERT_LT(1000, a.stock);
 			stock = a.stock;
 			ASSERT_NEAR(a.keys, r.keys, a.keys / 100);
 			attack.add(a.table);

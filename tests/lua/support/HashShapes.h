@@ -25,6 +25,8 @@ struct HashShape
 	std::string random;
 	/** The keys are strings: the string table's buckets count too. */
 	bool strings;
+	/** Made against the stock hashes; the others are made against the keyed hashes' blocks of whole numbers. */
+	bool stock = true;
 };
 
 /** Lua 5.1's stock hash of a string (lstring.c). */
@@ -192,6 +194,12 @@ inline std::vector<HashShape> hashShapes()
 			stringKeys(randomStrings(8192, 1000)), true},
 		{"strings of one string-table bucket", stringKeys(stringsOfOneBucket(16384, 12, 17)),
 			stringKeys(randomStrings(16384, 12)), true},
+		// A number's place keeps its whole part's place in a block of 64: data may
+		// choose the block and the place, never where the block or a fraction lands.
+		{"fractions of one whole number", "for i = 1, " + count + " do t[1000 + i / " + count + "] = i end\n",
+			randomNumberKeys("1000 + x / 2147483647", n), false, false},
+		{"one whole number a block, each at its first place", "for i = 0, " + count + " - 1 do t[i * 64] = i end\n",
+			randomNumberKeys("x", n), false, false},
 		{"names the scripts derive from names of one bucket",
 			stringKeys(stringsOfOneBucket(16384, 12, 17, "_shadow"), "_shadow"),
 			stringKeys(randomStrings(16384, 12), "_shadow"), true},
