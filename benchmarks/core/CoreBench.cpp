@@ -1,5 +1,7 @@
 // The core containers against the standard library on the same data.
-// After the usual table, prints one line per pair: our median time / standard median time.
+// After the usual table, prints one line per pair: our median time / standard median time;
+// then a level's object map built from names made to share one hash against one built
+// from ordinary names.
 
 #include <lang/Array.h>
 #include <lang/HashTable.h>
@@ -150,6 +152,69 @@ void ArrayZeroFill_Std(benchmark::State& state)
 	}
 }
 
+// A level's object map: every name inserted, then every name looked up once, as a
+// level's load registers its objects and its scripts then find them.
+const int OBJECT_COUNT = 16384;
+
+void buildObjectMap(benchmark::State& state, const std::vector<lang::String>& names)
+{
+	for (auto _ : state)
+	{
+		lang::Hashtable<lang::String, const lang::String*> map;
+		for (const lang::String& name : names)
+			map[name] = &name;
+		long found = 0;
+		for (const lang::String& name : names)
+			found += map.get(name) == &name ? 1 : 0;
+		if (found != OBJECT_COUNT)
+			state.SkipWithError("a name was not found");
+		benchmark::DoNotOptimize(map);
+	}
+}
+
+std::vector<lang::String> numberedNames(const char* pattern)
+{
+	std::vector<lang::String> names;
+	char buf[64];
+	for (int i = 0; i < OBJECT_COUNT; ++i)
+	{
+		std::snprintf(buf, sizeof(buf), pattern, i);
+		names.push_back(lang::String(buf));
+	}
+	return names;
+}
+
+// "Aa" and "BB" hash alike, so every string of 14 such blocks does: 16,384 names of 28
+// characters, all in one chain at every table size.
+void ObjectMap_Colliding(benchmark::State& state)
+{
+	std::vector<lang::String> names;
+	for (int i = 0; i < OBJECT_COUNT; ++i)
+	{
+		lang::String name;
+		for (int bit = 13; bit >= 0; --bit)
+			name += (i >> bit) & 1 ? "BB" : "Aa";
+		names.push_back(name);
+	}
+	buildObjectMap(state, names);
+}
+
+// Ordinary object names as long as the colliding ones: past the string's inline buffer,
+// so that the copies of the keys cost the same and the difference is the collisions'.
+void ObjectMap_Ordinary(benchmark::State& state)
+{
+	buildObjectMap(state, numberedNames("level_structure_block_%06d"));
+}
+
+// Short object names, "block0" to "block16383", kept inline by the string.
+void ObjectMap_OrdinaryShort(benchmark::State& state)
+{
+	buildObjectMap(state, numberedNames("block%d"));
+}
+
+BENCHMARK(ObjectMap_Colliding)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(ObjectMap_Ordinary)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(ObjectMap_OrdinaryShort)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(HashInsert_Ours)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(HashInsert_Std)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(HashLookup_Ours)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -177,5 +242,19 @@ int main(int argc, char** argv)
 		const double ratio = ours / standard;
 		std::printf("ratio %-12s ours/std = %.2f (goal <= %.1f: %s)\n", name, ratio, GOAL, ratio <= GOAL ? "met" : "missed");
 	}
+
+	// Names made to share one hash against ordinary names of the same length.
+	const double COLLIDING_GOAL = 2.0;
+	const double colliding = runs.time("ObjectMap_Colliding");
+	const double ordinary = runs.time("ObjectMap_Ordinary");
+	const double ordinaryShort = runs.time("ObjectMap_OrdinaryShort");
+	if (colliding > 0.0 && ordinary > 0.0)
+	{
+		const double ratio = colliding / ordinary;
+		std::printf("ratio ObjectMap    colliding/ordinary = %.2f (goal <= %.1f: %s)\n", ratio, COLLIDING_GOAL,
+			ratio <= COLLIDING_GOAL ? "met" : "missed");
+	}
+	if (colliding > 0.0 && ordinaryShort > 0.0)
+		std::printf("ratio ObjectMap    colliding/short names = %.2f\n", colliding / ordinaryShort);
 	return 0;
 }
