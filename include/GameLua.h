@@ -290,12 +290,12 @@ public:
 	 */
 	void loadLevelFileOnline(LevelDownload* download);
 	/**
-	 * Waits until the level loads on threads of their own have ended: with
-	 * replacedOnly, those that a newer one replaced (each was cancelled as it
-	 * lost, and its thread ends soon after), the newest running on; else all of
-	 * them, so that the status the scripts read next is the load's last.
+	 * Waits until level loads on threads of their own have ended: with replaced,
+	 * those that a newer one replaced (each was cancelled as it lost, and its
+	 * thread ends soon after), the newest running on; else the newest, so that
+	 * the status the scripts read next is its last, the replaced running on.
 	 */
-	void joinLoads(bool replacedOnly);
+	void joinLoads(bool replaced);
 	/** The sprite particle effects; owned. */
 	Particles* getParticles() const { return m_particles; }
 	/** The view's top-left corner (view pixels) and world scale, which place the world's particles. */

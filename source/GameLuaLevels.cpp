@@ -409,7 +409,7 @@ int GameLua::getLoadStatus(lua::LuaState* state)
 	return 1;
 }
 
-void GameLua::joinLoads(bool replacedOnly)
+void GameLua::joinLoads(bool replaced)
 {
 	int newest;
 	{
@@ -418,7 +418,7 @@ void GameLua::joinLoads(bool replacedOnly)
 	}
 	for (int i = 0; i < m_downloads.size();)
 	{
-		if (!replacedOnly || m_downloads[i]->getGeneration() != newest)
+		if ((m_downloads[i]->getGeneration() != newest) == replaced)
 		{
 			m_downloads[i]->join();
 			m_downloads.remove(i);
