@@ -238,7 +238,8 @@ private:
 	static void unlink(Pair* prev, Pair* pair);
 	static void deleteChainedPair(Pair* pair) { delete static_cast<ChainedPair*>(pair); }
 
-	Index* indexOf(int bucket) const { return m_indexes ? m_indexes[bucket] : nullptr; }
+	/** Null nearly always: a table whose chains are all short has no index array at all. */
+	Index* indexOf(int bucket) const { return __builtin_expect(m_indexes != nullptr, 0) ? m_indexes[bucket] : nullptr; }
 	/** Gives the bucket's chain an index; without memory for one it stays a plain chain. */
 	void indexChain(int bucket);
 	void dropIndex(int bucket);

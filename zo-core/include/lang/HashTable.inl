@@ -262,20 +262,18 @@ void Hashtable<K, V, H>::grow()
 	// failed allocation leaves the table as it was.
 	const int newSize = Hashtable_getLargerInt(m_tableSize);
 	Pair* newTable = allocateTable(newSize);
-	// The new bucket of each used pair in iteration order, then (for keys that can be
-	// indexed) the length of each new chain.
-	const size_t lengthCount = ORDERED ? static_cast<size_t>(newSize) : 0;
-	std::unique_ptr<int[]> scratch(new (std::nothrow) int[static_cast<size_t>(m_count) + lengthCount]());
-	if (!scratch)
+	std::unique_ptr<int[]> buckets(new (std::nothrow) int[static_cast<size_t>(m_count)]);
+	if (!buckets)
 	{
 		freeTable(newTable, newSize);
 		throw_OutOfMemoryException();
 	}
-	int* const buckets = scratch.get();
-	int* const lengths = buckets + m_count;
 
 	// Pass 1: the new bucket of each used pair, and how many of the old
 	// buckets' own pairs land in an occupied bucket and need a heap pair.
+	// For keys that can be indexed, each new bucket's own pair counts the
+	// pairs chained after it in its hash until pass 2 gives it its pair's
+	// hash: counted only on a collision, which most pairs never meet.
 	int needed = 0;
 	int longChains = 0;
 	int n = 0;
@@ -288,16 +286,18 @@ void Hashtable<K, V, H>::grow()
 			{
 				// All of the chain goes to one bucket: no need to walk it here.
 				const int b = bucketOf(index->hash(), newSize);
-				const int count = static_cast<int>(index->size());
-				std::fill(buckets + n, buckets + n + count, b);
-				n += count;
-				if (lengths[b] <= UNINDEXED_LENGTH && lengths[b] + count > UNINDEXED_LENGTH)
+				const uint32_t count = static_cast<uint32_t>(index->size());
+				std::fill(&buckets[n], &buckets[n] + count, b);
+				n += static_cast<int>(count);
+				Pair& head = newTable[b];
+				const uint32_t chained = head.used ? count : count - 1;
+				if (head.hash < UNINDEXED_LENGTH && head.hash + chained >= UNINDEXED_LENGTH)
 					++longChains;
-				lengths[b] += count;
-				if (newTable[b].used)
+				head.hash += chained;
+				if (head.used)
 					needed += m_table[i].used ? 1 : 0;
 				else
-					newTable[b].used = true;
+					head.used = true;
 				continue;
 			}
 		}
@@ -307,19 +307,22 @@ void Hashtable<K, V, H>::grow()
 				continue;
 			const int b = bucketOf(p->hash, newSize);
 			buckets[n++] = b;
-			if constexpr (ORDERED)
+			Pair& head = newTable[b];
+			if (head.used)
 			{
-				if (++lengths[b] == UNINDEXED_LENGTH + 1)
-					++longChains;
-			}
-			if (newTable[b].used)
 				needed += p == &m_table[i] ? 1 : 0;
+				if constexpr (ORDERED)
+				{
+					if (++head.hash == UNINDEXED_LENGTH)
+						++longChains;
+				}
+			}
 			else
-				newTable[b].used = true;
+			{
+				head.used = true;
+			}
 		}
 	}
-	for (int i = 0; i < newSize; ++i)
-		newTable[i].used = false;
 
 	Pair* spare = nullptr;
 	for (int i = 0; i < needed; ++i)
@@ -342,12 +345,23 @@ void Hashtable<K, V, H>::grow()
 
 	// An index whose keys all share one hash moves with its chain when nothing else
 	// joins it, so growing costs no key comparisons beyond one search; the others are
-	// dropped, and long new chains indexed afresh after the move.
+	// dropped, and long new chains indexed afresh after the move. Without memory for
+	// that, the chains stay plain.
 	Index** newIndexes = nullptr;
+	std::unique_ptr<int[]> longBuckets;
 	if constexpr (ORDERED)
 	{
 		if (longChains > 0)
+		{
 			newIndexes = new (std::nothrow) Index*[newSize]();
+			longBuckets.reset(new (std::nothrow) int[static_cast<size_t>(longChains)]);
+			if (!newIndexes || !longBuckets)
+			{
+				delete[] newIndexes;
+				newIndexes = nullptr;
+				longBuckets.reset();
+			}
+		}
 		for (int i = 0; newIndexes && m_indexes && i < m_tableSize; ++i)
 		{
 			Index* index = m_indexes[i];
@@ -357,13 +371,24 @@ void Hashtable<K, V, H>::grow()
 			while (!first->used)
 				first = first->next;
 			const int b = bucketOf(first->hash, newSize);
-			if (static_cast<size_t>(lengths[b]) != index->size())
+			const uint32_t chained = newTable[b].hash;
+			if (chained + 1 != index->size() || chained < UNINDEXED_LENGTH)
 				continue;
 			index->beginMove(first);
 			newIndexes[b] = index;
 			m_indexes[i] = nullptr;
 		}
 		deleteIndexes();
+	}
+	int longCount = 0;
+	for (int i = 0; i < newSize; ++i)
+	{
+		newTable[i].used = false;
+		if constexpr (ORDERED)
+		{
+			if (newTable[i].hash >= UNINDEXED_LENGTH && longBuckets)
+				longBuckets[longCount++] = i;
+		}
 	}
 
 	// Pass 2: move every used pair; nothing here allocates.
@@ -417,12 +442,13 @@ void Hashtable<K, V, H>::grow()
 	m_indexes = newIndexes;
 	if constexpr (ORDERED)
 	{
-		// A moved chain's first pair now sits in its bucket's own pair.
-		for (int b = 0; longChains > 0 && b < newSize; ++b)
+		for (int k = 0; k < longCount; ++k)
 		{
+			// A moved chain's first pair now sits in its bucket's own pair.
+			const int b = longBuckets[k];
 			if (Index* index = indexOf(b))
 				index->movedFirst(&m_table[b]);
-			else if (lengths[b] > UNINDEXED_LENGTH)
+			else
 				indexChain(b);
 		}
 	}
