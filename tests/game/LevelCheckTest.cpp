@@ -32,7 +32,6 @@ class LevelCheckTest : public gametest::LevelLoadFixture
 {
 };
 
-
 } // namespace
 
 TEST_F(LevelCheckTest, AShippedLevelRunsWithTheStringMethods)
