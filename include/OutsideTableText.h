@@ -110,6 +110,9 @@ public:
 	 * address), when the text does not compile (precompiled text too, unless kind
 	 * allows it), fails while it runs, passes a budget (scaled to its size), is
 	 * cancelled, leaves anything but data, or is not writable when that is asked.
+	 * Anything else it throws says nothing of the text: lang::Exception when its
+	 * interpreter cannot be made (with the interpreter's message), std::bad_alloc
+	 * when the machine runs out of memory within the budget.
 	 */
 	OutsideTableText(const char* text, int size, const lang::String& chunkName, const lang::String& source,
 		lua::LuaState::ChunkKind kind, const Limits& limits = Limits());

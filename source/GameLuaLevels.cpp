@@ -23,12 +23,14 @@
 #include <framework/App.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
+#include <io/DataCorruptedException.h>
 #include <io/FileInputStream.h>
 #include <io/IOException.h>
 #include <io/PathName.h>
 #include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
+#include <lua/LuaException.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 #include <net/HttpFileInputStream.h>
@@ -137,8 +139,30 @@ lang::Array<unsigned char> decryptLevel(const lang::Array<unsigned char>& key, c
 {
 	lang::Array<unsigned char> plain;
 	if (!decrypt(key, cipher, plain))
-		lang::throwError<lang::Exception>(lang::Exception(lang::Format("Failed to decrypt level {0}", name)));
+		lang::throwError<io::DataCorruptedException>(lang::Format("Failed to decrypt level {0}", name));
 	return plain;
+}
+
+// Inside a handler: whether the copy's bytes are to blame for what it caught
+// (the check refused them, or they are no level the game could have saved).
+bool isFaultOfTheCopy()
+{
+	try
+	{
+		throw;
+	}
+	catch (const lua::LuaException&)
+	{
+		return true;
+	}
+	catch (const io::DataCorruptedException&)
+	{
+		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
 }
 
 // Level text from outside proves itself harmless before the scripts see it; its
@@ -305,9 +329,12 @@ bool GameLua::loadSavedCopy(const LevelDownload& load)
 		// A check cut short says nothing about the copy, and the load is over.
 		if (load.isCancelled())
 			return true;
-		// A copy that fails its check would cost its budget again at every load:
-		// it goes aside, and the download brings a new one.
-		if (opened)
+		// A copy whose bytes are at fault (it does not decrypt, it is too large,
+		// its check refuses it) would cost its budget again at every load: it
+		// goes aside. One that could not be read or checked (a read error, no
+		// interpreter for the check) says nothing of itself and stays. Either
+		// way the download brings a new one.
+		if (opened && isFaultOfTheCopy())
 			m_playerFiles.keepAside(copyName);
 		return false;
 	}

@@ -465,9 +465,18 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 	m_stringCount(0)
 {
 	// The text sees none of the libraries: only the string methods are used.
-	m_lua = new lua::LuaState(lua::LuaMemoryBudget::allocate, &m_budget->memory, lua::LuaState::STRING_LIBRARY);
+	// Making the interpreter reads nothing of the text: when it fails (memory,
+	// the system's random source), the machine failed, not the text.
+	try
+	{
+		m_lua = new lua::LuaState(lua::LuaMemoryBudget::allocate, &m_budget->memory, lua::LuaState::STRING_LIBRARY);
+		openStringMethods(m_lua->lua());
+	}
+	catch (const lua::LuaException& e)
+	{
+		lang::throwError<lang::Exception>(lang::Exception(e.getMessage()));
+	}
 	lua_State* state = m_lua->lua();
-	openStringMethods(state);
 
 	Examination examination = {m_budget.get(), m_source.c_str(), LUA_NOREF, &m_shapes, LUA_NOREF, LUA_NOREF,
 		LUA_NOREF, 0};

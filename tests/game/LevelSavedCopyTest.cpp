@@ -67,6 +67,25 @@ TEST_F(LevelSavedCopyTest, AFailureOfTheMachineInsideTheCheckKeepsTheCopy)
 	EXPECT_EQ(stored, folder.read("docs/day.level.lua"));
 }
 
+// An interpreter for the check that cannot be made (here the budget leaves no
+// room for one) is the machine's failure too: the copy stays where it is.
+TEST_F(LevelSavedCopyTest, ACopyNoInterpreterCouldBeMadeToCheckStays)
+{
+	destroyHost();
+	levelLimits.maxMemory = 1;
+	levelLimits.memoryPerByte = 0;
+	makeHost();
+	const std::string stored = cipher("world = {a = {x = 2}}");
+	folder.write("docs/day.level.lua", stored);
+	serveLevel("world = {a = {x = 3}}");
+	DebugCapture debug;
+	run("loadLevelFile('levels/none', 'day')");
+	EXPECT_EQ(-1, finalStatus().status);
+	EXPECT_NE(std::string::npos, debug.text().find("Failed to initialized Lua interpreter")) << debug.text();
+	EXPECT_FALSE(folder.exists("docs/day.level.lua.damaged"));
+	EXPECT_EQ(stored, folder.read("docs/day.level.lua"));
+}
+
 TEST_F(LevelSavedCopyTest, ADateNeverNamesOneOfThePlayersOwnFiles)
 {
 	// The date may come from the level server's answer ("today"); the player's
