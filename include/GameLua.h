@@ -231,12 +231,15 @@ public:
 	 * the caller; keepAside moves the player's damaged files out of the way.
 	 * levelLimits are the budgets a level from the player's saved copy or the
 	 * level server is checked under, the load's cancel added (a test hands in a
-	 * hook that holds the check or sees how it ended).
+	 * hook that holds the check or sees how it ended); fileLimits those the
+	 * player's files are checked under, when read and before they are saved
+	 * (always with writable set: a file the game reads must be one it can save).
 	 * Throws whatever a step throws; nothing is left behind.
 	 */
 	GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
 		const GameKeys& keys, const KeepAside& keepAside = KeepAside(),
-		const OutsideTableText::Limits& levelLimits = OutsideTableText::Limits());
+		const OutsideTableText::Limits& levelLimits = OutsideTableText::Limits(),
+		const OutsideTableText::Limits& fileLimits = OutsideTableText::Limits::writableBack());
 
 	/** Runs "calculatePlaytime", saves "settings.lua" and releases the world; never throws. */
 	~GameLua() override;
@@ -520,6 +523,8 @@ private:
 
 	/** Read by the loads' threads; never changes. */
 	const OutsideTableText::Limits m_levelLimits;
+	/** The player's files are read and saved under these; never changes. */
+	const OutsideTableText::Limits m_fileLimits;
 	/**
 	 * The player's files of the documents folder: a damaged one is kept aside,
 	 * and one that could not be is never saved over in this run. A level load's

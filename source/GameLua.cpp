@@ -37,10 +37,17 @@ void reportShutDownFailure(const char* step, const lang::Exception& e)
 	fprintf(stderr, "Exception from game while %s: %s\n", step, e.getMessage().format().c_str());
 }
 
+OutsideTableText::Limits writableBack(OutsideTableText::Limits limits)
+{
+	limits.writable = true;
+	return limits;
+}
+
 } // namespace
 
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
-	const GameKeys& keys, const KeepAside& keepAside, const OutsideTableText::Limits& levelLimits) :
+	const GameKeys& keys, const KeepAside& keepAside, const OutsideTableText::Limits& levelLimits,
+	const OutsideTableText::Limits& fileLimits) :
 	lua::LuaObject(lua),
 	m_loadStatus(LOAD_LOADING),
 	m_loadError(0),
@@ -81,6 +88,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_levelGeneration(0),
 	m_levelStreamShipped(false),
 	m_levelLimits(levelLimits),
+	m_fileLimits(writableBack(fileLimits)),
 	m_playerFiles(keepAside)
 {
 	m_maskedImage = new MaskedImage(m_context);

@@ -124,7 +124,7 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 			// The documents folder is outside input, read as a level from outside is:
 			// source only, data only, under budgets, in an interpreter of its own.
 			data = new OutsideTableText(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
-				fileName, lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits::writableBack());
+				fileName, lua::LuaState::CHUNK_SOURCE_ONLY, m_fileLimits);
 		}
 		catch (const lua::LuaException& e)
 		{

@@ -625,3 +625,32 @@ TEST_F(BoundedInterpreterTest, SettingsTheInterpreterCannotTakeStayUnsavedOverAn
 	// The copy needs more than the bounded start had.
 	EXPECT_GT(collected() - beforeNextStart, roomGiven);
 }
+
+// Making the interpreter that checks a file reads nothing of it: when that fails,
+// the machine failed, and the settings stay for the next start.
+TEST_F(PlayerFilesTest, SettingsNoInterpreterCouldBeMadeToCheckStayUnsavedOverAndAreReadAtTheNextStart)
+{
+	makeHost();
+	run("settings.volume = 0.25");
+	destroyHost();
+	const std::string saved = folder.read("docs/settings.lua");
+	ASSERT_NE(std::string::npos, readDocument("settings.lua").find("volume = 0.25"));
+
+	// No room to make the check's interpreter in.
+	fileLimits.maxMemory = 1;
+	fileLimits.memoryPerByte = 0;
+	gametest::DebugCapture debug;
+	makeHost();
+	EXPECT_NE(std::string::npos, debug.text().find("settings.lua: Failed to initialized Lua interpreter"))
+		<< debug.text();
+	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
+	const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
+	EXPECT_NE(std::string::npos, message.find("could neither be read nor kept aside")) << message;
+	destroyHost();
+	EXPECT_EQ(saved, folder.read("docs/settings.lua"));
+	EXPECT_EQ(std::vector<std::string>{"settings.lua"}, namesStartingWith("settings.lua"));
+
+	fileLimits = OutsideTableText::Limits::writableBack();
+	makeHost();
+	EXPECT_TRUE(isTrue("settings.volume == 0.25"));
+}

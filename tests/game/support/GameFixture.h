@@ -141,6 +141,8 @@ protected:
 	lang::Ptr<GameLua> host;
 	/** The budgets levels from outside are checked under in the next host made. */
 	OutsideTableText::Limits levelLimits;
+	/** The budgets the player's files are checked under in the next host made. */
+	OutsideTableText::Limits fileLimits = OutsideTableText::Limits::writableBack();
 
 	~HostFixture() override { destroyHost(); }
 
@@ -152,7 +154,7 @@ protected:
 			app->setDataPath("data_iphone");
 			resources = new game::LuaResources(lua, &context);
 		}
-		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys, keepAside, levelLimits);
+		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys, keepAside, levelLimits, fileLimits);
 		run("function calculatePlaytime() end");
 	}
 
