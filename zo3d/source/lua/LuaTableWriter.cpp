@@ -70,34 +70,11 @@ bool isInteger(double v, double* whole)
 		static_cast<int>(LuaTableWriter::MAX_DEPTH))));
 }
 
-// Numbers as the parser keeps its constants: by value, where 0 and -0 are one
-// key, and "0/0" is the constant 0 divided by itself.
-double constantOf(double value)
-{
-	return value == 0 || std::isnan(value) ? 0.0 : value;
-}
-
 // "0/0" is a division at run time: once its constant lies past those an
 // instruction can name (index 255), each operand waits in a register.
 int registersOf(double value)
 {
 	return std::isnan(value) ? 2 : 1;
-}
-
-// The parser's constants of nil, true and false (lcode.c's nilK and boolK).
-enum
-{
-	SPECIAL_NIL = 1,
-	SPECIAL_TRUE = 2,
-	SPECIAL_FALSE = 4
-};
-
-int bitCount(unsigned bits)
-{
-	int count = 0;
-	for (; bits; bits &= bits - 1)
-		++count;
-	return count;
 }
 
 [[noreturn]] void refuseLength()
@@ -111,7 +88,6 @@ int bitCount(unsigned bits)
 LuaTableWriter::LuaTableWriter(lua_State* lua, io::OutputStream* out) :
 	m_lua(lua),
 	m_out(out),
-	m_specials(0),
 	m_measuring(false),
 	m_count(0)
 {
@@ -149,17 +125,12 @@ void LuaTableWriter::check(int index, bool statements)
 		return;
 	m_path.clear();
 	m_checked.clear();
-	m_strings.clear();
-	m_numbers.clear();
-	m_specials = 0;
+	m_constants.clear();
 	const Checked checked = checkTable(index, statements);
 	if (checked.registers > MAX_REGISTERS)
 		throwError(LuaException(Format("Cannot write tables listed this deep as Lua text: reading them back needs "
 			"more than {0} registers", static_cast<int>(MAX_REGISTERS))));
-	// The parser makes the constants of nil, true and false only while it has
-	// at most 256 constants; counting them wherever they stand errs by at most
-	// three, on the safe side.
-	if (m_strings.size() + m_numbers.size() + bitCount(m_specials) > static_cast<size_t>(MAX_CONSTANTS))
+	if (m_constants.count() > static_cast<size_t>(MAX_CONSTANTS))
 		throwError(LuaException(Format("Cannot write more than {0} different constants as Lua text",
 			static_cast<int>(MAX_CONSTANTS))));
 }
@@ -169,7 +140,7 @@ void LuaTableWriter::countSpecial(int valueIndex)
 	switch (lua_type(m_lua, valueIndex))
 	{
 	case LUA_TBOOLEAN:
-		m_specials |= lua_toboolean(m_lua, valueIndex) ? SPECIAL_TRUE : SPECIAL_FALSE;
+		m_constants.addBoolean(lua_toboolean(m_lua, valueIndex) != 0);
 		break;
 	case LUA_TNUMBER:
 	case LUA_TSTRING:
@@ -177,7 +148,7 @@ void LuaTableWriter::countSpecial(int valueIndex)
 		break;
 	default:
 		// Written as nil.
-		m_specials |= SPECIAL_NIL;
+		m_constants.addNil();
 		break;
 	}
 }
@@ -238,9 +209,9 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 		const bool inList = keyType == LUA_TNUMBER && isInteger(lua_tonumber(m_lua, -2), &whole) && whole >= 1 &&
 			whole <= listed;
 		if (keyType == LUA_TSTRING)
-			m_strings.insert(lua_tostring(m_lua, -2));
+			m_constants.addString(lua_tostring(m_lua, -2));
 		else if (keyType == LUA_TNUMBER && !inList)
-			m_numbers.insert(constantOf(lua_tonumber(m_lua, -2)));
+			m_constants.addNumber(lua_tonumber(m_lua, -2));
 		// A keyed entry of a constructor names its key and value as constants
 		// where it can (luaK_exp2RK); statements and list values load theirs.
 		if (!statements && !inList)
@@ -252,10 +223,10 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 		switch (lua_type(m_lua, -1))
 		{
 		case LUA_TSTRING:
-			m_strings.insert(lua_tostring(m_lua, -1));
+			m_constants.addString(lua_tostring(m_lua, -1));
 			break;
 		case LUA_TNUMBER:
-			m_numbers.insert(constantOf(lua_tonumber(m_lua, -1)));
+			m_constants.addNumber(lua_tonumber(m_lua, -1));
 			value = registersOf(lua_tonumber(m_lua, -1));
 			break;
 		case LUA_TTABLE:
