@@ -61,9 +61,9 @@ inline bool ordinaryNumber(double value)
 /**
  * count different ordinary numbers whose std::hash values are multiples of the
  * last bucket counts a std::unordered_set<double> passes through while count
- * numbers go in, as many of them as leave the hash room for count numbers: in
- * a set of them, each of the later numbers goes into bucket 0, after every
- * number before it. From a third to a half of the hashes are left out.
+ * numbers go in, of as many of them as leave the hash room for count numbers
+ * (two or three): once a set of them has grown to the first of those, all its
+ * numbers lie in bucket 0, and each one more is compared with all of them.
  */
 inline std::vector<double> numbersOfOneStdBucket(int count)
 {
