@@ -125,6 +125,7 @@ void LuaTableWriter::check(int index, bool statements)
 		return;
 	m_path.clear();
 	m_checked.clear();
+	m_sizes.clear();
 	m_constants.clear();
 	const Checked checked = checkTable(index, statements);
 	if (checked.registers > MAX_REGISTERS)
@@ -232,18 +233,22 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 		case LUA_TTABLE:
 		{
 			// A table checked completely holds no table of the current path (that
-			// would have been a cycle then), so only its height matters here.
-			const auto known = m_checked.find(lua_topointer(m_lua, -1));
+			// would have been a cycle then), so only its height matters here. One
+			// that is still being checked (its height still 0) is on the path.
+			Checked& known = m_checked.try_emplace(lua_topointer(m_lua, -1), Checked{0, 0}).first->second;
 			Checked below;
-			if (known == m_checked.end())
+			if (known.height == 0)
 			{
 				below = checkTable(lua_gettop(m_lua), false);
+				known = below;
 			}
 			else
 			{
-				below = known->second;
+				below = known;
 				if (m_path.size() + below.height > MAX_DEPTH)
 					refuseDepth();
+				// Reached again: its size is measured once and reused.
+				m_sizes.try_emplace(lua_topointer(m_lua, -1), Size{-1, 0});
 			}
 			if (below.height + 1 > result.height)
 				result.height = below.height + 1;
@@ -261,14 +266,11 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 		lua_pop(m_lua, 1);
 	}
 	m_path.resize(m_path.size() - 1, nullptr);
-	if (!statements)
-		m_checked[self] = result;
 	return result;
 }
 
 int LuaTableWriter::measure(int index, int indent, bool entriesOnly, bool comma)
 {
-	m_sizes.clear();
 	m_measuring = true;
 	m_count = 0;
 	try
@@ -291,16 +293,18 @@ int LuaTableWriter::measure(int index, int indent, bool entriesOnly, bool comma)
 
 void LuaTableWriter::measuredTable(int index, int indent)
 {
-	// A nested table's text depends on where it stands only through its
-	// indentation, and linearly: its size is measured once and reused.
-	const void* self = lua_topointer(m_lua, index);
-	Size size;
-	const auto known = m_sizes.find(self);
-	if (known != m_sizes.end())
+	const auto shared = m_sizes.find(lua_topointer(m_lua, index));
+	if (shared == m_sizes.end())
 	{
-		size = known->second;
+		// Reached once: its text is counted where it stands.
+		entries(index, indent, true);
+		return;
 	}
-	else
+	// A nested table's text depends on where it stands only through its
+	// indentation, and linearly: the size of one reached again is measured
+	// once and reused.
+	Size& size = shared->second;
+	if (size.bytes < 0)
 	{
 		const long long outer = m_count;
 		m_count = 0;
@@ -310,7 +314,6 @@ void LuaTableWriter::measuredTable(int index, int indent)
 		entries(index, 1, true);
 		size.perIndent = m_count - size.bytes;
 		m_count = outer;
-		m_sizes[self] = size;
 	}
 	m_count += size.bytes + size.perIndent * (indent > 0 ? indent : 0);
 	if (m_count > MAX_BYTES)

@@ -87,6 +87,7 @@ private:
 	/** Tables by address, in order like the constants: however a text's tables lie in memory, no lookup walks a crowd. */
 	std::map<const void*, Checked>			m_checked;
 	LuaTextConstants						m_constants;
+	/** The tables the check found reached more than once; bytes is -1 until measured. */
 	std::map<const void*, Size>				m_sizes;
 	/** While measuring, nothing goes to the stream; bytes are only counted. */
 	bool									m_measuring;
