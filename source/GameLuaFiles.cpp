@@ -48,6 +48,19 @@ lang::Array<unsigned char> decryptOrThrow(const lang::Array<unsigned char>& key,
 	return plain;
 }
 
+/**
+ * A player's table file read as the start reads it; the save checks its text
+ * with the same steps under the same budgets, so that a file the game saved is
+ * never refused at the next start.
+ */
+lang::Ptr<OutsideTableText> readPlayerTables(const char* text, int size, const lang::String& fileName,
+	const OutsideTableText::Limits& limits)
+{
+	// The documents folder is outside input, read as a level from outside is:
+	// source only, data only, under budgets, in an interpreter of its own.
+	return new OutsideTableText(text, size, fileName, fileName, lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+}
+
 void logLoadFailed(const lang::String& fileName, const lang::Exception& e)
 {
 	EventParameters parameters;
@@ -121,10 +134,8 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 		lang::Ptr<OutsideTableText> data;
 		try
 		{
-			// The documents folder is outside input, read as a level from outside is:
-			// source only, data only, under budgets, in an interpreter of its own.
-			data = new OutsideTableText(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
-				fileName, lua::LuaState::CHUNK_SOURCE_ONLY, m_fileLimits);
+			data = readPlayerTables(reinterpret_cast<const char*>(plain.data()), plain.size(), fileName,
+				m_fileLimits);
 		}
 		catch (const lua::LuaException& e)
 		{
@@ -165,13 +176,10 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
 				"Not saving {0}: the file there could neither be read nor kept aside, and saving would destroy it",
 				fileName));
 		// What the next start would refuse is not saved: the old file stays, and
-		// the script hears why. The check is the start's own, so that the two
-		// cannot drift apart; only the measure of what the text would write again
-		// is left out, as the writer has just written it within its limits.
+		// the script hears why.
 		try
 		{
-			OutsideTableText::check(reinterpret_cast<const char*>(text.data()), text.size(), fileName, fileName,
-				lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits());
+			readPlayerTables(reinterpret_cast<const char*>(text.data()), text.size(), fileName, m_fileLimits);
 		}
 		catch (const lua::LuaException& e)
 		{

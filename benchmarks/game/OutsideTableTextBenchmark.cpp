@@ -1,10 +1,13 @@
 // Reading 4 MB of outside table text: the check (run, rebuild and walk, under its
 // budgets) and the copy into the game's interpreter, for a level of ordinary
-// records and for tables as the game's writer writes them at its limit.
+// records and for tables as the game's writer writes them at its limit; and
+// saving a player's table and reading it back, for numbers made to share one
+// bucket of the standard library's hash of a double beside random ones.
 // The budgets are lifted so that what is measured is the work, not a refusal.
 
 #include <OutsideTableText.h>
 #include <game/support/PlainLevel.h>
+#include <support/StdHashNumbers.h>
 
 #include <io/ByteArrayOutputStream.h>
 #include <lang/Exception.h>
@@ -44,24 +47,27 @@ lua::LuaTable built(lua::LuaState* lua, const std::string& build, size_t bytes)
 	return table;
 }
 
-/** The writer's text of the table that build makes, filled to s_bytes with one more string. */
-std::string written(const std::string& build)
+/** The writer's text of the table that build makes, filled to bytes (when not 0) with one more string. */
+std::string written(const std::string& build, size_t bytes = s_bytes)
 {
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
-	lua::LuaTable table = built(lua, build, s_bytes);
+	lua::LuaTable table = built(lua, build, bytes);
 	io::ByteArrayOutputStream full;
 	table.write(&full, 0, false);
 	return std::string(reinterpret_cast<const char*>(full.data()), static_cast<size_t>(full.size()));
 }
 
 /** A table file's check (writable back) for the writer's text, a level's for the plain level. */
+lang::Ptr<OutsideTableText> checked(const char* text, int size, bool writable)
+{
+	OutsideTableText::Limits limits = writable ? OutsideTableText::Limits::writableBack() : OutsideTableText::Limits();
+	limits.maxCpuMillis = INT_MAX;
+	return new OutsideTableText(text, size, "dummy", "bench", lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+}
+
 lang::Ptr<OutsideTableText> checked(const std::string& text, bool writable)
 {
-	OutsideTableText::Limits limits;
-	limits.maxCpuMillis = INT_MAX;
-	limits.writable = writable;
-	return new OutsideTableText(text.data(), static_cast<int>(text.size()), "dummy", "bench",
-		lua::LuaState::CHUNK_SOURCE_ONLY, limits);
+	return checked(text.data(), static_cast<int>(text.size()), writable);
 }
 
 void check(benchmark::State& state, const std::string& text, bool writable)
@@ -137,7 +143,7 @@ const std::string& smallStringKeyed()
 
 // What saving a player's table costs on the main thread before it is encrypted:
 // the writer's text alone, or the text and then the check the save runs on it
-// (the next start's, but for measuring what the writer has just written).
+// (the next start's own).
 void save(benchmark::State& state, const std::string& build, size_t bytes, bool checkedBack)
 {
 	try
@@ -150,12 +156,50 @@ void save(benchmark::State& state, const std::string& build, size_t bytes, bool 
 			io::ByteArrayOutputStream text;
 			table.write(&text, 0, false);
 			if (checkedBack)
-				OutsideTableText::check(reinterpret_cast<const char*>(text.data()), text.size(), "save", "save",
-					lua::LuaState::CHUNK_SOURCE_ONLY, OutsideTableText::Limits());
+				checked(reinterpret_cast<const char*>(text.data()), text.size(), true);
 			size = text.size();
 		}
 		state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
 		state.counters["bytes"] = size;
+	}
+	catch (const lang::Exception& e)
+	{
+		state.SkipWithError(e.getMessage().format().c_str());
+	}
+}
+
+enum NumberShape
+{
+	RANDOM_NUMBERS,
+	ONE_BUCKET_NUMBERS
+};
+
+/** A player's table that keeps range(1) numbers of the shape range(0), all of the same sizes and digits. */
+std::string keptNumbers(const benchmark::State& state)
+{
+	const int count = static_cast<int>(state.range(1));
+	return "t.kept = " + testsupport::luaList(state.range(0) == ONE_BUCKET_NUMBERS ?
+		testsupport::numbersOfOneStdBucket(count) : testsupport::randomOrdinaryNumbers(count));
+}
+
+void saveNumbers(benchmark::State& state)
+{
+	save(state, keptNumbers(state), 0, true);
+}
+
+// The next start's read: the check, then the copy into the game's interpreter.
+void readNumbersBack(benchmark::State& state)
+{
+	try
+	{
+		const std::string text = written(keptNumbers(state), 0);
+		for (auto _ : state)
+		{
+			lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+			lua::LuaTable table = checked(text, true)->copyTo(lua);
+			benchmark::DoNotOptimize(&table);
+		}
+		state.counters["bytes"] = static_cast<double>(text.size());
 	}
 	catch (const lang::Exception& e)
 	{
@@ -179,3 +223,11 @@ BENCHMARK_CAPTURE(check, smallNumberKeyedTables, smallNumberKeyed(), false)->Uni
 BENCHMARK_CAPTURE(check, smallStringKeyedTables, smallStringKeyed(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(check, writtenEmptyTables, emptyTables(), true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, writtenEmptyTables, emptyTables(), true)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveNumbers)
+	->ArgNames({"oneBucket", "count"})
+	->ArgsProduct({{RANDOM_NUMBERS, ONE_BUCKET_NUMBERS}, {40000, 160000}})
+	->Unit(benchmark::kMillisecond);
+BENCHMARK(readNumbersBack)
+	->ArgNames({"oneBucket", "count"})
+	->ArgsProduct({{RANDOM_NUMBERS, ONE_BUCKET_NUMBERS}, {40000, 160000}})
+	->Unit(benchmark::kMillisecond);

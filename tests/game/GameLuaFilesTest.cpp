@@ -4,6 +4,7 @@
 #include "support/GameFixture.h"
 
 #include <support/RegisterTower.h>
+#include <support/StdHashNumbers.h>
 
 #include <io/ByteArrayOutputStream.h>
 #include <lua.hpp>
@@ -188,9 +189,11 @@ TEST_F(GameLuaFilesTest, ATableFileTheGameCouldNotKeepIsKeptAsideAndTheExitSaves
 
 // Tables keyed as games key their logs and records: saved by the scripts and
 // by the exit, and read back whole at the next start. The larger ones are keys
-// that Lua 5.1's stock hash crowds into shared chains.
+// that Lua 5.1's stock hash crowds into shared chains, or numbers that the
+// standard library's hash of a double puts into one bucket.
 TEST_F(GameLuaFilesTest, TablesKeyedByTimestampsOrIdsAreSavedAndReadBack)
 {
+	const std::string oneBucket = "local xs = " + testsupport::luaList(testsupport::numbersOfOneStdBucket(40000)) + " ";
 	const struct
 	{
 		const char* what;
@@ -208,6 +211,7 @@ TEST_F(GameLuaFilesTest, TablesKeyedByTimestampsOrIdsAreSavedAndReadBack)
 		{"a grid of 256 by 256", "i % 256 * 65536 + (i - i % 256) / 256", "i", 65536, ""},
 		{"34,000 paths after one 64-byte prefix", "p .. i .. '.lua'", "i", 34000,
 			"local p = '/home/player/.local/share/zo/downloaded-levels/season-2026/pk-07/' "},
+		{"40,000 numbers of one bucket of the standard hash", "xs[i + 1]", "i % 100", 40000, oneBucket.c_str()},
 	};
 	for (const auto& c : cases)
 	{

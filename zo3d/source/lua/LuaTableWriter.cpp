@@ -70,34 +70,11 @@ bool isInteger(double v, double* whole)
 		static_cast<int>(LuaTableWriter::MAX_DEPTH))));
 }
 
-// Numbers as the parser keeps its constants: by value, where 0 and -0 are one
-// key, and "0/0" is the constant 0 divided by itself.
-double constantOf(double value)
-{
-	return value == 0 || std::isnan(value) ? 0.0 : value;
-}
-
 // "0/0" is a division at run time: once its constant lies past those an
 // instruction can name (index 255), each operand waits in a register.
 int registersOf(double value)
 {
 	return std::isnan(value) ? 2 : 1;
-}
-
-// The parser's constants of nil, true and false (lcode.c's nilK and boolK).
-enum
-{
-	SPECIAL_NIL = 1,
-	SPECIAL_TRUE = 2,
-	SPECIAL_FALSE = 4
-};
-
-int bitCount(unsigned bits)
-{
-	int count = 0;
-	for (; bits; bits &= bits - 1)
-		++count;
-	return count;
 }
 
 [[noreturn]] void refuseLength()
@@ -111,7 +88,6 @@ int bitCount(unsigned bits)
 LuaTableWriter::LuaTableWriter(lua_State* lua, io::OutputStream* out) :
 	m_lua(lua),
 	m_out(out),
-	m_specials(0),
 	m_measuring(false),
 	m_count(0)
 {
@@ -149,17 +125,13 @@ void LuaTableWriter::check(int index, bool statements)
 		return;
 	m_path.clear();
 	m_checked.clear();
-	m_strings.clear();
-	m_numbers.clear();
-	m_specials = 0;
+	m_sizes.clear();
+	m_constants.clear();
 	const Checked checked = checkTable(index, statements);
 	if (checked.registers > MAX_REGISTERS)
 		throwError(LuaException(Format("Cannot write tables listed this deep as Lua text: reading them back needs "
 			"more than {0} registers", static_cast<int>(MAX_REGISTERS))));
-	// The parser makes the constants of nil, true and false only while it has
-	// at most 256 constants; counting them wherever they stand errs by at most
-	// three, on the safe side.
-	if (m_strings.size() + m_numbers.size() + bitCount(m_specials) > static_cast<size_t>(MAX_CONSTANTS))
+	if (m_constants.count() > static_cast<size_t>(MAX_CONSTANTS))
 		throwError(LuaException(Format("Cannot write more than {0} different constants as Lua text",
 			static_cast<int>(MAX_CONSTANTS))));
 }
@@ -169,7 +141,7 @@ void LuaTableWriter::countSpecial(int valueIndex)
 	switch (lua_type(m_lua, valueIndex))
 	{
 	case LUA_TBOOLEAN:
-		m_specials |= lua_toboolean(m_lua, valueIndex) ? SPECIAL_TRUE : SPECIAL_FALSE;
+		m_constants.addBoolean(lua_toboolean(m_lua, valueIndex) != 0);
 		break;
 	case LUA_TNUMBER:
 	case LUA_TSTRING:
@@ -177,7 +149,7 @@ void LuaTableWriter::countSpecial(int valueIndex)
 		break;
 	default:
 		// Written as nil.
-		m_specials |= SPECIAL_NIL;
+		m_constants.addNil();
 		break;
 	}
 }
@@ -238,9 +210,9 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 		const bool inList = keyType == LUA_TNUMBER && isInteger(lua_tonumber(m_lua, -2), &whole) && whole >= 1 &&
 			whole <= listed;
 		if (keyType == LUA_TSTRING)
-			m_strings.insert(lua_tostring(m_lua, -2));
+			m_constants.addString(lua_tostring(m_lua, -2));
 		else if (keyType == LUA_TNUMBER && !inList)
-			m_numbers.insert(constantOf(lua_tonumber(m_lua, -2)));
+			m_constants.addNumber(lua_tonumber(m_lua, -2));
 		// A keyed entry of a constructor names its key and value as constants
 		// where it can (luaK_exp2RK); statements and list values load theirs.
 		if (!statements && !inList)
@@ -252,27 +224,31 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 		switch (lua_type(m_lua, -1))
 		{
 		case LUA_TSTRING:
-			m_strings.insert(lua_tostring(m_lua, -1));
+			m_constants.addString(lua_tostring(m_lua, -1));
 			break;
 		case LUA_TNUMBER:
-			m_numbers.insert(constantOf(lua_tonumber(m_lua, -1)));
+			m_constants.addNumber(lua_tonumber(m_lua, -1));
 			value = registersOf(lua_tonumber(m_lua, -1));
 			break;
 		case LUA_TTABLE:
 		{
 			// A table checked completely holds no table of the current path (that
-			// would have been a cycle then), so only its height matters here.
-			const auto known = m_checked.find(lua_topointer(m_lua, -1));
+			// would have been a cycle then), so only its height matters here. One
+			// that is still being checked (its height still 0) is on the path.
+			Checked& known = m_checked.try_emplace(lua_topointer(m_lua, -1), Checked{0, 0}).first->second;
 			Checked below;
-			if (known == m_checked.end())
+			if (known.height == 0)
 			{
 				below = checkTable(lua_gettop(m_lua), false);
+				known = below;
 			}
 			else
 			{
-				below = known->second;
+				below = known;
 				if (m_path.size() + below.height > MAX_DEPTH)
 					refuseDepth();
+				// Reached again: its size is measured once and reused.
+				m_sizes.try_emplace(lua_topointer(m_lua, -1), Size{-1, 0});
 			}
 			if (below.height + 1 > result.height)
 				result.height = below.height + 1;
@@ -290,14 +266,11 @@ LuaTableWriter::Checked LuaTableWriter::checkTable(int index, bool statements)
 		lua_pop(m_lua, 1);
 	}
 	m_path.resize(m_path.size() - 1, nullptr);
-	if (!statements)
-		m_checked[self] = result;
 	return result;
 }
 
 int LuaTableWriter::measure(int index, int indent, bool entriesOnly, bool comma)
 {
-	m_sizes.clear();
 	m_measuring = true;
 	m_count = 0;
 	try
@@ -320,16 +293,18 @@ int LuaTableWriter::measure(int index, int indent, bool entriesOnly, bool comma)
 
 void LuaTableWriter::measuredTable(int index, int indent)
 {
-	// A nested table's text depends on where it stands only through its
-	// indentation, and linearly: its size is measured once and reused.
-	const void* self = lua_topointer(m_lua, index);
-	Size size;
-	const auto known = m_sizes.find(self);
-	if (known != m_sizes.end())
+	const auto shared = m_sizes.find(lua_topointer(m_lua, index));
+	if (shared == m_sizes.end())
 	{
-		size = known->second;
+		// Reached once: its text is counted where it stands.
+		entries(index, indent, true);
+		return;
 	}
-	else
+	// A nested table's text depends on where it stands only through its
+	// indentation, and linearly: the size of one reached again is measured
+	// once and reused.
+	Size& size = shared->second;
+	if (size.bytes < 0)
 	{
 		const long long outer = m_count;
 		m_count = 0;
@@ -339,7 +314,6 @@ void LuaTableWriter::measuredTable(int index, int indent)
 		entries(index, 1, true);
 		size.perIndent = m_count - size.bytes;
 		m_count = outer;
-		m_sizes[self] = size;
 	}
 	m_count += size.bytes + size.perIndent * (indent > 0 ? indent : 0);
 	if (m_count > MAX_BYTES)

@@ -1,9 +1,9 @@
 #ifndef LUA_LUATABLEWRITER_H
 #define LUA_LUATABLEWRITER_H
 
+#include "LuaTextConstants.h"
 #include <lang/Array.h>
-#include <unordered_map>
-#include <unordered_set>
+#include <map>
 
 struct lua_State;
 
@@ -84,13 +84,11 @@ private:
 	lua_State*								m_lua;
 	io::OutputStream*						m_out;
 	lang::Array<const void*>				m_path;
-	std::unordered_map<const void*, Checked>	m_checked;
-	/** The different strings (interned, so one pointer each) and numbers of the text. */
-	std::unordered_set<const void*>			m_strings;
-	std::unordered_set<double>				m_numbers;
-	/** The constants of nil, true and false, one bit each, that keyed entries of constructors make. */
-	unsigned								m_specials;
-	std::unordered_map<const void*, Size>	m_sizes;
+	/** Tables by address, in order like the constants: however a text's tables lie in memory, no lookup walks a crowd. */
+	std::map<const void*, Checked>			m_checked;
+	LuaTextConstants						m_constants;
+	/** The tables the check found reached more than once; bytes is -1 until measured. */
+	std::map<const void*, Size>				m_sizes;
 	/** While measuring, nothing goes to the stream; bytes are only counted. */
 	bool									m_measuring;
 	long long								m_count;
