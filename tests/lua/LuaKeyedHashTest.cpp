@@ -238,3 +238,47 @@ TEST(LuaKeyedHash, NumbersKeepTheirIdentityAsKeys)
 	state->compile(text.data(), static_cast<int>(text.size()), "zeros", &state->globals());
 	EXPECT_TRUE(state->globals().getBoolean("ok"));
 }
+
+// A run of whole numbers inside one block, with one fraction, keeps its order in
+// the hash part: no two of its numbers share a slot, whatever the key.
+TEST(LuaKeyedHash, TheNumbersOfOneBlockTakeDistinctSlots)
+{
+	struct Case
+	{
+		const char* what;
+		double first;
+		int count;
+	};
+	const Case cases[] = {
+		{"from 0", 0, 64},
+		{"from 6,400", 6400, 64},
+		{"the negative block before 0", -64, 64},
+		{"from 2^40", 1099511627776.0, 64},
+		{"halves", 0.5, 64},
+		{"negative, each a quarter below a whole number", -64.25, 64},
+		{"a block of 1,024 in a hash part of 1,024", 1048576, 1024},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		for (const char* key : {"1", "2", "3"})
+		{
+			setenv("ZO_LUA_HASH_KEY", key, 1);
+			lua_State* lua = luaL_newstate();
+			unsetenv("ZO_LUA_HASH_KEY");
+			ASSERT_NE(nullptr, lua);
+			// A hash part of count slots, no array part: every number goes to the hash part.
+			lua_createtable(lua, 0, c.count);
+			for (int i = 0; i < c.count; ++i)
+			{
+				lua_pushnumber(lua, c.first + i);
+				lua_pushboolean(lua, 1);
+				lua_rawset(lua, -3);
+			}
+			const Chains chains = tableChains(lua, -1);
+			EXPECT_EQ(1, chains.longest);
+			EXPECT_EQ(c.count, chains.comparisons);
+			lua_close(lua);
+		}
+	}
+}
