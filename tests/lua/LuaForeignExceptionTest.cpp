@@ -1,14 +1,21 @@
-// A C++ exception that the interpreter did not raise (an exception of a host's
-// function, say) ends a protected call or a coroutine as an error would,
-// restoring what the error would restore, and then goes on as itself. The interpreter's own structures are read to see that
+// A C++ exception that the interpreter did not raise (std::bad_alloc from an
+// allocator, an exception of a host's function) ends a protected call or a
+// coroutine as an error would, restoring what the error would restore, and
+// then goes on as itself. The interpreter's own structures are read to see that
 // its stack and its call depth are as before.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include "lstate.h"
 
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -47,6 +54,34 @@ std::string exceptionOf(lua_State* lua, int nargs)
 	}
 	return "none";
 }
+
+/**
+ * Counts the bytes an interpreter holds, and throws std::bad_alloc instead of
+ * making the allocation that countdown names (0: the next one).
+ */
+struct ThrowingAllocator
+{
+	size_t used = 0;
+	long countdown = -1;
+
+	static void* allocate(void* data, void* ptr, size_t oldSize, size_t newSize)
+	{
+		ThrowingAllocator* self = static_cast<ThrowingAllocator*>(data);
+		if (newSize == 0)
+		{
+			std::free(ptr);
+			self->used -= oldSize;
+			return nullptr;
+		}
+		if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0)
+			throw std::bad_alloc();
+		void* block = std::realloc(ptr, newSize);
+		if (!block)
+			throw std::bad_alloc();
+		self->used = self->used - oldSize + newSize;
+		return block;
+	}
+};
 
 } // namespace
 
@@ -111,4 +146,57 @@ TEST(LuaForeignException, LeavesACoroutineAsItselfAndTheCoroutineDead)
 	lua_getglobal(lua, "message");
 	EXPECT_STREQ("cannot resume dead coroutine", lua_tostring(lua, -1));
 	lua_close(lua);
+}
+
+// The allocator throws at each allocation of a parse in turn: whatever the
+// parse had taken is given back, the lexer's buffer included.
+TEST(LuaForeignException, AnAllocatorThrowingMidParseLeavesNothingHeld)
+{
+	std::string text = "local name = '" + std::string(300, 'x') + "'\nlocal t = {";
+	for (int i = 0; i < 40; ++i)
+		text += "field" + std::to_string(i) + " = " + std::to_string(i * 1.5) + ", ";
+	text += "}\nreturn function(a, b) return t, name, a + b end\n";
+	int throws = 0;
+	for (long at = 0;; ++at)
+	{
+		ThrowingAllocator allocator;
+		lua_State* lua = lua_newstate(ThrowingAllocator::allocate, &allocator);
+		ASSERT_NE(nullptr, lua);
+		// Strings kept alive, so that the parse's own do not grow the string table.
+		lua_createtable(lua, 2048, 0);
+		for (int i = 1; i <= 2048; ++i)
+		{
+			lua_pushstring(lua, ("kept" + std::to_string(i)).c_str());
+			lua_rawseti(lua, -2, i);
+		}
+		lua_gc(lua, LUA_GCCOLLECT, 0);
+		const size_t before = allocator.used;
+		allocator.countdown = at;
+		bool threw = false;
+		try
+		{
+			ASSERT_EQ(0, luaL_loadbuffer(lua, text.data(), text.size(), "chunk"));
+		}
+		catch (const std::bad_alloc&)
+		{
+			threw = true;
+		}
+		allocator.countdown = -1;
+		if (threw)
+		{
+			++throws;
+			EXPECT_EQ(1, lua_gettop(lua)) << "at allocation " << at;
+			lua_gc(lua, LUA_GCCOLLECT, 0);
+			EXPECT_EQ(before, allocator.used) << "at allocation " << at;
+		}
+		lua_close(lua);
+		EXPECT_EQ(0u, allocator.used) << "at allocation " << at;
+		if (!threw)
+			break;
+	}
+	// The parse's allocations were there to fail, the buffer's among them.
+	EXPECT_LT(20, throws);
+#if defined(__SANITIZE_ADDRESS__)
+	EXPECT_EQ(0, __lsan_do_recoverable_leak_check());
+#endif
 }
