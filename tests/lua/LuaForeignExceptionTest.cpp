@@ -3,12 +3,14 @@
 // coroutine as an error would, restoring what the error would restore, and
 // then goes on as itself. The interpreter's own structures are read to see that
 // its stack and its call depth are as before.
+#include <lua/LuaMemoryBudget.h>
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include "lstate.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -56,30 +58,20 @@ std::string exceptionOf(lua_State* lua, int nargs)
 }
 
 /**
- * Counts the bytes an interpreter holds, and throws std::bad_alloc instead of
- * making the allocation that countdown names (0: the next one).
+ * An interpreter's memory, counted by a budget without a limit, that throws
+ * std::bad_alloc instead of making the allocation countdown names (0: the next).
  */
 struct ThrowingAllocator
 {
-	size_t used = 0;
+	lua::LuaMemoryBudget budget{SIZE_MAX};
 	long countdown = -1;
 
 	static void* allocate(void* data, void* ptr, size_t oldSize, size_t newSize)
 	{
 		ThrowingAllocator* self = static_cast<ThrowingAllocator*>(data);
-		if (newSize == 0)
-		{
-			std::free(ptr);
-			self->used -= oldSize;
-			return nullptr;
-		}
 		if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0)
 			throw std::bad_alloc();
-		void* block = std::realloc(ptr, newSize);
-		if (!block)
-			throw std::bad_alloc();
-		self->used = self->used - oldSize + newSize;
-		return block;
+		return lua::LuaMemoryBudget::allocate(&self->budget, ptr, oldSize, newSize);
 	}
 };
 
@@ -170,7 +162,7 @@ TEST(LuaForeignException, AnAllocatorThrowingMidParseLeavesNothingHeld)
 			lua_rawseti(lua, -2, i);
 		}
 		lua_gc(lua, LUA_GCCOLLECT, 0);
-		const size_t before = allocator.used;
+		const size_t before = allocator.budget.used;
 		allocator.countdown = at;
 		bool threw = false;
 		try
@@ -187,10 +179,10 @@ TEST(LuaForeignException, AnAllocatorThrowingMidParseLeavesNothingHeld)
 			++throws;
 			EXPECT_EQ(1, lua_gettop(lua)) << "at allocation " << at;
 			lua_gc(lua, LUA_GCCOLLECT, 0);
-			EXPECT_EQ(before, allocator.used) << "at allocation " << at;
+			EXPECT_EQ(before, allocator.budget.used) << "at allocation " << at;
 		}
 		lua_close(lua);
-		EXPECT_EQ(0u, allocator.used) << "at allocation " << at;
+		EXPECT_EQ(0u, allocator.budget.used) << "at allocation " << at;
 		if (!threw)
 			break;
 	}
