@@ -3,10 +3,13 @@
 // numbers, spread as random ones do, under any key. The chains are read from
 // the interpreter's own structures.
 #include <HashShapes.h>
+#include <LuaTestSupport.h>
 
 #include <lang/Ptr.h>
+#include <lua/LuaException.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
+#include <support/WithoutRandomSource.h>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -19,7 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -166,6 +173,13 @@ Measure measure(const std::string& fill, const char* key)
 	return m;
 }
 
+/** The interpreter's key, as bytes. */
+std::string keyOf(lua_State* lua)
+{
+	const HashKey& key = G(lua)->hashkey;
+	return std::string(reinterpret_cast<const char*>(&key), sizeof(key));
+}
+
 } // namespace
 
 TEST(LuaKeyedHash, KeysMadeToCollideUnderTheStockHashesSpreadAsRandomKeys)
@@ -237,4 +251,131 @@ TEST(LuaKeyedHash, NumbersKeepTheirIdentityAsKeys)
 		"local n = 0 for k in pairs(t) do n = n + 1 end ok = ok and n == 4";
 	state->compile(text.data(), static_cast<int>(text.size()), "zeros", &state->globals());
 	EXPECT_TRUE(state->globals().getBoolean("ok"));
+}
+
+// A run of whole numbers inside one block, with one fraction, keeps its order in
+// the hash part: no two of its numbers share a slot, whatever the key.
+TEST(LuaKeyedHash, TheNumbersOfOneBlockTakeDistinctSlots)
+{
+	struct Case
+	{
+		const char* what;
+		double first;
+		int count;
+	};
+	const Case cases[] = {
+		{"from 0", 0, 64},
+		{"from 6,400", 6400, 64},
+		{"the negative block before 0", -64, 64},
+		{"from 2^40", 1099511627776.0, 64},
+		{"halves", 0.5, 64},
+		{"negative, each a quarter below a whole number", -64.25, 64},
+		{"a block of 1,024 in a hash part of 1,024", 1048576, 1024},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		for (const char* key : {"1", "2", "3"})
+		{
+			setenv("ZO_LUA_HASH_KEY", key, 1);
+			lua_State* lua = luaL_newstate();
+			unsetenv("ZO_LUA_HASH_KEY");
+			ASSERT_NE(nullptr, lua);
+			// A hash part of count slots, no array part: every number goes to the hash part.
+			lua_createtable(lua, 0, c.count);
+			for (int i = 0; i < c.count; ++i)
+			{
+				lua_pushnumber(lua, c.first + i);
+				lua_pushboolean(lua, 1);
+				lua_rawset(lua, -3);
+			}
+			const Chains chains = tableChains(lua, -1);
+			EXPECT_EQ(1, chains.longest);
+			EXPECT_EQ(c.count, chains.comparisons);
+			lua_close(lua);
+		}
+	}
+}
+
+// The system's random source is needed once, by the first interpreter; the
+// later ones, each with a key of its own, do without it.
+TEST(LuaKeyedHash, InterpretersAfterTheFirstNeedNoRandomSource)
+{
+	lang::Ptr<lua::LuaState> first = new lua::LuaState;
+	const std::optional<std::string> failure = testsupport::runWithoutRandomSource([] {
+		std::set<std::string> keys;
+		for (int i = 0; i < 3; ++i)
+		{
+			try
+			{
+				lang::Ptr<lua::LuaState> state = new lua::LuaState;
+				if (!luatest::holds(state, "string.rep('a', 3) == 'aaa'"))
+					return std::string("an interpreter does not run");
+				keys.insert(keyOf(state->lua()));
+			}
+			catch (const lang::Throwable& e)
+			{
+				return "interpreter " + std::to_string(i) + ": " + luatest::messageOf(e);
+			}
+		}
+		return keys.size() == 3 ? std::string() : std::string("two interpreters share a key");
+	});
+	if (!failure)
+		GTEST_SKIP() << "this machine cannot refuse getrandom to a process";
+	EXPECT_EQ("", *failure);
+}
+
+// Without it, the first interpreter cannot be made, and says so.
+TEST(LuaKeyedHash, WithoutARandomSourceTheFirstInterpreterCannotBeMade)
+{
+	if (!testsupport::runWithoutRandomSource([] { return std::string(); }))
+		GTEST_SKIP() << "this machine cannot refuse getrandom to a process";
+	// A process of its own, which has made no interpreter: the test runs afresh in it.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			const std::optional<std::string> failure = testsupport::runWithoutRandomSource([] {
+				try
+				{
+					lang::Ptr<lua::LuaState> state = new lua::LuaState;
+				}
+				catch (const lua::LuaException& e)
+				{
+					const std::string message = luatest::messageOf(e);
+					return message == "Failed to initialized Lua interpreter" ? std::string() : message;
+				}
+				return std::string("an interpreter was made");
+			});
+			fprintf(stderr, "%s\n", failure.value_or("").c_str());
+			_exit(failure && failure->empty() ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
+}
+
+// Interpreters made on several threads at once each get a key of their own.
+TEST(LuaKeyedHash, InterpretersMadeOnSeveralThreadsGetKeysOfTheirOwn)
+{
+	const int threads = 4;
+	const int each = 200;
+	std::vector<std::vector<std::string>> keys(threads);
+	std::vector<std::thread> running;
+	for (int t = 0; t < threads; ++t)
+	{
+		running.emplace_back([&keys, t] {
+			for (int i = 0; i < each; ++i)
+			{
+				lua_State* lua = luaL_newstate();
+				if (!lua)
+					return;
+				keys[static_cast<size_t>(t)].push_back(keyOf(lua));
+				lua_close(lua);
+			}
+		});
+	}
+	for (std::thread& thread : running)
+		thread.join();
+	std::set<std::string> distinct;
+	for (const std::vector<std::string>& made : keys)
+		distinct.insert(made.begin(), made.end());
+	EXPECT_EQ(static_cast<size_t>(threads * each), distinct.size());
 }

@@ -200,6 +200,18 @@ inline std::vector<HashShape> hashShapes()
 			randomNumberKeys("1000 + x / 2147483647", n), false, false},
 		{"one whole number a block, each at its first place", "for i = 0, " + count + " - 1 do t[i * 64] = i end\n",
 			randomNumberKeys("x", n), false, false},
+		// Negative numbers whose fractions the interpreter must not round: each beside
+		// positive random ones of its magnitude, which no rounding touches.
+		{"negative numbers nearer zero than 2^-54", "for i = 1, " + count + " do t[-i * 1e-300] = i end\n",
+			randomNumberKeys("x * 1e-300", n), false, false},
+		{"negative subnormal numbers", "for i = 1, " + count + " do t[-i * 2^-1074] = i end\n",
+			randomNumberKeys("x * 2^-1074", n), false, false},
+		{"negative fractions of a thousand magnitudes",
+			"for i = 1, " + count + " do t[-i * 2^-(20 + i % 1000)] = i end\n",
+			randomNumberKeys("x * 2^-(20 + i % 1000)", n), false, false},
+		{"negative fractions in (-0.5, 0) a step of 2^-56 apart",
+			"for i = 1, " + count + " do t[-(1/16 + i * 2^-56)] = i end\n",
+			randomNumberKeys("1/16 + x * 2^-56", n), false, false},
 		{"names the scripts derive from names of one bucket",
 			stringKeys(stringsOfOneBucket(16384, 12, 17, "_shadow"), "_shadow"),
 			stringKeys(randomStrings(16384, 12), "_shadow"), true},
