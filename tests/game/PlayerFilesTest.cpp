@@ -19,6 +19,7 @@
 #include <lua/LuaState.h>
 
 #include <support/Fifo.h>
+#include <support/WithoutRandomSource.h>
 
 #include <lua.hpp>
 
@@ -36,6 +37,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -653,4 +655,27 @@ TEST_F(PlayerFilesTest, SettingsNoInterpreterCouldBeMadeToCheckStayUnsavedOverAn
 	fileLimits = OutsideTableText::Limits::writableBack();
 	makeHost();
 	EXPECT_TRUE(isTrue("settings.volume == 0.25"));
+}
+
+// The system's random source is needed once, for the program's first
+// interpreter: one that fails later fails no check of the player's files.
+TEST_F(PlayerFilesTest, SettingsAreReadAndSavedWithoutARandomSourceAfterTheFirstInterpreter)
+{
+	makeHost();
+	run("settings.volume = 0.25");
+	destroyHost();
+	const std::optional<std::string> failure = testsupport::runWithoutRandomSource([this] {
+		makeHost();
+		if (!isTrue("settings.volume == 0.25"))
+			return std::string("the settings were not read");
+		run("settings.volume = 0.75");
+		destroyHost();
+		if (!namesStartingWith("settings.lua.damaged").empty())
+			return std::string("the settings were kept aside");
+		makeHost();
+		return isTrue("settings.volume == 0.75") ? std::string() : std::string("the settings were not saved");
+	});
+	if (!failure)
+		GTEST_SKIP() << "this machine cannot refuse getrandom to a process";
+	EXPECT_EQ("", *failure);
 }

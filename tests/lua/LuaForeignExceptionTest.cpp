@@ -10,7 +10,12 @@
 
 #include "lstate.h"
 
+#include <dirent.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -140,54 +145,92 @@ TEST(LuaForeignException, LeavesACoroutineAsItselfAndTheCoroutineDead)
 	lua_close(lua);
 }
 
+/** How many files this process holds open. */
+int openFiles()
+{
+	int count = 0;
+	if (DIR* dir = opendir("/proc/self/fd"))
+	{
+		while (readdir(dir))
+			++count;
+		closedir(dir);
+	}
+	return count;
+}
+
 // The allocator throws at each allocation of a parse in turn: whatever the
-// parse had taken is given back, the lexer's buffer included.
+// parse had taken is given back, the lexer's buffer included, and a chunk read
+// from a file leaves the file closed.
 TEST(LuaForeignException, AnAllocatorThrowingMidParseLeavesNothingHeld)
 {
 	std::string text = "local name = '" + std::string(300, 'x') + "'\nlocal t = {";
 	for (int i = 0; i < 40; ++i)
 		text += "field" + std::to_string(i) + " = " + std::to_string(i * 1.5) + ", ";
 	text += "}\nreturn function(a, b) return t, name, a + b end\n";
-	int throws = 0;
-	for (long at = 0;; ++at)
+	const std::string path = ::testing::TempDir() + "foreign-exception-chunk.lua";
 	{
-		ThrowingAllocator allocator;
-		lua_State* lua = lua_newstate(ThrowingAllocator::allocate, &allocator);
-		ASSERT_NE(nullptr, lua);
-		// Strings kept alive, so that the parse's own do not grow the string table.
-		lua_createtable(lua, 2048, 0);
-		for (int i = 1; i <= 2048; ++i)
-		{
-			lua_pushstring(lua, ("kept" + std::to_string(i)).c_str());
-			lua_rawseti(lua, -2, i);
-		}
-		lua_gc(lua, LUA_GCCOLLECT, 0);
-		const size_t before = allocator.budget.used;
-		allocator.countdown = at;
-		bool threw = false;
-		try
-		{
-			ASSERT_EQ(0, luaL_loadbuffer(lua, text.data(), text.size(), "chunk"));
-		}
-		catch (const std::bad_alloc&)
-		{
-			threw = true;
-		}
-		allocator.countdown = -1;
-		if (threw)
-		{
-			++throws;
-			EXPECT_EQ(1, lua_gettop(lua)) << "at allocation " << at;
-			lua_gc(lua, LUA_GCCOLLECT, 0);
-			EXPECT_EQ(before, allocator.budget.used) << "at allocation " << at;
-		}
-		lua_close(lua);
-		EXPECT_EQ(0u, allocator.budget.used) << "at allocation " << at;
-		if (!threw)
-			break;
+		std::ofstream file(path, std::ios::binary);
+		file << text;
 	}
-	// The parse's allocations were there to fail, the buffer's among them.
-	EXPECT_LT(20, throws);
+	const struct
+	{
+		const char* what;
+		std::function<int(lua_State*)> load;
+	} loaders[] = {
+		{"from a buffer", [&](lua_State* lua) { return luaL_loadbuffer(lua, text.data(), text.size(), "chunk"); }},
+		{"from a file", [&](lua_State* lua) { return luaL_loadfile(lua, path.c_str()); }},
+	};
+	for (const auto& loader : loaders)
+	{
+		SCOPED_TRACE(loader.what);
+		int throws = 0;
+		for (long at = 0;; ++at)
+		{
+			ThrowingAllocator allocator;
+			lua_State* lua = lua_newstate(ThrowingAllocator::allocate, &allocator);
+			ASSERT_NE(nullptr, lua);
+			// Strings kept alive, so that the parse's own do not grow the string table.
+			lua_createtable(lua, 2048, 0);
+			for (int i = 1; i <= 2048; ++i)
+			{
+				lua_pushstring(lua, ("kept" + std::to_string(i)).c_str());
+				lua_rawseti(lua, -2, i);
+			}
+			// The buffer the interpreter joins strings in, kept between joins, as
+			// long as the file's chunk name that the load joins.
+			lua_pushfstring(lua, "@%s", path.c_str());
+			lua_pop(lua, 1);
+			lua_gc(lua, LUA_GCCOLLECT, 0);
+			const size_t before = allocator.budget.used;
+			const int files = openFiles();
+			allocator.countdown = at;
+			bool threw = false;
+			try
+			{
+				ASSERT_EQ(0, loader.load(lua)) << lua_tostring(lua, -1);
+			}
+			catch (const std::bad_alloc&)
+			{
+				threw = true;
+			}
+			allocator.countdown = -1;
+			EXPECT_EQ(files, openFiles()) << "at allocation " << at;
+			if (threw)
+			{
+				++throws;
+				EXPECT_EQ(1, lua_gettop(lua)) << "at allocation " << at;
+				lua_gc(lua, LUA_GCCOLLECT, 0);
+				EXPECT_EQ(before, allocator.budget.used) << "at allocation " << at;
+			}
+			lua_close(lua);
+			EXPECT_EQ(0u, allocator.budget.used) << "at allocation " << at;
+			if (!threw)
+				break;
+		}
+		// The parse's allocations were there to fail, the buffer's among them.
+		EXPECT_LT(20, throws);
+	}
+	std::remove(path.c_str());
 #if defined(__SANITIZE_ADDRESS__)
 	EXPECT_EQ(0, __lsan_do_recoverable_leak_check());
 #endif

@@ -9,6 +9,8 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
@@ -53,6 +55,19 @@ bool refuseGetrandom()
 	return getrandom(&byte, 1, 0) < 0 && errno == EPERM;
 }
 
+/**
+ * Where the system lets this process have mounts of its own, the random
+ * devices read as empty files too, so that no fallback to them finds a random
+ * source either. Without that, getrandom refused is the failure.
+ */
+void hideRandomDevices()
+{
+	if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+		return;
+	for (const char* device : {"/dev/urandom", "/dev/random"})
+		mount("/dev/null", device, nullptr, MS_BIND, nullptr);
+}
+
 void writeAll(int fd, const std::string& text)
 {
 	for (size_t done = 0; done < text.size();)
@@ -68,6 +83,7 @@ void writeAll(int fd, const std::string& text)
 
 [[noreturn]] void runChild(const std::function<std::string()>& body, int out)
 {
+	hideRandomDevices();
 	if (!refuseGetrandom())
 		_exit(NO_FILTER);
 	try

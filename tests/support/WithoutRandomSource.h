@@ -11,7 +11,8 @@ namespace testsupport
 /**
  * Runs body in a child process in which the system's random source fails: before
  * body runs, a seccomp filter refuses getrandom with EPERM, as a sandbox's filter
- * does. The child is a fork, and keeps what this process drew before (a secret
+ * does, and where the system lets the child have mounts of its own, the random
+ * devices read as empty files. The child is a fork, and keeps what this process drew before (a secret
  * drawn once per process stays drawn); for a child that has drawn nothing yet,
  * call it from a death test in "threadsafe" style, which runs the test afresh in
  * a new process. body reports through what it returns (gtest's assertions in the
