@@ -139,6 +139,22 @@ TEST_F(ProgramTest, AWrongOrMissingContentKeyEndsTheProgramWithTheReason)
 	EXPECT_EQ(std::string::npos, wrongKey.err.find(std::string(64, 'f')));
 }
 
+// The program's first interpreter draws the secret of every interpreter's hashes
+// from the system's random source: without one, the program ends with the reason.
+TEST_F(ProgramTest, WithoutARandomSourceTheProgramEndsWithTheReason)
+{
+	writeOwnData();
+	const std::vector<std::string> args = {ZO_GAME_PROGRAM, "--data", dataPath(), "--frames", "10", "--docs", docs()};
+	// The sanitizers' runtime must come first among the libraries; here it comes second.
+	const testsupport::ProgramOutcome r = testsupport::runProgram(args,
+		{"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "DISPLAY", "WAYLAND_DISPLAY", "ZO_DEBUG",
+			std::string("LD_PRELOAD=") + ZO_REFUSE_GETRANDOM, "ASAN_OPTIONS=verify_asan_link_order=0"},
+		folder, 120);
+	EXPECT_EQ(1, r.status) << r.err;
+	EXPECT_NE(std::string::npos, r.err.find("Failed to initialized Lua interpreter")) << r.err;
+	EXPECT_FALSE(folder.exists("docs/settings.lua"));
+}
+
 TEST_F(ProgramTest, AScriptErrorShutsDownInOrderAndFailsEveryTime)
 {
 	// The error comes while the sound library's threads are busy: an exit that does not
