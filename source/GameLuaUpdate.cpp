@@ -315,12 +315,12 @@ void GameLua::publishJointAnchors()
 	// objects.joints; one they took away is left alone, and the frame goes on. An
 	// older namesake writes only its own mirror.
 	lua::LuaTable joints;
-	const bool hasJoints = m_joints.size() > 0 && m_objectsTable.isTable("joints");
+	const bool hasJoints = !m_joints.empty() && m_objectsTable.isTable("joints");
 	if (hasJoints)
 		joints = m_objectsTable.getTable("joints");
-	for (int i = 0; i < m_joints.size(); ++i)
+	for (jointData* record = m_joints.first(); record; record = record->next())
 	{
-		jointData& joint = m_joints[i];
+		const jointData& joint = *record;
 		// Type 2 joints keep the anchors their table was given.
 		if (joint.coordType == 2 || (joint.newestOfName && !(hasJoints && joints.isTable(joint.name))))
 			continue;
