@@ -117,6 +117,8 @@ public:
 		bool rolling;
 		bool parameter1;
 		bool filterFlag;
+		/** The scripts removed the object while the world stepped: it goes once the step has returned. */
+		bool removalQueued;
 	};
 
 	/** Material numbers of RenderObjectData::materialCode. */
@@ -549,7 +551,6 @@ private:
 	/** Stores a complete new object under its name, replacing an older one of that name. */
 	void storeObject(RenderObjectData* record, lua::LuaTable& world, const lua::LuaTable& table);
 	void removeObjectNow(const lang::String& name);
-	bool isRemovalQueued(const RenderObjectData* record) const;
 	/** One fixed step, then the removals it queued; a kept callback exception is raised here. */
 	void stepWorld(float step);
 	/** Removes, before a step, every object whose body has left the range the solver can hold. */

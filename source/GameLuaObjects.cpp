@@ -209,6 +209,7 @@ void fillRecord(GameLua::RenderObjectData& record, game::Resources* resources, c
 	record.pendingVelocity = false;
 	record.wasAwake = false;
 	record.parameter1 = false;
+	record.removalQueued = false;
 }
 
 } // namespace
@@ -361,19 +362,19 @@ void GameLua::clearVertices()
 void GameLua::removeObject(lang::String name)
 {
 	// Box2D destroys nothing while it steps, and the record must live as long as
-	// its body: the removal waits until the step has returned.
+	// its body: the removal waits until the step has returned. No object can be
+	// made meanwhile, so a name without one has nothing to wait for.
 	if (m_world->IsLocked())
 	{
-		if (m_queuedRemovals.indexOf(name) < 0)
+		RenderObjectData* record = findObject(name);
+		if (record && !record->removalQueued)
+		{
 			m_queuedRemovals.add(name);
+			record->removalQueued = true;
+		}
 		return;
 	}
 	removeObjectNow(name);
-}
-
-bool GameLua::isRemovalQueued(const RenderObjectData* record) const
-{
-	return m_queuedRemovals.indexOf(record->name) >= 0;
 }
 
 void GameLua::removeObjectNow(const lang::String& name)

@@ -211,12 +211,15 @@ void GameLua::stepWorld(float step)
 	// then the first failure of a callback ends the frame.
 	std::exception_ptr error = m_contactError;
 	m_contactError = nullptr;
-	while (m_queuedRemovals.size() > 0)
+	for (int i = 0; i < m_queuedRemovals.size(); ++i)
 	{
-		const lang::String name = m_queuedRemovals[0];
-		m_queuedRemovals.remove(0);
+		const lang::String& name = m_queuedRemovals[i];
+		// A removal that fails leaves its object in the world, no longer waiting.
+		if (RenderObjectData* record = findObject(name))
+			record->removalQueued = false;
 		keepFirstFailure(error, [&] { removeObjectNow(name); });
 	}
+	m_queuedRemovals.clear();
 	// A body the step carried out of range goes now as well, so that the scripts,
 	// and a level they save, only ever see what a level may hold. A failure here
 	// comes after the step's own.
