@@ -3,6 +3,7 @@
 
 #include <HeldSprite.h>
 #include <JointList.h>
+#include <ThemeSpriteList.h>
 
 #include <box2d/b2_world_callbacks.h>
 #include <gr/Image.h>
@@ -144,16 +145,7 @@ public:
 	typedef JointRecord jointData;
 
 	/** One sprite placed on a theme layer. */
-	struct ThemeSpriteData
-	{
-		HeldSprite sprite;
-		float x;
-		float y;
-		float scaleX;
-		float scaleY;
-		float angle;
-		lang::String id;
-	};
+	typedef ThemeSprite ThemeSpriteData;
 
 	/** One background or foreground layer of the current theme. */
 	struct ThemeLayerData
@@ -169,7 +161,7 @@ public:
 		float scrollOffset;
 		bool tiled;
 		float posX;
-		lang::Array<ThemeSpriteData> sprites;
+		ThemeSpriteList sprites;
 	};
 
 	/** What "getLoadStatus" reports of the last "loadLevelFile". */
