@@ -18,15 +18,13 @@
 //
 // The time is the process's CPU time (Mesa's render threads included) for build, frames
 // and clear, so that other work on a shared machine does not count; making the host and
-// checking and copying the level text are left out. Each case runs once; with
-// --benchmark_repetitions=3 main compares the medians.
-
-#include "EglSurface.h"
+// checking and copying the level text are left out. A case runs as often as half a
+// second takes, at least once; with --benchmark_repetitions=3 main compares the medians.
 
 #include <GameKeys.h>
 #include <GameLua.h>
-#include <Particles.h>
 #include <OutsideTableText.h>
+#include <Particles.h>
 #include <encrypt.h>
 
 #include <box2d/b2_body.h>
@@ -38,8 +36,6 @@
 #include <framework/App.h>
 #include <framework/support/FakeOSInterface.h>
 #include <game/LuaResources.h>
-#include <gr/ogles/EGL_State.h>
-#include <gr/ogles/EGL_createContext.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <lang/Exception.h>
@@ -47,22 +43,20 @@
 #include <lang/Ptr.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
+#include <support/EglScreen.h>
 #include <support/KeptRuns.h>
+#include <support/TempFolder.h>
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <malloc.h>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -118,77 +112,47 @@ class Folder
 public:
 	Folder()
 	{
-		char pattern[] = "/tmp/zo-levelscale-XXXXXX";
-		const char* made = mkdtemp(pattern);
-		if (!made)
-		{
-			std::perror("mkdtemp");
-			std::exit(1);
-		}
-		m_path = made;
 		datatool::PngImage sheet(32, 8);
 		for (int y = 0; y < 8; ++y)
 		{
 			for (int x = 0; x < 32; ++x)
 				sheet.setPixel(x, y, x < 8 ? 0xFFC08040u : 0xFFFFFFFFu);
 		}
-		sheet.write(m_path + "/box.png");
-		std::ofstream(m_path + "/box.dat", std::ios::binary) << datatool::chunk::sheetFile("box.png",
+		sheet.write(m_folder.file("box.png"));
+		m_folder.write("box.dat", datatool::chunk::sheetFile("box.png",
 			{{"box", 0, 0, 8, 8, 4, 4}, {"TRAIL_WHITE_1", 8, 0, 4, 4, 2, 2}, {"TRAIL_WHITE_2", 12, 0, 4, 4, 2, 2},
-				{"TRAIL_WHITE_3", 16, 0, 4, 4, 2, 2}, {"BIRD_SPECIAL", 20, 0, 4, 4, 2, 2}});
+				{"TRAIL_WHITE_3", 16, 0, 4, 4, 2, 2}, {"BIRD_SPECIAL", 20, 0, 4, 4, 2, 2}}));
 		datatool::PngImage mask(16, 16);
 		for (int y = 0; y < 16; ++y)
 		{
 			for (int x = 0; x < 16; ++x)
 				mask.setPixel(x, y, (x + y) % 2 ? 0xFF808080u : 0xFF404040u);
 		}
-		mask.write(m_path + "/mask.png");
-		std::ofstream(m_path + "/mask.dat", std::ios::binary) << datatool::chunk::sheetFile("mask.png", {});
+		mask.write(m_folder.file("mask.png"));
+		m_folder.write("mask.dat", datatool::chunk::sheetFile("mask.png", {}));
 
-		mkdir((m_path + "/data_iphone").c_str(), 0700);
-		mkdir((m_path + "/data_iphone/scripts").c_str(), 0700);
 		const std::string blocks(s_blocks);
 		lang::Array<unsigned char> plain(static_cast<int>(blocks.size()));
 		for (size_t i = 0; i < blocks.size(); ++i)
 			plain[static_cast<int>(i)] = static_cast<unsigned char>(blocks[i]);
 		lang::Array<unsigned char> cipher;
 		encrypt(benchKeys().contentKey, plain, cipher);
-		std::ofstream(m_path + "/data_iphone/scripts/blocks.lua", std::ios::binary)
-			.write(reinterpret_cast<const char*>(cipher.data()), cipher.size());
-		io::AppDataInputStream::setRootPath((m_path + "/").c_str());
-		io::AppDataOutputStream::setRootPath((m_path + "/").c_str());
+		m_folder.write("data_iphone/scripts/blocks.lua",
+			std::string(reinterpret_cast<const char*>(cipher.data()), static_cast<size_t>(cipher.size())));
+		io::AppDataInputStream::setRootPath((path() + "/").c_str());
+		io::AppDataOutputStream::setRootPath((path() + "/").c_str());
 	}
 
 	~Folder()
 	{
 		io::AppDataInputStream::setRootPath("");
 		io::AppDataOutputStream::setRootPath("");
-		for (const char* name : {"box.png", "box.dat", "mask.png", "mask.dat", "settings.lua",
-				 "data_iphone/scripts/blocks.lua"})
-			std::remove((m_path + "/" + name).c_str());
-		rmdir((m_path + "/data_iphone/scripts").c_str());
-		rmdir((m_path + "/data_iphone").c_str());
-		rmdir(m_path.c_str());
 	}
 
-	const std::string& path() const { return m_path; }
+	const std::string& path() const { return m_folder.path(); }
 
 private:
-	std::string m_path;
-};
-
-/** A GL context on an off-screen surface, fresh for each benchmark function. */
-struct Screen
-{
-	gltest::EglSurface surface{WIDTH, HEIGHT};
-	lang::Ptr<gr::Context> context;
-
-	Screen()
-	{
-		EGL_State::sm_current = EGL_State();
-		context = gr::EGL_createContext(WIDTH, HEIGHT, gr::Context::ORIENTATION_0, nullptr);
-	}
-	~Screen() { context = nullptr; }
+	testsupport::TempFolder m_folder;
 };
 
 // The scripts: a level's build, frame and clear for each kind, as the game's scripts
@@ -614,7 +578,7 @@ void levelBenchmark(benchmark::State& state, const LevelCase& c)
 	{
 		const lang::Ptr<OutsideTableText> level = checkedLevel(text);
 		Folder folder;
-		Screen screen;
+		benchsupport::EglScreen screen(WIDTH, HEIGHT);
 		runLevel(state, folder, screen.context, *level, c.kind.c_str(), c.frameTime);
 		state.counters["items"] = c.count;
 		state.counters["level_bytes"] = static_cast<double>(text.size());
@@ -684,7 +648,7 @@ int main(int argc, char** argv)
 			[c](benchmark::State& state) { levelBenchmark(state, c); })
 			->UseManualTime()
 			->Unit(benchmark::kMillisecond)
-			->Iterations(1);
+			->MinTime(0.5);
 	}
 
 	benchsupport::KeptRuns runs;

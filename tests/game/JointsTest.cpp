@@ -27,9 +27,11 @@ testing::AssertionResult startsWith(const std::string& message, const std::strin
 class JointsTest : public gametest::WorldTest
 {
 protected:
-	JointsTest()
+	JointsTest() { addBoxes(); }
+
+	/** A static anchor "a" and two dynamic boxes "b" and "c". */
+	void addBoxes()
 	{
-		// A static anchor "a" and two dynamic boxes "b" and "c".
 		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
 			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
 			"createBox('c', '', 10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n");
@@ -728,10 +730,8 @@ TEST_F(JointsTest, NamesakesKeepTheirOrderWhenOneOfThemGoes)
 	{
 		SCOPED_TRACE(c.removal);
 		makeWorld();
-		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
-			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
-			"createBox('c', '', 10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
-			"createBox('d', '', -10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+		addBoxes();
+		run("createBox('d', '', -10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
 			"createBox('e', '', 0, 10, 1, 1, 1, 0.5, 0, true, false, 0)\n"
 			"for _, to in _G.ipairs({'b', 'c', 'd'}) do createJoint({type = 3, name = 'r', end1 = 'a', end2 = to}) end\n" +
 			std::string(c.removal));
