@@ -576,6 +576,8 @@ private:
 	void drawThemeSprites(const ThemeLayerData& layer, float parallax);
 	void drawGroundBand();
 	void drawTrajectories();
+	/** The objects of each pass of drawGame, gathered anew every frame (the lists keep their storage). */
+	lang::Array<const RenderObjectData*> m_passObjects[4];
 
 	GameLua(const GameLua&) = delete;
 	GameLua& operator=(const GameLua&) = delete;
