@@ -1,6 +1,7 @@
 // A level of each kind of thing a level holds, as large as the download bound admits:
-// objects, joints (alone, and tying the objects into a chain), theme sprites, masked
-// objects, objects whose contacts break them, flight trails and particles.
+// objects (in a running world, and in one standing still), joints (alone, and tying
+// the objects into a chain), theme sprites, masked objects, objects whose contacts
+// break them, flight trails and particles.
 //
 // Each level's text (at most 4 MB, the largest level the game downloads) is checked as
 // a level from outside is, and its copy handed to the scripts as "loadedObjects". A
@@ -201,6 +202,14 @@ local kinds = {}
 
 kinds.objects = {
   build = function(level) buildObjects(level, 0, false) end,
+  frame = touchObjects,
+  clear = removeObjects,
+}
+
+-- The same made and cleared while the world stands still (physics off, as behind a
+-- menu): no step comes between them.
+kinds.still = {
+  build = function(level) setPhysicsEnabled(false) buildObjects(level, 0, false) end,
   frame = touchObjects,
   clear = removeObjects,
 }
@@ -614,6 +623,7 @@ int main(int argc, char** argv)
 	};
 	std::vector<Kind> kinds = {
 		{"objects", "objects", [](int n) { return objectsLevel(n, false); }, 0, FRAME},
+		{"still", "still", [](int n) { return objectsLevel(n, false); }, 0, FRAME},
 		{"masks", "masks", [](int n) { return objectsLevel(n, false); }, 0, FRAME},
 		{"contacts", "contacts", [](int n) { return objectsLevel(n, true); }, 0, FRAME},
 		{"joints", "joints", [](int n) { return jointsLevel(n, RANDOM_NAMES); }, 0, FRAME},
