@@ -1,10 +1,13 @@
 // The game's Box2D is built from source with its own tunings; these tests show the
 // tunings in the compiled library, not only in the header. Its time-of-impact pass
-// looks again only at the contacts an event changed: every event must still be met.
+// looks again only at the contacts an event changed: every event must still be met;
+// and its broad phase forgets a destroyed proxy without looking for it: no pair may
+// come of one.
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace
@@ -48,6 +51,23 @@ b2Body* addBox(b2World& world, b2BodyType type, const b2Vec2& centre, float half
 	body->CreateFixture(&box, 1.0f);
 	return body;
 }
+
+/** Notes every body a beginning contact names that is not among the living. */
+class LivingOnly : public b2ContactListener
+{
+public:
+	std::set<const b2Body*> living;
+	int strangers = 0;
+
+	void BeginContact(b2Contact* contact) override
+	{
+		for (const b2Fixture* fixture : {contact->GetFixtureA(), contact->GetFixtureB()})
+		{
+			if (!living.count(fixture->GetBody()))
+				++strangers;
+		}
+	}
+};
 
 /** Wakes a sleeping body whenever a contact begins, as a game's callbacks may. */
 class Waker : public b2ContactListener
@@ -178,4 +198,48 @@ TEST(Box2DTunings, EveryTimeOfImpactIsMetWhereverItIs)
 		EXPECT_LT(boxes[i]->GetPosition().y, ground - 0.25f) << "box " << i;
 	}
 	EXPECT_TRUE(waker.sleepers.empty());
+}
+
+TEST(Box2DTunings, BodiesDestroyedBetweenStepsLeaveNoPairBehind)
+{
+	// Twenty boxes on a ground, every other destroyed before any step, and as many made
+	// far away in their stead (on the freed proxies); then the far ones move onto the
+	// ground between the others, and some of them go again before the step that would
+	// pair them.
+	b2World world(b2Vec2(0.0f, 0.0f));
+	LivingOnly listener;
+	world.SetContactListener(&listener);
+	listener.living.insert(addBox(world, b2_staticBody, b2Vec2(0.0f, 0.0f), 20.0f, 0.5f));
+	std::vector<b2Body*> kept;
+	for (int i = 0; i < 20; ++i)
+	{
+		b2Body* box = addBox(world, b2_dynamicBody, b2Vec2(-19.0f + 2.0f * static_cast<float>(i), -0.9f), 0.5f, 0.5f);
+		if (i % 2)
+			world.DestroyBody(box);
+		else
+			kept.push_back(box);
+	}
+	std::vector<b2Body*> far;
+	for (int i = 0; i < 10; ++i)
+		far.push_back(addBox(world, b2_dynamicBody, b2Vec2(100.0f + 2.0f * static_cast<float>(i), 50.0f), 0.5f, 0.5f));
+	listener.living.insert(kept.begin(), kept.end());
+	listener.living.insert(far.begin(), far.end());
+	world.Step(kStep, 8, 3);
+	EXPECT_EQ(10, world.GetContactCount());
+	for (b2Body* body : far)
+		EXPECT_EQ(nullptr, body->GetContactList());
+
+	for (int i = 0; i < 10; ++i)
+		far[i]->SetTransform(b2Vec2(-17.0f + 4.0f * static_cast<float>(i), -0.9f), 0.0f);
+	for (int i = 0; i < 10; i += 3)
+	{
+		listener.living.erase(far[i]);
+		world.DestroyBody(far[i]);
+	}
+	world.Step(kStep, 8, 3);
+	// The ten kept boxes and the six far ones left each touch the ground.
+	EXPECT_EQ(16, world.GetContactCount());
+	for (b2Body* body : kept)
+		EXPECT_NE(nullptr, body->GetContactList());
+	EXPECT_EQ(0, listener.strangers);
 }
