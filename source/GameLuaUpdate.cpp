@@ -213,7 +213,7 @@ void GameLua::stepWorld(float step)
 	m_contactError = nullptr;
 	for (int i = 0; i < m_queuedRemovals.size(); ++i)
 	{
-		const lang::String& name = m_queuedRemovals[i];
+		const lang::String name = m_queuedRemovals[i];
 		// A removal that fails leaves its object in the world, no longer waiting.
 		if (RenderObjectData* record = findObject(name))
 			record->removalQueued = false;
