@@ -2,6 +2,8 @@
 #define GAMELUA_H
 
 #include <HeldSprite.h>
+#include <JointList.h>
+#include <ThemeSpriteList.h>
 
 #include <box2d/b2_world_callbacks.h>
 #include <gr/Image.h>
@@ -26,7 +28,6 @@
 class b2Body;
 class b2Contact;
 class b2Fixture;
-class b2Joint;
 class b2World;
 struct b2Manifold;
 
@@ -117,6 +118,8 @@ public:
 		bool rolling;
 		bool parameter1;
 		bool filterFlag;
+		/** The scripts removed the object while the world stepped: it goes once the step has returned. */
+		bool removalQueued;
 	};
 
 	/** Material numbers of RenderObjectData::materialCode. */
@@ -138,43 +141,11 @@ public:
 		JOINT_PRISMATIC = 4
 	};
 
-	/** One named joint, in creation order; names need not be unique. */
-	struct jointData
-	{
-		lang::String name;
-		lang::String end1;
-		lang::String end2;
-		b2Joint* joint;
-		/** With 2 the per-frame update leaves the mirrored anchors alone. */
-		int coordType;
-		/** A distance joint's spring, kept because the physics library keeps only stiffness and damping. */
-		float frequency;
-		float dampingRatio;
-		/**
-		 * Whether the joint is the newest of its name, the one objects.joints[name]
-		 * stands for: its parameters and anchors go to whatever table the scripts
-		 * keep there. An older namesake writes only its own mirror.
-		 */
-		bool newestOfName;
-		/**
-		 * The joint's own table: the mirror it was made with, or the table its name
-		 * held when a namesake made later took the name. Handed back to
-		 * objects.joints[name] when that namesake goes first.
-		 */
-		lua::LuaTable mirror;
-	};
+	/** One named joint; names need not be unique. */
+	typedef JointRecord jointData;
 
 	/** One sprite placed on a theme layer. */
-	struct ThemeSpriteData
-	{
-		HeldSprite sprite;
-		float x;
-		float y;
-		float scaleX;
-		float scaleY;
-		float angle;
-		lang::String id;
-	};
+	typedef ThemeSprite ThemeSpriteData;
 
 	/** One background or foreground layer of the current theme. */
 	struct ThemeLayerData
@@ -190,7 +161,7 @@ public:
 		float scrollOffset;
 		bool tiled;
 		float posX;
-		lang::Array<ThemeSpriteData> sprites;
+		ThemeSpriteList sprites;
 	};
 
 	/** What "getLoadStatus" reports of the last "loadLevelFile". */
@@ -481,7 +452,7 @@ private:
 	b2World* m_world;
 	/** The records are owned by the host, not by the table. */
 	lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > m_objectMap;
-	lang::Array<jointData> m_joints;
+	JointList m_joints;
 	lua::LuaTable m_objectsTable;
 	lua::LuaTable m_clippedTextTable;
 	float m_physicsSimulationScale;
@@ -552,14 +523,12 @@ private:
 	/** Hands a checked level to loadLevel with the status; false once the load lost. */
 	bool publishLevel(int generation, OutsideTableText* data, int status);
 	void setLoadStatus(int generation, int status);
-	/** The first joint record of that name, or null. */
-	jointData* findJoint(const lang::String& name);
 	/**
-	 * Drops joint record index (its physics joint is the caller's). When it was the
+	 * Drops a joint record (its physics joint is the caller's). When it was the
 	 * newest of its name, its name goes from joints too, unless a namesake lives on:
 	 * objects.joints[name] is then the table of the one made last.
 	 */
-	void removeJointRecord(int index, lua::LuaTable& joints);
+	void removeJointRecord(jointData* record, lua::LuaTable& joints);
 	/** Remakes the springs of the body's distance joints for the masses it has now. */
 	void refreshSprings(const b2Body* body);
 
@@ -579,7 +548,6 @@ private:
 	/** Stores a complete new object under its name, replacing an older one of that name. */
 	void storeObject(RenderObjectData* record, lua::LuaTable& world, const lua::LuaTable& table);
 	void removeObjectNow(const lang::String& name);
-	bool isRemovalQueued(const RenderObjectData* record) const;
 	/** One fixed step, then the removals it queued; a kept callback exception is raised here. */
 	void stepWorld(float step);
 	/** Removes, before a step, every object whose body has left the range the solver can hold. */
@@ -613,6 +581,8 @@ private:
 	void drawThemeSprites(const ThemeLayerData& layer, float parallax);
 	void drawGroundBand();
 	void drawTrajectories();
+	/** The objects of each pass of drawGame, gathered anew every frame (the lists keep their storage). */
+	lang::Array<const RenderObjectData*> m_passObjects[4];
 
 	GameLua(const GameLua&) = delete;
 	GameLua& operator=(const GameLua&) = delete;

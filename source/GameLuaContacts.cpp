@@ -139,7 +139,7 @@ void GameLua::BeginContact(b2Contact* contact)
 	RenderObjectData* a = recordOf(contact->GetFixtureA());
 	RenderObjectData* b = recordOf(contact->GetFixtureB());
 	// An object the scripts removed during this step takes no more part in it.
-	if (!a || !b || isRemovalQueued(a) || isRemovalQueued(b))
+	if (!a || !b || a->removalQueued || b->removalQueued)
 		return;
 	try
 	{

@@ -162,7 +162,8 @@ void GameLua::drawGame()
 		PASS_STATIC,
 		PASS_DYNAMIC,
 		PASS_PROJECTILE,
-		PASS_FOREGROUND
+		PASS_FOREGROUND,
+		PASSES
 	};
 	auto inPass = [](const RenderObjectData& r, Pass pass) {
 		if (!r.sprite || !r.body)
@@ -177,12 +178,23 @@ void GameLua::drawGame()
 		}
 		return false;
 	};
-	auto drawPass = [&](Pass pass) {
-		for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+	// One walk over the table sorts the objects into the passes, in table order (an
+	// object may be in two): a frame visits each record once, not once a pass.
+	static_assert(PASSES == sizeof(m_passObjects) / sizeof(m_passObjects[0]), "one list a pass");
+	for (lang::Array<const RenderObjectData*>& objects : m_passObjects)
+		objects.resize(0);
+	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+	{
+		const RenderObjectData* r = it.value();
+		for (int pass = 0; r && pass < PASSES; ++pass)
 		{
-			const RenderObjectData* r = it.value();
-			if (!r || !inPass(*r, pass))
-				continue;
+			if (inPass(*r, static_cast<Pass>(pass)))
+				m_passObjects[pass].add(r);
+		}
+	}
+	auto drawPass = [&](Pass pass) {
+		for (const RenderObjectData* r : m_passObjects[pass])
+		{
 			gamedrawing::setAngle(state, r->drawAngle);
 			state.pivot = math::float2(static_cast<float>(r->sprite->getPivotX()), static_cast<float>(r->sprite->getPivotY()));
 			if (pass == PASS_STATIC && r->texture)

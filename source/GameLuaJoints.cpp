@@ -299,16 +299,6 @@ b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::
 
 } // namespace
 
-GameLua::jointData* GameLua::findJoint(const lang::String& name)
-{
-	for (int i = 0; i < m_joints.size(); ++i)
-	{
-		if (m_joints[i].name == name)
-			return &m_joints[i];
-	}
-	return nullptr;
-}
-
 int GameLua::createJointLua(lua::LuaState* state)
 {
 	const lua::LuaTable table = state->toTable(-1);
@@ -382,18 +372,25 @@ int GameLua::createJointLua(lua::LuaState* state)
 
 	// The name stands for the new joint from now on; the joint it stood for keeps
 	// the table the scripts held under it.
-	for (int i = 0; i < m_joints.size(); ++i)
-	{
-		jointData& older = m_joints[i];
-		if (!older.newestOfName || !(older.name == name))
-			continue;
-		if (joints.isTable(name))
-			older.mirror = joints.getTable(name);
-		older.newestOfName = false;
-	}
+	jointData* older = m_joints.lastOfName(name);
 	record.newestOfName = true;
 	record.mirror = mirror;
-	m_joints.add(record);
+	try
+	{
+		m_joints.add(record);
+	}
+	catch (...)
+	{
+		// A physics joint without its record would be out of every script's reach.
+		m_world->DestroyJoint(record.joint);
+		throw;
+	}
+	if (older)
+	{
+		if (joints.isTable(name))
+			older->mirror = joints.getTable(name);
+		older->newestOfName = false;
+	}
 	joints.setTable(name, mirror);
 	return 0;
 }
@@ -402,7 +399,7 @@ int GameLua::setJointParameters(lua::LuaState* state)
 {
 	const lua::LuaTable table = state->toTable(-1);
 	const lang::String name = table.getString("name");
-	jointData* record = findJoint(name);
+	jointData* record = m_joints.firstOfName(name);
 	if (!record)
 		return 0;
 	// The scripts' table of the name must be there. The joint the name stands for
@@ -450,11 +447,9 @@ int GameLua::setJointParameters(lua::LuaState* state)
 
 void GameLua::checkJointLimits(lang::String name)
 {
-	for (int i = 0; i < m_joints.size(); ++i)
+	for (const jointData* record = m_joints.firstOfName(name); record; record = record->nextOfName())
 	{
-		if (!(m_joints[i].name == name))
-			continue;
-		b2Joint* joint = m_joints[i].joint;
+		b2Joint* joint = record->joint;
 		if (joint->GetType() == e_revoluteJoint)
 		{
 			b2RevoluteJoint* revolute = static_cast<b2RevoluteJoint*>(joint);
@@ -486,48 +481,43 @@ void GameLua::checkJointLimits(lang::String name)
 
 void GameLua::destroyJointLua(lang::String name)
 {
-	for (int i = 0; i < m_joints.size(); ++i)
-	{
-		if (!(m_joints[i].name == name))
-			continue;
-		if (m_world->IsLocked())
-			refuseScriptCall(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
-		lua::LuaTable joints = m_objectsTable.getTable("joints");
-		m_world->DestroyJoint(m_joints[i].joint);
-		removeJointRecord(i, joints);
+	jointData* record = m_joints.firstOfName(name);
+	if (!record)
 		return;
-	}
+	if (m_world->IsLocked())
+		refuseScriptCall(lang::Format("Joint {0} cannot be destroyed while the physics world steps", name));
+	lua::LuaTable joints = m_objectsTable.getTable("joints");
+	m_world->DestroyJoint(record->joint);
+	removeJointRecord(record, joints);
 }
 
-void GameLua::removeJointRecord(int index, lua::LuaTable& joints)
+void GameLua::removeJointRecord(jointData* record, lua::LuaTable& joints)
 {
-	const lang::String name = m_joints[index].name;
-	const bool newest = m_joints[index].newestOfName;
-	m_joints.remove(index);
+	const lang::String name = record->name;
+	const bool newest = record->newestOfName;
+	m_joints.remove(record);
 	// objects.joints[name] belongs to the newest joint of the name: an older one
 	// leaves it alone.
 	if (!newest)
 		return;
 	// A joint of the same name that lives on keeps a table for the scripts and the
 	// per-frame anchors; of several, the one made last, as when they were made.
-	for (int i = m_joints.size() - 1; i >= 0; --i)
+	if (jointData* namesake = m_joints.lastOfName(name))
 	{
-		if (m_joints[i].name == name)
-		{
-			m_joints[i].newestOfName = true;
-			joints.setTable(name, m_joints[i].mirror);
-			return;
-		}
+		namesake->newestOfName = true;
+		joints.setTable(name, namesake->mirror);
+		return;
 	}
 	joints.remove(name);
 }
 
 void GameLua::refreshSprings(const b2Body* body)
 {
-	for (int i = 0; i < m_joints.size(); ++i)
+	for (const b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next)
 	{
-		b2Joint* joint = m_joints[i].joint;
-		if (joint->GetType() == e_distanceJoint && (joint->GetBodyA() == body || joint->GetBodyB() == body))
-			applySpring(static_cast<b2DistanceJoint*>(joint), m_joints[i].frequency, m_joints[i].dampingRatio);
+		const jointData* record = JointList::of(edge->joint);
+		if (!record || edge->joint->GetType() != e_distanceJoint)
+			continue;
+		applySpring(static_cast<b2DistanceJoint*>(edge->joint), record->frequency, record->dampingRatio);
 	}
 }

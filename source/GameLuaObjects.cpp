@@ -209,6 +209,7 @@ void fillRecord(GameLua::RenderObjectData& record, game::Resources* resources, c
 	record.pendingVelocity = false;
 	record.wasAwake = false;
 	record.parameter1 = false;
+	record.removalQueued = false;
 }
 
 } // namespace
@@ -361,46 +362,46 @@ void GameLua::clearVertices()
 void GameLua::removeObject(lang::String name)
 {
 	// Box2D destroys nothing while it steps, and the record must live as long as
-	// its body: the removal waits until the step has returned.
+	// its body: the removal waits until the step has returned. No object can be
+	// made meanwhile, so a name without one has nothing to wait for.
 	if (m_world->IsLocked())
 	{
-		if (m_queuedRemovals.indexOf(name) < 0)
+		RenderObjectData* record = findObject(name);
+		if (record && !record->removalQueued)
+		{
 			m_queuedRemovals.add(name);
+			record->removalQueued = true;
+		}
 		return;
 	}
 	removeObjectNow(name);
 }
 
-bool GameLua::isRemovalQueued(const RenderObjectData* record) const
-{
-	return m_queuedRemovals.indexOf(record->name) >= 0;
-}
-
 void GameLua::removeObjectNow(const lang::String& name)
 {
-	// The joints table is fetched before anything changes, so a missing one
-	// fails the removal instead of leaving it half done.
-	bool namedByJoint = false;
-	for (int i = 0; i < m_joints.size() && !namedByJoint; ++i)
-		namedByJoint = m_joints[i].end1 == name || m_joints[i].end2 == name;
+	RenderObjectData* record = findObject(name);
+	if (!record)
+		return;
+	// Every joint record names the two objects whose bodies its joint ties (a
+	// joint goes with either), so the records that name this object are those of
+	// its body's joints. The joints table is fetched before anything changes, so a
+	// missing one fails the removal instead of leaving it half done.
+	lang::Array<jointData*> tied;
+	for (b2JointEdge* edge = record->body->GetJointList(); edge; edge = edge->next)
+	{
+		if (jointData* joint = JointList::of(edge->joint))
+			tied.add(joint);
+	}
 	lua::LuaTable joints;
-	if (namedByJoint)
+	if (tied.size() > 0)
 		joints = m_objectsTable.getTable("joints");
 
-	if (RenderObjectData* record = findObject(name))
-	{
-		// Destroys the physics joints attached to the body too.
-		m_world->DestroyBody(record->body);
-		m_objectMap.remove(name);
-		delete record;
-	}
-	for (int i = 0; i < m_joints.size();)
-	{
-		if (m_joints[i].end1 == name || m_joints[i].end2 == name)
-			removeJointRecord(i, joints);
-		else
-			++i;
-	}
+	// Destroys the physics joints attached to the body too.
+	m_world->DestroyBody(record->body);
+	m_objectMap.remove(name);
+	delete record;
+	for (jointData* joint : tied)
+		removeJointRecord(joint, joints);
 	// objects.world[name] stays: the scripts still read the last published values there.
 }
 

@@ -119,34 +119,20 @@ void GameLua::createThemeSprite(lang::String id, lang::String sprite, float x, f
 void GameLua::modifyThemeSprite(lang::String id, float x, float y, float scaleX, float scaleY, float angle, float layer)
 {
 	ThemeLayerData* target = themeLayer(layer);
-	if (!target)
+	ThemeSpriteData* placed = target ? target->sprites.first(id) : nullptr;
+	if (!placed)
 		return;
-	for (ThemeSpriteData& placed : target->sprites)
-	{
-		if (placed.id != id)
-			continue;
-		placed.x = x;
-		placed.y = y;
-		placed.scaleX = scaleX;
-		placed.scaleY = scaleY;
-		placed.angle = angle;
-		return;
-	}
+	placed->x = x;
+	placed->y = y;
+	placed->scaleX = scaleX;
+	placed->scaleY = scaleY;
+	placed->angle = angle;
 }
 
 void GameLua::removeThemeSprite(lang::String id, float layer)
 {
-	ThemeLayerData* target = themeLayer(layer);
-	if (!target)
-		return;
-	for (int i = 0; i < target->sprites.size(); ++i)
-	{
-		if (target->sprites[i].id == id)
-		{
-			target->sprites.remove(i);
-			return;
-		}
-	}
+	if (ThemeLayerData* target = themeLayer(layer))
+		target->sprites.removeFirst(id);
 }
 
 void GameLua::drawBackground()

@@ -211,12 +211,15 @@ void GameLua::stepWorld(float step)
 	// then the first failure of a callback ends the frame.
 	std::exception_ptr error = m_contactError;
 	m_contactError = nullptr;
-	while (m_queuedRemovals.size() > 0)
+	for (int i = 0; i < m_queuedRemovals.size(); ++i)
 	{
-		const lang::String name = m_queuedRemovals[0];
-		m_queuedRemovals.remove(0);
+		const lang::String name = m_queuedRemovals[i];
+		// A removal that fails leaves its object in the world, no longer waiting.
+		if (RenderObjectData* record = findObject(name))
+			record->removalQueued = false;
 		keepFirstFailure(error, [&] { removeObjectNow(name); });
 	}
+	m_queuedRemovals.clear();
 	// A body the step carried out of range goes now as well, so that the scripts,
 	// and a level they save, only ever see what a level may hold. A failure here
 	// comes after the step's own.
@@ -315,12 +318,12 @@ void GameLua::publishJointAnchors()
 	// objects.joints; one they took away is left alone, and the frame goes on. An
 	// older namesake writes only its own mirror.
 	lua::LuaTable joints;
-	const bool hasJoints = m_joints.size() > 0 && m_objectsTable.isTable("joints");
+	const bool hasJoints = !m_joints.empty() && m_objectsTable.isTable("joints");
 	if (hasJoints)
 		joints = m_objectsTable.getTable("joints");
-	for (int i = 0; i < m_joints.size(); ++i)
+	for (jointData* record = m_joints.first(); record; record = record->next())
 	{
-		jointData& joint = m_joints[i];
+		const jointData& joint = *record;
 		// Type 2 joints keep the anchors their table was given.
 		if (joint.coordType == 2 || (joint.newestOfName && !(hasJoints && joints.isTable(joint.name))))
 			continue;

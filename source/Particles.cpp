@@ -206,15 +206,15 @@ void Particles::addParticles(lang::String name, float count, float x, float y, f
 
 void Particles::updateList(lang::Array<ParticleData>& list, float dt, bool removeBelowGround)
 {
-	for (int i = 0; i < list.size();)
+	// The particles that live on move down over those that ended, in one pass: a
+	// removal from the middle of the list would move every particle after it.
+	int kept = 0;
+	for (int i = 0; i < list.size(); ++i)
 	{
 		ParticleData& p = list[i];
 		p.age += dt;
 		if (p.age > p.lifetime || (removeBelowGround && p.y > 0.f))
-		{
-			list.remove(i);
 			continue;
-		}
 		p.velocityX += p.definition->gravityX * dt;
 		p.velocityY += p.definition->gravityY * dt;
 		p.x += p.velocityX * dt;
@@ -237,15 +237,15 @@ void Particles::updateList(lang::Array<ParticleData>& list, float dt, bool remov
 			{
 				// A frame the sheet lacks ends the particle rather than leave it without a sprite.
 				if (!showSprite(p, k - 1))
-				{
-					list.remove(i);
 					continue;
-				}
 				p.frame = k;
 			}
 		}
-		++i;
+		if (kept != i)
+			list[kept] = p;
+		++kept;
 	}
+	list.resize(kept);
 }
 
 void Particles::updateWeather(float dt, bool removeBelowGround)

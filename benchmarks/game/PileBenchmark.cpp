@@ -15,8 +15,6 @@
 // One iteration is a fresh scene run for 300 frames; the time reported is process CPU
 // time (Mesa's render threads included), and main prints it per frame.
 
-#include "EglSurface.h"
-
 #include <GameKeys.h>
 #include <GameLua.h>
 
@@ -31,13 +29,12 @@
 #include <game/Resources.h>
 #include <game/Sprite.h>
 #include <gr/RenderState2D.h>
-#include <gr/ogles/EGL_State.h>
-#include <gr/ogles/EGL_createContext.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <lang/Exception.h>
 #include <lang/Ptr.h>
 #include <lua/LuaState.h>
+#include <support/EglScreen.h>
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
@@ -121,20 +118,6 @@ public:
 
 private:
 	std::string m_path;
-};
-
-/** A GL context on an off-screen surface, fresh for each benchmark function. */
-struct Screen
-{
-	gltest::EglSurface surface{WIDTH, HEIGHT};
-	lang::Ptr<gr::Context> context;
-
-	Screen()
-	{
-		EGL_State::sm_current = EGL_State();
-		context = gr::EGL_createContext(WIDTH, HEIGHT, gr::Context::ORIENTATION_0, nullptr);
-	}
-	~Screen() { context = nullptr; }
 };
 
 // The host's script: the scene, and a frame that counts what moved and draws.
@@ -356,7 +339,7 @@ void Game(benchmark::State& state)
 	const int count = static_cast<int>(state.range(0));
 	const bool drawing = state.range(1) != 0;
 	Folder folder;
-	Screen screen;
+	benchsupport::EglScreen screen(WIDTH, HEIGHT);
 	try
 	{
 		runPiles(state, screen.context, drawing, [&] {
@@ -374,7 +357,7 @@ void Box2D(benchmark::State& state)
 	const int count = static_cast<int>(state.range(0));
 	const bool drawing = state.range(1) != 0;
 	Folder folder;
-	Screen screen;
+	benchsupport::EglScreen screen(WIDTH, HEIGHT);
 	// The sprite comes through the resources, as the host's does.
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	lang::Ptr<game::LuaResources> resources = new game::LuaResources(lua, screen.context);

@@ -1,8 +1,14 @@
 // The game's Box2D is built from source with its own tunings; these tests show the
-// tunings in the compiled library, not only in the header.
+// tunings in the compiled library, not only in the header. Its time-of-impact pass
+// looks again only at the contacts an event changed: every event must still be met;
+// and its broad phase forgets a destroyed proxy without looking for it: no pair may
+// come of one.
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -33,6 +39,51 @@ b2Body* addBall(b2World& world, const b2Vec2& velocity)
 }
 
 const float kStep = 1.0f / 60.0f;
+
+b2Body* addBox(b2World& world, b2BodyType type, const b2Vec2& centre, float halfWidth, float halfHeight)
+{
+	b2BodyDef def;
+	def.type = type;
+	def.position = centre;
+	b2Body* body = world.CreateBody(&def);
+	b2PolygonShape box;
+	box.SetAsBox(halfWidth, halfHeight);
+	body->CreateFixture(&box, 1.0f);
+	return body;
+}
+
+/** Notes every body a beginning contact names that is not among the living. */
+class LivingOnly : public b2ContactListener
+{
+public:
+	std::set<const b2Body*> living;
+	int strangers = 0;
+
+	void BeginContact(b2Contact* contact) override
+	{
+		for (const b2Fixture* fixture : {contact->GetFixtureA(), contact->GetFixtureB()})
+		{
+			if (!living.count(fixture->GetBody()))
+				++strangers;
+		}
+	}
+};
+
+/** Wakes a sleeping body whenever a contact begins, as a game's callbacks may. */
+class Waker : public b2ContactListener
+{
+public:
+	std::vector<b2Body*> sleepers;
+
+	void BeginContact(b2Contact*) override
+	{
+		if (!sleepers.empty())
+		{
+			sleepers.back()->SetLinearVelocity(b2Vec2(0.0f, -1.0f));
+			sleepers.pop_back();
+		}
+	}
+};
 
 } // namespace
 
@@ -81,4 +132,114 @@ TEST(Box2DTunings, SlowBodySleepsAfterAQuarterSecond)
 	EXPECT_FALSE(ball->IsAwake());
 	EXPECT_GE(time, 0.25f);
 	EXPECT_LT(time, 0.25f + 2.0f * kStep);
+}
+
+TEST(Box2DTunings, EveryTimeOfImpactIsMetWhereverItIs)
+{
+	// Balls at 300 units a second (the translation limit cuts a step to 2 units) cross
+	// thin walls within a step, at many different times of one step; boxes placed on
+	// the ground touch it from the first step on, an event each, and the listener
+	// wakes sleeping boxes in between. No ball may pass a wall, no box its ground.
+	b2World world(b2Vec2(0.0f, 20.0f));
+	Waker waker;
+	world.SetContactListener(&waker);
+	std::vector<b2Body*> balls;
+	for (int i = 0; i < 40; ++i)
+	{
+		const float y = -2.0f * static_cast<float>(i);
+		addBox(world, b2_staticBody, b2Vec2(10.0f, y), 0.05f, 0.9f);
+		b2Body* ball = addBall(world, b2Vec2(300.0f, 0.0f));
+		ball->SetTransform(b2Vec2(static_cast<float>(i % 7) * 0.3f, y), 0.0f);
+		ball->SetGravityScale(0.0f);
+		balls.push_back(ball);
+	}
+	std::vector<b2Body*> boxes;
+	for (int row = 0; row < 4; ++row)
+	{
+		const float ground = 10.0f + 5.0f * static_cast<float>(row);
+		addBox(world, b2_staticBody, b2Vec2(30.0f, ground), 30.0f, 0.25f);
+		for (int i = 0; i < 30; ++i)
+		{
+			b2Body* box = addBox(world, b2_dynamicBody, b2Vec2(2.0f * static_cast<float>(i), ground - 0.75f), 0.5f, 0.5f);
+			if (i % 3 == 0)
+			{
+				box->SetAwake(false);
+				waker.sleepers.push_back(box);
+			}
+			boxes.push_back(box);
+		}
+	}
+	// Balls that bounce between two walls 2 units apart meet the second wall within
+	// the step in which they left the first.
+	std::vector<b2Body*> rattlers;
+	for (int i = 0; i < 20; ++i)
+	{
+		const float y = 10.0f + 2.0f * static_cast<float>(i);
+		addBox(world, b2_staticBody, b2Vec2(-81.0f, y), 0.05f, 0.9f);
+		addBox(world, b2_staticBody, b2Vec2(-79.0f, y), 0.05f, 0.9f);
+		b2Body* ball = addBall(world, b2Vec2(i % 2 ? 300.0f : -300.0f, 0.0f));
+		ball->SetTransform(b2Vec2(-80.0f + 0.02f * static_cast<float>(i), y), 0.0f);
+		ball->SetGravityScale(0.0f);
+		ball->GetFixtureList()->SetRestitution(1.0f);
+		rattlers.push_back(ball);
+	}
+	for (int step = 0; step < 60; ++step)
+		world.Step(kStep, 8, 3);
+	for (size_t i = 0; i < balls.size(); ++i)
+		EXPECT_LT(balls[i]->GetPosition().x, 10.0f) << "ball " << i;
+	for (size_t i = 0; i < rattlers.size(); ++i)
+	{
+		EXPECT_GT(rattlers[i]->GetPosition().x, -81.0f) << "rattler " << i;
+		EXPECT_LT(rattlers[i]->GetPosition().x, -79.0f) << "rattler " << i;
+	}
+	for (size_t i = 0; i < boxes.size(); ++i)
+	{
+		const float ground = 10.0f + 5.0f * static_cast<float>(i / 30);
+		EXPECT_LT(boxes[i]->GetPosition().y, ground - 0.25f) << "box " << i;
+	}
+	EXPECT_TRUE(waker.sleepers.empty());
+}
+
+TEST(Box2DTunings, BodiesDestroyedBetweenStepsLeaveNoPairBehind)
+{
+	// Twenty boxes on a ground, every other destroyed before any step, and as many made
+	// far away in their stead (on the freed proxies); then the far ones move onto the
+	// ground between the others, and some of them go again before the step that would
+	// pair them.
+	b2World world(b2Vec2(0.0f, 0.0f));
+	LivingOnly listener;
+	world.SetContactListener(&listener);
+	listener.living.insert(addBox(world, b2_staticBody, b2Vec2(0.0f, 0.0f), 20.0f, 0.5f));
+	std::vector<b2Body*> kept;
+	for (int i = 0; i < 20; ++i)
+	{
+		b2Body* box = addBox(world, b2_dynamicBody, b2Vec2(-19.0f + 2.0f * static_cast<float>(i), -0.9f), 0.5f, 0.5f);
+		if (i % 2)
+			world.DestroyBody(box);
+		else
+			kept.push_back(box);
+	}
+	std::vector<b2Body*> far;
+	for (int i = 0; i < 10; ++i)
+		far.push_back(addBox(world, b2_dynamicBody, b2Vec2(100.0f + 2.0f * static_cast<float>(i), 50.0f), 0.5f, 0.5f));
+	listener.living.insert(kept.begin(), kept.end());
+	listener.living.insert(far.begin(), far.end());
+	world.Step(kStep, 8, 3);
+	EXPECT_EQ(10, world.GetContactCount());
+	for (b2Body* body : far)
+		EXPECT_EQ(nullptr, body->GetContactList());
+
+	for (int i = 0; i < 10; ++i)
+		far[i]->SetTransform(b2Vec2(-17.0f + 4.0f * static_cast<float>(i), -0.9f), 0.0f);
+	for (int i = 0; i < 10; i += 3)
+	{
+		listener.living.erase(far[i]);
+		world.DestroyBody(far[i]);
+	}
+	world.Step(kStep, 8, 3);
+	// The ten kept boxes and the six far ones left each touch the ground.
+	EXPECT_EQ(16, world.GetContactCount());
+	for (b2Body* body : kept)
+		EXPECT_NE(nullptr, body->GetContactList());
+	EXPECT_EQ(0, listener.strangers);
 }

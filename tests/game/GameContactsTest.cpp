@@ -261,6 +261,31 @@ TEST_F(GameContactsTest, ObjectsRemovedInsideACallbackGoAfterTheStep)
 		host->update(FRAME);
 }
 
+TEST_F(GameContactsTest, AnObjectWhoseRemovalFailsAfterTheStepTakesPartAgain)
+{
+	// "k" is welded to "m", so its removal needs objects.joints, which the first
+	// callback takes away: the removal fails after the step and "k" stays.
+	run("function birdCollision(p, k) hits[#hits + 1] = k removeObject(k) objects.joints = nil end\n"
+		"createBox('k', '', 0, 0, 1, 4, 0, 0, 0, true, false, 0)\n"
+		"createBox('m', '', 5, 0, 1, 1, 0, 0, 0, true, false, 0)\n"
+		"createJoint({type = 2, name = 'w', end1 = 'k', end2 = 'm'})\n"
+		"createBox('p', '', -0.9, 0, 1, 1, 1, 0, 0, true, true, 0)\n"
+		"setVelocity('p', 5, 0)\n");
+	EXPECT_NE(std::string::npos, frameFailure(FRAME).find("Tried to get value joints"));
+	ASSERT_NE(nullptr, body("k"));
+	EXPECT_EQ(1, hitCount());
+
+	// No longer waiting to go, it meets the next projectile and goes this time.
+	run("objects.joints = {}\n"
+		"function birdCollision(p, k) hits[#hits + 1] = k removeObject(k) end\n"
+		"createBox('q', '', 0.9, 0, 1, 1, 1, 0, 0, true, true, 0)\n"
+		"setVelocity('q', -5, 0)\n");
+	EXPECT_EQ("", frameFailure(FRAME));
+	EXPECT_EQ(2, hitCount());
+	EXPECT_EQ(nullptr, body("k"));
+	EXPECT_EQ(0, body("m")->GetWorld()->GetJointCount()) << "the weld went with it";
+}
+
 TEST_F(GameContactsTest, ObjectsCannotBeCreatedInsideACallback)
 {
 	run("function birdCollision() createCircle('spark', '', 0, -5, 0.2, 1, 0, 0, false, 0) end\n"

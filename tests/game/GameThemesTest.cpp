@@ -118,7 +118,7 @@ TEST_F(GameThemesTest, ThemeSpritesOfOneIdAreChangedAndRemovedFirstPlacedFirst)
 	host->createThemeSprite("tree", "band", 2.f, 2.f, 1.f, 1.f, 0.f, 0.f);
 	host->modifyThemeSprite("tree", 5.f, 6.f, 2.f, 3.f, 0.5f, 0.f);
 	host->modifyThemeSprite("tre", 9.f, 9.f, 9.f, 9.f, 9.f, 0.f);
-	const lang::Array<GameLua::ThemeSpriteData>& sprites = background(0).sprites;
+	const ThemeSpriteList& sprites = background(0).sprites;
 	ASSERT_EQ(2, sprites.size());
 	EXPECT_EQ(5.f, sprites[0].x);
 	EXPECT_EQ(6.f, sprites[0].y);

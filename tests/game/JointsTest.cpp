@@ -4,8 +4,12 @@
 
 #include <box2d/box2d.h>
 
+#include <lang/HashTable.h>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -23,9 +27,11 @@ testing::AssertionResult startsWith(const std::string& message, const std::strin
 class JointsTest : public gametest::WorldTest
 {
 protected:
-	JointsTest()
+	JointsTest() { addBoxes(); }
+
+	/** A static anchor "a" and two dynamic boxes "b" and "c". */
+	void addBoxes()
 	{
-		// A static anchor "a" and two dynamic boxes "b" and "c".
 		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
 			"createBox('b', '', 3, 4, 1, 1, 1, 0.5, 0, true, false, 0)\n"
 			"createBox('c', '', 10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n");
@@ -704,4 +710,93 @@ TEST_F(JointsTest, JointsTheSolverCannotSatisfyLoseTheirBodiesAndNothingElse)
 	EXPECT_TRUE(body("d")->GetPosition().IsValid());
 	EXPECT_GT(body("d")->GetPosition().y, 0.5f) << "it fell";
 	EXPECT_TRUE(isTrue("objects.world.d.y == objects.world.d.y"));
+}
+
+TEST_F(JointsTest, NamesakesKeepTheirOrderWhenOneOfThemGoes)
+{
+	// Three revolute joints "r" from "a", to "b", "c" and "d" in that order; one goes,
+	// and the others are then found first-made first, one after the other, while the
+	// name's table stays with the newest that lives.
+	struct Case { const char* removal; std::vector<const char*> survivors; };
+	const Case cases[] = {
+		{"removeObject('b')", {"c", "d"}},
+		{"removeObject('c')", {"b", "d"}},
+		{"removeObject('d')", {"b", "c"}},
+		{"destroyJoint('r')", {"c", "d"}},
+		// A namesake made after one in the middle went comes last.
+		{"removeObject('c') createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'e'})", {"b", "d", "e"}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.removal);
+		makeWorld();
+		addBoxes();
+		run("createBox('d', '', -10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+			"createBox('e', '', 0, 10, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+			"for _, to in _G.ipairs({'b', 'c', 'd'}) do createJoint({type = 3, name = 'r', end1 = 'a', end2 = to}) end\n" +
+			std::string(c.removal));
+		const std::string newest = c.survivors.back();
+		for (size_t i = 0; i < c.survivors.size(); ++i)
+		{
+			const char* first = c.survivors[i];
+			SCOPED_TRACE(first);
+			EXPECT_TRUE(isTrue("objects.joints.r.end2 == '" + newest + "'"));
+			run("setJointParameters({name = 'r', motorSpeed = 7})");
+			ASSERT_NE(nullptr, joint(first));
+			EXPECT_FLOAT_EQ(7.f, revolute(first)->GetMotorSpeed());
+			for (size_t j = i + 1; j < c.survivors.size(); ++j)
+				EXPECT_FLOAT_EQ(0.f, revolute(c.survivors[j])->GetMotorSpeed()) << c.survivors[j];
+			run("destroyJoint('r')");
+			EXPECT_EQ(nullptr, joint(first));
+		}
+		EXPECT_TRUE(isTrue("objects.joints.r == nil"));
+		EXPECT_EQ(0, jointCount("a"));
+	}
+}
+
+TEST_F(JointsTest, NamesOfOneHashFindEachItsOwnJoint)
+{
+	// "Aa" and "BB" hash alike under the name table's hash, and so does any string of
+	// them: twenty names of one hash, more than a chain keeps without an index.
+	std::vector<std::string> names;
+	for (int i = 0; i < 20; ++i)
+	{
+		std::string name;
+		for (int bit = 0; bit < 5; ++bit)
+			name += (i >> bit) & 1 ? "BB" : "Aa";
+		names.push_back(name);
+	}
+	const lang::Hash<lang::String> hash;
+	for (const std::string& name : names)
+		ASSERT_EQ(hash(lang::String(names[0].c_str())), hash(lang::String(name.c_str()))) << name;
+
+	for (size_t i = 0; i < names.size(); ++i)
+	{
+		run("createJoint({type = 3, name = '" + names[i] + "', end1 = 'a', end2 = '" + (i % 2 ? "c" : "b") +
+			"', motor = true, motorSpeed = " + std::to_string(i + 1) + "})");
+	}
+	for (size_t i = 0; i < names.size(); ++i)
+		run("setJointParameters({name = '" + names[i] + "', maxTorque = " + std::to_string(100 + i) + "})");
+	for (size_t i = 1; i < names.size(); i += 2)
+		run("destroyJoint('" + names[i] + "')");
+	EXPECT_EQ(10, jointCount("a"));
+	EXPECT_EQ(10, jointCount("b"));
+	for (size_t i = 0; i < names.size(); ++i)
+	{
+		SCOPED_TRACE(names[i]);
+		const std::string mirror = "objects.joints." + names[i];
+		if (i % 2)
+		{
+			EXPECT_TRUE(isTrue(mirror + " == nil"));
+			continue;
+		}
+		EXPECT_TRUE(isTrue(mirror + ".motorSpeed == " + std::to_string(i + 1) + " and " + mirror +
+			".maxTorque == " + std::to_string(100 + i)));
+	}
+	// Each of the joints left turns with its own speed, which names it.
+	std::vector<float> speeds;
+	for (b2JointEdge* edge = body("b")->GetJointList(); edge; edge = edge->next)
+		speeds.push_back(static_cast<b2RevoluteJoint*>(edge->joint)->GetMotorSpeed());
+	std::sort(speeds.begin(), speeds.end());
+	EXPECT_EQ((std::vector<float>{1, 3, 5, 7, 9, 11, 13, 15, 17, 19}), speeds);
 }

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -326,5 +327,37 @@ TEST_F(ParticlesTest, TheFrameAdvancesParticlesWhileTheWorldRunsAndOnMenusWhenAs
 			(c.menu ? "true" : "'yes'"));
 		host->update(0.1f);
 		EXPECT_NEAR(c.age, first().age, 1e-5f);
+	}
+}
+
+TEST_F(ParticlesTest, ParticlesThatEndLeaveTheOthersInTheirOrder)
+{
+	// Born at x = 1, 2, ... in this order; after 1.2 seconds those without a
+	// lifetime, the one below the ground and the one whose next frame is missing
+	// have ended.
+	struct Case { const char* definition; float y; bool lives; };
+	const Case cases[] = {
+		{"instant", -10.f, false}, {"long", -10.f, true}, {"animated", -10.f, true}, {"missingFrame", -10.f, false},
+		{"long", -10.f, true}, {"instant", -10.f, false}, {"instant", -10.f, false}, {"long", 1.f, false},
+		{"flat", -10.f, true}, {"long", -10.f, true}, {"instant", -10.f, false},
+	};
+	for (bool weather : {false, true})
+	{
+		SCOPED_TRACE(weather ? "weather" : "main");
+		particles->clearAll();
+		std::vector<float> living;
+		for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+		{
+			const float x = static_cast<float>(i + 1);
+			particles->addParticles(cases[i].definition, 1, x, cases[i].y, 0, 0, 0, true, weather);
+			if (cases[i].lives)
+				living.push_back(x);
+		}
+		particles->update(1.2f, true);
+		const lang::Array<ParticleData>& list = weather ? particles->getWeatherParticles() : particles->getParticles();
+		std::vector<float> left;
+		for (const ParticleData& p : list)
+			left.push_back(p.x);
+		EXPECT_EQ(living, left);
 	}
 }
