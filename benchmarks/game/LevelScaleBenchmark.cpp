@@ -22,7 +22,6 @@
 // checking and copying the level text are left out. A case runs as often as half a
 // second takes, at least once; with --benchmark_repetitions=3 main compares the medians.
 
-#include <GameKeys.h>
 #include <GameLua.h>
 #include <OutsideTableText.h>
 #include <Particles.h>
@@ -34,9 +33,6 @@
 #include <ChunkWriter.h>
 #include <PngImage.h>
 
-#include <framework/App.h>
-#include <framework/support/FakeOSInterface.h>
-#include <game/LuaResources.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <lang/Exception.h>
@@ -46,6 +42,7 @@
 #include <lua/LuaTable.h>
 #include <support/EglScreen.h>
 #include <support/KeptRuns.h>
+#include <support/ScriptHost.h>
 #include <support/TempFolder.h>
 
 #include <GLES/gl.h>
@@ -78,22 +75,6 @@ const int COLUMNS = 500;
 const int MOST_PARTICLES = 1000;
 // The trails' dots: about as many as the largest level holds objects.
 const int MOST_DOTS = 65536;
-
-/** An application whose frames the benchmark runs itself. */
-class BenchApp : public framework::App
-{
-public:
-	explicit BenchApp(framework::OSInterface* os) : framework::App(os) {}
-	void update(float, gr::Context*, int) override {}
-};
-
-GameKeys benchKeys()
-{
-	GameKeys keys;
-	keys.contentKey = lang::Array<unsigned char>(GameKeys::KEY_SIZE, 1);
-	keys.saveKey = lang::Array<unsigned char>(GameKeys::KEY_SIZE, 2);
-	return keys;
-}
 
 // The block table the game reloads at every level load: the theme the scenery uses.
 const char* const s_blocks = R"(
@@ -137,7 +118,7 @@ public:
 		for (size_t i = 0; i < blocks.size(); ++i)
 			plain[static_cast<int>(i)] = static_cast<unsigned char>(blocks[i]);
 		lang::Array<unsigned char> cipher;
-		encrypt(benchKeys().contentKey, plain, cipher);
+		encrypt(benchsupport::benchKeys().contentKey, plain, cipher);
 		m_folder.write("data_iphone/scripts/blocks.lua",
 			std::string(reinterpret_cast<const char*>(cipher.data()), static_cast<size_t>(cipher.size())));
 		io::AppDataInputStream::setRootPath((path() + "/").c_str());
@@ -467,36 +448,19 @@ class LevelHost
 {
 public:
 	LevelHost(const Folder& folder, gr::Context* context, const OutsideTableText& level, const char* kind) :
-		m_os(folder.path().c_str()),
-		m_app(&m_os),
-		m_lua(new lua::LuaState),
-		m_resources(new game::LuaResources(m_lua, context))
+		m_script(folder.path(), context)
 	{
-		m_app.setDataPath("data_iphone");
-		m_host = new GameLua(&m_app, m_resources->getResources(), m_lua, context, benchKeys());
-		m_host->setString("folder", folder.path().c_str());
-		m_host->setString("kind", kind);
-		m_host->setTable("loadedObjects", level.copyTo(m_lua));
-		m_lua->compile(s_script, static_cast<int>(std::char_traits<char>::length(s_script)), "levelscale",
-			m_host.ptr());
-		m_host->setPhysicsEnabled(true);
+		GameLua& host = m_script.host();
+		host.setString("kind", kind);
+		host.setTable("loadedObjects", level.copyTo(m_script.lua()));
+		m_script.compile(s_script, "levelscale");
+		host.setPhysicsEnabled(true);
 	}
 
-	~LevelHost()
-	{
-		m_host = nullptr;
-		m_resources = nullptr;
-		m_lua = nullptr;
-	}
-
-	GameLua& host() { return *m_host; }
+	GameLua& host() { return m_script.host(); }
 
 private:
-	frameworktest::FakeOSInterface m_os;
-	BenchApp m_app;
-	lang::Ptr<lua::LuaState> m_lua;
-	lang::Ptr<game::LuaResources> m_resources;
-	lang::Ptr<GameLua> m_host;
+	benchsupport::ScriptHost m_script;
 };
 
 /** The process's CPU time in seconds. */

@@ -15,15 +15,12 @@
 // One iteration is a fresh scene run for 300 frames; the time reported is process CPU
 // time (Mesa's render threads included), and main prints it per frame.
 
-#include <GameKeys.h>
 #include <GameLua.h>
 
 #include <ChunkWriter.h>
 #include <PngImage.h>
 
 #include <box2d/box2d.h>
-#include <framework/App.h>
-#include <framework/support/FakeOSInterface.h>
 #include <game/Anchor.h>
 #include <game/LuaResources.h>
 #include <game/Resources.h>
@@ -35,6 +32,7 @@
 #include <lang/Ptr.h>
 #include <lua/LuaState.h>
 #include <support/EglScreen.h>
+#include <support/ScriptHost.h>
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
@@ -66,14 +64,6 @@ b2Vec2 boxPosition(int i)
 {
 	return b2Vec2(1.6f + static_cast<float>(i % COLUMNS) * SPACING, 12.f - static_cast<float>(i / COLUMNS) * SPACING);
 }
-
-/** An application whose frames the benchmark runs itself. */
-class BenchApp : public framework::App
-{
-public:
-	explicit BenchApp(framework::OSInterface* os) : framework::App(os) {}
-	void update(float, gr::Context*, int) override {}
-};
 
 /**
  * A folder of its own for the run: the box sprite's sheet (a 20 x 20 picture) and the
@@ -169,36 +159,19 @@ setPhysicsEnabled(true)
 class HostPile
 {
 public:
-	HostPile(const Folder& folder, gr::Context* context, int count, bool drawing) :
-		m_os(folder.path().c_str()), m_app(&m_os), m_lua(new lua::LuaState), m_resources(new game::LuaResources(m_lua, context))
+	HostPile(const Folder& folder, gr::Context* context, int count, bool drawing) : m_script(folder.path(), context)
 	{
-		GameKeys keys;
-		keys.contentKey = lang::Array<unsigned char>(GameKeys::KEY_SIZE, 1);
-		keys.saveKey = lang::Array<unsigned char>(GameKeys::KEY_SIZE, 2);
-		m_host = new GameLua(&m_app, m_resources->getResources(), m_lua, context, keys);
-		m_host->setString("folder", folder.path().c_str());
-		m_host->setNumber("count", static_cast<float>(count));
-		m_host->setBoolean("drawing", drawing);
-		m_lua->compile(s_pileScript, static_cast<int>(std::char_traits<char>::length(s_pileScript)), "pile",
-			m_host.ptr());
+		GameLua& host = m_script.host();
+		host.setNumber("count", static_cast<float>(count));
+		host.setBoolean("drawing", drawing);
+		m_script.compile(s_pileScript, "pile");
 	}
 
-	~HostPile()
-	{
-		m_host = nullptr;
-		m_resources = nullptr;
-		m_lua = nullptr;
-	}
-
-	void frame() { m_host->update(FRAME); }
-	int moved() const { return static_cast<int>(m_host->getNumber("moved")); }
+	void frame() { m_script.host().update(FRAME); }
+	int moved() const { return static_cast<int>(m_script.host().getNumber("moved")); }
 
 private:
-	frameworktest::FakeOSInterface m_os;
-	BenchApp m_app;
-	lang::Ptr<lua::LuaState> m_lua;
-	lang::Ptr<game::LuaResources> m_resources;
-	lang::Ptr<GameLua> m_host;
+	benchsupport::ScriptHost m_script;
 };
 
 /** The same pile on a bare b2World. */
