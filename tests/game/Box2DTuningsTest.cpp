@@ -2,11 +2,15 @@
 // tunings in the compiled library, not only in the header. Its time-of-impact pass
 // looks again only at the contacts an event changed: every event must still be met;
 // and its broad phase forgets a destroyed proxy without looking for it: no pair may
-// come of one.
+// come of one. A level's worth of new bodies gets its broad-phase tree built for it at
+// once, as good whatever their order, and every overlap among them is still found.
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -84,6 +88,25 @@ public:
 		}
 	}
 };
+
+/**
+ * Static boxes apart in rows of 100, made in row order or shuffled, and on every
+ * eighth a small sleeping dynamic box it overlaps, made after them.
+ */
+void addRows(b2World& world, int count, bool shuffled, bool withDynamic)
+{
+	std::vector<int> order(static_cast<size_t>(count));
+	for (int i = 0; i < count; ++i)
+		order[static_cast<size_t>(i)] = i;
+	if (shuffled)
+		std::shuffle(order.begin(), order.end(), std::mt19937(7));
+	const auto centre = [](int i) { return b2Vec2(1.5f * static_cast<float>(i % 100), -1.5f * static_cast<float>(i / 100)); };
+	for (int i : order)
+		addBox(world, b2_staticBody, centre(i), 0.5f, 0.5f);
+	// Asleep, they stay where they are, and so do their contacts' counts.
+	for (int i = 0; withDynamic && i < count; i += 8)
+		addBox(world, b2_dynamicBody, centre(i), 0.2f, 0.2f)->SetAwake(false);
+}
 
 } // namespace
 
@@ -242,4 +265,43 @@ TEST(Box2DTunings, BodiesDestroyedBetweenStepsLeaveNoPairBehind)
 	for (b2Body* body : kept)
 		EXPECT_NE(nullptr, body->GetContactList());
 	EXPECT_EQ(0, listener.strangers);
+}
+
+TEST(Box2DTunings, ALevelsWorthOfNewBodiesGetsATreeAsGoodWhateverTheirOrder)
+{
+	// Grown one shuffled box at a time, the tree's boxes overlap far more than for the
+	// same boxes made in order; the first step builds it again for the batch.
+	const int count = 8192;
+	b2World inOrder(b2Vec2(0.0f, 0.0f));
+	addRows(inOrder, count, false, false);
+	inOrder.Step(kStep, 8, 3);
+	b2World shuffled(b2Vec2(0.0f, 0.0f));
+	addRows(shuffled, count, true, false);
+	const float grown = shuffled.GetTreeQuality();
+	shuffled.Step(kStep, 8, 3);
+	EXPECT_LT(shuffled.GetTreeQuality(), 0.9f * grown);
+	EXPECT_LT(shuffled.GetTreeQuality(), 1.05f * inOrder.GetTreeQuality());
+	EXPECT_LE(shuffled.GetTreeHeight(), static_cast<int>(std::ceil(std::log2(count))));
+}
+
+TEST(Box2DTunings, ASmallBatchKeepsTheTreeItGrew)
+{
+	b2World world(b2Vec2(0.0f, 0.0f));
+	addRows(world, 1024, true, false);
+	const float grown = world.GetTreeQuality();
+	const int height = world.GetTreeHeight();
+	world.Step(kStep, 8, 3);
+	EXPECT_EQ(grown, world.GetTreeQuality());
+	EXPECT_EQ(height, world.GetTreeHeight());
+}
+
+TEST(Box2DTunings, TheTreeBuiltForABatchFindsEveryOverlap)
+{
+	b2World world(b2Vec2(0.0f, 0.0f));
+	addRows(world, 8192, true, true);
+	world.Step(kStep, 8, 3);
+	// Each small box and the one it lies on, once; no two static boxes.
+	EXPECT_EQ(8192 / 8, world.GetContactCount());
+	for (const b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+		EXPECT_NE(contact->GetFixtureA()->GetBody()->GetType(), contact->GetFixtureB()->GetBody()->GetType());
 }
