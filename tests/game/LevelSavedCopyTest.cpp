@@ -14,6 +14,17 @@ namespace
 
 class LevelSavedCopyTest : public gametest::LevelLoadFixture
 {
+protected:
+	/** Loads the level whose copy is stored: the load fails with the message, and the copy stays as it was. */
+	void expectTheCopyStays(const std::string& stored, const char* message)
+	{
+		DebugCapture debug;
+		run("loadLevelFile('levels/none', 'day')");
+		EXPECT_EQ(-1, finalStatus().status);
+		EXPECT_NE(std::string::npos, debug.text().find(message)) << debug.text();
+		EXPECT_FALSE(folder.exists("docs/day.level.lua.damaged"));
+		EXPECT_EQ(stored, folder.read("docs/day.level.lua"));
+	}
 };
 
 } // namespace
@@ -59,12 +70,7 @@ TEST_F(LevelSavedCopyTest, AFailureOfTheMachineInsideTheCheckKeepsTheCopy)
 	makeHost();
 	const std::string stored = cipher("world = {a = {x = 2}} for i = 1, 100 do world['b' .. i] = {x = i} end");
 	folder.write("docs/day.level.lua", stored);
-	DebugCapture debug;
-	run("loadLevelFile('levels/none', 'day')");
-	EXPECT_EQ(-1, finalStatus().status);
-	EXPECT_NE(std::string::npos, debug.text().find("Loading level failed: std::bad_alloc")) << debug.text();
-	EXPECT_FALSE(folder.exists("docs/day.level.lua.damaged"));
-	EXPECT_EQ(stored, folder.read("docs/day.level.lua"));
+	expectTheCopyStays(stored, "Loading level failed: std::bad_alloc");
 }
 
 // An interpreter for the check that cannot be made (here the budget leaves no
@@ -78,12 +84,7 @@ TEST_F(LevelSavedCopyTest, ACopyNoInterpreterCouldBeMadeToCheckStays)
 	const std::string stored = cipher("world = {a = {x = 2}}");
 	folder.write("docs/day.level.lua", stored);
 	serveLevel("world = {a = {x = 3}}");
-	DebugCapture debug;
-	run("loadLevelFile('levels/none', 'day')");
-	EXPECT_EQ(-1, finalStatus().status);
-	EXPECT_NE(std::string::npos, debug.text().find("Failed to initialized Lua interpreter")) << debug.text();
-	EXPECT_FALSE(folder.exists("docs/day.level.lua.damaged"));
-	EXPECT_EQ(stored, folder.read("docs/day.level.lua"));
+	expectTheCopyStays(stored, "Failed to initialized Lua interpreter");
 }
 
 TEST_F(LevelSavedCopyTest, ADateNeverNamesOneOfThePlayersOwnFiles)
