@@ -542,13 +542,18 @@ private:
 	std::exception_ptr m_contactError;
 	/** Objects removed while the world was locked, in the order the scripts asked. */
 	lang::Array<lang::String> m_queuedRemovals;
+	/** The last step reached the world's pair budget: its report is made once a spell. */
+	bool m_worldCrowded = false;
 
 	/** The named object's record, or null; never adds an entry. */
 	RenderObjectData* findObject(const lang::String& name) const;
 	/** Stores a complete new object under its name, replacing an older one of that name. */
 	void storeObject(RenderObjectData* record, lua::LuaTable& world, const lua::LuaTable& table);
 	void removeObjectNow(const lang::String& name);
-	/** One fixed step, then the removals it queued; a kept callback exception is raised here. */
+	/**
+	 * One fixed step, then the removals it queued; a kept callback exception is raised here,
+	 * and memory that ran out (in Box2D or a callback) as lang::OutOfMemoryException.
+	 */
 	void stepWorld(float step);
 	/** Removes, before a step, every object whose body has left the range the solver can hold. */
 	void removeStrayObjects();

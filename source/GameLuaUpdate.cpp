@@ -13,10 +13,12 @@
 #include <game/Resources.h>
 #include <gr/Context.h>
 #include <lang/Debug.h>
+#include <lang/OutOfMemoryException.h>
 
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace
 {
@@ -91,6 +93,20 @@ void keepFirstFailure(std::exception_ptr& first, Action action)
 	{
 		if (!first)
 			first = std::current_exception();
+	}
+}
+
+// Memory that ran out, in Box2D's allocator or in a callback, ends the frame as the
+// game's own failure; anything else goes on as it is.
+[[noreturn]] void rethrowFailure(const std::exception_ptr& error)
+{
+	try
+	{
+		std::rethrow_exception(error);
+	}
+	catch (const std::bad_alloc&)
+	{
+		lang::throw_OutOfMemoryException();
 	}
 }
 
@@ -205,7 +221,20 @@ void GameLua::update(float dt)
 void GameLua::stepWorld(float step)
 {
 	removeStrayObjects();
-	m_world->Step(step, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+	try
+	{
+		m_world->Step(step, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+	}
+	catch (...)
+	{
+		rethrowFailure(std::current_exception());
+	}
+	// A level whose objects are heaped together overlaps in more pairs than the
+	// world takes: it plays on, those past the budget without contacts.
+	if (m_world->IsCrowded() && !m_worldCrowded)
+		lang::Debug::printf("The physics world is crowded: its bodies overlap in more pairs than it takes, "
+							"and some pass through each other\n");
+	m_worldCrowded = m_world->IsCrowded();
 
 	// The world is unlocked again: the objects the callbacks removed go now, and
 	// then the first failure of a callback ends the frame.
@@ -225,7 +254,7 @@ void GameLua::stepWorld(float step)
 	// comes after the step's own.
 	keepFirstFailure(error, [&] { removeStrayObjects(); });
 	if (error)
-		std::rethrow_exception(error);
+		rethrowFailure(error);
 }
 
 void GameLua::removeStrayObjects()
