@@ -32,7 +32,8 @@
 //   "Loading blocks..." to "Built level", as long as the main run took) and 0.05 s after
 //   the build, when the first steps run; each such moment is taken from the run's own
 //   output. The latency is the time until the process is gone; the row shows the
-//   longest. A main run whose SIGTERM was not answered before the timeout has no others.
+//   longest, with ">" when a run did not answer it (it crashed, or the timeout came
+//   first). A main run that did not answer has no others.
 // Every run is killed after --overlap_timeout seconds (150); the row says how it ended.
 //
 // Goals: the longest frame at most 3 times the control's plus 0.1 s; the peak memory at
@@ -84,10 +85,10 @@ const int SPACING_Y = 4;
 // on the ground too.
 const int SPOT_X = 19;
 const int SPOT_Y = -1;
-// The frame clock's bound on frames: the runs end by SIGTERM.
+// The program's own bound on frames, which no run reaches: the runs end by SIGTERM.
 const char* const FRAMES = "1000000";
-// What the game's debug output says as the level's loading begins and once it is built:
-// the first step comes next, in the same frame.
+// What the game's debug output says as the level's loading begins and once it is built;
+// the level's first step comes in the next frame (a frame steps before the scripts run).
 const char* const LOADING = "Loading blocks...";
 const char* const BUILT = "Built level level1";
 // What the demo says of a level it could not build whole.
@@ -100,6 +101,7 @@ enum Mark
 	MARK_NOT_BUILT,
 	MARK_UNKNOWN
 };
+// A run that has not shown its build by then gets SIGTERM all the same.
 const double MARK_DEADLINE = 60.0;
 
 // Goals.
@@ -312,7 +314,6 @@ public:
 		plan.frameClock = ZO_FRAME_CLOCK;
 		plan.recordFile = docs + "-frames.bin";
 		plan.marks = {LOADING, BUILT, NOT_BUILT, UNKNOWN};
-		// A level that has not shown its build by then gets SIGTERM all the same.
 		plan.termAfterStart = MARK_DEADLINE;
 		plan.timeout = s_options.timeout;
 		return plan;
@@ -358,7 +359,7 @@ void take(Layout& layout, const ProgramRun::Result& run, const char* what)
 	{
 		++layout.samples;
 		layout.sigterm = std::max(layout.sigterm, run.termLatency);
-		layout.answered = layout.answered && !run.timedOut;
+		layout.answered = layout.answered && run.answeredTerm();
 	}
 	if (run.timedOut || !run.exited || run.status != 0 || run.termAt < 0.0)
 		layout.ending = run.ending();
@@ -379,7 +380,7 @@ Layout runLayout(const std::string& text, const char* name)
 	layout.built = layout.main.seen(MARK_BUILT) && !layout.main.seen(MARK_NOT_BUILT) && !layout.main.seen(MARK_UNKNOWN);
 	layout.ending = layout.main.ending();
 	take(layout, layout.main, (std::string(name) + " main").c_str());
-	if (!s_options.replays || !layout.built || layout.main.termAt < 0.0 || layout.main.timedOut)
+	if (!s_options.replays || !layout.built || layout.main.termAt < 0.0 || !layout.main.answeredTerm())
 		return layout;
 	struct Moment
 	{
@@ -398,7 +399,7 @@ Layout runLayout(const std::string& text, const char* name)
 		replay.termAfterMark = moment.after;
 		const ProgramRun::Result run = ProgramRun::run(replay);
 		take(layout, run, (std::string(name) + " replay").c_str());
-		if (run.timedOut)
+		if (!run.answeredTerm())
 			break;
 	}
 	return layout;
@@ -538,6 +539,8 @@ int main(int argc, char** argv)
 				"level from the %s):\n",
 		FRAME_FACTOR, FRAME_SLACK, PEAK_FACTOR, PEAK_SLACK_MB, SIGTERM_GOAL, s_options.timeout,
 		s_options.savedCopy ? "saved copy" : "data folder");
+	std::printf("(frame: the longest of every run of the layout; SIGTERM: the longest wait for the program to end, "
+				"\">\" where it did not answer but crashed or was killed at the timeout)\n");
 	std::printf("%-8s %7s %9s | %8s %8s %7s %4s | %7s %7s %6s %4s | %-12s | %-32s %s\n", "shape", "count", "bytes",
 		"frame s", "control", "ratio", "met", "peak MB", "control", "ratio", "met", "SIGTERM s", "ending", "control ending");
 	for (const std::string& name : s_order)

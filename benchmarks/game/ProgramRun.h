@@ -3,6 +3,7 @@
 
 #include "FrameRecord.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
 		double longestFrame() const;
 		/** Whether mark i appeared. */
 		bool seen(size_t i) const { return i < marksAt.size() && marksAt[i] >= 0.0; }
+		/** Whether the run ended as SIGTERM asks, by exiting (or by that signal) before the timeout. */
+		bool answeredTerm() const { return termAt >= 0.0 && !timedOut && (exited || status == SIGTERM); }
 		/** How the run ended, for a table: "exit 0", "SIGSEGV", "timed out after 150 s". */
 		std::string ending() const;
 	};
