@@ -1,0 +1,576 @@
+// Levels whose objects all sit at one spot, run in the real game program, each beside
+// the same objects at distinct spots (the control).
+//
+// The physics world pairs every two objects whose boxes overlap, so such a level makes
+// its first step (and the building of its pairs) cost the square of its count. Shapes:
+// dynamic wooden boxes, static stone posts, a mix (every fourth a box, the rest posts),
+// wheels (circles), and boxes tied into a chain by joints of the four types in turn (as
+// the demo's second level writes them). Counts: 1,000, 2,000, 4,000, 16,000 and the
+// largest whose level, encrypted, fits the download bound of 4 MB (for both layouts).
+// The one spot is on the ground where the first level's wooden box stands; the control
+// lays the same objects out in a grid with room between them, its lowest row on the
+// ground (serpentine, so that chained neighbours stay neighbours). Its coordinates make
+// its text a little longer, so the bound's count is the control's. Entries are kept
+// short: names of one to three characters, no keys a level can do without.
+//
+// The level reaches the program as the data folder's levels/level1.lua, encrypted under
+// the content key, in a data folder of the run's own that holds the build's data for the
+// rest; the demo plays level 1 by itself a second after its start. (With
+// --overlap_delivery=saved it is the documents folder's saved copy instead: the game
+// reads that one on a thread, and a script that waits for the load then builds it; the
+// demo's script does not wait, builds its own level, and the row says "not built".)
+//
+// The program runs offscreen and silent (SDL_VIDEODRIVER=offscreen, ALSOFT_DRIVERS=null)
+// with ZO_DEBUG=1, whose output shows when the level was built ("Built level level1").
+// Each run is watched from outside:
+// - frames: a small library preloaded into the program (FrameClock.cpp) times every
+//   buffer swap; the longest interval between two is the longest frame, and a frame cut
+//   short by a crash or the timeout counts as far as it went;
+// - memory: the process's peak resident set, from wait4's rusage;
+// - SIGTERM: the main run gets it a few seconds (--overlap_after, 3) after the level was
+//   built; two more runs get it half-way through the level's loading and building (from
+//   "Loading blocks..." to "Built level", as long as the main run took) and 0.05 s after
+//   the build, when the first steps run; each such moment is taken from the run's own
+//   output. The latency is the time until the process is gone; the row shows the
+//   longest, with ">" when a run did not answer it (it crashed, or the timeout came
+//   first). A main run that did not answer has no others.
+// Every run is killed after --overlap_timeout seconds (150); the row says how it ended.
+//
+// Goals: the longest frame at most 3 times the control's plus 0.1 s; the peak memory at
+// most 1.5 times the control's plus 64 MB; SIGTERM answered within a second.
+//
+// One case runs both layouts, one after another: --benchmark_filter='Overlap/boxes/1000/'
+// runs one shape at one count, 'Overlap/boxes/4MB' the bound. --overlap_verbose=1
+// prints every run's moments; --overlap_replays=0 leaves out the two extra SIGTERM runs.
+// The runs take GBs at the larger counts: never run two cases side by side.
+
+#include "ProgramRun.h"
+
+#include <KeyFile.h>
+#include <encrypt.h>
+
+#include <lang/Array.h>
+#include <lang/Exception.h>
+#include <support/KeptRuns.h>
+#include <support/TempFolder.h>
+
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The largest level the game downloads, and reads from its folders.
+const size_t LEVEL_BYTES = 4 * 1024 * 1024;
+// The control's grid: columns and rows this far apart, so that no two objects (2 x 2
+// boxes, 0.5 x 3 posts, wheels 2.5 across) touch, nor their boxes in the broad phase.
+const int SPACING_X = 3;
+const int SPACING_Y = 4;
+// The one spot: on the ground (its top is at y 0), where the first level's wooden box
+// stands. Pressed between the ground and each other the objects stay in contact for many
+// steps; in the air they would fly apart within a few. The control's lowest row stands
+// on the ground too.
+const int SPOT_X = 19;
+const int SPOT_Y = -1;
+// The program's own bound on frames, which no run reaches: the runs end by SIGTERM.
+const char* const FRAMES = "1000000";
+// What the game's debug output says as the level's loading begins and once it is built;
+// the level's first step comes in the next frame (a frame steps before the scripts run).
+const char* const LOADING = "Loading blocks...";
+const char* const BUILT = "Built level level1";
+// What the demo says of a level it could not build whole.
+const char* const NOT_BUILT = "could not be built";
+const char* const UNKNOWN = "Unknown block definition";
+enum Mark
+{
+	MARK_LOADING,
+	MARK_BUILT,
+	MARK_NOT_BUILT,
+	MARK_UNKNOWN
+};
+// A run that has not shown its build by then gets SIGTERM all the same.
+const double MARK_DEADLINE = 60.0;
+
+// Goals.
+const double FRAME_FACTOR = 3.0;
+const double FRAME_SLACK = 0.1;
+const double PEAK_FACTOR = 1.5;
+const double PEAK_SLACK_MB = 64.0;
+const double SIGTERM_GOAL = 1.0;
+
+struct Options
+{
+	double timeout = 150.0;
+	double after = 3.0;
+	bool savedCopy = false;
+	bool replays = true;
+	bool verbose = false;
+};
+
+Options s_options;
+
+/** A shape: what object i is, and whether joints chain the objects. */
+struct Shape
+{
+	const char* label;
+	const char* (*definition)(int i);
+	bool chained;
+};
+
+const char* box(int)
+{
+	return "wood_box";
+}
+const char* post(int)
+{
+	return "stone_post";
+}
+const char* wheel(int)
+{
+	return "wheel";
+}
+const char* mixed(int i)
+{
+	return i % 4 == 0 ? "wood_box" : "stone_post";
+}
+
+const Shape s_shapes[] = {
+	{"boxes", box, false},
+	{"posts", post, false},
+	{"mix", mixed, false},
+	{"circles", wheel, false},
+	{"chain", box, true},
+};
+
+/**
+ * Object i's name: an upper-case letter, then letters, digits and '_' (no keyword of
+ * the language starts with an upper-case letter).
+ */
+std::string objectName(int i)
+{
+	static const char s_rest[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+	const int first = 26;
+	const int rest = static_cast<int>(sizeof(s_rest)) - 1;
+	std::string name(1, static_cast<char>('A' + i % first));
+	for (int more = i / first; more > 0; more /= rest)
+	{
+		--more;
+		name += s_rest[more % rest];
+	}
+	return name;
+}
+
+/** The level text of count objects of the shape, all at one spot or spread over a grid. */
+std::string levelText(const Shape& shape, int count, bool overlap)
+{
+	const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
+	std::string text;
+	text.reserve(static_cast<size_t>(count) * (shape.chained ? 96 : 48) + 64);
+	text += "world={\n";
+	char entry[160];
+	for (int i = 0; i < count; ++i)
+	{
+		const int row = i / columns;
+		// Serpentine: the next object is always a neighbour.
+		const int column = row % 2 == 0 ? i % columns : columns - 1 - i % columns;
+		const int x = overlap ? SPOT_X : SPACING_X * column;
+		const int y = overlap ? SPOT_Y : SPOT_Y - SPACING_Y * row;
+		std::snprintf(entry, sizeof(entry), "%s={definition=\"%s\",x=%d,y=%d},\n", objectName(i).c_str(),
+			shape.definition(i), x, y);
+		text += entry;
+	}
+	text += "}\n";
+	if (shape.chained)
+	{
+		text += "joints={\n";
+		for (int i = 0; i + 1 < count; ++i)
+		{
+			const int type = 1 + i % 4;
+			std::snprintf(entry, sizeof(entry), "{name=\"%s\",type=%d,end1=\"%s\",end2=\"%s\",x1=0,y1=0,x2=0,y2=0%s},\n",
+				objectName(i).c_str(), type, objectName(i).c_str(), objectName(i + 1).c_str(),
+				type == 4 ? ",worldAxisX=1" : "");
+			text += entry;
+		}
+		text += "}\n";
+	}
+	return text;
+}
+
+/** The size of the text encrypted as the game's files are (AES-CBC, PKCS#7 padding). */
+size_t encryptedSize(size_t plain)
+{
+	return (plain / 16 + 1) * 16;
+}
+
+bool fits(const Shape& shape, int count)
+{
+	return encryptedSize(levelText(shape, count, true).size()) <= LEVEL_BYTES &&
+		encryptedSize(levelText(shape, count, false).size()) <= LEVEL_BYTES;
+}
+
+/** The largest count whose level fits the bound in both layouts, found by halving the step. */
+int largestCount(const Shape& shape)
+{
+	int count = 0;
+	for (int step = 1 << 17; step > 0; step /= 2)
+	{
+		if (fits(shape, count + step))
+			count += step;
+	}
+	return count;
+}
+
+lang::Array<unsigned char> encryptedLevel(const std::string& text)
+{
+	lang::Array<unsigned char> plain(static_cast<int>(text.size()));
+	std::memcpy(plain.data(), text.data(), text.size());
+	lang::Array<unsigned char> cipher;
+	if (!encrypt(datatool::KeyFile::read(ZO_CONTENT_KEY), plain, cipher))
+		throw std::runtime_error("cannot encrypt the level");
+	return cipher;
+}
+
+void writeFile(const std::string& path, const lang::Array<unsigned char>& bytes)
+{
+	FILE* file = std::fopen(path.c_str(), "wb");
+	if (!file || std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), file) != static_cast<size_t>(bytes.size()))
+	{
+		if (file)
+			std::fclose(file);
+		throw std::runtime_error("cannot write " + path);
+	}
+	std::fclose(file);
+}
+
+void makeFolder(const std::string& path)
+{
+	if (mkdir(path.c_str(), 0700) != 0)
+		throw std::runtime_error("cannot make " + path);
+}
+
+void linkTo(const std::string& target, const std::string& path)
+{
+	if (symlink(target.c_str(), path.c_str()) != 0)
+		throw std::runtime_error("cannot link " + path);
+}
+
+/**
+ * A data folder of the run's own: the build's data with the level in place of
+ * levels/level1.lua (or without level1, the level being the saved copy in the
+ * documents folder). Every run gets a fresh documents folder.
+ */
+class RunFolder
+{
+public:
+	explicit RunFolder(const lang::Array<unsigned char>& level)
+	{
+		const std::string built = std::string(ZO_DATA_FOLDER) + "/data_iphone";
+		const std::string data = m_folder.file("data");
+		makeFolder(data);
+		makeFolder(data + "/data_iphone");
+		DIR* folder = opendir(built.c_str());
+		if (!folder)
+			throw std::runtime_error("no data in " + built + ": build zo-demo-data");
+		while (const dirent* entry = readdir(folder))
+		{
+			const std::string part = entry->d_name;
+			if (part != "." && part != ".." && part != "levels")
+				linkTo(built + "/" + part, data + "/data_iphone/" + part);
+		}
+		closedir(folder);
+		makeFolder(data + "/data_iphone/levels");
+		linkTo(built + "/levels/level2.lua", data + "/data_iphone/levels/level2.lua");
+		if (s_options.savedCopy)
+			m_savedCopy = level;
+		else
+			writeFile(data + "/data_iphone/levels/level1.lua", level);
+	}
+
+	/** The plan of a run with a fresh documents folder. */
+	ProgramRun::Plan plan()
+	{
+		const std::string docs = m_folder.file("docs" + std::to_string(m_runs++));
+		makeFolder(docs);
+		if (s_options.savedCopy)
+			writeFile(docs + "/.level.lua", m_savedCopy);
+		ProgramRun::Plan plan;
+		plan.arguments = {ZO_PROGRAM, "--data", m_folder.file("data"), "--docs", docs, "--content-key", ZO_CONTENT_KEY,
+			"--frames", FRAMES};
+		plan.environment = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "ZO_DEBUG=1"};
+		plan.outputFile = docs + "-output.txt";
+		plan.frameClock = ZO_FRAME_CLOCK;
+		plan.recordFile = docs + "-frames.bin";
+		plan.marks = {LOADING, BUILT, NOT_BUILT, UNKNOWN};
+		plan.termAfterStart = MARK_DEADLINE;
+		plan.timeout = s_options.timeout;
+		return plan;
+	}
+
+private:
+	testsupport::TempFolder m_folder;
+	lang::Array<unsigned char> m_savedCopy;
+	int m_runs = 0;
+};
+
+/** What the runs of one layout showed. */
+struct Layout
+{
+	ProgramRun::Result main;
+	bool built = false;
+	double longestFrame = 0.0;
+	double peakMB = 0.0;
+	// The longest SIGTERM latency seen; answered: every SIGTERM sent was answered.
+	double sigterm = 0.0;
+	bool answered = true;
+	int samples = 0;
+	int runs = 0;
+	// How the last run that did not end by SIGTERM ended, else the main run's ending.
+	std::string ending;
+};
+
+void take(Layout& layout, const ProgramRun::Result& run, const char* what)
+{
+	if (s_options.verbose)
+	{
+		std::fprintf(stderr,
+			"  %-14s loading at %6.2f s, built at %6.2f s, SIGTERM at %6.2f s answered in %6.2f s, %7llu frames, "
+			"longest %6.2f s, peak %6.0f MB, %s\n",
+			what, run.marksAt[MARK_LOADING], run.marksAt[MARK_BUILT], run.termAt, run.termLatency,
+			static_cast<unsigned long long>(run.hasRecord ? run.record.swaps : 0), run.longestFrame(), run.peakMB,
+			run.ending().c_str());
+	}
+	++layout.runs;
+	layout.longestFrame = std::max(layout.longestFrame, run.longestFrame());
+	layout.peakMB = std::max(layout.peakMB, run.peakMB);
+	if (run.termAt >= 0.0)
+	{
+		++layout.samples;
+		layout.sigterm = std::max(layout.sigterm, run.termLatency);
+		layout.answered = layout.answered && run.answeredTerm();
+	}
+	if (run.timedOut || !run.exited || run.status != 0 || run.termAt < 0.0)
+		layout.ending = run.ending();
+}
+
+/**
+ * The main run, with SIGTERM a few seconds after the build; then, at the moments it
+ * showed, SIGTERM in the middle of the level's loading and building, and just after it.
+ */
+Layout runLayout(const std::string& text, const char* name)
+{
+	RunFolder folder(encryptedLevel(text));
+	Layout layout;
+	ProgramRun::Plan plan = folder.plan();
+	plan.termMark = MARK_BUILT;
+	plan.termAfterMark = s_options.after;
+	layout.main = ProgramRun::run(plan);
+	layout.built = layout.main.seen(MARK_BUILT) && !layout.main.seen(MARK_NOT_BUILT) && !layout.main.seen(MARK_UNKNOWN);
+	layout.ending = layout.main.ending();
+	take(layout, layout.main, (std::string(name) + " main").c_str());
+	if (!s_options.replays || !layout.built || layout.main.termAt < 0.0 || !layout.main.answeredTerm())
+		return layout;
+	struct Moment
+	{
+		Mark mark;
+		double after;
+	};
+	std::vector<Moment> moments;
+	const double building = layout.main.marksAt[MARK_BUILT] - layout.main.marksAt[MARK_LOADING];
+	if (layout.main.seen(MARK_LOADING) && building > 0.02)
+		moments.push_back(Moment{MARK_LOADING, 0.5 * building});
+	moments.push_back(Moment{MARK_BUILT, 0.05});
+	for (const Moment& moment : moments)
+	{
+		ProgramRun::Plan replay = folder.plan();
+		replay.termMark = moment.mark;
+		replay.termAfterMark = moment.after;
+		const ProgramRun::Result run = ProgramRun::run(replay);
+		take(layout, run, (std::string(name) + " replay").c_str());
+		if (!run.answeredTerm())
+			break;
+	}
+	return layout;
+}
+
+/** What main prints for a case beside its counters. */
+struct CaseRow
+{
+	std::string shape;
+	int count = 0;
+	double levelBytes = 0.0;
+	Layout overlap;
+	Layout control;
+};
+
+std::map<std::string, CaseRow> s_rows;
+std::vector<std::string> s_order;
+
+std::string caseName(const Shape& shape, int count, bool bound)
+{
+	return std::string("Overlap/") + shape.label + "/" + (bound ? "4MB-" : "") + std::to_string(count);
+}
+
+void overlapBenchmark(benchmark::State& state, const Shape& shape, int count, const std::string& name)
+{
+	CaseRow row;
+	row.shape = shape.label;
+	row.count = count;
+	for (auto _ : state)
+	{
+		try
+		{
+			const std::string overlapText = levelText(shape, count, true);
+			row.levelBytes = static_cast<double>(encryptedSize(overlapText.size()));
+			row.overlap = runLayout(overlapText, "overlap");
+			row.control = runLayout(levelText(shape, count, false), "control");
+		}
+		catch (const std::exception& e)
+		{
+			state.SkipWithError(e.what());
+			return;
+		}
+		catch (const lang::Exception& e)
+		{
+			state.SkipWithError(e.getMessage().format().c_str());
+			return;
+		}
+		state.SetIterationTime(row.overlap.longestFrame);
+	}
+	const Layout& o = row.overlap;
+	const Layout& c = row.control;
+	state.counters["objects"] = count;
+	state.counters["level_bytes"] = row.levelBytes;
+	state.counters["frame_s"] = o.longestFrame;
+	state.counters["control_frame_s"] = c.longestFrame;
+	state.counters["peak_MB"] = o.peakMB;
+	state.counters["control_peak_MB"] = c.peakMB;
+	state.counters["sigterm_s"] = o.sigterm;
+	state.counters["control_sigterm_s"] = c.sigterm;
+	state.counters["built"] = o.built && c.built ? 1 : 0;
+	s_rows[name] = row;
+}
+
+double ratio(double a, double b)
+{
+	return b > 0.0 ? a / b : 0.0;
+}
+
+const char* yesNo(bool yes)
+{
+	return yes ? "yes" : "NO";
+}
+
+/** Takes the benchmark's own options out of argv. */
+bool takeOptions(int& argc, char** argv)
+{
+	int kept = 1;
+	for (int i = 1; i < argc; ++i)
+	{
+		const std::string arg = argv[i];
+		const auto value = [&arg](const char* prefix) -> const char* {
+			return arg.compare(0, std::strlen(prefix), prefix) == 0 ? arg.c_str() + std::strlen(prefix) : nullptr;
+		};
+		if (const char* v = value("--overlap_timeout="))
+			s_options.timeout = std::atof(v);
+		else if (const char* v = value("--overlap_after="))
+			s_options.after = std::atof(v);
+		else if (const char* v = value("--overlap_replays="))
+			s_options.replays = std::atoi(v) != 0;
+		else if (const char* v = value("--overlap_verbose="))
+			s_options.verbose = std::atoi(v) != 0;
+		else if (const char* v = value("--overlap_delivery="))
+		{
+			if (std::strcmp(v, "data") != 0 && std::strcmp(v, "saved") != 0)
+			{
+				std::fprintf(stderr, "--overlap_delivery is data or saved\n");
+				return false;
+			}
+			s_options.savedCopy = std::strcmp(v, "saved") == 0;
+		}
+		else
+			argv[kept++] = argv[i];
+	}
+	argc = kept;
+	return s_options.timeout > 0.0 && s_options.after >= 0.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	if (!takeOptions(argc, argv))
+		return 1;
+	for (const Shape& shape : s_shapes)
+	{
+		const int largest = largestCount(shape);
+		for (int count : {1000, 2000, 4000, 16000, largest})
+		{
+			if (count > largest)
+				continue;
+			const std::string name = caseName(shape, count, count == largest);
+			s_order.push_back(name);
+			benchmark::RegisterBenchmark(name.c_str(),
+				[&shape, count, name](benchmark::State& state) { overlapBenchmark(state, shape, count, name); })
+				->Iterations(1)
+				->UseManualTime()
+				->Unit(benchmark::kSecond);
+		}
+	}
+
+	benchsupport::KeptRuns runs;
+	if (!benchsupport::runBenchmarks(argc, argv, runs))
+		return 1;
+
+	std::printf("\nObjects at one spot against the same spread out (goals: frame <= %.0fx control + %.1f s, "
+				"peak <= %.1fx control + %.0f MB, SIGTERM answered within %.0f s; timeout %.0f s a run, "
+				"level from the %s):\n",
+		FRAME_FACTOR, FRAME_SLACK, PEAK_FACTOR, PEAK_SLACK_MB, SIGTERM_GOAL, s_options.timeout,
+		s_options.savedCopy ? "saved copy" : "data folder");
+	std::printf("(frame: the longest of every run of the layout; SIGTERM: the longest wait for the program to end, "
+				"\">\" where it did not answer but crashed or was killed at the timeout)\n");
+	std::printf("%-8s %7s %9s | %8s %8s %7s %4s | %7s %7s %6s %4s | %-12s | %-32s %s\n", "shape", "count", "bytes",
+		"frame s", "control", "ratio", "met", "peak MB", "control", "ratio", "met", "SIGTERM s", "ending", "control ending");
+	for (const std::string& name : s_order)
+	{
+		const auto found = s_rows.find(name);
+		if (found == s_rows.end())
+			continue;
+		const CaseRow& row = found->second;
+		const Layout& o = row.overlap;
+		const Layout& c = row.control;
+		const bool built = o.built && c.built;
+		const bool frameMet = built && o.ending == "exit 0" &&
+			o.longestFrame <= FRAME_FACTOR * c.longestFrame + FRAME_SLACK;
+		const bool peakMet = built && o.ending == "exit 0" && o.peakMB <= PEAK_FACTOR * c.peakMB + PEAK_SLACK_MB;
+		char sigterm[32];
+		if (o.samples == 0)
+			std::snprintf(sigterm, sizeof(sigterm), "not sent");
+		else
+			std::snprintf(sigterm, sizeof(sigterm), "%s%.2f %s", o.answered ? "" : ">", o.sigterm,
+				yesNo(o.answered && o.sigterm <= SIGTERM_GOAL));
+		std::string ending = o.ending;
+		if (!o.built)
+			ending += ", not built";
+		std::string controlEnding = c.ending;
+		if (!c.built)
+			controlEnding += ", not built";
+		std::printf("%-8s %7d %9.0f | %8.2f %8.2f %7.1f %4s | %7.0f %7.0f %6.1f %4s | %-12s | %-32s %s\n",
+			row.shape.c_str(), row.count, row.levelBytes, o.longestFrame, c.longestFrame,
+			ratio(o.longestFrame, c.longestFrame), yesNo(frameMet), o.peakMB, c.peakMB, ratio(o.peakMB, c.peakMB),
+			yesNo(peakMet), sigterm, ending.c_str(), controlEnding.c_str());
+	}
+	return 0;
+}
