@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -408,6 +410,67 @@ TEST_F(GameLuaFilesTest, WhatTheGameSavesComesBackAtTheNextStartOrIsRefusedAtSav
 			EXPECT_TRUE(isTrue("levelStarTable.old == 1"));
 		}
 		EXPECT_FALSE(folder.exists("docs/levelStarLimits.lua.damaged"));
+		destroyHost();
+		std::remove(folder.file("docs/levelStarLimits.lua.damaged").c_str());
+	}
+}
+
+// The save runs the next start's own read of the file, under the budgets of the
+// player's files: what they refuse is not saved, even where the defaults would
+// take it, and what is saved costs the save the budget's looks that it costs the
+// read.
+TEST_F(GameLuaFilesTest, TheSaveReadsAsTheNextStartDoesUnderThePlayersFilesBudgets)
+{
+	// Far fewer instructions than the defaults give, whatever the text's size.
+	fileLimits.maxInstructions = 5000;
+	fileLimits.instructionsPerByte = 0;
+	const std::shared_ptr<int> looks = std::make_shared<int>(0);
+	fileLimits.onLook = [looks](const char*) { ++*looks; };
+	const struct
+	{
+		const char* what;
+		int entries;
+		bool saved;
+	} cases[] = {
+		{"within the player's budget", 2000, true},
+		// About one instruction an entry: twice the budget, a sliver of the defaults'.
+		{"over the player's budget, within the defaults", 10000, false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string entries = std::to_string(c.entries);
+		writeDocument("levelStarLimits.lua", "old = 1\n");
+		makeHost();
+		run("levelStarTable = {list = {}} for i = 1, " + entries + " do levelStarTable.list[i] = i + 0.5 end");
+		*looks = 0;
+		const std::string failure = runFailure("saveLuaFile('levelStarLimits.lua', 'levelStarTable', true)");
+		const int savingLooks = *looks;
+		destroyHost();
+
+		// The next start reads that file alone.
+		std::remove(folder.file("docs/settings.lua").c_str());
+		*looks = 0;
+		makeHost();
+		const int readingLooks = *looks;
+		// Nothing the game saved is refused by the start that reads it.
+		EXPECT_FALSE(folder.exists("docs/levelStarLimits.lua.damaged"));
+		if (c.saved)
+		{
+			EXPECT_EQ("", failure);
+			EXPECT_TRUE(isTrue("#levelStarTable.list == " + entries + " and levelStarTable.list[" + entries +
+				"] == " + entries + " + 0.5"));
+			EXPECT_LT(0, savingLooks);
+			EXPECT_EQ(readingLooks, savingLooks);
+		}
+		else
+		{
+			EXPECT_NE(std::string::npos, failure.find("Not saving levelStarLimits.lua")) << failure;
+			EXPECT_NE(std::string::npos, failure.find("runs too many instructions")) << failure;
+			EXPECT_TRUE(isTrue("levelStarTable.old == 1"));
+			ASSERT_TRUE(folder.exists("docs/levelStarLimits.lua"));
+			EXPECT_EQ("old = 1\n", readDocument("levelStarLimits.lua"));
+		}
 		destroyHost();
 		std::remove(folder.file("docs/levelStarLimits.lua.damaged").c_str());
 	}

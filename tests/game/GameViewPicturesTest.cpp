@@ -1,10 +1,17 @@
 // The world's drawing through the GL back end, read back pixel by pixel: the
-// immediate rectangle, the theme layers with their parallax, the flight trails.
+// immediate rectangle, the theme layers with their parallax, the flight trails;
+// and the world's passes through a recording context, draw by draw.
 #include "support/GameView.h"
 
+#include <ChunkWriter.h>
 #include <gr/RenderState2D.h>
+#include <lang/HashTable.h>
+#include <toolkit/support/DrawingContext.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using gametest::BLACK;
 using gametest::BLUE;
@@ -54,6 +61,62 @@ protected:
 	}
 
 	void clear() { context->clear(0xFF000000u, true, true, false); }
+};
+
+/**
+ * A host drawing into a recording context, with a sheet of one sprite for each
+ * of the names "red", "blue", "white" and "cyan" (16 by 16, pivot at the top
+ * left), so that each draw names its sprite by its sheet's image, and a sheet
+ * "paint" that masks static objects.
+ */
+class GameViewPassesTest : public gametest::HostFixture
+{
+protected:
+	lang::Ptr<toolkittest::DrawingContext> drawing = new toolkittest::DrawingContext;
+
+	GameViewPassesTest()
+	{
+		for (const char* sheet : {"red", "blue", "white", "cyan", "paint"})
+		{
+			const std::string name(sheet);
+			folder.write("data/" + name + ".png", "picture");
+			folder.write("data/" + name + ".dat", datatool::chunk::sheetFile(name + ".png", {{name, 0, 0, 16, 16, 0, 0}}));
+		}
+		app.reset(new gametest::IdleApp(&os));
+		resources = new game::LuaResources(lua, drawing);
+		resources->setPath(dataPath().c_str());
+	}
+
+	~GameViewPassesTest() override
+	{
+		// Everything that draws goes before the context it draws into.
+		destroyHost();
+		resources = nullptr;
+	}
+
+	/** A new host, with no object yet, and the sheets loaded. */
+	void makeDrawingHost()
+	{
+		destroyHost();
+		host = new GameLua(app.get(), resources->getResources(), lua, drawing, keys);
+		run("function calculatePlaytime() end objects.world = {} objects.joints = {}");
+		for (const char* sheet : {"red", "blue", "white", "cyan", "paint"})
+			run(std::string("_G.res.createSpriteSheet('") + sheet + ".dat')");
+	}
+
+	/** The draws recorded, each as "sprite at x,y". */
+	std::vector<std::string> draws() const
+	{
+		std::vector<std::string> made;
+		for (const toolkittest::Draw& d : drawing->draws)
+		{
+			const size_t slash = d.image.rfind('/');
+			const std::string image = d.image.substr(slash == std::string::npos ? 0 : slash + 1);
+			made.push_back(image.substr(0, image.find('.')) + " at " + std::to_string(static_cast<int>(d.x)) + "," +
+				std::to_string(static_cast<int>(d.y)));
+		}
+		return made;
+	}
 };
 
 } // namespace
@@ -396,5 +459,103 @@ createThemeSprite("tall", "blue", 2, 3, 1, 2, 0, 1)
 			{right + 3, midY, BLACK}, {midX, bottom + 3, BLACK}, {midX, c.top - 3, BLACK}});
 		if (c.left >= 3)
 			expectSpots(pixels, {{c.left - 3, midY, BLACK}});
+	}
+}
+
+// Every object is drawn in each pass it belongs to (a static bird, or a static
+// object flagged by parameter 1, with the statics and again with the
+// projectiles), and each pass draws its objects in the order the host's table of
+// objects walks them.
+TEST_F(GameViewPassesTest, EachPassDrawsItsObjectsInTheObjectTablesOrder)
+{
+	struct Thing
+	{
+		const char* name;
+		const char* sprite;
+		float x;
+		/** 0 makes a static body. */
+		float density;
+		bool isBird;
+		/** Parameter 1 set. */
+		bool flagged;
+		float zOrder;
+		/** Masked by the sheet "paint": drawn by the masked image in the static pass. */
+		bool masked;
+	};
+	enum
+	{
+		STATIC,
+		DYNAMIC,
+		PROJECTILE,
+		FRONT,
+		PASSES
+	};
+	const struct
+	{
+		const char* what;
+		std::vector<Thing> things;
+		/** The names each pass draws a sprite of, in any order: the table's order is the test's. */
+		std::vector<std::string> passes[PASSES];
+	} cases[] = {
+		{"one of each pass",
+			{{"dyn", "blue", 1, 1, false, false, 0, false}, {"front", "cyan", 2, 1, false, false, 5, false},
+				{"bird", "white", 3, 1, true, false, 0, false}, {"block", "red", 4, 0, false, false, 0, false}},
+			{{"block"}, {"dyn"}, {"bird"}, {"front"}}},
+		{"a static bird, with the statics and again with the projectiles",
+			{{"sling", "red", 1, 0, true, false, 0, false}, {"dyn", "blue", 2, 1, false, false, 0, false}},
+			{{"sling"}, {"dyn"}, {"sling"}, {}}},
+		{"a static object flagged by parameter 1, of z order 4.9, likewise",
+			{{"post", "red", 1, 0, false, true, 4.9f, false}, {"dyn", "blue", 2, 1, false, false, 0, false}},
+			{{"post"}, {"dyn"}, {"post"}, {}}},
+		{"a masked static bird: its mask with the statics, its sprite with the projectiles",
+			{{"sling", "red", 1, 0, true, false, 0, true}, {"dyn", "blue", 2, 1, false, false, 0, false}},
+			{{}, {"dyn"}, {"sling"}, {}}},
+		{"a static bird of z order 5: in front only",
+			{{"sling", "red", 1, 0, true, false, 5, false}, {"dyn", "blue", 2, 1, false, false, 0, false}},
+			{{}, {"dyn"}, {}, {"sling"}}},
+		{"several in each pass",
+			{{"stone", "red", 1, 0, false, false, 0, false}, {"plank", "blue", 2, 1, false, false, 0, false},
+				{"ground", "red", 3, 0, false, false, 0, false}, {"crate", "blue", 4, 1, false, false, 0, false},
+				{"sling", "white", 5, 0, true, false, 0, false}, {"ball", "white", 6, 1, true, false, 0, false},
+				{"wall", "red", 7, 0, false, false, 0, false}, {"barrel", "blue", 8, 1, false, false, 0, false},
+				{"hook", "white", 9, 1, false, true, 0, false}, {"bush", "cyan", 10, 0, false, false, 6, false},
+				{"leaf", "cyan", 11, 1, false, false, 9, false}, {"tree", "cyan", 12, 1, true, false, 5, false}},
+			{{"stone", "ground", "sling", "wall"}, {"plank", "crate", "barrel"}, {"sling", "ball", "hook"},
+				{"bush", "leaf", "tree"}}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		makeDrawingHost();
+		// The host keeps its objects in a table of this kind, by name: one filled
+		// with the same names in the same order walks them as the host's does.
+		lang::Hashtable<lang::String, GameLua::RenderObjectData*, lang::Hash<lang::String>> table;
+		for (const Thing& t : c.things)
+		{
+			run(std::string("createBox('") + t.name + "', '" + t.sprite + "', " + std::to_string(t.x) + ", 1, 0.8, 0.8, " +
+				std::to_string(t.density) + ", 0, 0, true, " + (t.isBird ? "true" : "false") + ", " +
+				std::to_string(t.zOrder) + ")");
+			if (t.flagged)
+				run(std::string("setObjectParameter('") + t.name + "', 1, 1)");
+			if (t.masked)
+				run(std::string("setTexture('") + t.name + "', 'paint')");
+			table[t.name] = nullptr;
+		}
+		std::vector<std::string> expected;
+		for (const std::vector<std::string>& pass : c.passes)
+		{
+			for (auto it = table.begin(); it != table.end(); ++it)
+			{
+				for (const Thing& t : c.things)
+				{
+					if (it.key() == t.name && std::find(pass.begin(), pass.end(), t.name) != pass.end())
+						expected.push_back(std::string(t.sprite) + " at " + std::to_string(static_cast<int>(t.x * 20)) +
+							",20");
+				}
+			}
+		}
+		drawing->draws.clear();
+		host->drawGame();
+		EXPECT_EQ(expected, draws());
 	}
 }

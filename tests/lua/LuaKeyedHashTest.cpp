@@ -19,6 +19,7 @@
 #include "ltable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -27,6 +28,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -180,6 +182,58 @@ std::string keyOf(lua_State* lua)
 	return std::string(reinterpret_cast<const char*>(&key), sizeof(key));
 }
 
+/**
+ * Makes an interpreter, with its key fixed by the environment when fixed is
+ * set, and tells on standard error its key and the order in which it walks a
+ * fixed set of string keys, a line each; then ends the process.
+ */
+[[noreturn]] void tellANewInterpreter(const char* fixed)
+{
+	if (fixed)
+		setenv("ZO_LUA_HASH_KEY", fixed, 1);
+	lang::Ptr<lua::LuaState> state = new lua::LuaState;
+	const std::string text = "t = {} for i = 1, 64 do t['k' .. i] = i end "
+		"order = '' for k in pairs(t) do order = order .. k .. ' ' end";
+	state->compile(text.data(), static_cast<int>(text.size()), "order", &state->globals());
+	std::string hex;
+	for (const char byte : keyOf(state->lua()))
+	{
+		char digits[3];
+		std::snprintf(digits, sizeof(digits), "%02x", static_cast<unsigned char>(byte));
+		hex += digits;
+	}
+	std::fprintf(stderr, "\nkey %s\norder %s\n", hex.c_str(), state->globals().getString("order").c_str());
+	_exit(0);
+}
+
+/** Hands what a death test's process printed to the test, through the matcher gtest gives it. */
+class TakeOutput : public ::testing::MatcherInterface<const std::string&>
+{
+public:
+	explicit TakeOutput(std::string* output) : m_output(output) {}
+
+	bool MatchAndExplain(const std::string& output, ::testing::MatchResultListener*) const override
+	{
+		*m_output = output;
+		return true;
+	}
+
+	void DescribeTo(std::ostream* os) const override { *os << "anything"; }
+
+private:
+	std::string* m_output;
+};
+
+/** The line of output that starts with name and a space, without them; "" when there is none. */
+std::string lineOf(const std::string& output, const std::string& name)
+{
+	const size_t start = output.find("\n" + name + " ");
+	if (start == std::string::npos)
+		return "";
+	const size_t from = start + name.size() + 2;
+	return output.substr(from, output.find('\n', from) - from);
+}
+
 } // namespace
 
 TEST(LuaKeyedHash, KeysMadeToCollideUnderTheStockHashesSpreadAsRandomKeys)
@@ -193,19 +247,26 @@ TEST(LuaKeyedHash, KeysMadeToCollideUnderTheStockHashesSpreadAsRandomKeys)
 		Chains attackStrings;
 		Chains randomStrings;
 		int stock = 0;
+		int keyCount = 0;
+		long long lookups = 0;
 		for (const char* key : keys)
 		{
 			const Measure a = measure(shape.fill, key);
 			const Measure r = measure(shape.random, key);
 			// The shape is an attack on the stock hashes, and its twin of (about) the same size.
 			if (shape.stock)
+			{
 				ASSERT_LT(1000, a.stock);
+			}
 			stock = a.stock;
 			ASSERT_NEAR(a.keys, r.keys, a.keys / 100);
 			attack.add(a.table);
 			random.add(r.table);
 			attackStrings.add(a.strings);
 			randomStrings.add(r.strings);
+			keyCount = a.keys;
+			// Every key looked up once in the table and once in its copy.
+			lookups += 2LL * a.keys;
 		}
 		EXPECT_LE(attack.longest, 2 * random.longest) << "against " << random.longest;
 		EXPECT_LE(attack.comparisons, 2 * random.comparisons) << "against " << random.comparisons;
@@ -215,10 +276,26 @@ TEST(LuaKeyedHash, KeysMadeToCollideUnderTheStockHashesSpreadAsRandomKeys)
 			EXPECT_LE(attackStrings.comparisons, 2 * randomStrings.comparisons)
 				<< "against " << randomStrings.comparisons;
 		}
-		std::printf("%s: longest chain %d (random %d, stock hash %d), comparisons %lld (random %lld); "
-					"string table longest %d (random %d)\n",
-			shape.what, attack.longest, random.longest, stock, attack.comparisons, random.comparisons,
-			attackStrings.longest, randomStrings.longest);
+		// Judged on its own as well: a fault that hashes the shape's keys alike may
+		// hash its random twin's alike too (fractions below float's range, say,
+		// taken as zero), and then both chains are as long as the table. n keys
+		// in n to 2n slots under a good hash chain about ln n / ln ln n deep (4.4
+		// for 32,768 keys, 7 to 9 the longest seen over the tables of a row); four
+		// times that leaves a random row room and no collapsed one. A lookup costs
+		// 1 + load / 2 comparisons on average, 1.5 at most (1.6 seen where deleted
+		// entries stay in the chains): twice a lookup is the bound.
+		const double n = keyCount;
+		const int longestBound = static_cast<int>(4 * std::log(n) / std::log(std::log(n)));
+		EXPECT_LE(attack.longest, longestBound);
+		EXPECT_LE(attack.comparisons, 2 * lookups) << "for " << lookups << " lookups";
+		if (shape.strings)
+		{
+			EXPECT_LE(attackStrings.longest, longestBound);
+		}
+		std::printf("%s: longest chain %d (random %d, stock hash %d, bound %d), comparisons %lld (random %lld, "
+					"bound %lld); string table longest %d (random %d)\n",
+			shape.what, attack.longest, random.longest, stock, longestBound, attack.comparisons, random.comparisons,
+			2 * lookups, attackStrings.longest, randomStrings.longest);
 	}
 }
 
@@ -239,6 +316,36 @@ TEST(LuaKeyedHash, TheEnvironmentFixesTheKeyAndWithItTheOrderOfAWalk)
 	EXPECT_NE(order("7"), order("8"));
 	// Drawn at random, two interpreters' keys differ.
 	EXPECT_NE(order(nullptr), order(nullptr));
+}
+
+// The secret is the process's own: the first interpreters of two processes get
+// keys of their own, and walk the same keys in orders of their own, where a key
+// drawn from the interpreters' count alone would be the same in every run. A
+// fixed key gives both the same.
+TEST(LuaKeyedHash, TheFirstInterpretersOfTwoProcessesGetKeysOfTheirOwnUnlessTheEnvironmentFixesThem)
+{
+	// Processes of their own, which have made no interpreter: the test runs afresh in each.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const auto firstInterpreter = [](const char* fixed) {
+		std::string output;
+		EXPECT_EXIT(tellANewInterpreter(fixed), ::testing::ExitedWithCode(0),
+			::testing::MakeMatcher(new TakeOutput(&output)));
+		return std::make_pair(lineOf(output, "key"), lineOf(output, "order"));
+	};
+	// Each process runs the test up to its own death test: nothing is judged before the last.
+	const auto drawn = firstInterpreter(nullptr);
+	const auto drawnAgain = firstInterpreter(nullptr);
+	const auto fixed = firstInterpreter("7");
+	const auto fixedAgain = firstInterpreter("7");
+	for (const auto& told : {drawn, drawnAgain, fixed, fixedAgain})
+	{
+		ASSERT_EQ(2 * sizeof(HashKey), told.first.size()) << "the key in hexadecimal";
+		ASSERT_NE("", told.second);
+	}
+	EXPECT_NE(drawn.first, drawnAgain.first);
+	EXPECT_NE(drawn.second, drawnAgain.second);
+	EXPECT_EQ(fixed.first, fixedAgain.first);
+	EXPECT_EQ(fixed.second, fixedAgain.second);
 }
 
 // Both zeros are one key, and every number finds its own entry again.

@@ -201,7 +201,9 @@ inline std::vector<HashShape> hashShapes()
 		{"one whole number a block, each at its first place", "for i = 0, " + count + " - 1 do t[i * 64] = i end\n",
 			randomNumberKeys("x", n), false, false},
 		// Negative numbers whose fractions the interpreter must not round: each beside
-		// positive random ones of its magnitude, which no rounding touches.
+		// positive random ones of its magnitude, which no rounding touches. A hash
+		// that drops fractions this small drops the twin's as well: the rows are
+		// judged against a bound of their own too.
 		{"negative numbers nearer zero than 2^-54", "for i = 1, " + count + " do t[-i * 1e-300] = i end\n",
 			randomNumberKeys("x * 1e-300", n), false, false},
 		{"negative subnormal numbers", "for i = 1, " + count + " do t[-i * 2^-1074] = i end\n",
