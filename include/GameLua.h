@@ -8,6 +8,7 @@
 #include <box2d/b2_world_callbacks.h>
 #include <gr/Image.h>
 #include <KeepAside.h>
+#include <LevelBuildMark.h>
 #include <OutsideTableText.h>
 #include <PlayerFiles.h>
 #include <io/ByteArrayInputStream.h>
@@ -491,6 +492,10 @@ private:
 	bool m_levelStreamShipped;
 	/** What a level from outside made when it was checked (its text is not kept); loadLevel copies it. */
 	lang::Ptr<OutsideTableText> m_levelData;
+	/** The name of m_levelData's saved copy in the documents folder. */
+	lang::String m_levelCopyName;
+	/** Marks a level from outside from the moment loadLevel takes it to its first steps. */
+	LevelBuildMark m_buildMark;
 
 	/** Read by the loads' threads; never changes. */
 	const OutsideTableText::Limits m_levelLimits;
@@ -520,8 +525,8 @@ private:
 	void downloadLevel(const LevelDownload& load);
 	/** Publishes the server's answer and gives the level's address; false once the load lost. */
 	bool publishServerAnswer(int generation, const LevelServerAnswer& answer, lang::String* levelUrl);
-	/** Hands a checked level to loadLevel with the status; false once the load lost. */
-	bool publishLevel(int generation, OutsideTableText* data, int status);
+	/** Hands a checked level and the name of its saved copy to loadLevel with the status; false once the load lost. */
+	bool publishLevel(int generation, OutsideTableText* data, const lang::String& copyName, int status);
 	void setLoadStatus(int generation, int status);
 	/**
 	 * Drops a joint record (its physics joint is the caller's). When it was the

@@ -118,6 +118,9 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 		m_world->SetContactListener(this);
 		m_world->SetContactFilter(this);
 
+		// Before any level load can read a saved copy: one whose build ended the
+		// last run is not built again.
+		LevelBuildMark::recover(m_playerFiles);
 		setTable("highscores", loadPersistentFile("highscores.lua"));
 		setTable("settings", loadPersistentFile("settings.lua"));
 		setTable("levelStarTable", loadPersistentFile("levelStarLimits.lua"));
@@ -179,6 +182,8 @@ GameLua::~GameLua()
 	m_world = nullptr;
 	delete m_particles;
 	m_particles = nullptr;
+	// The game ends in order: the level in play, built or not, did not end it.
+	m_buildMark.end();
 }
 
 void GameLua::activate(bool active)

@@ -128,6 +128,7 @@ void GameLua::loadLevel(lang::String)
 	lang::Array<unsigned char> text;
 	bool shipped;
 	lang::Ptr<OutsideTableText> data;
+	lang::String copyName;
 	{
 		std::lock_guard<lang::Mutex> lock(m_levelMutex);
 		shipped = m_levelStreamShipped;
@@ -136,9 +137,17 @@ void GameLua::loadLevel(lang::String)
 		if (size > 0)
 			std::memcpy(text.data(), m_levelStream.data(), static_cast<size_t>(size));
 		data = m_levelData;
+		copyName = m_levelCopyName;
 		m_levelStream.reset(nullptr, 0);
 		m_levelData = nullptr;
 	}
+	// A level from outside is marked before any of it is built, until its first
+	// steps: one that ends the program in between is kept aside at the next start,
+	// instead of ending it again. Any other level leaves no mark of the one before.
+	if (data)
+		m_buildMark.begin(copyName);
+	else
+		m_buildMark.end();
 	try
 	{
 		if (shipped)
@@ -159,6 +168,8 @@ void GameLua::loadLevel(lang::String)
 	catch (const lang::Exception&)
 	{
 		lang::Debug::printf("Unable to load level.\n");
+		// Nothing of the level is built.
+		m_buildMark.end();
 	}
 }
 

@@ -14,6 +14,7 @@
 #include "KeepAside.h"
 #include "PrintFailure.h"
 #include "ReadWhole.h"
+#include "SavedCopyName.h"
 
 #include <LevelDownload.h>
 #include <LevelServerAnswer.h>
@@ -35,7 +36,6 @@
 #include <lua/LuaTable.h>
 #include <net/HttpFileInputStream.h>
 
-#include <cstring>
 #include <exception>
 #include <mutex>
 
@@ -49,14 +49,6 @@ const int s_downloadDeadlineMillis = 30 * 1000;
 
 typedef std::lock_guard<lang::Mutex> Lock;
 
-// Whether c is an ASCII letter or digit or one of marks: the characters a date
-// keeps as they are, in the query and in its saved copy's name.
-bool isPlain(char c, const char* marks)
-{
-	return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-		(c != '\0' && std::strchr(marks, c) != nullptr);
-}
-
 // Query values are percent-encoded but for the characters RFC 3986 leaves free.
 lang::String percentEncode(const lang::String& text)
 {
@@ -65,7 +57,7 @@ lang::String percentEncode(const lang::String& text)
 	for (int i = 0; i < text.length(); ++i)
 	{
 		const unsigned char c = static_cast<unsigned char>(text.charAt(i));
-		if (isPlain(static_cast<char>(c), "-_.~"))
+		if (isPlainCharacter(static_cast<char>(c), "-_.~"))
 		{
 			out.append(static_cast<char>(c));
 		}
@@ -77,23 +69,6 @@ lang::String percentEncode(const lang::String& text)
 		}
 	}
 	return out;
-}
-
-// The saved copy's one name, written and read alike: the date with every character
-// but letters, digits, '-' and '_' made '_', so it can name no folder and no "..",
-// followed by ".level.lua". The date may come from the level server's answer, and
-// the player's own files (settings, scores, levels the scripts saved) share the
-// folder and the ".lua" ending: no date names one of them, as no date holds a dot.
-lang::String savedCopyName(const lang::String& date)
-{
-	lang::String name;
-	for (int i = 0; i < date.length(); ++i)
-	{
-		const char c = date.charAt(i);
-		name.append(isPlain(c, "-_") ? c : '_');
-	}
-	name += ".level.lua";
-	return name;
 }
 
 // The level query: the level server's base, the date and the player's uid.
@@ -321,7 +296,8 @@ bool GameLua::loadSavedCopy(const LevelDownload& load)
 		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, copyName),
 			copyName);
 		// Under the same budgets as a download: a level that passed them once passes them again.
-		publishLevel(load.getGeneration(), checkLevel(plain, copyName, m_levelLimits, load.getCancelFlag()), LOAD_FROM_DOCUMENTS);
+		publishLevel(load.getGeneration(), checkLevel(plain, copyName, m_levelLimits, load.getCancelFlag()), copyName,
+			LOAD_FROM_DOCUMENTS);
 		return true;
 	}
 	catch (const lang::Exception&)
@@ -359,7 +335,7 @@ void GameLua::downloadLevel(const LevelDownload& load)
 		// Downloaded text is never run precompiled.
 		const lang::Ptr<OutsideTableText> data = checkLevel(decryptLevel(contentKey, cipher, levelUrl), levelUrl,
 			m_levelLimits, cancel);
-		if (!publishLevel(generation, data, LOAD_LOADING))
+		if (!publishLevel(generation, data, load.getFileName(), LOAD_LOADING))
 			return;
 		saveLevelCopy(load.getFileName(), cipher);
 		setLoadStatus(generation, LOAD_FROM_SERVER);
@@ -377,7 +353,7 @@ bool GameLua::publishServerAnswer(int generation, const LevelServerAnswer& answe
 	// One lock for the whole answer, so that getLoadStatus never sees half of it.
 	Lock lock(m_levelMutex);
 	// The level the last load left goes as the answer arrives.
-	if (!publishLevel(generation, nullptr, LOAD_LOADING))
+	if (!publishLevel(generation, nullptr, lang::String(), LOAD_LOADING))
 		return false;
 	m_loadError = 0;
 	m_timeToNext = -1;
@@ -399,7 +375,7 @@ bool GameLua::publishServerAnswer(int generation, const LevelServerAnswer& answe
 	return true;
 }
 
-bool GameLua::publishLevel(int generation, OutsideTableText* data, int status)
+bool GameLua::publishLevel(int generation, OutsideTableText* data, const lang::String& copyName, int status)
 {
 	Lock lock(m_levelMutex);
 	if (generation != m_levelGeneration)
@@ -408,6 +384,7 @@ bool GameLua::publishLevel(int generation, OutsideTableText* data, int status)
 	m_levelStream.reset(nullptr, 0);
 	m_levelStreamShipped = false;
 	m_levelData = data;
+	m_levelCopyName = copyName;
 	m_loadStatus = status;
 	return true;
 }

@@ -158,6 +158,7 @@ void GameLua::update(float dt)
 			// Taken before the step, so a step that ends the frame with an error is not owed again.
 			m_physicsAccumulator -= STEP;
 			stepWorld(STEP);
+			m_buildMark.stepped();
 			call("removeBlocks");
 			for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
 			{

@@ -31,25 +31,14 @@ struct Status
 	std::string uid;
 };
 
-/** A script host that loads levels, and a real level server on a loopback port. */
-class LevelLoadFixture : public HostFixture
+/** What a script host that loads levels tells its scripts; the test makes the host. */
+class LevelHostFixture : public HostFixture
 {
 protected:
-	testsupport::LoopbackHttpServer server;
-
-	LevelLoadFixture() { makeHost(); }
-
-	~LevelLoadFixture() override
-	{
-		// The host first: its downloads may still talk to the server.
-		destroyHost();
-		server.stop();
-	}
-
 	std::string cipher(const std::string& plain) { return encrypted(keys.contentKey, plain); }
 
-	/** The query answers with the level at /level.lua, which holds text. */
-	void serveLevel(const std::string& text)
+	/** The query to server answers with the level at /level.lua, which holds text. */
+	void serveLevel(testsupport::LoopbackHttpServer& server, const std::string& text)
 	{
 		server.route("/query", testsupport::LoopbackHttpServer::ok(
 			"url," + server.url("/level.lua") + ",today,T1,seconds-to-next,3600,error,0"));
@@ -85,6 +74,25 @@ protected:
 		run("loadLevel('x') result = loadedObjects and loadedObjects.world and loadedObjects.world.a and loadedObjects.world.a.x or -1");
 		return host->getNumber("result");
 	}
+};
+
+/** A script host that loads levels, and a real level server on a loopback port. */
+class LevelLoadFixture : public LevelHostFixture
+{
+protected:
+	testsupport::LoopbackHttpServer server;
+
+	LevelLoadFixture() { makeHost(); }
+
+	~LevelLoadFixture() override
+	{
+		// The host first: its downloads may still talk to the server.
+		destroyHost();
+		server.stop();
+	}
+
+	/** The query answers with the level at /level.lua, which holds text. */
+	void serveLevel(const std::string& text) { LevelHostFixture::serveLevel(server, text); }
 };
 
 } // namespace gametest

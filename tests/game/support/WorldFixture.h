@@ -11,8 +11,22 @@ namespace gametest
 {
 
 /**
- * A script host with the tables its world needs ("objects.world", "objects.joints",
- * "blockTable", "scoreTable") and empty callbacks, run by hand a frame at a time.
+ * What a world needs in a new host: the tables "objects.world", "objects.joints",
+ * "blockTable" and "scoreTable", and the callbacks, empty.
+ */
+const char* const WORLD_SCRIPTS =
+	"function update() end\n"
+	"function removeBlocks() end\n"
+	"function birdCollision() end\n"
+	"function blockCollision() end\n"
+	"objects.world = {}\n"
+	"objects.joints = {}\n"
+	// Projectiles without "damageFactors" find the entry under the empty name.
+	"blockTable = {damageFactors = {[''] = {damageMultiplier = {}, velocityMultiplier = {}}}}\n"
+	"scoreTable = {blocks = {score = 0}}\n";
+
+/**
+ * A script host with what its world needs (WORLD_SCRIPTS), run by hand a frame at a time.
  * Scripts run in the host table, as the game logic does: the standard libraries
  * are reached through _G.
  */
@@ -33,15 +47,7 @@ protected:
 	{
 		destroyHost();
 		makeHost();
-		run("function update() end\n"
-			"function removeBlocks() end\n"
-			"function birdCollision() end\n"
-			"function blockCollision() end\n"
-			"objects.world = {}\n"
-			"objects.joints = {}\n"
-			// Projectiles without "damageFactors" find the entry under the empty name.
-			"blockTable = {damageFactors = {[''] = {damageMultiplier = {}, velocityMultiplier = {}}}}\n"
-			"scoreTable = {blocks = {score = 0}}\n");
+		run(WORLD_SCRIPTS);
 	}
 
 	/** The message of the exception a frame raises; empty when it raises none. */
