@@ -83,7 +83,8 @@ void PrintTo(const SceneSeeds& scene, std::ostream* out)
 }
 
 // Scenes that never add a tree-rebuild batch (cmake/box2d/tree-rebuild.patch), where the
-// results must be the library's own.
+// results must be the library's own. The listener scenes change, inside a step, what the
+// time-of-impact pass looks at (cmake/box2d/toi-events.patch).
 const SceneSeeds kSameResults[] = {
 	{"bullets", 12},
 	{"pile", 6},
@@ -93,6 +94,9 @@ const SceneSeeds kSameResults[] = {
 	{"sleep", 6},
 	{"teleports", 10},
 	{"mixed", 4},
+	{"bullet-listener", 32},
+	{"sensor-listener", 32},
+	{"contact-listener", 32},
 };
 
 class Box2DSameResults : public testing::TestWithParam<SceneSeeds>

@@ -299,6 +299,101 @@ void teleports(Scene& scene, const b2Vec2& origin)
 	});
 }
 
+// Lanes without gravity, each a thin static wall with a bullet about to hit it and,
+// further along, a circle about to cross a thin plank within the same step. When the
+// bullet's contact begins (a time-of-impact event), the listener changes what the circle
+// and the plank are: the circle becomes a bullet, or the plank stops being a sensor, so
+// that the crossing is now an event of the step too; or the other way round. Or it
+// disables the crossing's contact, and a second bullet's contact enables it again.
+enum class Turn
+{
+	bullet,
+	sensor,
+	contact
+};
+
+b2Contact* contactBetween(b2Body* a, b2Body* b)
+{
+	for (b2ContactEdge* edge = a->GetContactList(); edge; edge = edge->next)
+	{
+		if (edge->other == b)
+			return edge->contact;
+	}
+	return nullptr;
+}
+
+// Calls action once, at the first contact of the body that begins.
+void atFirstContactOf(Scene& scene, b2Body* body, std::function<void()> action)
+{
+	auto done = std::make_shared<bool>(false);
+	scene.onBegin([body, action, done](b2Contact* contact) {
+		if (*done || (contact->GetFixtureA()->GetBody() != body && contact->GetFixtureB()->GetBody() != body))
+			return;
+		*done = true;
+		action();
+	});
+}
+
+template <Turn turn>
+void listenerLanes(Scene& scene)
+{
+	scene.world.SetGravity(b2Vec2(0.0f, 0.0f));
+	for (int lane = 0; lane < 3; ++lane)
+	{
+		const float y = 8.0f * static_cast<float>(lane);
+		const float halfWidth = scene.uniform(0.05f, 0.25f);
+		const float radius = scene.uniform(0.1f, 0.3f);
+		b2PolygonShape box;
+		box.SetAsBox(halfWidth, 1.0f);
+		const auto bulletAtWall = [&](float wallY) {
+			scene.add(b2_staticBody, b2Vec2(5.0f, wallY), box);
+			b2Body* bullet = circle(scene, b2_dynamicBody, b2Vec2(scene.uniform(4.0f, 4.6f) - halfWidth, wallY),
+				radius, b2Vec2(scene.uniform(60.0f, 150.0f), 0.0f));
+			bullet->SetBullet(true);
+			return bullet;
+		};
+		b2Body* bullet = bulletAtWall(y);
+		b2Body* crossing = circle(scene, b2_dynamicBody, b2Vec2(scene.uniform(-4.2f, -3.6f), y + scene.uniform(-0.5f, 0.5f)),
+			radius, b2Vec2(-scene.uniform(60.0f, 150.0f), 0.0f));
+		const bool staticPlank = turn != Turn::bullet && scene.chance(0.5f);
+		b2Body* plank = scene.add(staticPlank ? b2_staticBody : b2_dynamicBody, b2Vec2(-5.0f, y), box);
+		b2Fixture* plankFixture = plank->GetFixtureList();
+		switch (turn)
+		{
+		case Turn::bullet:
+		{
+			// One lane in four turns the other way, away from a crossing that counts.
+			const bool towards = scene.chance(0.75f);
+			crossing->SetBullet(!towards);
+			atFirstContactOf(scene, bullet, [crossing, towards] { crossing->SetBullet(towards); });
+			break;
+		}
+		case Turn::sensor:
+			// Only towards: a plank that turns into a sensor within a step keeps the time of
+			// impact it had as a solid, and Box2D's solver stops at the touching contact
+			// without points that the crossing then has.
+			plankFixture->SetSensor(true);
+			crossing->SetBullet(!staticPlank);
+			atFirstContactOf(scene, bullet, [plankFixture] { plankFixture->SetSensor(false); });
+			break;
+		case Turn::contact:
+		{
+			crossing->SetBullet(!staticPlank);
+			b2Body* second = bulletAtWall(y + 2.5f);
+			atFirstContactOf(scene, bullet, [crossing, plank] {
+				if (b2Contact* contact = contactBetween(crossing, plank))
+					contact->SetEnabled(false);
+			});
+			atFirstContactOf(scene, second, [crossing, plank] {
+				if (b2Contact* contact = contactBetween(crossing, plank))
+					contact->SetEnabled(true);
+			});
+			break;
+		}
+		}
+	}
+}
+
 void mixed(Scene& scene)
 {
 	bullets(scene, b2Vec2(0.0f, 0.0f));
@@ -329,6 +424,9 @@ const std::vector<SceneKind>& sceneKinds()
 		{"sleep", 240, alone<sleep>},
 		{"teleports", 150, alone<teleports>},
 		{"mixed", 150, mixed},
+		{"bullet-listener", 30, listenerLanes<Turn::bullet>},
+		{"sensor-listener", 30, listenerLanes<Turn::sensor>},
+		{"contact-listener", 30, listenerLanes<Turn::contact>},
 	};
 	return kinds;
 }
