@@ -84,7 +84,8 @@ void PrintTo(const SceneSeeds& scene, std::ostream* out)
 
 // Scenes that never add a tree-rebuild batch (cmake/box2d/tree-rebuild.patch), where the
 // results must be the library's own. The listener scenes change, inside a step, what the
-// time-of-impact pass looks at (cmake/box2d/toi-events.patch).
+// time-of-impact pass looks at (cmake/box2d/toi-events.patch); "batches" makes, destroys,
+// disables and enables thousands of proxies between steps without adding a batch.
 const SceneSeeds kSameResults[] = {
 	{"bullets", 12},
 	{"pile", 6},
@@ -97,7 +98,24 @@ const SceneSeeds kSameResults[] = {
 	{"bullet-listener", 32},
 	{"sensor-listener", 32},
 	{"contact-listener", 32},
+	{"batches", 2},
 };
+
+/** A step's record: "<seed> <step> <bodies> <contacts> <contact set> <events> <event set>". */
+struct StepRecord
+{
+	int step = -1;
+	std::string bodies, contacts, contactSet, events, eventSet;
+};
+
+StepRecord recordOf(const std::string& line)
+{
+	StepRecord record;
+	std::string seed;
+	std::istringstream(line) >> seed >> record.step >> record.bodies >> record.contacts >> record.contactSet >>
+		record.events >> record.eventSet;
+	return record;
+}
 
 class Box2DSameResults : public testing::TestWithParam<SceneSeeds>
 {
@@ -134,3 +152,31 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Box2DSameResults, testing::ValuesIn(kSameResult
 		return name;
 	});
 
+TEST(Box2DSideBySide, ALevelsBatchKeepsTheBodiesButNotTheOrderOfPairs)
+{
+	// The "level" scene makes 4,200 static cells at once, most of the tree: the game's
+	// Box2D builds its tree again at the first step, and keeps that tree. Each dynamic body
+	// rests alone on a cell of its own, with a sensor over the cells around it: every
+	// island is one body and one contact, whose solution does not depend on the order of
+	// the contacts. So the bodies, the contacts and the events must be the same, bit for
+	// bit, as sets; but the order of the contacts differs at every step, and the begin
+	// events of the pairs found at the first step, and of the second wave's at step 30
+	// (found in the rebuilt tree), come in another order.
+	const BothRuns runs = runBoth({"level", "1", "3"});
+	ASSERT_EQ(runs.patched.size(), runs.tunings.size());
+	ASSERT_EQ(3u * 60u, runs.patched.size());
+	for (size_t i = 0; i < runs.patched.size(); ++i)
+	{
+		const StepRecord ours = recordOf(runs.patched[i]);
+		const StepRecord theirs = recordOf(runs.tunings[i]);
+		SCOPED_TRACE(runs.patched[i]);
+		EXPECT_EQ(ours.bodies, theirs.bodies);
+		EXPECT_EQ(ours.contactSet, theirs.contactSet);
+		EXPECT_EQ(ours.eventSet, theirs.eventSet);
+		EXPECT_NE(ours.contacts, theirs.contacts);
+		if (ours.step == 0 || ours.step == 30)
+		{
+			EXPECT_NE(ours.events, theirs.events);
+		}
+	}
+}

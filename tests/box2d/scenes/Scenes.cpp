@@ -394,6 +394,102 @@ void listenerLanes(Scene& scene)
 	}
 }
 
+// Static cells in a grid, cell (column, row) centred at origin + (column, -row).
+b2Body* cell(Scene& scene, const b2Vec2& origin, int index, int columns)
+{
+	return staticBox(scene, origin + b2Vec2(static_cast<float>(index % columns), -static_cast<float>(index / columns)), 0.4f, 0.4f);
+}
+
+// Many proxies made, destroyed, disabled and enabled between steps, in batches as large as
+// the tree-rebuild batch that the broad phase must not take for a level's worth of new
+// proxies: their net growth before any step stays below it. A pile falls meanwhile, so
+// that the order of its new pairs shows the tree it was found in.
+void batches(Scene& scene)
+{
+	pile(scene, b2Vec2(0.0f, 0.0f));
+	const b2Vec2 grid(-40.0f, -20.0f);
+	auto cells = newGroup();
+	scene.beforeStep([&scene, grid, cells](int step) {
+		// 4,500 cells grown 900 a step.
+		if (step < 5)
+		{
+			for (int i = 0; i < 900; ++i)
+				cells->push_back(cell(scene, grid, static_cast<int>(cells->size()), 90));
+		}
+		// Made and destroyed again.
+		if (step == 20)
+		{
+			std::vector<b2Body*> brief;
+			for (int i = 0; i < 4200; ++i)
+				brief.push_back(cell(scene, grid + b2Vec2(0.0f, -60.0f), i, 90));
+			for (b2Body* body : brief)
+				scene.destroy(body);
+		}
+		// Disabled and enabled again.
+		if (step == 40)
+		{
+			for (b2Body* body : *cells)
+				body->SetEnabled(false);
+			for (b2Body* body : *cells)
+				body->SetEnabled(true);
+		}
+		// Half the grid destroyed and made again where it was.
+		if (step == 60)
+		{
+			for (size_t i = 0; i < cells->size(); i += 2)
+			{
+				scene.destroy((*cells)[i]);
+				(*cells)[i] = cell(scene, grid, static_cast<int>(i), 90);
+			}
+		}
+	});
+}
+
+// A level's worth of proxies made in one batch (4,200 static cells in rows 2 apart, more
+// than b2_treeRebuildBatch and most of the tree), small bodies dropped a little onto
+// cells, each with a sensor that overlaps the cells around it; a second wave of them at
+// step 30. Its results are not the library's: see the side-by-side test.
+void level(Scene& scene)
+{
+	const int columns = 70;
+	const auto centre = [columns](int i) {
+		return b2Vec2(static_cast<float>(i % columns), -2.0f * static_cast<float>(i / columns));
+	};
+	std::vector<int> order;
+	for (int i = 0; i < 4200; ++i)
+		order.push_back(i);
+	for (int i = 4199; i > 0; --i)
+		std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(scene.integer(0, i))]);
+	for (int i : order)
+		staticBox(scene, centre(i), 0.4f, 0.4f);
+	// Each on a cell of its own (the first of the shuffled order), so that every island
+	// is one body and the one contact it rests on.
+	auto dropped = std::make_shared<size_t>(0);
+	const auto drop = [&scene, centre, order, dropped]() {
+		b2BodyDef def;
+		def.type = b2_dynamicBody;
+		def.position = centre(order[(*dropped)++]) + b2Vec2(0.0f, 0.7f + scene.uniform(0.1f, 0.5f));
+		b2PolygonShape box;
+		box.SetAsBox(0.3f, 0.3f);
+		b2Body* body = scene.add(def, box);
+		b2CircleShape around;
+		around.m_radius = 1.2f;
+		b2FixtureDef sensor;
+		sensor.shape = &around;
+		sensor.isSensor = true;
+		body->CreateFixture(&sensor);
+	};
+	for (int i = 0; i < 30; ++i)
+		drop();
+	scene.beforeStep([drop](int step) {
+		if (step == 30)
+		{
+			for (int i = 0; i < 20; ++i)
+				drop();
+		}
+	});
+}
+
 void mixed(Scene& scene)
 {
 	bullets(scene, b2Vec2(0.0f, 0.0f));
@@ -427,6 +523,8 @@ const std::vector<SceneKind>& sceneKinds()
 		{"bullet-listener", 30, listenerLanes<Turn::bullet>},
 		{"sensor-listener", 30, listenerLanes<Turn::sensor>},
 		{"contact-listener", 30, listenerLanes<Turn::contact>},
+		{"batches", 100, batches},
+		{"level", 60, level},
 	};
 	return kinds;
 }
