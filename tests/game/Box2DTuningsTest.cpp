@@ -326,6 +326,47 @@ TEST(Box2DTunings, TheTreeBuiltForABatchFindsEveryOverlap)
 		EXPECT_NE(contact->GetFixtureA()->GetBody()->GetType(), contact->GetFixtureB()->GetBody()->GetType());
 }
 
+TEST(Box2DTunings, ABodyDestroyedBeforeTheStepPairsWithNothing)
+{
+	// A body that moved into the broad phase's record of moved proxies (made, or moved by
+	// hand) onto a body lying still, and destroyed before the step: the record must go
+	// with it, or the step pairs the other body with the destroyed one's remains. Nothing
+	// is made after it, so its proxy's id is not taken again.
+	struct Case
+	{
+		const char* name;
+		bool made;		 // made on the other body, or made far away and moved onto it
+		bool moved;		 // moved again, by hand, before it goes
+	};
+	for (Case c : {Case{"made on it", true, false}, Case{"made on it and moved", true, true},
+			 Case{"moved onto it", false, false}})
+	{
+		SCOPED_TRACE(c.name);
+		b2World world(b2Vec2(0.0f, 0.0f));
+		LivingOnly listener;
+		world.SetContactListener(&listener);
+		std::vector<b2Body*> lying;
+		for (int i = 0; i < 3; ++i)
+			lying.push_back(addBox(world, b2_dynamicBody, b2Vec2(3.0f * static_cast<float>(i), 0.0f), 0.5f, 0.5f));
+		b2Body* far = c.made ? nullptr : addBox(world, b2_dynamicBody, b2Vec2(50.0f, 50.0f), 0.5f, 0.5f);
+		listener.living.insert(lying.begin(), lying.end());
+		world.Step(kStep, 8, 3);
+		ASSERT_EQ(0, world.GetContactCount());
+
+		b2Body* going = far ? far : addBox(world, b2_dynamicBody, b2Vec2(3.2f, 0.1f), 0.5f, 0.5f);
+		if (far)
+			far->SetTransform(b2Vec2(3.2f, 0.1f), 0.0f);
+		if (c.moved)
+			going->SetTransform(b2Vec2(3.1f, -0.1f), 0.0f);
+		world.DestroyBody(going);
+		world.Step(kStep, 8, 3);
+		EXPECT_EQ(0, world.GetContactCount());
+		EXPECT_EQ(0, listener.strangers);
+		for (b2Body* body : lying)
+			EXPECT_EQ(nullptr, body->GetContactList());
+	}
+}
+
 TEST(Box2DTunings, TheTreeIsBuiltAgainForANetGrowthOfABatchThatIsMostOfIt)
 {
 	// A world of static boxes grown in batches below b2_treeRebuildBatch, one step after
