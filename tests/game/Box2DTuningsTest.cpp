@@ -2,8 +2,10 @@
 // tunings in the compiled library, not only in the header. Its time-of-impact pass
 // looks again only at the contacts an event changed: every event must still be met;
 // and its broad phase forgets a destroyed proxy without looking for it: no pair may
-// come of one. A level's worth of new bodies gets its broad-phase tree built for it at
-// once, as good whatever their order, and every overlap among them is still found.
+// come of one. A level's worth of new bodies (the tree's net growth since the last
+// step) gets its broad-phase tree built for it at once, as good whatever their order,
+// and every overlap among them is still found; smaller batches keep the tree they grew.
+// (tests/box2d runs whole scenes through this Box2D and Box2D with the tunings alone.)
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,24 @@ public:
 	}
 };
 
+b2Vec2 rowCentre(int i)
+{
+	return b2Vec2(1.5f * static_cast<float>(i % 100), -1.5f * static_cast<float>(i / 100));
+}
+
+/** Static boxes first..first+count-1 of the rows of addRows, made shuffled; returns them. */
+std::vector<b2Body*> addShuffledRows(b2World& world, int first, int count)
+{
+	std::vector<int> order(static_cast<size_t>(count));
+	for (int i = 0; i < count; ++i)
+		order[static_cast<size_t>(i)] = first + i;
+	std::shuffle(order.begin(), order.end(), std::mt19937(static_cast<unsigned>(first) + 7u));
+	std::vector<b2Body*> bodies;
+	for (int i : order)
+		bodies.push_back(addBox(world, b2_staticBody, rowCentre(i), 0.5f, 0.5f));
+	return bodies;
+}
+
 /**
  * Static boxes apart in rows of 100, made in row order or shuffled, and on every
  * eighth a small sleeping dynamic box it overlaps, made after them.
@@ -100,7 +120,7 @@ void addRows(b2World& world, int count, bool shuffled, bool withDynamic)
 		order[static_cast<size_t>(i)] = i;
 	if (shuffled)
 		std::shuffle(order.begin(), order.end(), std::mt19937(7));
-	const auto centre = [](int i) { return b2Vec2(1.5f * static_cast<float>(i % 100), -1.5f * static_cast<float>(i / 100)); };
+	const auto centre = rowCentre;
 	for (int i : order)
 		addBox(world, b2_staticBody, centre(i), 0.5f, 0.5f);
 	// Asleep, they stay where they are, and so do their contacts' counts.
@@ -304,4 +324,105 @@ TEST(Box2DTunings, TheTreeBuiltForABatchFindsEveryOverlap)
 	EXPECT_EQ(8192 / 8, world.GetContactCount());
 	for (const b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
 		EXPECT_NE(contact->GetFixtureA()->GetBody()->GetType(), contact->GetFixtureB()->GetBody()->GetType());
+}
+
+TEST(Box2DTunings, ABodyDestroyedBeforeTheStepPairsWithNothing)
+{
+	// A body that moved into the broad phase's record of moved proxies (made, or moved by
+	// hand) onto a body lying still, and destroyed before the step: the record must go
+	// with it, or the step pairs the other body with the destroyed one's remains. Nothing
+	// is made after it, so its proxy's id is not taken again.
+	struct Case
+	{
+		const char* name;
+		bool made;		 // made on the other body, or made far away and moved onto it
+		bool moved;		 // moved again, by hand, before it goes
+	};
+	for (Case c : {Case{"made on it", true, false}, Case{"made on it and moved", true, true},
+			 Case{"moved onto it", false, false}})
+	{
+		SCOPED_TRACE(c.name);
+		b2World world(b2Vec2(0.0f, 0.0f));
+		LivingOnly listener;
+		world.SetContactListener(&listener);
+		std::vector<b2Body*> lying;
+		for (int i = 0; i < 3; ++i)
+			lying.push_back(addBox(world, b2_dynamicBody, b2Vec2(3.0f * static_cast<float>(i), 0.0f), 0.5f, 0.5f));
+		b2Body* far = c.made ? nullptr : addBox(world, b2_dynamicBody, b2Vec2(50.0f, 50.0f), 0.5f, 0.5f);
+		listener.living.insert(lying.begin(), lying.end());
+		world.Step(kStep, 8, 3);
+		ASSERT_EQ(0, world.GetContactCount());
+
+		b2Body* going = far ? far : addBox(world, b2_dynamicBody, b2Vec2(3.2f, 0.1f), 0.5f, 0.5f);
+		if (far)
+			far->SetTransform(b2Vec2(3.2f, 0.1f), 0.0f);
+		if (c.moved)
+			going->SetTransform(b2Vec2(3.1f, -0.1f), 0.0f);
+		world.DestroyBody(going);
+		world.Step(kStep, 8, 3);
+		EXPECT_EQ(0, world.GetContactCount());
+		EXPECT_EQ(0, listener.strangers);
+		for (b2Body* body : lying)
+			EXPECT_EQ(nullptr, body->GetContactList());
+	}
+}
+
+TEST(Box2DTunings, TheTreeIsBuiltAgainForANetGrowthOfABatchThatIsMostOfIt)
+{
+	// A world of static boxes grown in batches below b2_treeRebuildBatch, one step after
+	// each; then, before one more step, proxies made, destroyed, or disabled and enabled
+	// again. The tree is built again at that step only when the proxies made less those
+	// destroyed are at least 4,096 and more than half of them all.
+	struct Case
+	{
+		const char* name;
+		int grown;		// boxes in the world before, made 2,500 a step
+		int made;		// boxes made before the step
+		int destroyed;	// of those, destroyed again before the step
+		bool toggled;	// every box grown disabled and enabled again before the step
+		bool rebuilt;
+	};
+	const Case cases[] = {
+		{"a batch that is most of the tree", 100, 4200, 0, false, true},
+		{"exactly the batch", 100, 4096, 0, false, true},
+		{"one short of the batch", 100, 4096 + 100, 101, false, false},
+		{"a batch under half the tree", 10000, 4200, 0, false, false},
+		{"made and destroyed again", 1000, 4200, 4200, false, false},
+		{"disabled and enabled again", 4200, 0, 0, true, false},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		b2World world(b2Vec2(0.0f, 0.0f));
+		std::vector<b2Body*> grown;
+		for (int first = 0; first < c.grown; first += 2500)
+		{
+			const std::vector<b2Body*> batch = addShuffledRows(world, first, std::min(2500, c.grown - first));
+			grown.insert(grown.end(), batch.begin(), batch.end());
+			world.Step(kStep, 8, 3);
+		}
+		std::vector<b2Body*> made = addShuffledRows(world, c.grown, c.made);
+		for (int i = 0; i < c.destroyed; ++i)
+			world.DestroyBody(made[static_cast<size_t>(i)]);
+		if (c.toggled)
+		{
+			for (b2Body* body : grown)
+				body->SetEnabled(false);
+			for (b2Body* body : grown)
+				body->SetEnabled(true);
+		}
+		const float quality = world.GetTreeQuality();
+		const int height = world.GetTreeHeight();
+		world.Step(kStep, 8, 3);
+		if (c.rebuilt)
+		{
+			EXPECT_NE(quality, world.GetTreeQuality());
+			EXPECT_LE(world.GetTreeHeight(), static_cast<int>(std::ceil(std::log2(world.GetProxyCount()))));
+		}
+		else
+		{
+			EXPECT_EQ(quality, world.GetTreeQuality());
+			EXPECT_EQ(height, world.GetTreeHeight());
+		}
+	}
 }

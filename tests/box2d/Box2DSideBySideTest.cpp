@@ -1,0 +1,182 @@
+// The game's Box2D and Box2D with the tunings alone run the same seeded scenes
+// (scenes/Scenes.cpp), each in a scene runner of its own; where our patches claim to keep
+// the library's results, every step must leave the same bits in both.
+#include <support/ProgramRun.h>
+#include <support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using testsupport::ProgramOutcome;
+using testsupport::TempFolder;
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+/** What the runner built against each library printed for the same arguments. */
+struct BothRuns
+{
+	std::vector<std::string> patched;
+	std::vector<std::string> tunings;
+};
+
+BothRuns runBoth(const std::vector<std::string>& arguments)
+{
+	const auto run = [&arguments](const char* program) {
+		TempFolder folder;
+		std::vector<std::string> argv = {program};
+		argv.insert(argv.end(), arguments.begin(), arguments.end());
+		const ProgramOutcome outcome = testsupport::runProgram(argv, {}, folder, 120);
+		EXPECT_EQ(0, outcome.status) << program << ": " << outcome.err;
+		return linesOf(outcome.out);
+	};
+	auto patched = std::async(std::launch::async, run, ZO_BOX2D_SCENES);
+	std::vector<std::string> tunings = run(ZO_BOX2D_TUNINGS_SCENES);
+	return BothRuns{patched.get(), std::move(tunings)};
+}
+
+/** The first line at which the two differ, or the shorter's length when one ends early. */
+size_t firstDifference(const BothRuns& runs)
+{
+	size_t i = 0;
+	while (i < runs.patched.size() && i < runs.tunings.size() && runs.patched[i] == runs.tunings[i])
+		++i;
+	return i;
+}
+
+/** Spells out both runs of the seed up to the step and names the first body, contact or event that differs. */
+std::string explainDifference(const std::string& scene, const std::string& seed, const std::string& step)
+{
+	const BothRuns detail = runBoth({scene, seed, "--detail", step});
+	const size_t i = firstDifference(detail);
+	const auto lineOr = [i](const std::vector<std::string>& lines) {
+		return i < lines.size() ? lines[i] : std::string("(nothing more)");
+	};
+	return "seed " + seed + ", first difference:\n  game's Box2D: " + lineOr(detail.patched) +
+		"\n  tunings only: " + lineOr(detail.tunings);
+}
+
+struct SceneSeeds
+{
+	const char* scene;
+	int seeds;
+};
+
+void PrintTo(const SceneSeeds& scene, std::ostream* out)
+{
+	*out << scene.scene << " (" << scene.seeds << " seeds)";
+}
+
+// Scenes that never add a tree-rebuild batch (cmake/box2d/tree-rebuild.patch), where the
+// results must be the library's own. The listener scenes change, inside a step, what the
+// time-of-impact pass looks at (cmake/box2d/toi-events.patch); "batches" makes, destroys,
+// disables and enables thousands of proxies between steps without adding a batch.
+const SceneSeeds kSameResults[] = {
+	{"bullets", 12},
+	{"pile", 6},
+	{"churn", 12},
+	{"sensors", 8},
+	{"joints", 8},
+	{"sleep", 6},
+	{"teleports", 10},
+	{"mixed", 4},
+	{"bullet-listener", 32},
+	{"sensor-listener", 32},
+	{"contact-listener", 32},
+	{"batches", 2},
+};
+
+/** A step's record: "<seed> <step> <bodies> <contacts> <contact set> <events> <event set>". */
+struct StepRecord
+{
+	int step = -1;
+	std::string bodies, contacts, contactSet, events, eventSet;
+};
+
+StepRecord recordOf(const std::string& line)
+{
+	StepRecord record;
+	std::string seed;
+	std::istringstream(line) >> seed >> record.step >> record.bodies >> record.contacts >> record.contactSet >>
+		record.events >> record.eventSet;
+	return record;
+}
+
+class Box2DSameResults : public testing::TestWithParam<SceneSeeds>
+{
+};
+
+} // namespace
+
+TEST_P(Box2DSameResults, EveryStepLeavesTheSameBits)
+{
+	const SceneSeeds& scene = GetParam();
+	const BothRuns runs = runBoth({scene.scene, "1", std::to_string(scene.seeds)});
+	ASSERT_FALSE(runs.patched.empty());
+	const size_t i = firstDifference(runs);
+	if (i == runs.patched.size() && i == runs.tunings.size())
+		return;
+	// "<seed> <step> <hashes...>": spell out that seed up to that step.
+	std::istringstream where(i < runs.patched.size() ? runs.patched[i] : runs.tunings[i]);
+	std::string seed, step;
+	where >> seed >> step;
+	std::set<std::string> differing;
+	for (size_t j = i; j < std::min(runs.patched.size(), runs.tunings.size()); ++j)
+	{
+		if (runs.patched[j] != runs.tunings[j])
+			differing.insert(runs.patched[j].substr(0, runs.patched[j].find(' ')));
+	}
+	ADD_FAILURE() << scene.scene << ": " << differing.size() << " of " << scene.seeds << " seeds differ; first at step "
+				  << step << ", " << explainDifference(scene.scene, seed, step);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, Box2DSameResults, testing::ValuesIn(kSameResults),
+	[](const testing::TestParamInfo<SceneSeeds>& info) {
+		std::string name = info.param.scene;
+		std::replace(name.begin(), name.end(), '-', '_');
+		return name;
+	});
+
+TEST(Box2DSideBySide, ALevelsBatchKeepsTheBodiesButNotTheOrderOfPairs)
+{
+	// The "level" scene makes 4,200 static cells at once, most of the tree: the game's
+	// Box2D builds its tree again at the first step, and keeps that tree. Each dynamic body
+	// rests alone on a cell of its own, with a sensor over the cells around it: every
+	// island is one body and one contact, whose solution does not depend on the order of
+	// the contacts. So the bodies, the contacts and the events must be the same, bit for
+	// bit, as sets; but the order of the contacts differs at every step, and the begin
+	// events of the pairs found at the first step, and of the second wave's at step 30
+	// (found in the rebuilt tree), come in another order.
+	const BothRuns runs = runBoth({"level", "1", "3"});
+	ASSERT_EQ(runs.patched.size(), runs.tunings.size());
+	ASSERT_EQ(3u * 60u, runs.patched.size());
+	for (size_t i = 0; i < runs.patched.size(); ++i)
+	{
+		const StepRecord ours = recordOf(runs.patched[i]);
+		const StepRecord theirs = recordOf(runs.tunings[i]);
+		SCOPED_TRACE(runs.patched[i]);
+		EXPECT_EQ(ours.bodies, theirs.bodies);
+		EXPECT_EQ(ours.contactSet, theirs.contactSet);
+		EXPECT_EQ(ours.eventSet, theirs.eventSet);
+		EXPECT_NE(ours.contacts, theirs.contacts);
+		if (ours.step == 0 || ours.step == 30)
+		{
+			EXPECT_NE(ours.events, theirs.events);
+		}
+	}
+}

@@ -1,0 +1,72 @@
+#ifndef BOX2DSCENES_SCENE_H
+#define BOX2DSCENES_SCENE_H
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace box2dscenes
+{
+
+/**
+ * A world a scene builds and changes between steps, the same way for the same seed
+ * whichever Box2D it is compiled against. Every body gets a number when it is made,
+ * in the order made; what the runner prints names bodies by these numbers.
+ */
+class Scene
+{
+public:
+	explicit Scene(uint32_t seed);
+
+	b2World world;
+
+	/** A number in [low, high) from the scene's own generator. */
+	float uniform(float low, float high);
+	/** An integer in [low, high]. */
+	int integer(int low, int high);
+	/** True with the given chance. */
+	bool chance(float probability);
+
+	/** A body with one fixture of the shape. */
+	b2Body* add(const b2BodyDef& def, const b2Shape& shape, float density = 1.0f);
+	b2Body* add(b2BodyType type, const b2Vec2& position, const b2Shape& shape, float density = 1.0f);
+	/** A box or circle of about the given size, at random, dynamic. */
+	b2Body* addShape(const b2Vec2& position, float size);
+	void destroy(b2Body* body);
+
+	/** The living bodies, by number (null where destroyed). */
+	const std::vector<b2Body*>& bodies() const { return m_bodies; }
+	static int numberOf(const b2Body* body);
+
+	/** What happens before step 'step' (0 for the first); every action, in the order added. */
+	void beforeStep(std::function<void(int step)> action) { m_beforeStep.push_back(std::move(action)); }
+	/** What the contact listener does, inside the step, after the event is noted. */
+	void onBegin(std::function<void(b2Contact*)> action) { m_onBegin.push_back(std::move(action)); }
+
+	void runBeforeStep(int step);
+	void runOnBegin(b2Contact* contact);
+
+private:
+	std::mt19937 m_random;
+	std::vector<b2Body*> m_bodies;
+	std::vector<std::function<void(int)>> m_beforeStep;
+	std::vector<std::function<void(b2Contact*)>> m_onBegin;
+};
+
+/** A scene's name, its number of steps at 1/60 s, and how it is built. */
+struct SceneKind
+{
+	const char* name;
+	int steps;
+	void (*build)(Scene& scene);
+};
+
+/** Every scene the runner knows (Scenes.cpp). */
+const std::vector<SceneKind>& sceneKinds();
+
+} // box2dscenes
+
+#endif
