@@ -99,6 +99,8 @@ const SceneSeeds kSameResults[] = {
 	{"sensor-listener", 32},
 	{"contact-listener", 32},
 	{"batches", 2},
+	{"heaps", 8},
+	{"hubs", 8},
 };
 
 /** A step's record: "<seed> <step> <bodies> <contacts> <contact set> <events> <event set>". */

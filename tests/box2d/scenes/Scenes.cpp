@@ -10,6 +10,7 @@
 #include "Scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace box2dscenes
@@ -490,6 +491,88 @@ void level(Scene& scene)
 	});
 }
 
+// Static and kinematic boxes heaped at one spot, which never pair with each other, with
+// shapes dropped into them; a heap of discs that all touch one another (more contacts
+// each than a body keeps on its list alone), pushed about; now and then a body turns
+// static, kinematic or dynamic.
+void heaps(Scene& scene, const b2Vec2& origin)
+{
+	bin(scene, origin);
+	Group group = newGroup();
+	for (int i = 0; i < 60; ++i)
+	{
+		b2BodyDef def;
+		def.type = i % 6 == 0 ? b2_kinematicBody : b2_staticBody;
+		def.position = origin + b2Vec2(-8.0f + scene.uniform(-0.3f, 0.3f), 3.0f + scene.uniform(-0.3f, 0.3f));
+		def.angle = scene.uniform(-1.0f, 1.0f);
+		def.linearVelocity = def.type == b2_kinematicBody ? b2Vec2(scene.uniform(-0.2f, 0.2f), 0.0f) : b2Vec2_zero;
+		b2PolygonShape box;
+		box.SetAsBox(scene.uniform(0.3f, 1.5f), scene.uniform(0.3f, 1.5f));
+		group->push_back(scene.add(def, box));
+	}
+	for (int i = 0; i < 15; ++i)
+		group->push_back(scene.addShape(origin + b2Vec2(-8.0f + scene.uniform(-2.0f, 2.0f), scene.uniform(8.0f, 16.0f)), 0.6f));
+	for (int i = 0; i < 30; ++i)
+		group->push_back(circle(scene, b2_dynamicBody, origin + b2Vec2(6.0f + scene.uniform(-0.2f, 0.2f), 6.0f + scene.uniform(-0.2f, 0.2f)),
+			scene.uniform(1.0f, 1.5f), b2Vec2_zero));
+	scene.beforeStep([&scene, group](int step) {
+		if (step % 15 == 7)
+		{
+			b2Body* body = anyOf(scene, group);
+			const int type = scene.integer(0, 2);
+			body->SetType(type == 0 ? b2_staticBody : type == 1 ? b2_kinematicBody : b2_dynamicBody);
+		}
+		if (step % 10 == 3)
+			anyOf(scene, group)->ApplyLinearImpulseToCenter(b2Vec2(scene.uniform(-20.0f, 20.0f), scene.uniform(0.0f, 20.0f)), true);
+	});
+}
+
+// A ground made after the boxes on it and a hub made after the bodies tied to it, some of
+// them kept apart by their joints and some not; joints come and go between bodies that
+// touch many others.
+void hubs(Scene& scene, const b2Vec2& origin)
+{
+	Group boxes = newGroup();
+	for (int i = 0; i < 40; ++i)
+	{
+		b2PolygonShape box;
+		box.SetAsBox(0.45f, 0.45f);
+		boxes->push_back(scene.add(b2_dynamicBody, origin + b2Vec2(-18.0f + 0.9f * static_cast<float>(i), 0.46f), box));
+	}
+	staticBox(scene, origin + b2Vec2(0.0f, -0.5f), 20.0f, 0.5f);
+
+	Group spokes = newGroup();
+	for (int i = 0; i < 24; ++i)
+	{
+		const float angle = 0.26f * static_cast<float>(i);
+		spokes->push_back(scene.addShape(origin + b2Vec2(5.0f + 1.2f * std::cos(angle), 8.0f + 1.2f * std::sin(angle)), 0.7f));
+	}
+	b2Body* hub = circle(scene, b2_dynamicBody, origin + b2Vec2(5.0f, 8.0f), 1.0f, b2Vec2_zero);
+	for (b2Body* spoke : *spokes)
+	{
+		b2DistanceJointDef tie;
+		tie.Initialize(hub, spoke, hub->GetPosition(), spoke->GetPosition());
+		tie.collideConnected = scene.chance(0.5f);
+		scene.world.CreateJoint(&tie);
+	}
+	auto made = std::make_shared<std::vector<b2Joint*>>();
+	scene.beforeStep([&scene, spokes, made, hub](int step) {
+		if (step % 12 == 5)
+		{
+			b2Body* a = anyOf(scene, spokes);
+			b2WeldJointDef weld;
+			weld.Initialize(hub, a, a->GetPosition());
+			weld.collideConnected = scene.chance(0.3f);
+			made->push_back(scene.world.CreateJoint(&weld));
+		}
+		if (step % 12 == 11 && !made->empty())
+		{
+			scene.world.DestroyJoint(made->front());
+			made->erase(made->begin());
+		}
+	});
+}
+
 void mixed(Scene& scene)
 {
 	bullets(scene, b2Vec2(0.0f, 0.0f));
@@ -525,6 +608,8 @@ const std::vector<SceneKind>& sceneKinds()
 		{"contact-listener", 30, listenerLanes<Turn::contact>},
 		{"batches", 100, batches},
 		{"level", 60, level},
+		{"heaps", 150, alone<heaps>},
+		{"hubs", 150, alone<hubs>},
 	};
 	return kinds;
 }
