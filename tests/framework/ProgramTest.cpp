@@ -288,6 +288,16 @@ TEST_F(ProgramTest, TerminationSignalEndsTheProgramThroughTeardown)
 	EXPECT_NE(std::string::npos, events().find("resourceManager=yes")) << events();
 }
 
+TEST_F(ProgramTest, ATerminationSignalDuringAFrameEndsTheProgramBeforeAnotherFrame)
+{
+	// However long a frame runs, the program answers at its end.
+	const Outcome r = run({"--docs", docs()}, "term");
+	EXPECT_EQ(0, r.status) << r.err;
+	EXPECT_NE(std::string::npos, events().find("frame 3")) << events();
+	EXPECT_EQ(std::string::npos, events().find("frame 4")) << events();
+	EXPECT_NE(std::string::npos, events().find("resourceManager=yes")) << events();
+}
+
 TEST_F(ProgramTest, HelpListsTheOptionsAndBadOptionsAreRefused)
 {
 	const Outcome help = run({"--help"});

@@ -16,6 +16,8 @@
 //            activation changes and starts them again; quits at frame 5
 //   os     - at frame 3 changes orientation and resolution through the OS interface;
 //            quits at frame 5
+//   term   - at frame 3 is sent SIGTERM once the request for the next frame waits in
+//            the event queue, as after a long frame
 //   (unset) - only draws.
 #include <framework/App.h>
 #include <framework/OSInterface.h>
@@ -29,6 +31,7 @@
 #include <lang/Format.h>
 #include <pf/linux/PostedCalls.h>
 #include <SDL.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
@@ -95,6 +98,16 @@ public:
 		}
 		if ((m_mode == "hold" || m_mode == "os") && m_frames == 5)
 			quit(0);
+		if (m_mode == "term" && m_frames == 3)
+		{
+			// A new pacer asks for a frame at once, and the signal becomes a quit event only
+			// when the loop next looks: the request comes first, whatever the threads do.
+			os()->stopUpdate();
+			os()->startUpdate();
+			while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) == 0)
+				SDL_Delay(1);
+			raise(SIGTERM);
+		}
 		if ((m_mode == "throw" || m_mode == "throw-pause") && m_frames == 3)
 			lang::throwError<lang::Exception>(lang::Format("level {0} is broken", 7));
 		if (m_mode == "throw-hidden" && m_frames == 3)

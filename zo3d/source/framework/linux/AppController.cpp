@@ -396,7 +396,13 @@ int AppController::run()
 		// still ends the way a quit does: an exit with the audio thread inside the sound
 		// library aborts there, and the player's settings are worth keeping.
 		bool failed = false;
-		if (event.type == m_frameEvent)
+		// A quit that came while the last frame ran goes before the next one: SDL makes
+		// its event only when the queue is next looked at, after a frame requested then.
+		if (event.type == m_frameEvent && SDL_QuitRequested())
+		{
+			running = false;
+		}
+		else if (event.type == m_frameEvent)
 		{
 			switch (m_driver.frameRequested())
 			{
