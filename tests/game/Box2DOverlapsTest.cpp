@@ -154,13 +154,13 @@ TEST(Box2DOverlaps, TheBudgetAdmitsWhatItAllowsAndStopsPastIt)
 {
 	// n dynamic proxies at one spot, all new: each query meets the n - 1 others, so a
 	// step looks at n (n - 1) overlaps and makes n (n - 1) / 2 pairs. The budget lets it
-	// look at 2 (4 n + 16,384): 185 proxies fit, 186 do not.
+	// look at 2 (4 n + 4,096): 95 proxies fit, 96 do not.
 	struct Case
 	{
 		int count;
 		bool over;
 	};
-	for (const Case& c : {Case{185, false}, Case{186, true}})
+	for (const Case& c : {Case{95, false}, Case{96, true}})
 	{
 		SCOPED_TRACE(c.count);
 		ASSERT_EQ(c.over, c.count * (c.count - 1) > b2OverlapBudget(c.count));
