@@ -547,7 +547,7 @@ private:
 	std::exception_ptr m_contactError;
 	/** Objects removed while the world was locked, in the order the scripts asked. */
 	lang::Array<lang::String> m_queuedRemovals;
-	/** The last step reached the world's pair budget: its report is made once a spell. */
+	/** A step reached the world's pair budget since the world was last empty: it is said once. */
 	bool m_worldCrowded = false;
 
 	/** The named object's record, or null; never adds an entry. */

@@ -108,6 +108,7 @@ TEST(Box2DOverlaps, StaticAndKinematicProxiesHeapedAtOneSpotNeverPair)
 	for (int i = 0; i < heap; ++i)
 		addProxy(broadPhase, i, 0.0f, 0.0f, false);
 	PairList first;
+	broadPhase.RefillBudget();
 	broadPhase.UpdatePairs(&first);
 	EXPECT_TRUE(first.pairs.empty());
 	EXPECT_FALSE(broadPhase.IsOverBudget());
@@ -116,6 +117,7 @@ TEST(Box2DOverlaps, StaticAndKinematicProxiesHeapedAtOneSpotNeverPair)
 	// A static proxy made after it finds it from its own query.
 	addProxy(broadPhase, heap + 1, 0.0f, 0.0f, false);
 	PairList second;
+	broadPhase.RefillBudget();
 	broadPhase.UpdatePairs(&second);
 	EXPECT_FALSE(broadPhase.IsOverBudget());
 	std::set<std::pair<intptr_t, intptr_t> > distinct(second.pairs.begin(), second.pairs.end());
@@ -168,6 +170,7 @@ TEST(Box2DOverlaps, TheBudgetAdmitsWhatItAllowsAndStopsPastIt)
 		for (int i = 0; i < c.count; ++i)
 			addProxy(broadPhase, i, 0.0f, 0.0f, true);
 		PairList found;
+		broadPhase.RefillBudget();
 		broadPhase.UpdatePairs(&found);
 		EXPECT_EQ(c.over, broadPhase.IsOverBudget());
 		const size_t all = static_cast<size_t>(c.count) * static_cast<size_t>(c.count - 1) / 2;
@@ -180,18 +183,20 @@ TEST(Box2DOverlaps, TheBudgetAdmitsWhatItAllowsAndStopsPastIt)
 
 TEST(Box2DOverlaps, BodiesHeapedAtOneSpotStayWithinTheBudget)
 {
-	// Every one of 2,000 boxes and discs overlaps every other: each step stops looking
-	// at the budget, and the world says it is crowded.
+	// Every one of 2,000 boxes and discs overlaps every other: the first step stops
+	// looking at the budget, and the world says it is crowded; no step makes more
+	// contacts than the budget.
 	b2World world(b2Vec2(0.0f, 20.0f));
 	addBody(world, b2_staticBody, b2Vec2(0.0f, 1.0f), 1.0f, false, 20.0f);
 	for (int i = 0; i < 2000; ++i)
 		addBody(world, b2_dynamicBody, b2Vec2(0.0f, -20.0f), 1.0f, i % 2 == 1);
 	const int budget = b2PairBudget(world.GetProxyCount());
+	world.Step(kStep, 8, 3);
+	EXPECT_TRUE(world.IsCrowded());
 	for (int step = 0; step < 10; ++step)
 	{
+		ASSERT_LE(world.GetContactCount(), budget) << "step " << step;
 		world.Step(kStep, 8, 3);
-		ASSERT_TRUE(world.IsCrowded()) << "step " << step;
-		ASSERT_LE(world.GetContactCount(), budget);
 	}
 	EXPECT_GT(world.GetContactCount(), 0);
 	EXPECT_EQ(1, mostContactsOfOnePair(world));
@@ -355,9 +360,9 @@ class WorldCrowdTest : public gametest::WorldTest
 
 } // namespace
 
-TEST_F(WorldCrowdTest, ACrowdedWorldIsReportedOnceASpellAndPlaysOn)
+TEST_F(WorldCrowdTest, ACrowdedWorldIsReportedOnceUntilItIsEmptiedAndPlaysOn)
 {
-	// 300 boxes at one spot crowd the world in every step of five frames, then go; two
+	// 300 boxes at one spot crowd the world, now and again for five frames, then go; two
 	// frames later 300 more do it again.
 	gametest::DebugCapture capture;
 	const char* heap = "for i = 1, 300 do createBox('b' .. i, '', 0, 0, 2, 2, 1, 0.5, 0, true, false, 0) end";
