@@ -181,6 +181,30 @@ TEST(Box2DOverlaps, TheBudgetAdmitsWhatItAllowsAndStopsPastIt)
 	}
 }
 
+TEST(Box2DOverlaps, ThePairUpdatesOfAStepShareItsBudget)
+{
+	// 95 proxies at one spot fit the budget once, not twice: a second update, as after
+	// a time-of-impact event, gets what the first left, and a new step a new budget.
+	b2BroadPhase broadPhase;
+	std::vector<int32> proxies;
+	for (int i = 0; i < 95; ++i)
+		proxies.push_back(addProxy(broadPhase, i, 0.0f, 0.0f, true));
+	PairList pairs;
+	broadPhase.RefillBudget();
+	broadPhase.UpdatePairs(&pairs);
+	ASSERT_FALSE(broadPhase.IsOverBudget());
+	for (const int32 proxy : proxies)
+		broadPhase.TouchProxy(proxy);
+	broadPhase.UpdatePairs(&pairs);
+	EXPECT_TRUE(broadPhase.IsOverBudget());
+
+	for (const int32 proxy : proxies)
+		broadPhase.TouchProxy(proxy);
+	broadPhase.RefillBudget();
+	broadPhase.UpdatePairs(&pairs);
+	EXPECT_FALSE(broadPhase.IsOverBudget());
+}
+
 TEST(Box2DOverlaps, BodiesHeapedAtOneSpotStayWithinTheBudget)
 {
 	// Every one of 2,000 boxes and discs overlaps every other: the first step stops
