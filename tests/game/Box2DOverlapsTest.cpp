@@ -205,6 +205,29 @@ TEST(Box2DOverlaps, ThePairUpdatesOfAStepShareItsBudget)
 	EXPECT_FALSE(broadPhase.IsOverBudget());
 }
 
+TEST(Box2DOverlaps, EachStepLooksWithinItsBudgetThoughNoPairBecomesAContact)
+{
+	// Bodies the contact filter keeps apart make no contact, yet each overlap costs a
+	// look: heaped at one spot, every step of theirs stops at the budget.
+	struct NoneTouch : b2ContactFilter
+	{
+		bool ShouldCollide(b2Fixture*, b2Fixture*) override { return false; }
+	} noneTouch;
+	b2World world(b2Vec2(0.0f, 0.0f));
+	world.SetContactFilter(&noneTouch);
+	std::vector<b2Body*> heap;
+	for (int i = 0; i < 200; ++i)
+		heap.push_back(addBody(world, b2_dynamicBody, b2Vec2(0.0f, 0.0f), 1.0f));
+	for (int step = 0; step < 3; ++step)
+	{
+		for (b2Body* body : heap)
+			body->SetTransform(b2Vec2(0.0f, static_cast<float>(step)), 0.0f);
+		world.Step(kStep, 8, 3);
+		EXPECT_TRUE(world.IsCrowded()) << "step " << step;
+		EXPECT_EQ(0, world.GetContactCount());
+	}
+}
+
 TEST(Box2DOverlaps, BodiesHeapedAtOneSpotStayWithinTheBudget)
 {
 	// Every one of 2,000 boxes and discs overlaps every other: the first step stops
