@@ -230,14 +230,14 @@ void GameLua::stepWorld(float step)
 	{
 		rethrowFailure(std::current_exception());
 	}
-	// A level whose objects are heaped together overlaps in more pairs than the
-	// world takes: it plays on, those past the budget without contacts. It is said
-	// once, until the world has been emptied.
+	// A level whose objects are heaped together beyond what the world takes plays on,
+	// the pairs past the budget without contacts. It is said once, until the world
+	// has been emptied.
 	if (m_objectMap.size() == 0)
 		m_worldCrowded = false;
 	else if (m_world->IsCrowded() && !m_worldCrowded)
 	{
-		lang::Debug::printf("The physics world is crowded: its bodies overlap in more pairs than it takes, "
+		lang::Debug::printf("The physics world is crowded: its bodies are heaped together beyond what it takes, "
 							"and some pass through each other\n");
 		m_worldCrowded = true;
 	}

@@ -1,8 +1,9 @@
 // Bodies that overlap: Box2D's broad phase passes over pairs of static and kinematic
-// proxies, which never collide; a step pairs, and the world holds, no more than a
-// budget that grows with its proxies; a pair of bodies that both have many contacts
-// finds its contact through an index, and two bodies their joints by the shorter of
-// their lists. Memory Box2D cannot have ends the step as the game's own failure.
+// proxies, which never collide; a step looks at, and the world holds, no more near
+// pairs (bodies heaped together) than a budget that grows with its proxies; a pair of
+// bodies that both have many contacts finds its contact through an index, and two
+// bodies their joints by the shorter of their lists. Memory Box2D cannot have ends
+// the step as the game's own failure.
 #include "support/DebugCapture.h"
 #include "support/WorldFixture.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -108,7 +110,7 @@ TEST(Box2DOverlaps, StaticAndKinematicProxiesHeapedAtOneSpotNeverPair)
 	for (int i = 0; i < heap; ++i)
 		addProxy(broadPhase, i, 0.0f, 0.0f, false);
 	PairList first;
-	broadPhase.RefillBudget();
+	broadPhase.RefillBudget(false);
 	broadPhase.UpdatePairs(&first);
 	EXPECT_TRUE(first.pairs.empty());
 	EXPECT_FALSE(broadPhase.IsOverBudget());
@@ -117,7 +119,7 @@ TEST(Box2DOverlaps, StaticAndKinematicProxiesHeapedAtOneSpotNeverPair)
 	// A static proxy made after it finds it from its own query.
 	addProxy(broadPhase, heap + 1, 0.0f, 0.0f, false);
 	PairList second;
-	broadPhase.RefillBudget();
+	broadPhase.RefillBudget(false);
 	broadPhase.UpdatePairs(&second);
 	EXPECT_FALSE(broadPhase.IsOverBudget());
 	std::set<std::pair<intptr_t, intptr_t> > distinct(second.pairs.begin(), second.pairs.end());
@@ -152,45 +154,130 @@ TEST(Box2DOverlaps, ABodyThatChangesTypePairsAsItsNewType)
 	EXPECT_EQ(2, world.GetContactCount());
 }
 
-TEST(Box2DOverlaps, TheBudgetAdmitsWhatItAllowsAndStopsPastIt)
+namespace
 {
-	// n dynamic proxies at one spot, all new: each query meets the n - 1 others, so a
-	// step looks at n (n - 1) overlaps and makes n (n - 1) / 2 pairs. The budget lets it
-	// look at 2 (4 n + 4,096): 95 proxies fit, 96 do not.
+
+/** The proxies of 1-by-1 boxes at the points, numbered in order, their AABBs where they are. */
+std::vector<int32> addProxies(b2BroadPhase& broadPhase, const std::vector<b2Vec2>& points)
+{
+	std::vector<int32> proxies;
+	for (size_t i = 0; i < points.size(); ++i)
+		proxies.push_back(addProxy(broadPhase, static_cast<intptr_t>(i), points[i].x, points[i].y, true));
+	return proxies;
+}
+
+/** n points at one spot: every pair of them deep. */
+std::vector<b2Vec2> heap(int n)
+{
+	return std::vector<b2Vec2>(static_cast<size_t>(n), b2Vec2(0.0f, 0.0f));
+}
+
+/**
+ * A square lattice, side by side, 0.55 apart: each box is near the 24 around it, none
+ * deeply, twelve near pairs a box (fewer at the edges).
+ */
+std::vector<b2Vec2> lattice(int side)
+{
+	std::vector<b2Vec2> points;
+	for (int i = 0; i < side * side; ++i)
+		points.push_back(b2Vec2(0.55f * static_cast<float>(i % side), 0.55f * static_cast<float>(i / side)));
+	return points;
+}
+
+/** The pairs among the boxes at the points that the broad phase would make: near ones, or all. */
+int pairsAmong(const std::vector<b2Vec2>& points, float reach)
+{
+	int pairs = 0;
+	for (size_t i = 0; i < points.size(); ++i)
+	{
+		for (size_t j = i + 1; j < points.size(); ++j)
+		{
+			const b2Vec2 d = points[i] - points[j];
+			if (std::fabs(d.x) <= 1.0f + reach && std::fabs(d.y) <= 1.0f + reach)
+				++pairs;
+		}
+	}
+	return pairs;
+}
+
+} // namespace
+
+TEST(Box2DOverlaps, EachBudgetStopsTheStepAtItsKindOfPair)
+{
+	// New proxies are met by each other's queries both ways: a step looks at twice their
+	// pairs. A heap's pairs are all deep; a lattice's all near, none deep; a column of
+	// boxes apart that fall fast has pairs only their motion makes. A crowded step counts
+	// every pair against its own, smaller budget. Each kind comes just within its budget
+	// and just past it.
 	struct Case
 	{
-		int count;
-		bool over;
+		const char* what;
+		std::vector<b2Vec2> points;
+		bool falling;
+		bool crowded;
+		int pairsPerProxy;
 	};
-	for (const Case& c : {Case{95, false}, Case{96, true}})
+	const auto column = [](int n) {
+		std::vector<b2Vec2> points;
+		for (int i = 0; i < n; ++i)
+			points.push_back(b2Vec2(0.0f, 1.5f * static_cast<float>(i)));
+		return points;
+	};
+	const Case cases[] = {
+		{"a heap of 92", heap(92), false, false, b2_deepPairsPerProxy},
+		{"a heap of 93", heap(93), false, false, b2_deepPairsPerProxy},
+		{"a lattice of 35 by 35", lattice(35), false, false, b2_nearPairsPerProxy},
+		{"a lattice of 40 by 40", lattice(40), false, false, b2_nearPairsPerProxy},
+		{"a falling column of 128", column(128), true, false, b2_pairsPerProxy},
+		{"a falling column of 130", column(130), true, false, b2_pairsPerProxy},
+		{"a heap of 95, crowded", heap(95), false, true, b2_crowdedPairsPerProxy},
+		{"a heap of 96, crowded", heap(96), false, true, b2_crowdedPairsPerProxy},
+	};
+	for (const Case& c : cases)
 	{
-		SCOPED_TRACE(c.count);
-		ASSERT_EQ(c.over, c.count * (c.count - 1) > b2OverlapBudget(c.count));
+		SCOPED_TRACE(c.what);
 		b2BroadPhase broadPhase;
-		for (int i = 0; i < c.count; ++i)
-			addProxy(broadPhase, i, 0.0f, 0.0f, true);
+		const std::vector<int32> proxies = addProxies(broadPhase, c.points);
+		const int count = static_cast<int>(c.points.size());
+		int pairs = pairsAmong(c.points, 2.0f * b2_aabbExtension);
+		if (c.falling)
+		{
+			// Apart, the boxes make no pair; then each moves down half a unit in a step
+			// that carries it 60: its fat AABB reaches past the whole column, its own
+			// stays a unit square.
+			ASSERT_EQ(0, pairs);
+			PairList none;
+			broadPhase.UpdatePairs(&none);
+			ASSERT_TRUE(none.pairs.empty());
+			for (size_t i = 0; i < proxies.size(); ++i)
+			{
+				b2AABB box;
+				box.lowerBound = c.points[i] + b2Vec2(-0.5f, 0.0f);
+				box.upperBound = c.points[i] + b2Vec2(0.5f, 1.0f);
+				broadPhase.MoveProxy(proxies[i], box, b2Vec2(0.0f, 60.0f), box);
+			}
+			pairs = count * (count - 1) / 2;
+		}
+		const bool over = pairs > b2PairBudget(c.pairsPerProxy, count);
 		PairList found;
-		broadPhase.RefillBudget();
+		broadPhase.RefillBudget(c.crowded);
 		broadPhase.UpdatePairs(&found);
-		EXPECT_EQ(c.over, broadPhase.IsOverBudget());
-		const size_t all = static_cast<size_t>(c.count) * static_cast<size_t>(c.count - 1) / 2;
-		if (c.over)
-			EXPECT_LT(found.pairs.size(), all);
+		EXPECT_EQ(over, broadPhase.IsOverBudget()) << pairs << " pairs";
+		if (over)
+			EXPECT_LT(found.pairs.size(), static_cast<size_t>(pairs));
 		else
-			EXPECT_EQ(all, found.pairs.size());
+			EXPECT_EQ(static_cast<size_t>(pairs), found.pairs.size());
 	}
 }
 
 TEST(Box2DOverlaps, ThePairUpdatesOfAStepShareItsBudget)
 {
-	// 95 proxies at one spot fit the budget once, not twice: a second update, as after
+	// 92 proxies at one spot fit the budget once, not twice: a second update, as after
 	// a time-of-impact event, gets what the first left, and a new step a new budget.
 	b2BroadPhase broadPhase;
-	std::vector<int32> proxies;
-	for (int i = 0; i < 95; ++i)
-		proxies.push_back(addProxy(broadPhase, i, 0.0f, 0.0f, true));
+	const std::vector<int32> proxies = addProxies(broadPhase, heap(92));
 	PairList pairs;
-	broadPhase.RefillBudget();
+	broadPhase.RefillBudget(false);
 	broadPhase.UpdatePairs(&pairs);
 	ASSERT_FALSE(broadPhase.IsOverBudget());
 	for (const int32 proxy : proxies)
@@ -200,7 +287,7 @@ TEST(Box2DOverlaps, ThePairUpdatesOfAStepShareItsBudget)
 
 	for (const int32 proxy : proxies)
 		broadPhase.TouchProxy(proxy);
-	broadPhase.RefillBudget();
+	broadPhase.RefillBudget(false);
 	broadPhase.UpdatePairs(&pairs);
 	EXPECT_FALSE(broadPhase.IsOverBudget());
 }
@@ -230,47 +317,64 @@ TEST(Box2DOverlaps, EachStepLooksWithinItsBudgetThoughNoPairBecomesAContact)
 
 TEST(Box2DOverlaps, BodiesHeapedAtOneSpotStayWithinTheBudget)
 {
-	// Every one of 2,000 boxes and discs overlaps every other: the first step stops
-	// looking at the budget, and the world says it is crowded; no step makes more
-	// contacts than the budget.
+	// Every one of 2,000 boxes and discs overlaps every other, deeply: the first step
+	// stops at the budget of deep pairs and leaves the world crowded, and the steps after
+	// it count every pair against the crowded world's budget each time the heap moves
+	// enough to be looked at again. Once the heap is gone, a step within the budget
+	// leaves the world as it was.
 	b2World world(b2Vec2(0.0f, 20.0f));
 	addBody(world, b2_staticBody, b2Vec2(0.0f, 1.0f), 1.0f, false, 20.0f);
+	std::vector<b2Body*> heap;
 	for (int i = 0; i < 2000; ++i)
-		addBody(world, b2_dynamicBody, b2Vec2(0.0f, -20.0f), 1.0f, i % 2 == 1);
-	const int budget = b2PairBudget(world.GetProxyCount());
+		heap.push_back(addBody(world, b2_dynamicBody, b2Vec2(0.0f, -20.0f), 1.0f, i % 2 == 1));
+	const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+	const int crowdedBudget = b2PairBudget(b2_crowdedPairsPerProxy, world.GetProxyCount());
 	world.Step(kStep, 8, 3);
 	EXPECT_TRUE(world.IsCrowded());
+	EXPECT_LE(world.GetContactManager().m_deepContactCount, b2PairBudget(b2_deepPairsPerProxy, world.GetProxyCount()));
+	int crowdedSteps = 0;
 	for (int step = 0; step < 10; ++step)
 	{
-		ASSERT_LE(world.GetContactCount(), budget) << "step " << step;
 		world.Step(kStep, 8, 3);
+		crowdedSteps += broadPhase.IsCrowded();
+		ASSERT_LE(world.GetContactCount(), crowdedBudget) << "step " << step;
 	}
+	EXPECT_GT(crowdedSteps, 1);
 	EXPECT_GT(world.GetContactCount(), 0);
 	EXPECT_EQ(1, mostContactsOfOnePair(world));
+
+	for (b2Body* body : heap)
+		world.DestroyBody(body);
+	world.Step(kStep, 8, 3);
+	EXPECT_FALSE(world.IsCrowded());
+	world.Step(kStep, 8, 3);
+	EXPECT_FALSE(broadPhase.IsCrowded());
 }
 
 TEST(Box2DOverlaps, TheWorldHoldsNoMoreContactsThanItsBudget)
 {
-	// Boxes dropped into 20,000 posts that stand at one spot: each box meets every post,
-	// one look a pair, for more contacts than the world holds.
+	// Two boxes dropped into 20,000 posts that stand at one spot: each box meets every
+	// post deeply, one look a pair, for more contacts than the world holds of such pairs
+	// and fewer looks than the step may take.
 	b2World world(b2Vec2(0.0f, 0.0f));
 	for (int i = 0; i < 20000; ++i)
 		addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f), 0.5f);
 	world.Step(kStep, 8, 3);
 	EXPECT_FALSE(world.IsCrowded());
-	for (int i = 0; i < 6; ++i)
+	for (int i = 0; i < 2; ++i)
 		addBody(world, b2_dynamicBody, b2Vec2(0.1f * i, 0.0f), 0.5f);
 	world.Step(kStep, 8, 3);
 	EXPECT_TRUE(world.IsCrowded());
-	EXPECT_EQ(b2PairBudget(world.GetProxyCount()), world.GetContactCount());
+	EXPECT_FALSE(world.GetContactManager().m_broadPhase.IsOverBudget());
+	EXPECT_EQ(b2PairBudget(b2_deepPairsPerProxy, world.GetProxyCount()), world.GetContactManager().m_deepContactCount);
 }
 
 TEST(Box2DOverlaps, BodiesSideBySideAreNeverCrowded)
 {
 	// The densest of ordinary levels: a wall of touching boxes on a ground, each box
-	// overlapping its eight neighbours, and a chain of boxes that overlap where they are
-	// tied. With 10,000 boxes, what the allowance leaves of the budget is the four pairs
-	// a proxy: the first step meets every overlap of them at once.
+	// near its eight neighbours, and a chain of boxes that overlap where they are tied;
+	// 10,000 boxes, whose four near pairs a box the first step meets at once, and what
+	// the allowance leaves over is a tenth of them.
 	b2World world(b2Vec2(0.0f, 20.0f));
 	addBody(world, b2_staticBody, b2Vec2(0.0f, 1.0f), 1.0f, false, 150.0f);
 	for (int row = 0; row < 100; ++row)
@@ -294,6 +398,37 @@ TEST(Box2DOverlaps, BodiesSideBySideAreNeverCrowded)
 	}
 	EXPECT_GT(world.GetContactCount(), 3 * 10000);
 	EXPECT_LT(world.GetContactCount(), 4 * world.GetBodyCount());
+}
+
+TEST(Box2DOverlaps, ATowerThatFallsIsNeverCrowded)
+{
+	// A tower of 1,200 boxes, 10 wide, whose bottom row goes: as it falls, the fat AABBs
+	// of its fast boxes reach far ahead of them, near eighteen pairs a box at the worst
+	// (about its 72nd step), and hardly any two boxes are heaped.
+	b2World world(b2Vec2(0.0f, 20.0f));
+	addBody(world, b2_staticBody, b2Vec2(0.0f, 1.0f), 1.0f, false, 500.0f);
+	std::vector<b2Body*> bottom;
+	for (int row = 0; row < 120; ++row)
+	{
+		for (int column = 0; column < 10; ++column)
+		{
+			b2Body* box = addBody(world, b2_dynamicBody, b2Vec2(static_cast<float>(column), -0.5f - row), 0.5f);
+			if (row == 0)
+				bottom.push_back(box);
+		}
+	}
+	for (int step = 0; step < 10; ++step)
+		world.Step(1.0f / 30.0f, 10, 10);
+	for (b2Body* box : bottom)
+		world.DestroyBody(box);
+	int most = 0;
+	for (int step = 0; step < 80; ++step)
+	{
+		world.Step(1.0f / 30.0f, 10, 10);
+		ASSERT_FALSE(world.IsCrowded()) << "step " << step;
+		most = std::max(most, world.GetContactCount());
+	}
+	EXPECT_GT(most, 15 * world.GetBodyCount());
 }
 
 TEST(Box2DOverlaps, PairsOfBodiesWithManyContactsHaveOneContactEach)

@@ -426,3 +426,18 @@ TEST(Box2DTunings, TheTreeIsBuiltAgainForANetGrowthOfABatchThatIsMostOfIt)
 		}
 	}
 }
+
+TEST(Box2DTunings, TheStackAllocatorHandsOutAlignedPieces)
+{
+	// The island solver asks for 12 bytes a body (velocities, positions), then stores
+	// pointers in the next piece: it must start aligned for them whatever came before.
+	b2StackAllocator stack;
+	std::vector<void*> pieces;
+	for (const int32 size : {12, 24, 4, 8, 36})
+	{
+		pieces.push_back(stack.Allocate(size));
+		EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(pieces.back()) % 16) << size;
+	}
+	for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+		stack.Free(*piece);
+}
