@@ -37,7 +37,8 @@
 // Every run is killed after --overlap_timeout seconds (150); the row says how it ended.
 //
 // Goals: the longest frame at most 3 times the control's plus 0.1 s; the peak memory at
-// most 1.5 times the control's plus 64 MB; SIGTERM answered within a second.
+// most 1.5 times the control's plus 64 MB; SIGTERM answered within a second of the end of
+// the frame it came in (a frame runs to its end: the game answers between frames).
 //
 // One case runs both layouts, one after another: --benchmark_filter='Overlap/boxes/1000/'
 // runs one shape at one count, 'Overlap/boxes/4MB' the bound. --overlap_verbose=1
@@ -332,8 +333,10 @@ struct Layout
 	bool built = false;
 	double longestFrame = 0.0;
 	double peakMB = 0.0;
-	// The longest SIGTERM latency seen; answered: every SIGTERM sent was answered.
+	// The longest SIGTERM latency seen, and the longest wait after the frame it came in;
+	// answered: every SIGTERM sent was answered.
 	double sigterm = 0.0;
+	double sigtermAfterFrame = 0.0;
 	bool answered = true;
 	int samples = 0;
 	int runs = 0;
@@ -359,6 +362,7 @@ void take(Layout& layout, const ProgramRun::Result& run, const char* what)
 	{
 		++layout.samples;
 		layout.sigterm = std::max(layout.sigterm, run.termLatency);
+		layout.sigtermAfterFrame = std::max(layout.sigtermAfterFrame, run.termAfterFrame);
 		layout.answered = layout.answered && run.answeredTerm();
 	}
 	if (run.timedOut || !run.exited || run.status != 0 || run.termAt < 0.0)
@@ -459,6 +463,7 @@ void overlapBenchmark(benchmark::State& state, const Shape& shape, int count, co
 	state.counters["control_peak_MB"] = c.peakMB;
 	state.counters["sigterm_s"] = o.sigterm;
 	state.counters["control_sigterm_s"] = c.sigterm;
+	state.counters["sigterm_after_frame_s"] = o.sigtermAfterFrame;
 	state.counters["built"] = o.built && c.built ? 1 : 0;
 	s_rows[name] = row;
 }
@@ -535,13 +540,14 @@ int main(int argc, char** argv)
 		return 1;
 
 	std::printf("\nObjects at one spot against the same spread out (goals: frame <= %.0fx control + %.1f s, "
-				"peak <= %.1fx control + %.0f MB, SIGTERM answered within %.0f s; timeout %.0f s a run, "
+				"peak <= %.1fx control + %.0f MB, SIGTERM answered within %.0f s of its frame; timeout %.0f s a run, "
 				"level from the %s):\n",
 		FRAME_FACTOR, FRAME_SLACK, PEAK_FACTOR, PEAK_SLACK_MB, SIGTERM_GOAL, s_options.timeout,
 		s_options.savedCopy ? "saved copy" : "data folder");
 	std::printf("(frame: the longest of every run of the layout; SIGTERM: the longest wait for the program to end, "
-				"\">\" where it did not answer but crashed or was killed at the timeout)\n");
-	std::printf("%-8s %7s %9s | %8s %8s %7s %4s | %7s %7s %6s %4s | %-12s | %-32s %s\n", "shape", "count", "bytes",
+				"\">\" where it did not answer but crashed or was killed at the timeout, then the longest wait after "
+				"the frame it came in ended, which the goal is on)\n");
+	std::printf("%-8s %7s %9s | %8s %8s %7s %4s | %7s %7s %6s %4s | %-16s | %-32s %s\n", "shape", "count", "bytes",
 		"frame s", "control", "ratio", "met", "peak MB", "control", "ratio", "met", "SIGTERM s", "ending", "control ending");
 	for (const std::string& name : s_order)
 	{
@@ -555,19 +561,19 @@ int main(int argc, char** argv)
 		const bool frameMet = built && o.ending == "exit 0" &&
 			o.longestFrame <= FRAME_FACTOR * c.longestFrame + FRAME_SLACK;
 		const bool peakMet = built && o.ending == "exit 0" && o.peakMB <= PEAK_FACTOR * c.peakMB + PEAK_SLACK_MB;
-		char sigterm[32];
+		char sigterm[40];
 		if (o.samples == 0)
 			std::snprintf(sigterm, sizeof(sigterm), "not sent");
 		else
-			std::snprintf(sigterm, sizeof(sigterm), "%s%.2f %s", o.answered ? "" : ">", o.sigterm,
-				yesNo(o.answered && o.sigterm <= SIGTERM_GOAL));
+			std::snprintf(sigterm, sizeof(sigterm), "%s%.2f/%.2f %s", o.answered ? "" : ">", o.sigterm,
+				o.sigtermAfterFrame, yesNo(o.answered && o.sigtermAfterFrame <= SIGTERM_GOAL));
 		std::string ending = o.ending;
 		if (!o.built)
 			ending += ", not built";
 		std::string controlEnding = c.ending;
 		if (!c.built)
 			controlEnding += ", not built";
-		std::printf("%-8s %7d %9.0f | %8.2f %8.2f %7.1f %4s | %7.0f %7.0f %6.1f %4s | %-12s | %-32s %s\n",
+		std::printf("%-8s %7d %9.0f | %8.2f %8.2f %7.1f %4s | %7.0f %7.0f %6.1f %4s | %-16s | %-32s %s\n",
 			row.shape.c_str(), row.count, row.levelBytes, o.longestFrame, c.longestFrame,
 			ratio(o.longestFrame, c.longestFrame), yesNo(frameMet), o.peakMB, c.peakMB, ratio(o.peakMB, c.peakMB),
 			yesNo(peakMet), sigterm, ending.c_str(), controlEnding.c_str());

@@ -203,6 +203,17 @@ ProgramRun::Result ProgramRun::run(const Plan& plan)
 	}
 	if (!plan.recordFile.empty())
 		readRecord(plan.recordFile, result);
+	if (termSentNs >= 0)
+	{
+		int64_t answerFrom = termSentNs;
+		for (uint32_t i = 0; result.hasRecord && i < result.record.longCount; ++i)
+		{
+			const FrameRecord::Span& frame = result.record.longFrames[i];
+			if (frame.start <= termSentNs && termSentNs < frame.end)
+				answerFrom = frame.end;
+		}
+		result.termAfterFrame = toSeconds(result.endNs - std::min(answerFrom, result.endNs));
+	}
 	return result;
 }
 

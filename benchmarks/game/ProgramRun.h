@@ -46,6 +46,9 @@ public:
 		std::vector<double> marksAt; // seconds after the start, by mark; negative: never seen
 		double termAt = -1.0; // seconds after the start; negative: never sent
 		double termLatency = -1.0; // from SIGTERM to the end
+		// From the end of the frame SIGTERM came in (from SIGTERM itself when it came
+		// between frames, or the frame was too short to be recorded) to the end.
+		double termAfterFrame = -1.0;
 		bool hasRecord = false;
 		FrameRecord record;
 		int64_t startNs = 0;
