@@ -465,10 +465,11 @@ TEST(Box2DOverlaps, PairsOfBodiesWithManyContactsHaveOneContactEach)
 	EXPECT_EQ(1, mostContactsOfOnePair(world));
 }
 
-TEST(Box2DOverlaps, AJointKeepsApartBodiesThatHaveManyContactsOrJoints)
+TEST(Box2DOverlaps, AJointKeepsApartTwoBodiesThatHaveManyContacts)
 {
-	// "a" and "b" lie in a heap of discs (many contacts each); "hub" is tied to forty
-	// others, and its joint with "b" is the first it got, so it is the last of its list.
+	// "a" and "b" lie in a heap of forty discs, so each has more contacts than the walk
+	// takes, and their contact is found through the index: a weld between them ends that
+	// contact, and only that one.
 	b2World world(b2Vec2(0.0f, 0.0f));
 	std::vector<b2Body*> heap;
 	for (int i = 0; i < 40; ++i)
@@ -484,7 +485,6 @@ TEST(Box2DOverlaps, AJointKeepsApartBodiesThatHaveManyContactsOrJoints)
 	world.Step(kStep, 8, 0);
 	EXPECT_FALSE(haveContact(world, a, b));
 	EXPECT_TRUE(haveContact(world, a, heap[2]));
-
 }
 
 TEST(Box2DOverlaps, AJointKeepsApartAHubAndTheBodyItWasTiedToFirst)

@@ -96,13 +96,17 @@ b2Vec2 rowCentre(int i)
 	return b2Vec2(1.5f * static_cast<float>(i % 100), -1.5f * static_cast<float>(i / 100));
 }
 
-/** Static boxes first..first+count-1 of the rows of addRows, made shuffled; returns them. */
-std::vector<b2Body*> addShuffledRows(b2World& world, int first, int count)
+/**
+ * Static boxes first..first+count-1 of rows of 100, apart, made in row order or
+ * shuffled (the same shuffle for the same first); returns them as made.
+ */
+std::vector<b2Body*> addStaticRows(b2World& world, int first, int count, bool shuffled)
 {
 	std::vector<int> order(static_cast<size_t>(count));
 	for (int i = 0; i < count; ++i)
 		order[static_cast<size_t>(i)] = first + i;
-	std::shuffle(order.begin(), order.end(), std::mt19937(static_cast<unsigned>(first) + 7u));
+	if (shuffled)
+		std::shuffle(order.begin(), order.end(), std::mt19937(static_cast<unsigned>(first) + 7u));
 	std::vector<b2Body*> bodies;
 	for (int i : order)
 		bodies.push_back(addBox(world, b2_staticBody, rowCentre(i), 0.5f, 0.5f));
@@ -115,17 +119,10 @@ std::vector<b2Body*> addShuffledRows(b2World& world, int first, int count)
  */
 void addRows(b2World& world, int count, bool shuffled, bool withDynamic)
 {
-	std::vector<int> order(static_cast<size_t>(count));
-	for (int i = 0; i < count; ++i)
-		order[static_cast<size_t>(i)] = i;
-	if (shuffled)
-		std::shuffle(order.begin(), order.end(), std::mt19937(7));
-	const auto centre = rowCentre;
-	for (int i : order)
-		addBox(world, b2_staticBody, centre(i), 0.5f, 0.5f);
+	addStaticRows(world, 0, count, shuffled);
 	// Asleep, they stay where they are, and so do their contacts' counts.
 	for (int i = 0; withDynamic && i < count; i += 8)
-		addBox(world, b2_dynamicBody, centre(i), 0.2f, 0.2f)->SetAwake(false);
+		addBox(world, b2_dynamicBody, rowCentre(i), 0.2f, 0.2f)->SetAwake(false);
 }
 
 } // namespace
@@ -397,11 +394,11 @@ TEST(Box2DTunings, TheTreeIsBuiltAgainForANetGrowthOfABatchThatIsMostOfIt)
 		std::vector<b2Body*> grown;
 		for (int first = 0; first < c.grown; first += 2500)
 		{
-			const std::vector<b2Body*> batch = addShuffledRows(world, first, std::min(2500, c.grown - first));
+			const std::vector<b2Body*> batch = addStaticRows(world, first, std::min(2500, c.grown - first), true);
 			grown.insert(grown.end(), batch.begin(), batch.end());
 			world.Step(kStep, 8, 3);
 		}
-		std::vector<b2Body*> made = addShuffledRows(world, c.grown, c.made);
+		std::vector<b2Body*> made = addStaticRows(world, c.grown, c.made, true);
 		for (int i = 0; i < c.destroyed; ++i)
 			world.DestroyBody(made[static_cast<size_t>(i)]);
 		if (c.toggled)
