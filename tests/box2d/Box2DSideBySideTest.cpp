@@ -98,6 +98,7 @@ const SceneSeeds kSameResults[] = {
 	{"bullet-listener", 32},
 	{"sensor-listener", 32},
 	{"contact-listener", 32},
+	{"wake-listener", 32},
 	{"batches", 2},
 	{"heaps", 8},
 	{"hubs", 8},

@@ -335,6 +335,16 @@ void atFirstContactOf(Scene& scene, b2Body* body, std::function<void()> action)
 	});
 }
 
+// A thin static wall at (5, y) and a bullet that hits it within the first step.
+b2Body* bulletAtWall(Scene& scene, const b2PolygonShape& wall, float halfWidth, float radius, float y)
+{
+	scene.add(b2_staticBody, b2Vec2(5.0f, y), wall);
+	b2Body* bullet = circle(scene, b2_dynamicBody, b2Vec2(scene.uniform(4.0f, 4.6f) - halfWidth, y), radius,
+		b2Vec2(scene.uniform(60.0f, 150.0f), 0.0f));
+	bullet->SetBullet(true);
+	return bullet;
+}
+
 template <Turn turn>
 void listenerLanes(Scene& scene)
 {
@@ -346,14 +356,7 @@ void listenerLanes(Scene& scene)
 		const float radius = scene.uniform(0.1f, 0.3f);
 		b2PolygonShape box;
 		box.SetAsBox(halfWidth, 1.0f);
-		const auto bulletAtWall = [&](float wallY) {
-			scene.add(b2_staticBody, b2Vec2(5.0f, wallY), box);
-			b2Body* bullet = circle(scene, b2_dynamicBody, b2Vec2(scene.uniform(4.0f, 4.6f) - halfWidth, wallY),
-				radius, b2Vec2(scene.uniform(60.0f, 150.0f), 0.0f));
-			bullet->SetBullet(true);
-			return bullet;
-		};
-		b2Body* bullet = bulletAtWall(y);
+		b2Body* bullet = bulletAtWall(scene, box, halfWidth, radius, y);
 		b2Body* crossing = circle(scene, b2_dynamicBody, b2Vec2(scene.uniform(-4.2f, -3.6f), y + scene.uniform(-0.5f, 0.5f)),
 			radius, b2Vec2(-scene.uniform(60.0f, 150.0f), 0.0f));
 		const bool staticPlank = turn != Turn::bullet && scene.chance(0.5f);
@@ -380,7 +383,7 @@ void listenerLanes(Scene& scene)
 		case Turn::contact:
 		{
 			crossing->SetBullet(!staticPlank);
-			b2Body* second = bulletAtWall(y + 2.5f);
+			b2Body* second = bulletAtWall(scene, box, halfWidth, radius, y + 2.5f);
 			atFirstContactOf(scene, bullet, [crossing, plank] {
 				if (b2Contact* contact = contactBetween(crossing, plank))
 					contact->SetEnabled(false);
@@ -392,6 +395,68 @@ void listenerLanes(Scene& scene)
 			break;
 		}
 		}
+	}
+}
+
+// Lanes without gravity, each a thin static wall with a bullet about to hit it and,
+// further along, a body made asleep against a block: a static one, or, when the sleeper is
+// a bullet, a dynamic one asleep too. When the bullet's contact begins (a time-of-impact
+// event), the listener wakes the sleeper, or pushes it, which wakes it as well. The pass
+// went over the sleeper's contact with the block while both slept; now the contact has a
+// time of impact, at the start of the step.
+void wakeLanes(Scene& scene)
+{
+	scene.world.SetGravity(b2Vec2(0.0f, 0.0f));
+	for (int lane = 0; lane < 3; ++lane)
+	{
+		const float y = 8.0f * static_cast<float>(lane);
+		const float halfWidth = scene.uniform(0.05f, 0.25f);
+		b2PolygonShape wall;
+		wall.SetAsBox(halfWidth, 1.0f);
+		b2Body* bullet = bulletAtWall(scene, wall, halfWidth, scene.uniform(0.1f, 0.3f), y);
+
+		const bool bulletSleeper = scene.chance(0.5f);
+		b2BodyDef def;
+		def.awake = false;
+		def.type = bulletSleeper && scene.chance(0.5f) ? b2_dynamicBody : b2_staticBody;
+		def.position = b2Vec2(-5.0f, y);
+		const float blockHalfWidth = scene.uniform(0.2f, 0.6f);
+		b2PolygonShape block;
+		block.SetAsBox(blockHalfWidth, 1.0f);
+		scene.add(def, block);
+
+		// The sleeper's right side at the block's left: a box a hair away (within the
+		// polygons' skins), or a circle sunk in by less than its radius. Either is nearer
+		// than the time-of-impact target distance (bodies at rest stay further apart), so the
+		// contact's time of impact is the step's start; but their cores stay apart, as
+		// b2TimeOfImpact gives no time to shapes whose cores overlap.
+		const float halfSize = scene.uniform(0.2f, 0.5f);
+		const bool round = scene.chance(0.5f);
+		const float gap = round ? -scene.uniform(0.05f, 0.15f) : scene.uniform(0.005f, 0.05f);
+		def.type = b2_dynamicBody;
+		def.bullet = bulletSleeper;
+		def.position = b2Vec2(-5.0f - blockHalfWidth - halfSize - gap, y + scene.uniform(-0.5f, 0.5f));
+		b2Body* sleeper;
+		if (round)
+		{
+			b2CircleShape shape;
+			shape.m_radius = halfSize;
+			sleeper = scene.add(def, shape);
+		}
+		else
+		{
+			b2PolygonShape shape;
+			shape.SetAsBox(halfSize, scene.uniform(0.2f, 0.5f));
+			sleeper = scene.add(def, shape);
+		}
+		const bool push = scene.chance(0.5f);
+		const b2Vec2 impulse(scene.uniform(-2.0f, 2.0f), scene.uniform(-2.0f, 2.0f));
+		atFirstContactOf(scene, bullet, [sleeper, push, impulse] {
+			if (push)
+				sleeper->ApplyLinearImpulseToCenter(impulse, true);
+			else
+				sleeper->SetAwake(true);
+		});
 	}
 }
 
@@ -606,6 +671,7 @@ const std::vector<SceneKind>& sceneKinds()
 		{"bullet-listener", 30, listenerLanes<Turn::bullet>},
 		{"sensor-listener", 30, listenerLanes<Turn::sensor>},
 		{"contact-listener", 30, listenerLanes<Turn::contact>},
+		{"wake-listener", 30, wakeLanes},
 		{"batches", 100, batches},
 		{"level", 60, level},
 		{"heaps", 150, alone<heaps>},
