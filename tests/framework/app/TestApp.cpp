@@ -17,7 +17,7 @@
 //   os     - at frame 3 changes orientation and resolution through the OS interface;
 //            quits at frame 5
 //   term   - at frame 3 is sent SIGTERM once the request for the next frame waits in
-//            the event queue, as after a long frame
+//            the event queue, as after a long frame; throws if no request comes
 //   (unset) - only draws.
 #include <framework/App.h>
 #include <framework/OSInterface.h>
@@ -104,8 +104,8 @@ public:
 			// when the loop next looks: the request comes first, whatever the threads do.
 			os()->stopUpdate();
 			os()->startUpdate();
-			while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) == 0)
-				SDL_Delay(1);
+			if (!waitForFrameRequest())
+				lang::throwError<lang::Exception>(lang::Format("no request for the next frame came after startUpdate"));
 			raise(SIGTERM);
 		}
 		if ((m_mode == "throw" || m_mode == "throw-pause") && m_frames == 3)
@@ -169,6 +169,21 @@ private:
 		fprintf(m_log, format, args...);
 		fputc('\n', m_log);
 		fflush(m_log);
+	}
+
+	// True once a request for a frame waits in the event queue. Each round waits a
+	// millisecond or more, so the pacer, which asks at once, has five seconds or more
+	// however slow the machine, and the program still ends well within the minute the
+	// test gives it.
+	static bool waitForFrameRequest()
+	{
+		for (int round = 0; round < 5000; ++round)
+		{
+			if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) > 0)
+				return true;
+			SDL_Delay(1);
+		}
+		return false;
 	}
 
 	void holdAcrossActivations()
