@@ -1,6 +1,8 @@
 // The game's Box2D and Box2D with the tunings alone run the same seeded scenes
-// (scenes/Scenes.cpp), each in a scene runner of its own; where our patches claim to keep
-// the library's results, every step must leave the same bits in both.
+// (scenes/Scenes.cpp, scenes/GameScenes.cpp), each in a scene runner of its own; where
+// our patches claim to keep the library's results, every step must leave the same bits in
+// both. Scenes that grow the tree by a level's batch are compared with Box2D without the
+// patches about bodies heaped together instead.
 #include <support/ProgramRun.h>
 #include <support/TempFolder.h>
 
@@ -28,14 +30,15 @@ std::vector<std::string> linesOf(const std::string& text)
 	return lines;
 }
 
-/** What the runner built against each library printed for the same arguments. */
+/** What the runner built against each library printed for the same arguments: the
+ * game's, and the one it is compared with (with the tunings alone, unless said). */
 struct BothRuns
 {
 	std::vector<std::string> patched;
 	std::vector<std::string> tunings;
 };
 
-BothRuns runBoth(const std::vector<std::string>& arguments)
+BothRuns runBoth(const std::vector<std::string>& arguments, const char* other = ZO_BOX2D_TUNINGS_SCENES)
 {
 	const auto run = [&arguments](const char* program) {
 		TempFolder folder;
@@ -46,7 +49,7 @@ BothRuns runBoth(const std::vector<std::string>& arguments)
 		return linesOf(outcome.out);
 	};
 	auto patched = std::async(std::launch::async, run, ZO_BOX2D_SCENES);
-	std::vector<std::string> tunings = run(ZO_BOX2D_TUNINGS_SCENES);
+	std::vector<std::string> tunings = run(other);
 	return BothRuns{patched.get(), std::move(tunings)};
 }
 
@@ -60,9 +63,10 @@ size_t firstDifference(const BothRuns& runs)
 }
 
 /** Spells out both runs of the seed up to the step and names the first body, contact or event that differs. */
-std::string explainDifference(const std::string& scene, const std::string& seed, const std::string& step)
+std::string explainDifference(const std::string& scene, const std::string& seed, const std::string& step,
+	const char* other)
 {
-	const BothRuns detail = runBoth({scene, seed, "--detail", step});
+	const BothRuns detail = runBoth({scene, seed, "--detail", step}, other);
 	const size_t i = firstDifference(detail);
 	const auto lineOr = [i](const std::vector<std::string>& lines) {
 		return i < lines.size() ? lines[i] : std::string("(nothing more)");
@@ -102,6 +106,31 @@ const SceneSeeds kSameResults[] = {
 	{"batches", 2},
 	{"heaps", 8},
 	{"hubs", 8},
+	// The game's world: bodies side by side from 0.2 wide up, at sizes the sanitizers'
+	// build runs in time (their "-full" kinds run the sizes checking found crowded, in a
+	// release build: docs/testing.md); bodies made at one spot, as many as a world holds
+	// whole; sixty bullets in a box.
+	{"tower", 1},
+	{"falling-block", 1},
+	{"pour-0.3", 1},
+	{"pour-0.2", 1},
+	{"pyramid", 1},
+	{"stacks", 1},
+	{"ragdolls", 1},
+	{"funnel", 1},
+	{"ball-pit", 1},
+	{"wall", 1},
+	{"chains", 1},
+	{"spot-150", 2},
+	{"spot-300", 1},
+	{"fast-box", 30},
+};
+
+// Scenes that grow the tree by a level's batch: their results are not the library's,
+// but must be those of Box2D without the patches about bodies heaped together.
+const SceneSeeds kSameResultsWithoutHeapPairs[] = {
+	{"level", 3},
+	{"rain", 1},
 };
 
 /** A step's record: "<seed> <step> <bodies> <contacts> <contact set> <events> <event set>". */
@@ -124,12 +153,10 @@ class Box2DSameResults : public testing::TestWithParam<SceneSeeds>
 {
 };
 
-} // namespace
-
-TEST_P(Box2DSameResults, EveryStepLeavesTheSameBits)
+/** Fails with the first step and body that differ, unless every step is the same in both. */
+void expectSameSteps(const SceneSeeds& scene, const char* other)
 {
-	const SceneSeeds& scene = GetParam();
-	const BothRuns runs = runBoth({scene.scene, "1", std::to_string(scene.seeds)});
+	const BothRuns runs = runBoth({scene.scene, "1", std::to_string(scene.seeds)}, other);
 	ASSERT_FALSE(runs.patched.empty());
 	const size_t i = firstDifference(runs);
 	if (i == runs.patched.size() && i == runs.tunings.size())
@@ -145,15 +172,36 @@ TEST_P(Box2DSameResults, EveryStepLeavesTheSameBits)
 			differing.insert(runs.patched[j].substr(0, runs.patched[j].find(' ')));
 	}
 	ADD_FAILURE() << scene.scene << ": " << differing.size() << " of " << scene.seeds << " seeds differ; first at step "
-				  << step << ", " << explainDifference(scene.scene, seed, step);
+				  << step << ", " << explainDifference(scene.scene, seed, step, other);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Box2DSameResults, testing::ValuesIn(kSameResults),
-	[](const testing::TestParamInfo<SceneSeeds>& info) {
-		std::string name = info.param.scene;
-		std::replace(name.begin(), name.end(), '-', '_');
-		return name;
-	});
+class Box2DSameResultsWithoutHeapPairs : public testing::TestWithParam<SceneSeeds>
+{
+};
+
+std::string sceneName(const testing::TestParamInfo<SceneSeeds>& info)
+{
+	std::string name = info.param.scene;
+	std::replace(name.begin(), name.end(), '-', '_');
+	std::replace(name.begin(), name.end(), '.', '_');
+	return name;
+}
+
+} // namespace
+
+TEST_P(Box2DSameResults, EveryStepLeavesTheSameBits)
+{
+	expectSameSteps(GetParam(), ZO_BOX2D_TUNINGS_SCENES);
+}
+
+TEST_P(Box2DSameResultsWithoutHeapPairs, EveryStepLeavesTheSameBits)
+{
+	expectSameSteps(GetParam(), ZO_BOX2D_NO_HEAP_PAIRS_SCENES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, Box2DSameResultsWithoutHeapPairs, testing::ValuesIn(kSameResultsWithoutHeapPairs), sceneName);
+
+INSTANTIATE_TEST_SUITE_P(Scenes, Box2DSameResults, testing::ValuesIn(kSameResults), sceneName);
 
 TEST(Box2DSideBySide, ALevelsBatchKeepsTheBodiesButNotTheOrderOfPairs)
 {

@@ -1,5 +1,7 @@
 #include "Scene.h"
 
+#include <cstring>
+
 namespace box2dscenes
 {
 
@@ -80,6 +82,32 @@ void Scene::runOnBegin(b2Contact* contact)
 {
 	for (const auto& action : m_onBegin)
 		action(contact);
+}
+
+const SceneKind* findSceneKind(const char* name)
+{
+	for (const auto& kind : sceneKinds())
+	{
+		if (std::strcmp(kind.name, name) == 0)
+			return &kind;
+	}
+	return nullptr;
+}
+
+void buildScene(const SceneKind& kind, Scene& scene)
+{
+	if (kind.gameWorld)
+		scene.world.SetGravity(b2Vec2(0.0f, 20.0f));
+	kind.build(scene);
+}
+
+void stepScene(const SceneKind& kind, Scene& scene)
+{
+	// The testbed's steps, or the game's.
+	if (kind.gameWorld)
+		scene.world.Step(1.0f / 30.0f, 10, 10);
+	else
+		scene.world.Step(1.0f / 60.0f, 8, 3);
 }
 
 } // box2dscenes

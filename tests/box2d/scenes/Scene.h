@@ -56,16 +56,27 @@ private:
 	std::vector<std::function<void(b2Contact*)>> m_onBegin;
 };
 
-/** A scene's name, its number of steps at 1/60 s, and how it is built. */
+/**
+ * A scene's name, its number of steps, and how it is built; its steps are the testbed's
+ * (1/60 s, 8 velocity and 3 position iterations) or the game's (1/30 s, 10 and 10; the
+ * scene's gravity is the game's too, down the y axis).
+ */
 struct SceneKind
 {
 	const char* name;
 	int steps;
-	void (*build)(Scene& scene);
+	std::function<void(Scene&)> build;
+	bool gameWorld = false;
 };
 
-/** Every scene the runner knows (Scenes.cpp). */
+/** Every scene the runner knows (Scenes.cpp), and the one of the name, or null. */
 const std::vector<SceneKind>& sceneKinds();
+const SceneKind* findSceneKind(const char* name);
+
+/** Builds the scene of the kind, in the game's gravity if it is a game world. */
+void buildScene(const SceneKind& kind, Scene& scene);
+/** One step of the scene, after what happens before it. */
+void stepScene(const SceneKind& kind, Scene& scene);
 
 } // box2dscenes
 

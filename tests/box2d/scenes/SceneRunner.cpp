@@ -24,7 +24,6 @@ namespace
 
 using box2dscenes::Scene;
 
-const float kStep = 1.0f / 60.0f;
 
 uint32_t bitsOf(float value)
 {
@@ -119,16 +118,6 @@ std::vector<ContactKey> contactsInOrder(b2World& world)
 	return contacts;
 }
 
-const box2dscenes::SceneKind* findScene(const char* name)
-{
-	for (const auto& kind : box2dscenes::sceneKinds())
-	{
-		if (std::strcmp(kind.name, name) == 0)
-			return &kind;
-	}
-	return nullptr;
-}
-
 // Runs the scene for one seed; after each step up to lastStep, 'report' gets the step's record.
 template <typename Report>
 void run(const box2dscenes::SceneKind& kind, uint32_t seed, int lastStep, Report report)
@@ -136,11 +125,11 @@ void run(const box2dscenes::SceneKind& kind, uint32_t seed, int lastStep, Report
 	Scene scene(seed);
 	Recorder recorder(scene);
 	scene.world.SetContactListener(&recorder);
-	kind.build(scene);
+	box2dscenes::buildScene(kind, scene);
 	for (int step = 0; step <= lastStep; ++step)
 	{
 		scene.runBeforeStep(step);
-		scene.world.Step(kStep, 8, 3);
+		box2dscenes::stepScene(kind, scene);
 		report(step, scene, recorder.events);
 		recorder.events.clear();
 	}
@@ -212,7 +201,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-	const box2dscenes::SceneKind* kind = argc >= 4 ? findScene(argv[1]) : nullptr;
+	const box2dscenes::SceneKind* kind = argc >= 4 ? box2dscenes::findSceneKind(argv[1]) : nullptr;
 	if (!kind)
 		return usage();
 	const uint32_t seed = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));

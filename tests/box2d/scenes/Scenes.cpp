@@ -7,7 +7,7 @@
 //
 // Each part takes an origin, so that the mixed scene can set them side by side; a part
 // that destroys or moves bodies chooses among its own.
-#include "Scene.h"
+#include "GameScenes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -677,7 +677,12 @@ const std::vector<SceneKind>& sceneKinds()
 		{"heaps", 150, alone<heaps>},
 		{"hubs", 150, alone<hubs>},
 	};
-	return kinds;
+	static const std::vector<SceneKind> all = [] {
+		std::vector<SceneKind> table = kinds;
+		table.insert(table.end(), gameSceneKinds().begin(), gameSceneKinds().end());
+		return table;
+	}();
+	return all;
 }
 
 } // box2dscenes

@@ -1,0 +1,183 @@
+// Bodies heaped together in the game's Box2D (cmake/box2d/heap-pairs.patch): a heap costs
+// about what as many bodies side by side cost, stays on the ground it lies on, and leaves
+// the rest of the world as it would be without it. That ordinary worlds keep the
+// library's results, Box2DSideBySideTest shows.
+#include "GameScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using box2dscenes::Scene;
+
+const box2dscenes::SceneKind& kindOf(const char* name)
+{
+	const box2dscenes::SceneKind* kind = box2dscenes::findSceneKind(name);
+	if (!kind)
+		throw std::runtime_error(std::string("no scene ") + name);
+	return *kind;
+}
+
+/** A scene of the game's world built by hand, stepped as the game steps. */
+box2dscenes::SceneKind gameWorld(std::function<void(Scene&)> build)
+{
+	return box2dscenes::SceneKind{"by hand", 0, std::move(build), true};
+}
+
+uint32_t bitsOf(float value)
+{
+	uint32_t bits = 0;
+	std::memcpy(&bits, &value, sizeof bits);
+	return bits;
+}
+
+/** A body's place, angle and speeds, bit for bit. */
+std::vector<uint32_t> stateOf(const b2Body* body)
+{
+	const b2Vec2 p = body->GetPosition();
+	const b2Vec2 v = body->GetLinearVelocity();
+	return {bitsOf(p.x), bitsOf(p.y), bitsOf(body->GetAngle()), bitsOf(v.x), bitsOf(v.y), bitsOf(body->GetAngularVelocity())};
+}
+
+// The most contacts a heaped body has: those with other heaped bodies, those with bodies
+// that are not heaped (a body that reaches more heaped bodies is heaped itself), and the
+// ground's.
+const int MOST_CONTACTS_A_BODY = b2_heapedPartners + b2_heapNeighbours + 1;
+
+} // namespace
+
+TEST(Box2DHeaps, BodiesAtOneSpotOnTheGroundStayOnItAndCostWhatBodiesSideBySideCost)
+{
+	// A heap past what a world holds whole: its bodies pass through each other, each
+	// keeping a few contacts with the others, but none passes through the ground.
+	struct Case
+	{
+		int count;
+		float width;
+	};
+	const Case cases[] = {{400, 0.5f}, {1000, 0.5f}, {3000, 2.0f}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.count) + " bodies " + std::to_string(c.width) + " wide");
+		const box2dscenes::SceneKind kind = gameWorld([&c](Scene& scene) {
+			box2dscenes::bodiesAtOneSpot(scene, c.count, c.width);
+		});
+		Scene scene(7);
+		box2dscenes::buildScene(kind, scene);
+		for (int step = 0; step < 150; ++step)
+		{
+			box2dscenes::stepScene(kind, scene);
+			if (step == 0)
+			{
+				EXPECT_TRUE(scene.world.IsCrowded());
+			}
+			ASSERT_LE(scene.world.GetContactCount(), MOST_CONTACTS_A_BODY * c.count) << "step " << step;
+			for (const b2Body* body : scene.bodies())
+			{
+				if (body->GetType() == b2_dynamicBody)
+					ASSERT_LT(body->GetPosition().y, 0.0f) << "body " << Scene::numberOf(body) << ", step " << step;
+			}
+		}
+	}
+}
+
+TEST(Box2DHeaps, AWorldThatCannotHoldMorePairsThanItsAllowanceIsNeverLimited)
+{
+	// 362 bodies at one spot make as many pairs as the allowance takes, and every one of
+	// them gets its contact; one more body, and the heap keeps a few of its pairs.
+	for (const int count : {362, 363})
+	{
+		SCOPED_TRACE(std::to_string(count) + " bodies");
+		b2World world(b2Vec2(0.0f, 0.0f));
+		b2PolygonShape box;
+		box.SetAsBox(0.5f, 0.5f);
+		for (int i = 0; i < count; ++i)
+		{
+			b2BodyDef def;
+			def.type = b2_dynamicBody;
+			def.position.Set(0.001f * static_cast<float>(i), 0.0f);
+			world.CreateBody(&def)->CreateFixture(&box, 1.0f);
+		}
+		world.Step(1.0f / 30.0f, 10, 10);
+		const int pairs = count * (count - 1) / 2;
+		ASSERT_LE(362 * 361 / 2, b2_heapAllowance);
+		if (count == 362)
+		{
+			EXPECT_FALSE(world.IsCrowded());
+			EXPECT_EQ(pairs, world.GetContactCount());
+		}
+		else
+		{
+			EXPECT_TRUE(world.IsCrowded());
+			EXPECT_LE(world.GetContactCount(), b2_heapedPartners * count);
+		}
+	}
+}
+
+TEST(Box2DHeaps, SixtyBulletsInABoxAreNeverLimited)
+{
+	// 64 proxies can form 2,016 pairs: whatever time-of-impact events they have, no step
+	// limits them (their results are the library's, as the side-by-side test shows).
+	const box2dscenes::SceneKind& kind = kindOf("fast-box");
+	for (uint32_t seed = 1; seed <= 12; ++seed)
+	{
+		Scene scene(seed);
+		box2dscenes::buildScene(kind, scene);
+		for (int step = 0; step < kind.steps; ++step)
+		{
+			box2dscenes::stepScene(kind, scene);
+			ASSERT_FALSE(scene.world.IsCrowded()) << "seed " << seed << ", step " << step;
+		}
+	}
+}
+
+TEST(Box2DHeaps, AHeapFarAwayLeavesATowerAndItsBallAsTheyWouldBeWithoutIt)
+{
+	// Every step of the tower and the ball, bit for bit, is what it is without the heap,
+	// however large the heap, which falls for ever 280 units away.
+	const auto run = [](int heap, bool& crowded) {
+		const box2dscenes::SceneKind kind = gameWorld([heap](Scene& scene) { box2dscenes::towerAndFarHeap(scene, heap); });
+		Scene scene(1);
+		box2dscenes::buildScene(kind, scene);
+		std::vector<std::vector<uint32_t>> steps;
+		crowded = false;
+		for (int step = 0; step < box2dscenes::TOWER_BALL_STEP + 120; ++step)
+		{
+			scene.runBeforeStep(step);
+			box2dscenes::stepScene(kind, scene);
+			crowded = crowded || scene.world.IsCrowded();
+			std::vector<uint32_t> state;
+			for (int i = 1; i <= 10; ++i)
+			{
+				const std::vector<uint32_t> body = stateOf(scene.bodies()[static_cast<size_t>(i)]);
+				state.insert(state.end(), body.begin(), body.end());
+			}
+			if (step >= box2dscenes::TOWER_BALL_STEP)
+			{
+				const std::vector<uint32_t> ball = stateOf(scene.bodies().back());
+				state.insert(state.end(), ball.begin(), ball.end());
+			}
+			steps.push_back(state);
+		}
+		return steps;
+	};
+	bool crowded = false;
+	const std::vector<std::vector<uint32_t>> alone = run(0, crowded);
+	ASSERT_FALSE(crowded);
+	for (const int heap : {200, 400, 800, 3000})
+	{
+		SCOPED_TRACE(std::to_string(heap) + " boxes in the heap");
+		const std::vector<std::vector<uint32_t>> beside = run(heap, crowded);
+		// Fewer than 363 at one spot make no more pairs than a world holds whole.
+		EXPECT_EQ(heap > 362, crowded);
+		for (size_t step = 0; step < alone.size(); ++step)
+			ASSERT_EQ(alone[step], beside[step]) << "step " << step;
+	}
+}

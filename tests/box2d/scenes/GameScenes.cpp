@@ -1,0 +1,377 @@
+// Scenes of the game's world: gravity 20 down the y axis, steps of 1/30 s with 10
+// velocity and 10 position iterations, the ground's top at y = 0 (up is -y). Widths are
+// a body's own; every polygon carries Box2D's skin of 0.1 around it besides, so that
+// boxes side by side stand their width plus 0.2 apart. The ordinary ones are bodies side
+// by side that a level of the game may hold, down to the smallest the game's tunings
+// allow (0.2 wide): they must keep the library's results.
+#include "GameScenes.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace box2dscenes
+{
+
+namespace
+{
+
+// Boxes side by side, their skins touching, stand this much further apart than wide.
+const float SKINS = 2.0f * b2_polygonRadius;
+
+b2Body* box(Scene& scene, b2BodyType type, const b2Vec2& centre, float halfWidth, float halfHeight, float angle = 0.0f)
+{
+	b2BodyDef def;
+	def.type = type;
+	def.position = centre;
+	def.angle = angle;
+	b2PolygonShape shape;
+	shape.SetAsBox(halfWidth, halfHeight);
+	return scene.add(def, shape);
+}
+
+b2Body* disc(Scene& scene, b2BodyType type, const b2Vec2& centre, float radius)
+{
+	b2BodyDef def;
+	def.type = type;
+	def.position = centre;
+	b2CircleShape shape;
+	shape.m_radius = radius;
+	return scene.add(def, shape);
+}
+
+/** A box or a disc as wide, at random. */
+b2Body* piece(Scene& scene, const b2Vec2& centre, float width)
+{
+	if (scene.chance(0.5f))
+		return disc(scene, b2_dynamicBody, centre, 0.5f * width);
+	return box(scene, b2_dynamicBody, centre, 0.5f * width, 0.5f * width, scene.uniform(-0.5f, 0.5f));
+}
+
+/** A ground with a wall of the height at each end. */
+void container(Scene& scene, float x, float halfWidth, float height)
+{
+	ground(scene, x, halfWidth);
+	box(scene, b2_staticBody, b2Vec2(x - halfWidth - 0.5f, -0.5f * height), 0.5f, 0.5f * height);
+	box(scene, b2_staticBody, b2Vec2(x + halfWidth + 0.5f, -0.5f * height), 0.5f, 0.5f * height);
+}
+
+/** A heavy ball thrown at the step, as a projectile is: a bullet. */
+void throwBall(Scene& scene, int atStep, const b2Vec2& from, const b2Vec2& velocity, float radius)
+{
+	scene.beforeStep([&scene, atStep, from, velocity, radius](int step) {
+		if (step != atStep)
+			return;
+		b2BodyDef def;
+		def.type = b2_dynamicBody;
+		def.position = from;
+		def.linearVelocity = velocity;
+		def.bullet = true;
+		b2CircleShape shape;
+		shape.m_radius = radius;
+		scene.add(def, shape, 5.0f);
+	});
+}
+
+// A tower of boxes 0.5 wide, 10 columns of the rows, a ball thrown at its foot: it falls
+// over, its boxes tumbling onto each other and the ground.
+template <int rows>
+void tower(Scene& scene)
+{
+	ground(scene, 0.0f, 150.0f);
+	for (int row = 0; row < rows; ++row)
+	{
+		for (int column = 0; column < 10; ++column)
+			box(scene, b2_dynamicBody, b2Vec2(0.5f * static_cast<float>(column), -0.25f - 0.5f * static_cast<float>(row)), 0.25f, 0.25f);
+	}
+	throwBall(scene, 20, b2Vec2(-15.0f, -3.0f), b2Vec2(scene.uniform(40.0f, 60.0f), -2.0f), 1.0f);
+}
+
+// Discs poured into a container from above, twenty a step.
+template <int count, int hundredthsWide>
+void pour(Scene& scene)
+{
+	container(scene, 0.0f, 6.0f, 40.0f);
+	const float width = 0.01f * static_cast<float>(hundredthsWide);
+	auto poured = std::make_shared<int>(0);
+	scene.beforeStep([&scene, poured, width](int) {
+		for (int i = 0; i < 20 && *poured < count; ++i, ++*poured)
+			disc(scene, b2_dynamicBody, b2Vec2(scene.uniform(-4.0f, 4.0f), scene.uniform(-45.0f, -40.0f)), 0.5f * width);
+	});
+}
+
+// A pyramid of boxes 0.3 wide, so many at its base.
+template <int base>
+void pyramid(Scene& scene)
+{
+	ground(scene, 0.0f, 40.0f);
+	const float pitch = 0.3f + SKINS;
+	for (int row = 0; row < base; ++row)
+	{
+		for (int i = 0; i < base - row; ++i)
+		{
+			const float x = pitch * (static_cast<float>(i) + 0.5f * static_cast<float>(row)) + scene.uniform(-0.01f, 0.01f);
+			box(scene, b2_dynamicBody, b2Vec2(x, -0.5f * pitch - pitch * static_cast<float>(row)), 0.15f, 0.15f);
+		}
+	}
+}
+
+// Stacks of boxes 0.2 wide, 30 high.
+template <int count>
+void stacks(Scene& scene)
+{
+	ground(scene, 0.0f, 80.0f);
+	const float pitch = 0.2f + SKINS;
+	for (int stack = 0; stack < count; ++stack)
+	{
+		const float x = -60.0f + 1.2f * static_cast<float>(stack) + scene.uniform(-0.05f, 0.05f);
+		for (int row = 0; row < 30; ++row)
+			box(scene, b2_dynamicBody, b2Vec2(x, -0.5f * pitch - pitch * static_cast<float>(row)), 0.1f, 0.1f);
+	}
+}
+
+// Ragdolls of ten parts 0.2 wide (a torso, a head, and two parts to each arm and leg,
+// joined where they meet and kept apart there) dropped in clusters into a container.
+template <int count>
+void ragdolls(Scene& scene)
+{
+	container(scene, 0.0f, 20.0f, 30.0f);
+	for (int doll = 0; doll < count; ++doll)
+	{
+		const b2Vec2 at(-16.0f + 1.6f * static_cast<float>(doll % 20) + scene.uniform(-0.2f, 0.2f),
+			-6.0f - 2.4f * static_cast<float>(doll / 20));
+		b2Body* torso = box(scene, b2_dynamicBody, at, 0.1f, 0.3f);
+		b2Body* head = disc(scene, b2_dynamicBody, at + b2Vec2(0.0f, -0.45f), 0.1f);
+		std::vector<std::pair<b2Body*, b2Vec2>> joints = {{head, at + b2Vec2(0.0f, -0.35f)}};
+		for (const float side : {-1.0f, 1.0f})
+		{
+			// An arm from the shoulder, a leg from the hip, each in two parts.
+			const b2Vec2 shoulder = at + b2Vec2(0.1f * side, -0.25f);
+			b2Body* upperArm = box(scene, b2_dynamicBody, shoulder + b2Vec2(0.2f * side, 0.0f), 0.2f, 0.1f);
+			b2Body* lowerArm = box(scene, b2_dynamicBody, shoulder + b2Vec2(0.6f * side, 0.0f), 0.2f, 0.1f);
+			const b2Vec2 hip = at + b2Vec2(0.06f * side, 0.3f);
+			b2Body* upperLeg = box(scene, b2_dynamicBody, hip + b2Vec2(0.0f, 0.2f), 0.1f, 0.2f);
+			b2Body* lowerLeg = box(scene, b2_dynamicBody, hip + b2Vec2(0.0f, 0.6f), 0.1f, 0.2f);
+			joints.push_back({upperArm, shoulder});
+			joints.push_back({upperLeg, hip});
+			b2RevoluteJointDef elbow;
+			elbow.Initialize(upperArm, lowerArm, shoulder + b2Vec2(0.4f * side, 0.0f));
+			scene.world.CreateJoint(&elbow);
+			b2RevoluteJointDef knee;
+			knee.Initialize(upperLeg, lowerLeg, hip + b2Vec2(0.0f, 0.4f));
+			scene.world.CreateJoint(&knee);
+		}
+		for (const auto& limb : joints)
+		{
+			b2RevoluteJointDef joint;
+			joint.Initialize(torso, limb.first, limb.second);
+			scene.world.CreateJoint(&joint);
+		}
+	}
+}
+
+// Bodies 0.2 wide poured through a funnel onto the ground.
+template <int count>
+void funnel(Scene& scene)
+{
+	container(scene, 0.0f, 15.0f, 12.0f);
+	// The funnel's sides, leaning in to a neck 1.2 wide.
+	box(scene, b2_staticBody, b2Vec2(-4.6f, -14.0f), 4.5f, 0.2f, 0.6f);
+	box(scene, b2_staticBody, b2Vec2(4.6f, -14.0f), 4.5f, 0.2f, -0.6f);
+	for (int i = 0; i < count; ++i)
+	{
+		const b2Vec2 at(-5.0f + 0.5f * static_cast<float>(i % 20) + scene.uniform(-0.05f, 0.05f),
+			-19.0f - 0.5f * static_cast<float>(i / 20));
+		piece(scene, at, 0.2f);
+	}
+}
+
+// A pit of discs 0.3 wide, shaken: its container is a kinematic body whose speed turns
+// every fifteen steps.
+template <int count>
+void ballPit(Scene& scene)
+{
+	b2BodyDef def;
+	def.type = b2_kinematicBody;
+	b2PolygonShape part;
+	part.SetAsBox(10.0f, 0.5f, b2Vec2(0.0f, 0.5f), 0.0f);
+	b2Body* pit = scene.add(def, part);
+	for (const float side : {-1.0f, 1.0f})
+	{
+		part.SetAsBox(0.5f, 10.0f, b2Vec2(10.5f * side, -10.0f), 0.0f);
+		pit->CreateFixture(&part, 1.0f);
+	}
+	const float pitch = 0.3f + 0.05f;
+	for (int i = 0; i < count; ++i)
+	{
+		const b2Vec2 at(-9.5f + pitch * static_cast<float>(i % 54) + scene.uniform(-0.02f, 0.02f),
+			-0.2f - pitch * static_cast<float>(i / 54));
+		disc(scene, b2_dynamicBody, at, 0.15f);
+	}
+	scene.beforeStep([&scene, pit](int step) {
+		if (step % 15 == 0)
+			pit->SetLinearVelocity(b2Vec2(scene.uniform(-3.0f, 3.0f), scene.uniform(-2.0f, 2.0f)));
+	});
+}
+
+// A wall of boxes 0.5 wide, 40 long and the rows high, their skins touching, knocked by a
+// ball.
+template <int rows>
+void wall(Scene& scene)
+{
+	ground(scene, 0.0f, 80.0f);
+	const float pitch = 0.5f + SKINS;
+	for (int row = 0; row < rows; ++row)
+	{
+		for (int column = 0; column < 40; ++column)
+			box(scene, b2_dynamicBody, b2Vec2(pitch * static_cast<float>(column), -0.5f * pitch - pitch * static_cast<float>(row)), 0.25f, 0.25f);
+	}
+	throwBall(scene, 10, b2Vec2(-10.0f, -4.0f), b2Vec2(scene.uniform(30.0f, 50.0f), -1.0f), 1.5f);
+}
+
+// Forty chains of 25 links hanging from a bar, swung, with debris of pieces 0.2 to 1
+// wide falling through them onto the ground.
+void chains(Scene& scene)
+{
+	ground(scene, 0.0f, 60.0f);
+	b2Body* bar = box(scene, b2_staticBody, b2Vec2(0.0f, -30.0f), 30.0f, 0.2f);
+	for (int chain = 0; chain < 40; ++chain)
+	{
+		const float x = -28.0f + 1.4f * static_cast<float>(chain);
+		b2Body* previous = bar;
+		for (int link = 0; link < 25; ++link)
+		{
+			b2Body* next = box(scene, b2_dynamicBody, b2Vec2(x, -29.6f + 0.4f * static_cast<float>(link)), 0.05f, 0.2f);
+			b2RevoluteJointDef joint;
+			joint.Initialize(previous, next, b2Vec2(x, -29.8f + 0.4f * static_cast<float>(link)));
+			scene.world.CreateJoint(&joint);
+			previous = next;
+		}
+		previous->SetLinearVelocity(b2Vec2(scene.uniform(-10.0f, 10.0f), 0.0f));
+	}
+	for (int i = 0; i < 600; ++i)
+		piece(scene, b2Vec2(scene.uniform(-28.0f, 28.0f), scene.uniform(-60.0f, -35.0f)), scene.uniform(0.2f, 1.0f));
+}
+
+// Pieces 0.2 to 0.6 wide, on a grid a unit apart in the air, raining onto the ground: as
+// many as a tree-rebuild batch, and more.
+template <int count>
+void rain(Scene& scene)
+{
+	ground(scene, 0.0f, 100.0f);
+	for (int i = 0; i < count; ++i)
+	{
+		const b2Vec2 at(-60.0f + static_cast<float>(i % 120) + scene.uniform(-0.1f, 0.1f), -3.0f - static_cast<float>(i / 120));
+		piece(scene, at, scene.uniform(0.2f, 0.6f));
+	}
+}
+
+// Sixty small bullets flying about a box 4 by 3, without gravity: 64 proxies.
+void fastBox(Scene& scene)
+{
+	scene.world.SetGravity(b2Vec2(0.0f, 0.0f));
+	box(scene, b2_staticBody, b2Vec2(0.0f, 0.1f), 2.2f, 0.1f);
+	box(scene, b2_staticBody, b2Vec2(0.0f, -3.1f), 2.2f, 0.1f);
+	box(scene, b2_staticBody, b2Vec2(-2.1f, -1.5f), 0.1f, 1.7f);
+	box(scene, b2_staticBody, b2Vec2(2.1f, -1.5f), 0.1f, 1.7f);
+	for (int i = 0; i < 60; ++i)
+	{
+		b2BodyDef def;
+		def.type = b2_dynamicBody;
+		def.position.Set(scene.uniform(-1.8f, 1.8f), scene.uniform(-2.8f, -0.2f));
+		const float angle = scene.uniform(0.0f, 6.28f);
+		const float speed = scene.uniform(20.0f, 120.0f);
+		def.linearVelocity.Set(speed * std::cos(angle), speed * std::sin(angle));
+		def.bullet = true;
+		b2CircleShape shape;
+		shape.m_radius = scene.uniform(0.03f, 0.1f);
+		scene.add(def, shape)->GetFixtureList()->SetRestitution(scene.uniform(0.5f, 1.0f));
+	}
+}
+
+template <void (*build)(Scene&, int), int count>
+void sized(Scene& scene)
+{
+	build(scene, count);
+}
+
+template <int count>
+void atOneSpot(Scene& scene)
+{
+	bodiesAtOneSpot(scene, count, 0.5f);
+}
+
+} // namespace
+
+b2Body* ground(Scene& scene, float x, float halfWidth)
+{
+	return box(scene, b2_staticBody, b2Vec2(x, 0.5f), halfWidth, 0.5f);
+}
+
+void fallingBlock(Scene& scene, int count)
+{
+	ground(scene, 0.0f, 150.0f);
+	const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+	const float pitch = 0.5f + SKINS;
+	for (int i = 0; i < count; ++i)
+	{
+		const b2Vec2 at(pitch * static_cast<float>(i % side - side / 2), -75.0f - pitch * static_cast<float>(i / side));
+		box(scene, b2_dynamicBody, at, 0.25f, 0.25f);
+	}
+}
+
+void bodiesAtOneSpot(Scene& scene, int count, float width)
+{
+	ground(scene, 0.0f, 50.0f);
+	for (int i = 0; i < count; ++i)
+		piece(scene, b2Vec2(scene.uniform(-0.01f, 0.01f), -0.5f * width - SKINS), width);
+}
+
+void towerAndFarHeap(Scene& scene, int heapCount)
+{
+	ground(scene, 0.0f, 20.0f);
+	for (int i = 0; i < 10; ++i)
+		box(scene, b2_dynamicBody, b2Vec2(0.0f, -0.5f - (1.0f + SKINS) * static_cast<float>(i)), 0.5f, 0.5f);
+	for (int i = 0; i < heapCount; ++i)
+		box(scene, b2_dynamicBody, b2Vec2(280.0f, -50.0f), 1.0f, 1.0f);
+	scene.beforeStep([&scene](int step) {
+		if (step == TOWER_BALL_STEP)
+			disc(scene, b2_dynamicBody, b2Vec2(0.3f, -25.0f), 0.8f);
+	});
+}
+
+const std::vector<SceneKind>& gameSceneKinds()
+{
+	// Each scene at a size the sanitizers' build runs within the tests' time, and, where
+	// larger, at the size of its kind that checking found crowded ("-full").
+	static const std::vector<SceneKind> kinds = {
+		{"tower", 150, tower<60>, true},
+		{"tower-full", 240, tower<200>, true},
+		{"falling-block", 110, sized<fallingBlock, 600>, true},
+		{"falling-block-full", 150, sized<fallingBlock, 3000>, true},
+		{"falling-block-10000", 150, sized<fallingBlock, 10000>, true},
+		{"pour-0.3", 110, pour<500, 30>, true},
+		{"pour-0.3-full", 200, pour<1500, 30>, true},
+		{"pour-0.2", 110, pour<600, 20>, true},
+		{"pour-0.2-full", 200, pour<2000, 20>, true},
+		{"pyramid", 100, pyramid<30>, true},
+		{"pyramid-full", 150, pyramid<62>, true},
+		{"stacks", 100, stacks<20>, true},
+		{"stacks-full", 150, stacks<100>, true},
+		{"ragdolls", 120, ragdolls<50>, true},
+		{"ragdolls-full", 200, ragdolls<200>, true},
+		{"funnel", 120, funnel<600>, true},
+		{"funnel-full", 200, funnel<2000>, true},
+		{"ball-pit", 100, ballPit<600>, true},
+		{"ball-pit-full", 200, ballPit<2000>, true},
+		{"wall", 150, wall<15>, true},
+		{"chains", 150, chains, true},
+		{"spot-150", 150, atOneSpot<150>, true},
+		{"spot-300", 150, atOneSpot<300>, true},
+		{"fast-box", 60, fastBox, true},
+		{"rain", 60, rain<4500>, true},
+	};
+	return kinds;
+}
+
+} // box2dscenes
