@@ -9,11 +9,15 @@
 //   ground: N boxes 1 x 1 in a row, apart, on one static ground.
 //   hub:    N boxes apart in a square within one large dynamic box, the hub, each tied
 //           to it by a distance joint that keeps the two from touching.
-//   heap:   N boxes at one spot, on a ground: the world's pair budget bounds the step.
+//   heap:   N boxes at one spot, on a ground: heaped, each keeps a few contacts.
 //
 // The time is that of the first step of 1/30 s (10 velocity and 10 position
 // iterations); making and destroying the world are left out. With
 // --benchmark_repetitions main compares the medians.
+//
+// And a hub on the ground with N boxes heaped on it, each tied to it by a revolute
+// joint: its first step, and the ten after it (a frame of the level as it plays), at
+// 4,000 and 8,000 joints; main prints the second against the first (goal: at most 2.3).
 
 #include <box2d/box2d.h>
 #include <support/KeptRuns.h>
@@ -22,6 +26,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +89,43 @@ void heap(b2World& world, int count, bool)
 		box(world, b2_dynamicBody, 0.0f, -1.0f, 1.0f, 1.0f);
 }
 
+// A hub on the ground with as many boxes heaped on it, at one spot, each tied to it by a
+// revolute joint that keeps the two from touching.
+void hubOverHeap(b2World& world, int count, bool)
+{
+	box(world, b2_staticBody, 0.0f, 1.0f, 50.0f, 1.0f);
+	b2Body* centre = box(world, b2_dynamicBody, 0.0f, -2.0f, 2.0f, 2.0f);
+	for (int i = 0; i < count; ++i)
+	{
+		b2Body* heaped = box(world, b2_dynamicBody, 0.0f, -4.5f, 0.5f, 0.5f);
+		b2RevoluteJointDef tie;
+		tie.Initialize(centre, heaped, heaped->GetPosition());
+		world.CreateJoint(&tie);
+	}
+}
+
 typedef void (*Build)(b2World&, int, bool);
+
+// The steps after the first: what a frame of the level costs as it plays.
+const int LATER_STEPS = 10;
+
+void laterSteps(benchmark::State& state, Build build, int count, bool last)
+{
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		std::unique_ptr<b2World> world(new b2World(b2Vec2(0.0f, 20.0f)));
+		build(*world, count, last);
+		world->Step(1.0f / 30.0f, 10, 10);
+		state.ResumeTiming();
+		for (int step = 0; step < LATER_STEPS; ++step)
+			world->Step(1.0f / 30.0f, 10, 10);
+		state.PauseTiming();
+		state.counters["contacts"] = world->GetContactCount();
+		world.reset();
+		state.ResumeTiming();
+	}
+}
 
 void firstStep(benchmark::State& state, Build build, int count, bool last)
 {
@@ -101,6 +142,9 @@ void firstStep(benchmark::State& state, Build build, int count, bool last)
 		state.ResumeTiming();
 	}
 }
+
+// The hub over heaped boxes, at twice the joints (goal: at most 2.3 times the time).
+const int HUB_JOINTS[] = {4000, 8000};
 
 struct Kind
 {
@@ -135,6 +179,15 @@ int main(int argc, char** argv)
 			}
 		}
 	}
+	for (const int joints : HUB_JOINTS)
+	{
+		for (const bool first : {true, false})
+		{
+			const std::string name = std::string("hub-over-heap/") + (first ? "first/" : "later/") + std::to_string(joints);
+			benchmark::RegisterBenchmark(name.c_str(), first ? firstStep : laterSteps, hubOverHeap, joints, false)
+				->Unit(benchmark::kMillisecond);
+		}
+	}
 	benchmark::Initialize(&argc, argv);
 	benchsupport::KeptRuns runs;
 	benchmark::RunSpecifiedBenchmarks(&runs);
@@ -149,6 +202,16 @@ int main(int argc, char** argv)
 			if (kind.ordered && first > 0.0 && last > 0.0)
 				std::printf("  %-6s %6d: %8.1f ms against %8.1f ms, %.2f\n", kind.name, count, last, first, last / first);
 		}
+	}
+	std::printf("\nA hub over heaped boxes, twice the joints against the joints (goal: at most 2.3):\n");
+	for (const char* which : {"first", "later"})
+	{
+		const std::string prefix = std::string("hub-over-heap/") + which + "/";
+		const double fewer = runs.time(prefix + std::to_string(HUB_JOINTS[0]));
+		const double more = runs.time(prefix + std::to_string(HUB_JOINTS[1]));
+		if (fewer > 0.0 && more > 0.0)
+			std::printf("  %-5s step%s: %8.2f ms against %8.2f ms, %.2f\n", which, std::strcmp(which, "later") == 0 ? "s" : "",
+				more, fewer, more / fewer);
 	}
 	benchmark::Shutdown();
 	return 0;

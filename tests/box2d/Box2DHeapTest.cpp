@@ -56,25 +56,30 @@ const int MOST_CONTACTS_A_BODY = b2_heapedPartners + b2_heapNeighbours + 1;
 TEST(Box2DHeaps, BodiesAtOneSpotOnTheGroundStayOnItAndCostWhatBodiesSideBySideCost)
 {
 	// A heap past what a world holds whole: its bodies pass through each other, each
-	// keeping a few contacts with the others, but none passes through the ground.
+	// keeping a few contacts with the others, but none passes through the ground. Static
+	// posts heaped with them are part of the heap.
 	struct Case
 	{
 		int count;
 		float width;
+		int posts;
 	};
-	const Case cases[] = {{400, 0.5f}, {1000, 0.5f}, {3000, 2.0f}};
+	const Case cases[] = {{400, 0.5f, 0}, {1000, 0.5f, 0}, {3000, 2.0f, 0}, {1000, 2.0f, 3000}};
 	for (const Case& c : cases)
 	{
-		SCOPED_TRACE(std::to_string(c.count) + " bodies " + std::to_string(c.width) + " wide");
+		SCOPED_TRACE(std::to_string(c.count) + " bodies " + std::to_string(c.width) + " wide, " + std::to_string(c.posts) +
+			" posts");
 		const box2dscenes::SceneKind kind = gameWorld([&c](Scene& scene) {
-			box2dscenes::bodiesAtOneSpot(scene, c.count, c.width);
+			box2dscenes::bodiesAtOneSpot(scene, c.count, c.width, c.posts);
 		});
 		Scene scene(7);
 		box2dscenes::buildScene(kind, scene);
+		const int heapStep = c.posts == 0 ? 0 : 1;
 		for (int step = 0; step < 150; ++step)
 		{
+			scene.runBeforeStep(step);
 			box2dscenes::stepScene(kind, scene);
-			if (step == 0)
+			if (step == heapStep)
 			{
 				EXPECT_TRUE(scene.world.IsCrowded());
 			}
@@ -148,7 +153,7 @@ TEST(Box2DHeaps, AHeapFarAwayLeavesATowerAndItsBallAsTheyWouldBeWithoutIt)
 		box2dscenes::buildScene(kind, scene);
 		std::vector<std::vector<uint32_t>> steps;
 		crowded = false;
-		for (int step = 0; step < box2dscenes::TOWER_BALL_STEP + 120; ++step)
+		for (int step = 0; step < box2dscenes::TOWER_BALL_STEP + 90; ++step)
 		{
 			scene.runBeforeStep(step);
 			box2dscenes::stepScene(kind, scene);

@@ -73,15 +73,15 @@ void throwBall(Scene& scene, int atStep, const b2Vec2& from, const b2Vec2& veloc
 	});
 }
 
-// A tower of boxes 0.5 wide, 10 columns of the rows, a ball thrown at its foot: it falls
-// over, its boxes tumbling onto each other and the ground.
-template <int rows>
+// A tower of boxes 0.5 wide, so many columns of the rows, a ball thrown at its foot: it
+// falls over, its boxes tumbling onto each other and the ground.
+template <int rows, int columns>
 void tower(Scene& scene)
 {
 	ground(scene, 0.0f, 150.0f);
 	for (int row = 0; row < rows; ++row)
 	{
-		for (int column = 0; column < 10; ++column)
+		for (int column = 0; column < columns; ++column)
 			box(scene, b2_dynamicBody, b2Vec2(0.5f * static_cast<float>(column), -0.25f - 0.5f * static_cast<float>(row)), 0.25f, 0.25f);
 	}
 	throwBall(scene, 20, b2Vec2(-15.0f, -3.0f), b2Vec2(scene.uniform(40.0f, 60.0f), -2.0f), 1.0f);
@@ -320,11 +320,24 @@ void fallingBlock(Scene& scene, int count)
 	}
 }
 
-void bodiesAtOneSpot(Scene& scene, int count, float width)
+void bodiesAtOneSpot(Scene& scene, int count, float width, int posts)
 {
 	ground(scene, 0.0f, 50.0f);
-	for (int i = 0; i < count; ++i)
-		piece(scene, b2Vec2(scene.uniform(-0.01f, 0.01f), -0.5f * width - SKINS), width);
+	for (int i = 0; i < posts; ++i)
+		box(scene, b2_staticBody, b2Vec2(0.0f, -width), 0.1f, width);
+	const auto heap = [&scene, count, width]() {
+		for (int i = 0; i < count; ++i)
+			piece(scene, b2Vec2(scene.uniform(-0.01f, 0.01f), -0.5f * width - SKINS), width);
+	};
+	if (posts == 0)
+	{
+		heap();
+		return;
+	}
+	scene.beforeStep([heap](int step) {
+		if (step == 1)
+			heap();
+	});
 }
 
 void towerAndFarHeap(Scene& scene, int heapCount)
@@ -342,17 +355,20 @@ void towerAndFarHeap(Scene& scene, int heapCount)
 
 const std::vector<SceneKind>& gameSceneKinds()
 {
-	// Each scene at a size the sanitizers' build runs within the tests' time, and, where
-	// larger, at the size of its kind that checking found crowded ("-full").
+	// Each scene at a size the sanitizers' build runs in the tests' time, and larger than
+	// a pair budget for the whole world takes (most of them); where larger, at the size
+	// of its kind that checking found crowded ("-full"), and the falling block at the most
+	// bodies a level holds.
 	static const std::vector<SceneKind> kinds = {
-		{"tower", 150, tower<60>, true},
-		{"tower-full", 240, tower<200>, true},
-		{"falling-block", 110, sized<fallingBlock, 600>, true},
+		{"tower", 100, tower<200, 6>, true},
+		{"tower-full", 240, tower<200, 10>, true},
+		{"falling-block", 110, sized<fallingBlock, 1000>, true},
 		{"falling-block-full", 150, sized<fallingBlock, 3000>, true},
 		{"falling-block-10000", 150, sized<fallingBlock, 10000>, true},
+		{"falling-block-100000", 150, sized<fallingBlock, 100000>, true},
 		{"pour-0.3", 110, pour<500, 30>, true},
 		{"pour-0.3-full", 200, pour<1500, 30>, true},
-		{"pour-0.2", 110, pour<600, 20>, true},
+		{"pour-0.2", 130, pour<1300, 20>, true},
 		{"pour-0.2-full", 200, pour<2000, 20>, true},
 		{"pyramid", 100, pyramid<30>, true},
 		{"pyramid-full", 150, pyramid<62>, true},
@@ -360,9 +376,9 @@ const std::vector<SceneKind>& gameSceneKinds()
 		{"stacks-full", 150, stacks<100>, true},
 		{"ragdolls", 120, ragdolls<50>, true},
 		{"ragdolls-full", 200, ragdolls<200>, true},
-		{"funnel", 120, funnel<600>, true},
+		{"funnel", 60, funnel<800>, true},
 		{"funnel-full", 200, funnel<2000>, true},
-		{"ball-pit", 100, ballPit<600>, true},
+		{"ball-pit", 40, ballPit<1300>, true},
 		{"ball-pit-full", 200, ballPit<2000>, true},
 		{"wall", 150, wall<15>, true},
 		{"chains", 150, chains, true},

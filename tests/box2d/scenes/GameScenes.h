@@ -20,8 +20,12 @@ b2Body* ground(Scene& scene, float x, float halfWidth);
 /** Blocks 0.5 wide falling 75 units onto the ground in a square block, touching. */
 void fallingBlock(Scene& scene, int count);
 
-/** Bodies 0.5 wide (boxes and discs) made at one spot on the ground, as a heap. */
-void bodiesAtOneSpot(Scene& scene, int count, float width);
+/**
+ * Bodies of the width (boxes and discs) made at one spot on the ground, as a heap; with
+ * posts, among static posts made at the same spot, which stand there a step before the
+ * heap is made.
+ */
+void bodiesAtOneSpot(Scene& scene, int count, float width, int posts = 0);
 
 /**
  * A tower of ten boxes on the ground, and a ball dropped onto it TOWER_BALL_STEP steps
@@ -32,7 +36,7 @@ void bodiesAtOneSpot(Scene& scene, int count, float width);
 void towerAndFarHeap(Scene& scene, int heapCount);
 
 /** The step at which towerAndFarHeap drops its ball. */
-const int TOWER_BALL_STEP = 150;
+const int TOWER_BALL_STEP = 60;
 
 } // box2dscenes
 
