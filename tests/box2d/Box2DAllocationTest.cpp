@@ -167,7 +167,7 @@ TEST(Box2DAllocations, AProxyIsMadeWholeOrNotAtAll)
 	struct Pairs
 	{
 		std::vector<std::pair<intptr_t, intptr_t>> found;
-		uint32 Overlap(void*, void*) const { return b2BroadPhase::e_near; }
+		uint32 Overlap(void*, void*) const { return 0; }
 		bool IsPastHeapAllowance() const { return false; }
 		void AddPair(void* a, void* b, bool)
 		{

@@ -34,7 +34,7 @@ struct PairList
 {
 	std::vector<std::pair<intptr_t, intptr_t> > pairs;
 
-	uint32 Overlap(void*, void*) const { return b2BroadPhase::e_near; }
+	uint32 Overlap(void*, void*) const { return 0; }
 	bool IsPastHeapAllowance() const { return false; }
 	void AddPair(void* a, void* b, bool)
 	{
