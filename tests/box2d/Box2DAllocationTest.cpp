@@ -23,16 +23,6 @@ namespace
 
 using box2dscenes::Scene;
 
-b2Body* box(Scene& scene, b2BodyType type, const b2Vec2& at, float halfWidth, float halfHeight)
-{
-	b2BodyDef def;
-	def.type = type;
-	def.position = at;
-	b2PolygonShape shape;
-	shape.SetAsBox(halfWidth, halfHeight);
-	return scene.add(def, shape);
-}
-
 /**
  * What a step allocates for: a block of touching boxes, one island whose contacts pass
  * the stack allocator's buffer; twenty discs at one spot, each with more contacts than a
@@ -44,9 +34,9 @@ void bodiesSideBySide(Scene& scene)
 {
 	box2dscenes::ground(scene, 0.0f, 100.0f);
 	for (int i = 0; i < 3000; ++i)
-		box(scene, b2_staticBody, b2Vec2(-500.0f + 2.0f * static_cast<float>(i % 100), -50.0f - 2.0f * static_cast<float>(i / 100)), 0.5f, 0.5f);
+		scene.box(b2_staticBody, b2Vec2(-500.0f + 2.0f * static_cast<float>(i % 100), -50.0f - 2.0f * static_cast<float>(i / 100)), 0.5f, 0.5f);
 	for (int i = 0; i < 200; ++i)
-		box(scene, b2_dynamicBody, b2Vec2(0.7f * static_cast<float>(i % 20), -0.35f - 0.7f * static_cast<float>(i / 20)), 0.25f, 0.25f);
+		scene.box(b2_dynamicBody, b2Vec2(0.7f * static_cast<float>(i % 20), -0.35f - 0.7f * static_cast<float>(i / 20)), 0.25f, 0.25f);
 	for (int i = 0; i < 20; ++i)
 	{
 		b2BodyDef def;
@@ -56,10 +46,10 @@ void bodiesSideBySide(Scene& scene)
 		disc.m_radius = 1.0f;
 		scene.add(def, disc);
 	}
-	b2Body* previous = box(scene, b2_staticBody, b2Vec2(-40.0f, -20.0f), 0.2f, 0.2f);
+	b2Body* previous = scene.box(b2_staticBody, b2Vec2(-40.0f, -20.0f), 0.2f, 0.2f);
 	for (int i = 0; i < 20; ++i)
 	{
-		b2Body* link = box(scene, b2_dynamicBody, b2Vec2(-40.0f + 0.5f * static_cast<float>(i + 1), -20.0f), 0.25f, 0.1f);
+		b2Body* link = scene.box(b2_dynamicBody, b2Vec2(-40.0f + 0.5f * static_cast<float>(i + 1), -20.0f), 0.25f, 0.1f);
 		b2RevoluteJointDef joint;
 		joint.Initialize(previous, link, b2Vec2(-39.75f + 0.5f * static_cast<float>(i), -20.0f));
 		scene.world.CreateJoint(&joint);
@@ -83,9 +73,9 @@ void heapAboutPosts(Scene& scene)
 {
 	box2dscenes::ground(scene, 0.0f, 100.0f);
 	for (int i = 0; i < 10; ++i)
-		box(scene, b2_staticBody, b2Vec2(0.0f, -1.0f), 0.25f, 1.0f);
+		scene.box(b2_staticBody, b2Vec2(0.0f, -1.0f), 0.25f, 1.0f);
 	for (int i = 0; i < 370; ++i)
-		box(scene, b2_dynamicBody, b2Vec2(0.0f, -1.0f), 1.0f, 1.0f);
+		scene.box(b2_dynamicBody, b2Vec2(0.0f, -1.0f), 1.0f, 1.0f);
 }
 
 /** Every contact is on the world's list and on those of both its bodies, once, and no two

@@ -19,41 +19,20 @@ namespace
 // Boxes side by side, their skins touching, stand this much further apart than wide.
 const float SKINS = 2.0f * b2_polygonRadius;
 
-b2Body* box(Scene& scene, b2BodyType type, const b2Vec2& centre, float halfWidth, float halfHeight, float angle = 0.0f)
-{
-	b2BodyDef def;
-	def.type = type;
-	def.position = centre;
-	def.angle = angle;
-	b2PolygonShape shape;
-	shape.SetAsBox(halfWidth, halfHeight);
-	return scene.add(def, shape);
-}
-
-b2Body* disc(Scene& scene, b2BodyType type, const b2Vec2& centre, float radius)
-{
-	b2BodyDef def;
-	def.type = type;
-	def.position = centre;
-	b2CircleShape shape;
-	shape.m_radius = radius;
-	return scene.add(def, shape);
-}
-
 /** A box or a disc as wide, at random. */
 b2Body* piece(Scene& scene, const b2Vec2& centre, float width)
 {
 	if (scene.chance(0.5f))
-		return disc(scene, b2_dynamicBody, centre, 0.5f * width);
-	return box(scene, b2_dynamicBody, centre, 0.5f * width, 0.5f * width, scene.uniform(-0.5f, 0.5f));
+		return scene.disc(b2_dynamicBody, centre, 0.5f * width);
+	return scene.box(b2_dynamicBody, centre, 0.5f * width, 0.5f * width, scene.uniform(-0.5f, 0.5f));
 }
 
 /** A ground with a wall of the height at each end. */
 void container(Scene& scene, float x, float halfWidth, float height)
 {
 	ground(scene, x, halfWidth);
-	box(scene, b2_staticBody, b2Vec2(x - halfWidth - 0.5f, -0.5f * height), 0.5f, 0.5f * height);
-	box(scene, b2_staticBody, b2Vec2(x + halfWidth + 0.5f, -0.5f * height), 0.5f, 0.5f * height);
+	scene.box(b2_staticBody, b2Vec2(x - halfWidth - 0.5f, -0.5f * height), 0.5f, 0.5f * height);
+	scene.box(b2_staticBody, b2Vec2(x + halfWidth + 0.5f, -0.5f * height), 0.5f, 0.5f * height);
 }
 
 /** A heavy ball thrown at the step, as a projectile is: a bullet. */
@@ -82,7 +61,7 @@ void tower(Scene& scene)
 	for (int row = 0; row < rows; ++row)
 	{
 		for (int column = 0; column < columns; ++column)
-			box(scene, b2_dynamicBody, b2Vec2(0.5f * static_cast<float>(column), -0.25f - 0.5f * static_cast<float>(row)), 0.25f, 0.25f);
+			scene.box(b2_dynamicBody, b2Vec2(0.5f * static_cast<float>(column), -0.25f - 0.5f * static_cast<float>(row)), 0.25f, 0.25f);
 	}
 	throwBall(scene, 20, b2Vec2(-15.0f, -3.0f), b2Vec2(scene.uniform(40.0f, 60.0f), -2.0f), 1.0f);
 }
@@ -96,7 +75,7 @@ void pour(Scene& scene)
 	auto poured = std::make_shared<int>(0);
 	scene.beforeStep([&scene, poured, width](int) {
 		for (int i = 0; i < 20 && *poured < count; ++i, ++*poured)
-			disc(scene, b2_dynamicBody, b2Vec2(scene.uniform(-4.0f, 4.0f), scene.uniform(-45.0f, -40.0f)), 0.5f * width);
+			scene.disc(b2_dynamicBody, b2Vec2(scene.uniform(-4.0f, 4.0f), scene.uniform(-45.0f, -40.0f)), 0.5f * width);
 	});
 }
 
@@ -111,7 +90,7 @@ void pyramid(Scene& scene)
 		for (int i = 0; i < base - row; ++i)
 		{
 			const float x = pitch * (static_cast<float>(i) + 0.5f * static_cast<float>(row)) + scene.uniform(-0.01f, 0.01f);
-			box(scene, b2_dynamicBody, b2Vec2(x, -0.5f * pitch - pitch * static_cast<float>(row)), 0.15f, 0.15f);
+			scene.box(b2_dynamicBody, b2Vec2(x, -0.5f * pitch - pitch * static_cast<float>(row)), 0.15f, 0.15f);
 		}
 	}
 }
@@ -126,7 +105,7 @@ void stacks(Scene& scene)
 	{
 		const float x = -60.0f + 1.2f * static_cast<float>(stack) + scene.uniform(-0.05f, 0.05f);
 		for (int row = 0; row < 30; ++row)
-			box(scene, b2_dynamicBody, b2Vec2(x, -0.5f * pitch - pitch * static_cast<float>(row)), 0.1f, 0.1f);
+			scene.box(b2_dynamicBody, b2Vec2(x, -0.5f * pitch - pitch * static_cast<float>(row)), 0.1f, 0.1f);
 	}
 }
 
@@ -140,18 +119,18 @@ void ragdolls(Scene& scene)
 	{
 		const b2Vec2 at(-16.0f + 1.6f * static_cast<float>(doll % 20) + scene.uniform(-0.2f, 0.2f),
 			-6.0f - 2.4f * static_cast<float>(doll / 20));
-		b2Body* torso = box(scene, b2_dynamicBody, at, 0.1f, 0.3f);
-		b2Body* head = disc(scene, b2_dynamicBody, at + b2Vec2(0.0f, -0.45f), 0.1f);
+		b2Body* torso = scene.box(b2_dynamicBody, at, 0.1f, 0.3f);
+		b2Body* head = scene.disc(b2_dynamicBody, at + b2Vec2(0.0f, -0.45f), 0.1f);
 		std::vector<std::pair<b2Body*, b2Vec2>> joints = {{head, at + b2Vec2(0.0f, -0.35f)}};
 		for (const float side : {-1.0f, 1.0f})
 		{
 			// An arm from the shoulder, a leg from the hip, each in two parts.
 			const b2Vec2 shoulder = at + b2Vec2(0.1f * side, -0.25f);
-			b2Body* upperArm = box(scene, b2_dynamicBody, shoulder + b2Vec2(0.2f * side, 0.0f), 0.2f, 0.1f);
-			b2Body* lowerArm = box(scene, b2_dynamicBody, shoulder + b2Vec2(0.6f * side, 0.0f), 0.2f, 0.1f);
+			b2Body* upperArm = scene.box(b2_dynamicBody, shoulder + b2Vec2(0.2f * side, 0.0f), 0.2f, 0.1f);
+			b2Body* lowerArm = scene.box(b2_dynamicBody, shoulder + b2Vec2(0.6f * side, 0.0f), 0.2f, 0.1f);
 			const b2Vec2 hip = at + b2Vec2(0.06f * side, 0.3f);
-			b2Body* upperLeg = box(scene, b2_dynamicBody, hip + b2Vec2(0.0f, 0.2f), 0.1f, 0.2f);
-			b2Body* lowerLeg = box(scene, b2_dynamicBody, hip + b2Vec2(0.0f, 0.6f), 0.1f, 0.2f);
+			b2Body* upperLeg = scene.box(b2_dynamicBody, hip + b2Vec2(0.0f, 0.2f), 0.1f, 0.2f);
+			b2Body* lowerLeg = scene.box(b2_dynamicBody, hip + b2Vec2(0.0f, 0.6f), 0.1f, 0.2f);
 			joints.push_back({upperArm, shoulder});
 			joints.push_back({upperLeg, hip});
 			b2RevoluteJointDef elbow;
@@ -176,8 +155,8 @@ void funnel(Scene& scene)
 {
 	container(scene, 0.0f, 15.0f, 12.0f);
 	// The funnel's sides, leaning in to a neck 1.2 wide.
-	box(scene, b2_staticBody, b2Vec2(-4.6f, -14.0f), 4.5f, 0.2f, 0.6f);
-	box(scene, b2_staticBody, b2Vec2(4.6f, -14.0f), 4.5f, 0.2f, -0.6f);
+	scene.box(b2_staticBody, b2Vec2(-4.6f, -14.0f), 4.5f, 0.2f, 0.6f);
+	scene.box(b2_staticBody, b2Vec2(4.6f, -14.0f), 4.5f, 0.2f, -0.6f);
 	for (int i = 0; i < count; ++i)
 	{
 		const b2Vec2 at(-5.0f + 0.5f * static_cast<float>(i % 20) + scene.uniform(-0.05f, 0.05f),
@@ -206,7 +185,7 @@ void ballPit(Scene& scene)
 	{
 		const b2Vec2 at(-9.5f + pitch * static_cast<float>(i % 54) + scene.uniform(-0.02f, 0.02f),
 			-0.2f - pitch * static_cast<float>(i / 54));
-		disc(scene, b2_dynamicBody, at, 0.15f);
+		scene.disc(b2_dynamicBody, at, 0.15f);
 	}
 	scene.beforeStep([&scene, pit](int step) {
 		if (step % 15 == 0)
@@ -224,7 +203,7 @@ void wall(Scene& scene)
 	for (int row = 0; row < rows; ++row)
 	{
 		for (int column = 0; column < 40; ++column)
-			box(scene, b2_dynamicBody, b2Vec2(pitch * static_cast<float>(column), -0.5f * pitch - pitch * static_cast<float>(row)), 0.25f, 0.25f);
+			scene.box(b2_dynamicBody, b2Vec2(pitch * static_cast<float>(column), -0.5f * pitch - pitch * static_cast<float>(row)), 0.25f, 0.25f);
 	}
 	throwBall(scene, 10, b2Vec2(-10.0f, -4.0f), b2Vec2(scene.uniform(30.0f, 50.0f), -1.0f), 1.5f);
 }
@@ -234,14 +213,14 @@ void wall(Scene& scene)
 void chains(Scene& scene)
 {
 	ground(scene, 0.0f, 60.0f);
-	b2Body* bar = box(scene, b2_staticBody, b2Vec2(0.0f, -30.0f), 30.0f, 0.2f);
+	b2Body* bar = scene.box(b2_staticBody, b2Vec2(0.0f, -30.0f), 30.0f, 0.2f);
 	for (int chain = 0; chain < 40; ++chain)
 	{
 		const float x = -28.0f + 1.4f * static_cast<float>(chain);
 		b2Body* previous = bar;
 		for (int link = 0; link < 25; ++link)
 		{
-			b2Body* next = box(scene, b2_dynamicBody, b2Vec2(x, -29.6f + 0.4f * static_cast<float>(link)), 0.05f, 0.2f);
+			b2Body* next = scene.box(b2_dynamicBody, b2Vec2(x, -29.6f + 0.4f * static_cast<float>(link)), 0.05f, 0.2f);
 			b2RevoluteJointDef joint;
 			joint.Initialize(previous, next, b2Vec2(x, -29.8f + 0.4f * static_cast<float>(link)));
 			scene.world.CreateJoint(&joint);
@@ -270,10 +249,10 @@ void rain(Scene& scene)
 void fastBox(Scene& scene)
 {
 	scene.world.SetGravity(b2Vec2(0.0f, 0.0f));
-	box(scene, b2_staticBody, b2Vec2(0.0f, 0.1f), 2.2f, 0.1f);
-	box(scene, b2_staticBody, b2Vec2(0.0f, -3.1f), 2.2f, 0.1f);
-	box(scene, b2_staticBody, b2Vec2(-2.1f, -1.5f), 0.1f, 1.7f);
-	box(scene, b2_staticBody, b2Vec2(2.1f, -1.5f), 0.1f, 1.7f);
+	scene.box(b2_staticBody, b2Vec2(0.0f, 0.1f), 2.2f, 0.1f);
+	scene.box(b2_staticBody, b2Vec2(0.0f, -3.1f), 2.2f, 0.1f);
+	scene.box(b2_staticBody, b2Vec2(-2.1f, -1.5f), 0.1f, 1.7f);
+	scene.box(b2_staticBody, b2Vec2(2.1f, -1.5f), 0.1f, 1.7f);
 	for (int i = 0; i < 60; ++i)
 	{
 		b2BodyDef def;
@@ -305,7 +284,7 @@ void atOneSpot(Scene& scene)
 
 b2Body* ground(Scene& scene, float x, float halfWidth)
 {
-	return box(scene, b2_staticBody, b2Vec2(x, 0.5f), halfWidth, 0.5f);
+	return scene.box(b2_staticBody, b2Vec2(x, 0.5f), halfWidth, 0.5f);
 }
 
 void fallingBlock(Scene& scene, int count)
@@ -316,7 +295,7 @@ void fallingBlock(Scene& scene, int count)
 	for (int i = 0; i < count; ++i)
 	{
 		const b2Vec2 at(pitch * static_cast<float>(i % side - side / 2), -75.0f - pitch * static_cast<float>(i / side));
-		box(scene, b2_dynamicBody, at, 0.25f, 0.25f);
+		scene.box(b2_dynamicBody, at, 0.25f, 0.25f);
 	}
 }
 
@@ -324,7 +303,7 @@ void bodiesAtOneSpot(Scene& scene, int count, float width, int posts)
 {
 	ground(scene, 0.0f, 50.0f);
 	for (int i = 0; i < posts; ++i)
-		box(scene, b2_staticBody, b2Vec2(0.0f, -width), 0.1f, width);
+		scene.box(b2_staticBody, b2Vec2(0.0f, -width), 0.1f, width);
 	const auto heap = [&scene, count, width]() {
 		for (int i = 0; i < count; ++i)
 			piece(scene, b2Vec2(scene.uniform(-0.01f, 0.01f), -0.5f * width - SKINS), width);
@@ -344,12 +323,12 @@ void towerAndFarHeap(Scene& scene, int heapCount)
 {
 	ground(scene, 0.0f, 20.0f);
 	for (int i = 0; i < 10; ++i)
-		box(scene, b2_dynamicBody, b2Vec2(0.0f, -0.5f - (1.0f + SKINS) * static_cast<float>(i)), 0.5f, 0.5f);
+		scene.box(b2_dynamicBody, b2Vec2(0.0f, -0.5f - (1.0f + SKINS) * static_cast<float>(i)), 0.5f, 0.5f);
 	for (int i = 0; i < heapCount; ++i)
-		box(scene, b2_dynamicBody, b2Vec2(280.0f, -50.0f), 1.0f, 1.0f);
+		scene.box(b2_dynamicBody, b2Vec2(280.0f, -50.0f), 1.0f, 1.0f);
 	scene.beforeStep([&scene](int step) {
 		if (step == TOWER_BALL_STEP)
-			disc(scene, b2_dynamicBody, b2Vec2(0.3f, -25.0f), 0.8f);
+			scene.disc(b2_dynamicBody, b2Vec2(0.3f, -25.0f), 0.8f);
 	});
 }
 

@@ -44,6 +44,28 @@ b2Body* Scene::add(b2BodyType type, const b2Vec2& position, const b2Shape& shape
 	return add(def, shape, density);
 }
 
+b2Body* Scene::box(b2BodyType type, const b2Vec2& centre, float halfWidth, float halfHeight, float angle)
+{
+	b2BodyDef def;
+	def.type = type;
+	def.position = centre;
+	def.angle = angle;
+	b2PolygonShape shape;
+	shape.SetAsBox(halfWidth, halfHeight);
+	return add(def, shape);
+}
+
+b2Body* Scene::disc(b2BodyType type, const b2Vec2& centre, float radius, const b2Vec2& velocity)
+{
+	b2BodyDef def;
+	def.type = type;
+	def.position = centre;
+	def.linearVelocity = velocity;
+	b2CircleShape shape;
+	shape.m_radius = radius;
+	return add(def, shape);
+}
+
 b2Body* Scene::addShape(const b2Vec2& position, float size)
 {
 	b2BodyDef def;

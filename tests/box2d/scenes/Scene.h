@@ -33,6 +33,9 @@ public:
 	/** A body with one fixture of the shape. */
 	b2Body* add(const b2BodyDef& def, const b2Shape& shape, float density = 1.0f);
 	b2Body* add(b2BodyType type, const b2Vec2& position, const b2Shape& shape, float density = 1.0f);
+	/** A body with one box, or one disc (moving at the velocity), of the sizes given. */
+	b2Body* box(b2BodyType type, const b2Vec2& centre, float halfWidth, float halfHeight, float angle = 0.0f);
+	b2Body* disc(b2BodyType type, const b2Vec2& centre, float radius, const b2Vec2& velocity = b2Vec2_zero);
 	/** A box or circle of about the given size, at random, dynamic. */
 	b2Body* addShape(const b2Vec2& position, float size);
 	void destroy(b2Body* body);

@@ -28,33 +28,17 @@ Group newGroup()
 
 b2Body* staticBox(Scene& scene, const b2Vec2& centre, float halfWidth, float halfHeight, float angle = 0.0f)
 {
-	b2BodyDef def;
-	def.position = centre;
-	def.angle = angle;
-	b2PolygonShape box;
-	box.SetAsBox(halfWidth, halfHeight);
-	return scene.add(def, box);
+	return scene.box(b2_staticBody, centre, halfWidth, halfHeight, angle);
 }
 
 b2Body* circle(Scene& scene, b2BodyType type, const b2Vec2& centre, float radius, const b2Vec2& velocity)
 {
-	b2BodyDef def;
-	def.type = type;
-	def.position = centre;
-	def.linearVelocity = velocity;
-	b2CircleShape shape;
-	shape.m_radius = radius;
-	return scene.add(def, shape);
+	return scene.disc(type, centre, radius, velocity);
 }
 
 b2Body* plank(Scene& scene, b2BodyType type, const b2Vec2& centre, float halfHeight)
 {
-	b2BodyDef def;
-	def.type = type;
-	def.position = centre;
-	b2PolygonShape box;
-	box.SetAsBox(0.05f, halfHeight);
-	return scene.add(def, box);
+	return scene.box(type, centre, 0.05f, halfHeight);
 }
 
 // A ground 40 wide with a wall at each end, the floor's top at origin.y.
