@@ -60,7 +60,9 @@ void bodiesSideBySide(Scene& scene)
 		b2BodyDef def;
 		def.type = b2_dynamicBody;
 		def.bullet = true;
-		def.position.Set(-6.0f, -1.0f - 2.0f * static_cast<float>(i));
+		// At their speed they cover two units a step: into the block in the first step and
+		// the second, as time-of-impact events.
+		def.position.Set(-0.9f - 0.8f * static_cast<float>(i), -0.35f - 1.4f * static_cast<float>(i));
 		def.linearVelocity.Set(150.0f, 0.0f);
 		b2CircleShape shot;
 		shot.m_radius = 0.1f;

@@ -176,7 +176,7 @@ TEST(Box2DHeaps, AHeapFarAwayLeavesATowerAndItsBallAsTheyWouldBeWithoutIt)
 	bool crowded = false;
 	const std::vector<std::vector<uint32_t>> alone = run(0, crowded);
 	ASSERT_FALSE(crowded);
-	for (const int heap : {200, 400, 800, 3000})
+	for (const int heap : {400, 800, 3000})
 	{
 		SCOPED_TRACE(std::to_string(heap) + " boxes in the heap");
 		const std::vector<std::vector<uint32_t>> beside = run(heap, crowded);

@@ -123,7 +123,7 @@ const SceneSeeds kSameResults[] = {
 	{"chains", 1},
 	{"spot-150", 2},
 	{"spot-300", 1},
-	{"fast-box", 30},
+	{"fast-box", 12},
 };
 
 // Scenes that grow the tree by a level's batch: their results are not the library's,

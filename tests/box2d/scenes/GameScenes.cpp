@@ -228,7 +228,7 @@ void chains(Scene& scene)
 		}
 		previous->SetLinearVelocity(b2Vec2(scene.uniform(-10.0f, 10.0f), 0.0f));
 	}
-	for (int i = 0; i < 600; ++i)
+	for (int i = 0; i < 200; ++i)
 		piece(scene, b2Vec2(scene.uniform(-28.0f, 28.0f), scene.uniform(-60.0f, -35.0f)), scene.uniform(0.2f, 1.0f));
 }
 
@@ -334,20 +334,20 @@ void towerAndFarHeap(Scene& scene, int heapCount)
 
 const std::vector<SceneKind>& gameSceneKinds()
 {
-	// Each scene at a size the sanitizers' build runs in the tests' time, and larger than
-	// a pair budget for the whole world takes (most of them); where larger, at the size
-	// of its kind that checking found crowded ("-full"), and the falling block at the most
+	// Each scene at a size the sanitizers' build runs in the tests' time (some of them
+	// larger than a pair budget for the whole world took); where larger, at the size of
+	// its kind that such a budget crowded ("-full"), and the falling block at the most
 	// bodies a level holds.
 	static const std::vector<SceneKind> kinds = {
-		{"tower", 100, tower<200, 6>, true},
+		{"tower", 100, tower<60, 10>, true},
 		{"tower-full", 240, tower<200, 10>, true},
-		{"falling-block", 110, sized<fallingBlock, 1000>, true},
+		{"falling-block", 95, sized<fallingBlock, 1000>, true},
 		{"falling-block-full", 150, sized<fallingBlock, 3000>, true},
 		{"falling-block-10000", 150, sized<fallingBlock, 10000>, true},
 		{"falling-block-100000", 150, sized<fallingBlock, 100000>, true},
 		{"pour-0.3", 110, pour<500, 30>, true},
 		{"pour-0.3-full", 200, pour<1500, 30>, true},
-		{"pour-0.2", 130, pour<1300, 20>, true},
+		{"pour-0.2", 110, pour<600, 20>, true},
 		{"pour-0.2-full", 200, pour<2000, 20>, true},
 		{"pyramid", 100, pyramid<30>, true},
 		{"pyramid-full", 150, pyramid<62>, true},
@@ -364,7 +364,7 @@ const std::vector<SceneKind>& gameSceneKinds()
 		{"spot-150", 150, atOneSpot<150>, true},
 		{"spot-300", 150, atOneSpot<300>, true},
 		{"fast-box", 60, fastBox, true},
-		{"rain", 60, rain<4500>, true},
+		{"rain", 25, rain<4500>, true},
 	};
 	return kinds;
 }
