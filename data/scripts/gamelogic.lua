@@ -65,7 +65,6 @@ end
 
 local function showMessage(text)
 	state.message = text
-	state.messageSet = nil
 	state.messageTime = 2.5
 end
 
@@ -160,8 +159,10 @@ end
 
 local function drawTexts()
 	res.drawString(TEXTS, "TITLE", layout.width / 2, layout.titleY, "TOP", "HCENTER")
-	if state.message then
-		res.drawString(state.messageSet or TEXTS, state.message, layout.width / 2, layout.hintY, "TOP", "HCENTER")
+	if state.error then
+		res.drawString(state.error.set, state.error.text, layout.width / 2, layout.hintY, "TOP", "HCENTER")
+	elseif state.message then
+		res.drawString(TEXTS, state.message, layout.width / 2, layout.hintY, "TOP", "HCENTER")
 	elseif state.mode == "loading" then
 		res.drawString(TEXTS, "LOADING", layout.width / 2, layout.hintY, "TOP", "HCENTER")
 	elseif state.time % 1.2 < 0.8 then
@@ -479,12 +480,11 @@ local function setCurrentLevel(index)
 	end
 end
 
--- An error on the screen: a text of the demo's, or (raw) words from outside, drawn as
--- they are by a set that does not hold them.
+-- An error on the screen, in a line of its own that no other message covers: a text
+-- of the demo's, or (raw) words from outside, drawn as they are by a set that does not
+-- hold them.
 local function showError(text, raw)
-	state.message = text
-	state.messageSet = raw and "" or nil
-	state.messageTime = ERROR_SECONDS
+	state.error = { text = text, set = raw and "" or TEXTS, time = ERROR_SECONDS }
 end
 
 local function enterLevel(auto)
@@ -809,7 +809,10 @@ end
 -- The menu when it is open, the key that opens it, and the last message in a level.
 local function drawLevelMenu()
 	if (state.mode == "level" or state.mode == "cleared") and state.message then
-		res.drawString(state.messageSet or TEXTS, state.message, layout.width / 2, layout.height - 40, "TOP", "HCENTER")
+		res.drawString(TEXTS, state.message, layout.width / 2, layout.height - 40, "TOP", "HCENTER")
+	end
+	if (state.mode == "level" or state.mode == "cleared") and state.error then
+		res.drawString(state.error.set, state.error.text, layout.width / 2, layout.height - 66, "TOP", "HCENTER")
 	end
 	if not levels.menuOpen then
 		res.drawString(TEXTS, "MENU_KEY", 8, layout.height - 20, "TOP", "LEFT")
@@ -862,6 +865,12 @@ function update(dt, dt2)
 		state.messageTime = state.messageTime - dt
 		if state.messageTime <= 0 then
 			state.message = nil
+		end
+	end
+	if state.error then
+		state.error.time = state.error.time - dt
+		if state.error.time <= 0 then
+			state.error = nil
 		end
 	end
 
