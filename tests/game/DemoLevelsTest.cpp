@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -136,6 +137,16 @@ protected:
 		press(framework::App::KEY_LBUTTON);
 	}
 
+	/** A copy of the demo's data folder, whose files a test may change; its path. */
+	std::filesystem::path copyOfDemoData(const std::string& name)
+	{
+		const std::filesystem::path data = folder.file(name);
+		std::filesystem::create_directories(data);
+		std::filesystem::copy(std::filesystem::path(ZO_GAME_DATA) / "data_iphone", data / "data_iphone",
+			std::filesystem::copy_options::recursive);
+		return data;
+	}
+
 	/** A click on row index of the level menu; its rows lie under its title, 28 pixels each from y 124. */
 	void chooseFromMenu(int index)
 	{
@@ -225,9 +236,7 @@ TEST_F(DemoLevelsTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlayed)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		const fs::path data = folder.file("data" + std::to_string(++n));
-		fs::create_directories(data);
-		fs::copy(shipped, data / "data_iphone", fs::copy_options::recursive);
+		const fs::path data = copyOfDemoData("data" + std::to_string(++n));
 		folder.write(fs::relative(data / "data_iphone/levels/level2.lua", folder.path()).string(),
 			gametest::encrypted(contentKey, level2 + "\n" + c.wrong + "\n"));
 		writeDocument("settings.lua", "level = 2\nintroSeen = true\n");
@@ -251,7 +260,7 @@ TEST_F(DemoLevelsTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlayed)
 		unsetenv("ZO_DEBUG");
 		ASSERT_TRUE(app && host());
 		EXPECT_NE(std::string::npos, debug.find("The level level2 could not be built")) << debug;
-		// The first level from its file, not the demo's own structure.
+		// The first level from its file.
 		EXPECT_EQ(nullptr, host()->getBody("swing"));
 		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
 		EXPECT_TRUE(isTrue("objects.world.light_plank_1 ~= nil and objects.world.light_plank_1.definition == 'light_plank'"));
@@ -354,34 +363,28 @@ TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeReloadsWithItsGround)
 	EXPECT_EQ(std::string::npos, saved.find("ball_")) << "balls in flight are no part of the level: " << saved;
 	app.reset();
 
-	// The menu plays it again in the next run.
+	// The menu plays it again in the next run; its text, encrypted under the content
+	// key, is a level of the game's own. Either way it is built whole, its ground too.
+	copyOfDemoData("edited");
+	folder.write("edited/data_iphone/levels/level2.lua",
+		gametest::encrypted(GameKeys::readKeyFile(ZO_GAME_DATA "/content.key"), saved));
+	struct Case { const char* name; std::function<void()> play; int level; };
+	const Case cases[] = {
+		{"from the menu", [&] { start(); frames(2); chooseFromMenu(3); }, 3},
+		{"from its text", [&] { startOnLevel(2, folder.file("edited")); }, 2},
+	};
+	for (const Case& c : cases)
 	{
+		SCOPED_TRACE(c.name);
 		gametest::DebugCapture debug;
-		start();
-		frames(2);
-		chooseFromMenu(3);
+		c.play();
 		const std::string printed = debug.text();
 		EXPECT_EQ(std::string::npos, printed.find("Unknown block definition")) << printed;
 		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
 		EXPECT_NE(nullptr, host()->getBody("ground"));
-		EXPECT_TRUE(isTrue("objects.world.ground.definition == 'ground'"));
-		EXPECT_TRUE(isTrue("settings.level == 3"));
+		EXPECT_TRUE(isTrue("objects.world.ground.definition == 'ground' and objects.world.ground.y == 1"));
+		EXPECT_TRUE(isTrue("settings.level == " + std::to_string(c.level)));
 		app.reset();
 	}
-
-	// Its text, encrypted under the content key, is a level of the game's own.
-	namespace fs = std::filesystem;
-	const fs::path data = folder.file("edited");
-	fs::create_directories(data);
-	fs::copy(fs::path(ZO_GAME_DATA) / "data_iphone", data / "data_iphone", fs::copy_options::recursive);
-	folder.write("edited/data_iphone/levels/level2.lua",
-		gametest::encrypted(GameKeys::readKeyFile(ZO_GAME_DATA "/content.key"), saved));
-	gametest::DebugCapture debug;
-	startOnLevel(2, data.string());
-	const std::string printed = debug.text();
-	EXPECT_EQ(std::string::npos, printed.find("Unknown block definition")) << printed;
-	EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
-	EXPECT_NE(nullptr, host()->getBody("ground"));
-	EXPECT_TRUE(isTrue("objects.world.ground.definition == 'ground' and objects.world.ground.y == 1"));
 }
 
