@@ -325,7 +325,12 @@ TEST_F(DemoLevelsTest, TheLevelOfTheDayComesFromTheServerNamedAtStart)
 		server.route(query, testsupport::LoopbackHttpServer::ok(
 			std::regex_replace(c.answer, std::regex("LEVEL"), server.url("/level.lua"))));
 		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, level)));
-		setenv("ZO_LEVEL_SERVER", server.url(query).c_str(), 1);
+		// The server is named for this start alone, however the case ends.
+		struct LevelServerNamed
+		{
+			explicit LevelServerNamed(const std::string& url) { setenv("ZO_LEVEL_SERVER", url.c_str(), 1); }
+			~LevelServerNamed() { unsetenv("ZO_LEVEL_SERVER"); }
+		} named(server.url(query));
 		gametest::DebugCapture debug;
 		start();
 		// The demo starts by itself after a second, asks for the level of the day and
@@ -333,7 +338,6 @@ TEST_F(DemoLevelsTest, TheLevelOfTheDayComesFromTheServerNamedAtStart)
 		frames(40);
 		host()->joinLoads(false);
 		frames(2);
-		unsetenv("ZO_LEVEL_SERVER");
 		const std::string printed = debug.text();
 		ASSERT_FALSE(server.targets().empty()) << printed;
 		EXPECT_TRUE(std::regex_match(server.targets()[0], std::regex(query + "\\?date=[0-9]{4}-[0-9]{2}-[0-9]{2}&version=1\\.1\\.1")))
