@@ -7,9 +7,8 @@
 -- The demo shows its title screen, drawn with "res" alone. A tap (or a few idle seconds,
 -- which play the game by itself) starts the level: the player drags the ball back from
 -- the launcher with the mouse and lets go to throw it at a structure of wooden, stone and
--- light blocks, which take damage and break; broken blocks score. Game functions that a
--- later version brings (loading levels from their files) are called guarded; until they
--- work the demo builds its level itself.
+-- light blocks, which take damage and break; broken blocks score. A level ends when no
+-- block is left; its score is posted and kept, and the next level starts.
 
 local _G = _G
 local res = _G.res
@@ -24,9 +23,8 @@ local tostring = _G.tostring
 local select = _G.select
 
 local TEXTS = "TEXTS_BASIC"
--- The game service's names of the demo's achievement and leaderboard.
+-- The game service's name of the demo's achievement.
 local FIRST_BLOCK = "demo.lite.achievement.firstblock"
-local LEVEL_BOARD = "demo.lite.leaderboard.level1"
 -- The short movie made from frames of our own when the data is built.
 local INTRO_VIDEO = "video/intro.avi"
 local PIXELS_PER_UNIT = 20
@@ -161,8 +159,12 @@ end
 
 local function drawTexts()
 	res.drawString(TEXTS, "TITLE", layout.width / 2, layout.titleY, "TOP", "HCENTER")
-	if state.message then
+	if state.error then
+		res.drawString(state.error.set, state.error.text, layout.width / 2, layout.hintY, "TOP", "HCENTER")
+	elseif state.message then
 		res.drawString(TEXTS, state.message, layout.width / 2, layout.hintY, "TOP", "HCENTER")
+	elseif state.mode == "loading" then
+		res.drawString(TEXTS, "LOADING", layout.width / 2, layout.hintY, "TOP", "HCENTER")
 	elseif state.time % 1.2 < 0.8 then
 		res.drawString(TEXTS, "TAP_TO_PLAY", layout.width / 2, layout.hintY, "TOP", "HCENTER")
 	end
@@ -184,6 +186,8 @@ local IDLE_SECONDS = 1
 local FORK = { x = 5, y = -4.1 }
 local MAX_PULL = 60
 local SPEED_PER_PIXEL = 0.45
+-- The world's gravity, world units a second squared downwards.
+local GRAVITY = 20
 -- A thrown ball leaves the world this long after its throw; the next one is ready then.
 local FLIGHT_SECONDS = 2.5
 local BALL = { sprite = "ball", radius = 0.75, density = 3, friction = 0.5, restitution = 0.3 }
@@ -192,28 +196,6 @@ local TRAIL_SPACING = 14
 -- The hint is wrapped to this width in pixels.
 local HINT_WIDTH = 240
 
--- Materials of the demo's own level (a loaded level brings its block table).
-local MATERIALS = {
-	wood = { density = 1.0, friction = 0.7, restitution = 0.1, strength = 12, defence = 1 },
-	stone = { density = 2.5, friction = 0.9, restitution = 0.0, strength = 30, defence = 4 },
-	light = { density = 0.5, friction = 0.3, restitution = 0.2, strength = 4, defence = 0 },
-}
--- { sprite, material, x, y, width, height }: a wooden frame on stone feet with light
--- boxes inside and a stone cap, standing on the ground.
-local STRUCTURE = {
-	{ "stone_box", "stone", 15, -1, 2, 2 },
-	{ "wood_pillar", "wood", 17.25, -1.5, 0.5, 3 },
-	{ "wood_pillar", "wood", 20.75, -1.5, 0.5, 3 },
-	{ "light_box", "light", 19, -1, 2, 2 },
-	{ "wood_plank", "wood", 19, -3.25, 4, 0.5 },
-	{ "stone_box", "stone", 19, -4.5, 2, 2 },
-	{ "light_box", "light", 23.5, -1, 2, 2 },
-	{ "light_plank", "light", 23.5, -2.25, 4, 0.5 },
-	{ "wood_box", "wood", 23.5, -3.5, 2, 2 },
-}
--- A brick wall behind the structure: static blocks in the shape of stone boxes showing
--- the masonry mask, which lies fixed in the world across all of them.
-local WALL = { { 27, -1 }, { 29, -1 }, { 31, -1 }, { 28, -3 }, { 30, -3 }, { 29, -5 } }
 -- Clouds placed on the hills' layer: { id, x, y, scale } in view pixels.
 local CLOUDS = { { "cloud_1", 60, -230, 1.0 }, { "cloud_2", 420, -190, 0.7 } }
 
@@ -250,37 +232,6 @@ local function placeView()
 	setTopLeft(view.x, view.y)
 end
 
-local function blockTableOfDemo()
-	local multipliers = { wood = 1.0, stone = 0.6, light = 2.0 }
-	local keep = { wood = 0.8, stone = 0.5, light = 0.95 }
-	return { damageFactors = { ball = { damageMultiplier = multipliers, velocityMultiplier = keep } } }
-end
-
--- Builds the demo's level: the ground, the structure on it and the wall behind.
-local function buildLevel()
-	objects.world = {}
-	objects.joints = {}
-	blockTable = blockTableOfDemo()
-	scoreTable = { blocks = { score = 0 } }
-	createBox("ground", "", 15, GROUND_Y + 1, 80, 2, 0, 0.8, 0, true, false, 0)
-	for i, block in ipairs(STRUCTURE) do
-		local name = block[1] .. "_" .. i
-		local material = MATERIALS[block[2]]
-		createBox(name, block[1], block[3], block[4], block[5], block[6], material.density, material.friction,
-			material.restitution, true, false, 1)
-		local object = objects.world[name]
-		object.material = block[2]
-		object.strength = material.strength
-		object.defence = material.defence
-	end
-	for i, brick in ipairs(WALL) do
-		local name = "wall_" .. i
-		createBox(name, "stone_box", brick[1], brick[2], 2, 2, 0, 0.9, 0, true, false, 0)
-		setTexture(name, "masks")
-	end
-	setLevelLimits(-10, 0, 45, 0)
-end
-
 -- The scenery of the level: the theme's layers and the clouds placed on the hills.
 local function setScenery()
 	-- The theme comes from "blocks.lua"; the demo's own block table has none.
@@ -302,24 +253,71 @@ local function wrapHint()
 	hint.width = clippedText.widestLine
 end
 
--- Levels from their files --------------------------------------------------------------
+-- Levels ------------------------------------------------------------------------------
 
--- The demo's levels, in order: the first is a structure of blocks, the second has joints
--- (a plank swinging on rods, a wheel on a motor, a lift, a welded column). F10 (the menu
--- key) opens a menu to choose one; Escape (the back key) is the editing key: it saves
--- the level as it stands, as Lua text, in the documents folder.
-local LEVELS = { "level1", "level2" }
-local SAVED_LEVEL = "edited_level"
+-- The demo's levels, in the menu's order. The first two come from the data folder: a
+-- structure of blocks, and things on joints (a plank swinging on rods, a wheel on a
+-- motor, a lift, a welded column). The third is the level the player saved with Escape
+-- (the back key, the editing key). The fourth is the level of the day from the level
+-- server that ZO_LEVEL_SERVER names; without one the menu does not offer it. F10 (the
+-- menu key) opens the menu. A cleared level goes on to the next of the first two.
+local LEVELS = {
+	{ name = "level1", board = "demo.lite.leaderboard.level1" },
+	{ name = "level2", board = "demo.lite.leaderboard.level2" },
+	{ name = "edited_level", saved = true },
+	{ name = "daily", server = true },
+}
+local SHIPPED_LEVELS = 2
+local SAVED_LEVEL = 3
+local DAILY_LEVEL = 4
 -- A broken block bursts into particles of its material.
 local BREAK_PARTICLES = { wood = "woodChips", stone = "stoneChips", light = "dust" }
 local BREAK_PARTICLE_COUNT = 12
 -- The level menu: a panel in the middle of the screen, a row a level.
 local MENU = { width = 380, top = 96, rowHeight = 28 }
+-- A block that falls off the ground's edge is lost, as if broken: it would fall for a
+-- minute and a half before the world lets it go.
+local FALLEN_Y = 20
+-- Seconds the end of a level shows its score before the next level starts.
+local CLEARED_SECONDS = 3
+-- Seconds an error stays on the screen.
+local ERROR_SECONDS = 6
+
+-- The level server's address up to "date=": ZO_LEVEL_SERVER as given, with the
+-- query's separator added when it has none.
+local function levelServerBase()
+	local os = _G.os
+	local base = type(os) == "table" and os.getenv("ZO_LEVEL_SERVER") or nil
+	if type(base) ~= "string" or base == "" then
+		return nil
+	end
+	if not base:find("?", 1, true) then
+		return base .. "?"
+	end
+	local last = base:sub(-1)
+	if last ~= "?" and last ~= "&" then
+		return base .. "&"
+	end
+	return base
+end
+
+local server = levelServerBase()
+if server then
+	levelURLbase = server
+end
 
 local levels = { current = 1, menuOpen = false }
 -- The player goes on with the level played last.
 if type(settings) == "table" and LEVELS[settings.level] then
 	levels.current = settings.level
+end
+
+local function isOffered(index)
+	return LEVELS[index] ~= nil and (not LEVELS[index].server or server ~= nil)
+end
+
+local function menuRows()
+	return server and #LEVELS or #LEVELS - 1
 end
 
 -- The keys of a level description that "objects" keeps for saveLevel.
@@ -335,11 +333,12 @@ local function createLevelObject(name, entry)
 		return
 	end
 	local d = definition
+	local zOrder = d.zOrder or 1
 	if d.shape == "circle" then
-		createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution, false, 1)
+		createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution, false, zOrder)
 	else
 		createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction, d.restitution, true,
-			false, 1)
+			false, zOrder)
 	end
 	if type(entry.angle) == "number" and entry.angle ~= 0 then
 		setRotation(name, entry.angle)
@@ -351,8 +350,8 @@ local function createLevelObject(name, entry)
 	object.defence = d.defence
 end
 
--- Builds the level that loadLevel handed over: the ground, the objects, then the
--- joints between them.
+-- Builds a level description: its objects, the ground when it brings none (the
+-- shipped levels do not), then the joints between them.
 local function buildLoadedLevel(name, level)
 	objects.world = {}
 	objects.joints = {}
@@ -361,9 +360,11 @@ local function buildLoadedLevel(name, level)
 	end
 	objects.levelWeather = level.weather
 	scoreTable = { blocks = { score = 0 } }
-	createBox("ground", "", 15, GROUND_Y + 1, 80, 2, 0, 0.8, 0, true, false, 0)
-	for name, entry in pairs(level.world or {}) do
-		createLevelObject(name, entry)
+	for objectName, entry in pairs(level.world or {}) do
+		createLevelObject(objectName, entry)
+	end
+	if not objects.world.ground then
+		createLevelObject("ground", { definition = "ground", x = 15, y = GROUND_Y + 1 })
 	end
 	local jointCount = 0
 	for _, joint in pairs(level.joints or {}) do
@@ -374,22 +375,61 @@ local function buildLoadedLevel(name, level)
 	print("Built level " .. name .. " with " .. jointCount .. " joints\n")
 end
 
--- Loads and builds level number index from its file; false when the file gives none.
-local function loadLevelNumber(index)
-	local name = LEVELS[index]
-	if not name or not try(loadLevelFile, (levelPath or "levels") .. "/" .. name, "") then
-		return false
+-- A copy of a level description's plain values: what the player's settings can keep.
+local function plainCopy(value, depth)
+	if type(value) ~= "table" then
+		local kind = type(value)
+		return (kind == "string" or kind == "number" or kind == "boolean") and value or nil
 	end
-	local ok, status = pcall(getLoadStatus)
-	if not (ok and type(status) == "table" and (status.status == 1 or status.status == 2)) then
-		return false
+	if depth > 8 then
+		return nil
 	end
-	loadLevel(name)
-	if type(loadedObjects) ~= "table" or type(loadedObjects.world) ~= "table" then
-		return false
+	local copy = {}
+	for key, item in pairs(value) do
+		local kind = type(key)
+		if kind == "string" or kind == "number" then
+			copy[key] = plainCopy(item, depth + 1)
+		end
 	end
-	buildLoadedLevel(name, loadedObjects)
-	return true
+	return copy
+end
+
+-- The level as saveLevel writes it, from "objects": kept in the player's settings,
+-- so that the menu plays it again, in this run and the next.
+local function describeLevel()
+	local level = { world = {} }
+	for _, key in ipairs(DESCRIPTION_KEYS) do
+		level[key] = plainCopy(objects[key], 0)
+	end
+	level.weather = plainCopy(objects.levelWeather, 0)
+	level.joints = plainCopy(objects.joints, 0)
+	for name, object in pairs(objects.world or {}) do
+		if type(name) == "string" and type(object) == "table" then
+			level.world[name] = { name = name, definition = object.definition, x = object.x, y = object.y,
+				angle = object.angle or 0, strength = object.strength }
+		end
+	end
+	return level
+end
+
+-- Saves the level as it stands now, without the balls in flight, into the documents
+-- folder, and keeps it for the menu.
+local function saveEditedLevel()
+	local balls = {}
+	for _, name in ipairs(play.thrown) do
+		balls[name] = objects.world[name]
+		objects.world[name] = nil
+	end
+	setEditing(true)
+	local saved = try(saveLevel, LEVELS[SAVED_LEVEL].name)
+	setEditing(false)
+	if saved and type(settings) == "table" then
+		settings.savedLevel = describeLevel()
+	end
+	for name, ball in pairs(balls) do
+		objects.world[name] = ball
+	end
+	showMessage(saved and "LEVEL_SAVED" or "LEVEL_NOT_SAVED")
 end
 
 -- Motors that go back and forth turn at their limits.
@@ -399,15 +439,6 @@ local function moveJoints()
 			checkJointLimits(name)
 		end
 	end
-end
-
--- Saves the level as it stands now into the documents folder.
-local function saveEditedLevel()
-	setEditing(true)
-	local saved = try(saveLevel, SAVED_LEVEL)
-	setEditing(false)
-	state.message = saved and "LEVEL_SAVED" or "LEVEL_NOT_SAVED"
-	state.messageTime = 3
 end
 
 -- The rods of the distance joints, drawn over the world: the physics library keeps
@@ -435,7 +466,7 @@ local function menuRowAt(x, y)
 		return nil
 	end
 	local row = math.floor((y - MENU.top - MENU.rowHeight) / MENU.rowHeight) + 1
-	if row >= 1 and row <= #LEVELS then
+	if row >= 1 and row <= menuRows() then
 		return row
 	end
 	return nil
@@ -449,32 +480,14 @@ local function setCurrentLevel(index)
 	end
 end
 
--- Loads and builds level number index, guarded: a level whose text holds a wrong value
--- (a saved or downloaded copy, most likely) would otherwise end the whole game with its
--- error. Such a level is reported and the first level is played instead; false when no
--- level could be built from a file.
-local function buildLevelNumber(index)
-	local ok, result = pcall(loadLevelNumber, index)
-	if ok then
-		return result
-	end
-	print("The level " .. tostring(LEVELS[index]) .. " could not be built: " .. tostring(result) .. "\n")
-	showMessage("LEVEL_NOT_LOADED")
-	if index == 1 then
-		return false
-	end
-	setCurrentLevel(1)
-	return buildLevelNumber(1)
+-- An error on the screen, in a line of its own that no other message covers: a text
+-- of the demo's, or (raw) words from outside, drawn as they are by a set that does not
+-- hold them.
+local function showError(text, raw)
+	state.error = { text = text, set = raw and "" or TEXTS, time = ERROR_SECONDS }
 end
 
--- Starts level number index (the current one when none is given): from its file, or the
--- demo's own when no file can be built.
-local function startLevel(auto, index)
-	setScenery()
-	setCurrentLevel(index or levels.current)
-	if not buildLevelNumber(levels.current) then
-		buildLevel()
-	end
+local function enterLevel(auto)
 	play.thrown = {}
 	play.flying = nil
 	view.scale = WORLD_SCALE
@@ -487,7 +500,96 @@ local function startLevel(auto, index)
 	play.ready = true
 	play.aiming = false
 	play.autoTime = 0
-	return true
+	state.mode = "level"
+end
+
+local startLevel
+
+-- A level that cannot be played: the first is played instead, or, when the first
+-- fails, the title screen stays.
+local function levelFailed(index, auto)
+	if index == 1 then
+		state.mode = "title"
+		return
+	end
+	startLevel(auto, 1)
+end
+
+-- Builds the level that the load handed over, guarded: a level whose text holds a
+-- wrong value (a saved or downloaded copy, most likely) would otherwise end the whole
+-- game with its error.
+local function buildLevel(index, auto, description)
+	local name = LEVELS[index].name
+	local ok, err = pcall(function()
+		-- Clears the world; the saved level comes as its description instead of the text.
+		loadLevel(name)
+		local level = description or loadedObjects
+		if type(level) ~= "table" or type(level.world) ~= "table" then
+			_G.error("it holds no world")
+		end
+		buildLoadedLevel(name, level)
+	end)
+	if not ok then
+		print("The level " .. name .. " could not be built: " .. tostring(err) .. "\n")
+		showError("LEVEL_NOT_LOADED")
+		levelFailed(index, auto)
+		return
+	end
+	enterLevel(auto)
+end
+
+-- The load under way: its level is built once the game has its text (status 1 from
+-- the data folder, 2 from the saved copy, 3 from the server); a failed load (-1) shows
+-- its error, the server's own words when it sent some.
+local loading = nil
+
+local function pollLoad()
+	local status = getLoadStatus()
+	if status.status == 0 then
+		return
+	end
+	local index, auto = loading.index, loading.auto
+	loading = nil
+	if status.status == -1 then
+		print("The level " .. LEVELS[index].name .. " did not load: " .. tostring(status.errorMsg) .. "\n")
+		if type(status.errorMsg) == "string" and status.errorMsg ~= "" then
+			showError(status.errorMsg, true)
+		else
+			showError("LEVEL_NOT_LOADED")
+		end
+		levelFailed(index, auto)
+		return
+	end
+	buildLevel(index, auto)
+end
+
+-- Starts level number index (the current one when none is given). Its load may take
+-- frames (a download); the title screen shows it is loading meanwhile.
+startLevel = function(auto, index)
+	setScenery()
+	index = index or levels.current
+	if not isOffered(index) then
+		index = 1
+	end
+	setCurrentLevel(index)
+	local level = LEVELS[index]
+	if level.saved then
+		local description = type(settings) == "table" and settings.savedLevel
+		if type(description) ~= "table" then
+			showError("NO_SAVED_LEVEL")
+			levelFailed(index, auto)
+			return
+		end
+		buildLevel(index, auto, description)
+		return
+	end
+	-- The date names the level of the day; the levels of the data folder are found first.
+	local os = _G.os
+	local date = type(os) == "table" and os.date("!%Y-%m-%d") or ""
+	loadLevelFile((levelPath or "levels") .. "/" .. level.name, date)
+	loading = { index = index, auto = auto }
+	state.mode = "loading"
+	pollLoad()
 end
 
 local function forkOnScreen()
@@ -514,6 +616,51 @@ local function throw(pullX, pullY)
 	play.lastDot = { x = x * PIXELS_PER_UNIT, y = y * PIXELS_PER_UNIT }
 	play.hit = false
 	playSound("launch")
+end
+
+-- The block nearest the launcher, which shields the others: the one the demo aims at
+-- when it plays by itself.
+local function nearestBlock()
+	local nearestName, nearest = nil, nil
+	for name, object in pairs(objects.world or {}) do
+		if type(object) == "table" and type(object.strength) == "number" and (not nearest or object.x < nearest.x) then
+			nearestName, nearest = name, object
+		end
+	end
+	return nearestName, nearest
+end
+
+-- The last block the demo aimed at, its strength then, and the arc it took.
+local aim = { name = nil, strength = 0, high = false }
+
+-- The pull that throws the ball at full speed onto the nearest block, on the lower of
+-- the two arcs through it; when the last throw at it did it no harm, something stands
+-- in the way, and the other arc is taken. Out of reach, the ball goes at 45 degrees.
+-- The ball leaves from where the pull holds it, so the aim is taken twice.
+local function aimAtNearestBlock()
+	local name, target = nearestBlock()
+	local speed = MAX_PULL * SPEED_PER_PIXEL
+	local pullX, pullY = -MAX_PULL * 0.7071, MAX_PULL * 0.7071
+	if not target then
+		return pullX, pullY
+	end
+	if name == aim.name and target.strength >= aim.strength then
+		aim.high = not aim.high
+	end
+	aim.name, aim.strength = name, target.strength
+	local unit = PIXELS_PER_UNIT * view.scale
+	for _ = 1, 2 do
+		local dx = target.x - (FORK.x + pullX / unit)
+		local rise = (FORK.y + pullY / unit) - target.y
+		local root = speed ^ 4 - GRAVITY * (GRAVITY * dx * dx + 2 * rise * speed * speed)
+		local angle = math.pi / 4
+		if dx > 0 and root >= 0 then
+			local arc = aim.high and math.sqrt(root) or -math.sqrt(root)
+			angle = math.atan((speed * speed + arc) / (GRAVITY * dx))
+		end
+		pullX, pullY = -MAX_PULL * math.cos(angle), MAX_PULL * math.sin(angle)
+	end
+	return pullX, pullY
 end
 
 -- Dots behind the flying ball until it first hits something.
@@ -579,8 +726,8 @@ local function updatePlay(dt)
 		play.autoTime = play.autoTime + dt
 		if play.autoTime > 0.5 then
 			play.autoTime = 0
-			-- Aimed at the wooden frame, a little higher with each throw.
-			throw(-58, 12 + (play.balls % 3) * 4)
+			local pullX, pullY = aimAtNearestBlock()
+			throw(pullX, pullY)
 		end
 		return
 	end
@@ -655,25 +802,28 @@ local function updateLevelMenu()
 	if row then
 		levels.menuOpen = false
 		startLevel(false, row)
-		state.mode = "level"
 	end
 	return true
 end
 
 -- The menu when it is open, the key that opens it, and the last message in a level.
 local function drawLevelMenu()
-	if state.mode == "level" and state.message then
+	if (state.mode == "level" or state.mode == "cleared") and state.message then
 		res.drawString(TEXTS, state.message, layout.width / 2, layout.height - 40, "TOP", "HCENTER")
+	end
+	if (state.mode == "level" or state.mode == "cleared") and state.error then
+		res.drawString(state.error.set, state.error.text, layout.width / 2, layout.height - 66, "TOP", "HCENTER")
 	end
 	if not levels.menuOpen then
 		res.drawString(TEXTS, "MENU_KEY", 8, layout.height - 20, "TOP", "LEFT")
 		return
 	end
+	local rows = menuRows()
 	local left = (layout.width - MENU.width) / 2
-	local bottom = MENU.top + MENU.rowHeight * (#LEVELS + 2)
+	local bottom = MENU.top + MENU.rowHeight * (rows + 2)
 	drawRect(0, 0, 0, 0.75, left, MENU.top, left + MENU.width, bottom, false)
 	res.drawString(TEXTS, "LEVEL_MENU", layout.width / 2, MENU.top + 6, "TOP", "HCENTER")
-	for i in ipairs(LEVELS) do
+	for i = 1, rows do
 		local y = MENU.top + MENU.rowHeight * i
 		if i == levels.current then
 			drawRect(1, 1, 1, 0.2, left + 8, y + 2, left + MENU.width - 8, y + MENU.rowHeight - 2, false)
@@ -681,6 +831,28 @@ local function drawLevelMenu()
 		res.drawString(TEXTS, "LEVEL_" .. i, layout.width / 2, y + 6, "TOP", "HCENTER")
 	end
 	res.drawString(TEXTS, "MENU_HINT", layout.width / 2, bottom - MENU.rowHeight + 6, "TOP", "HCENTER")
+end
+
+-- The end of a level: its score and the level's best, shown for a few seconds.
+local cleared = { score = 0, best = 0, time = 0 }
+
+local function drawCleared()
+	local left, top = layout.width / 2 - 120, layout.height / 2 - 50
+	drawRect(0, 0, 0, 0.6, left, top, left + 240, top + 96, false)
+	res.drawString(TEXTS, "LEVEL_CLEARED", layout.width / 2, top + 8, "TOP", "HCENTER")
+	res.drawString(TEXTS, "SCORE", left + 24, top + 38, "TOP", "LEFT")
+	res.drawString(TEXTS, tostring(math.floor(cleared.score)), left + 216, top + 38, "TOP", "RIGHT")
+	res.drawString(TEXTS, "BEST", left + 24, top + 64, "TOP", "LEFT")
+	res.drawString(TEXTS, tostring(math.floor(cleared.best)), left + 216, top + 64, "TOP", "RIGHT")
+end
+
+-- The level after the current one: the shipped levels in turn, the last going back
+-- to the first; after the saved level and the level of the day, the first.
+local function nextLevel()
+	if levels.current < SHIPPED_LEVELS then
+		return levels.current + 1
+	end
+	return 1
 end
 
 function update(dt, dt2)
@@ -695,6 +867,12 @@ function update(dt, dt2)
 			state.message = nil
 		end
 	end
+	if state.error then
+		state.error.time = state.error.time - dt
+		if state.error.time <= 0 then
+			state.error = nil
+		end
+	end
 
 	if updateLevelMenu() then
 		-- The menu has the input this frame.
@@ -707,21 +885,30 @@ function update(dt, dt2)
 			try(playVideo, INTRO_VIDEO)
 		elseif tapped or state.idleTime > IDLE_SECONDS then
 			playSound("launch")
-			if startLevel(not tapped) then
-				state.mode = "level"
-			end
+			-- With a level server named, the demo plays the level of the day first.
+			startLevel(not tapped, server and DAILY_LEVEL or nil)
 		end
+	elseif state.mode == "loading" then
+		pollLoad()
 	elseif state.mode == "level" then
 		updatePlay(dt)
+	elseif state.mode == "cleared" then
+		cleared.time = cleared.time - dt
+		if cleared.time <= 0 then
+			startLevel(play.auto, nextLevel())
+		end
 	end
 
 	setRenderState(0, 0, 1, 1, 0, 0, 0)
 	if state.mode == "level" and levelOver() then
 		finishLevel()
 	end
-	if state.mode == "level" then
+	if state.mode == "level" or state.mode == "cleared" then
 		drawPlay()
 		drawRods()
+		if state.mode == "cleared" then
+			drawCleared()
+		end
 		drawLevelMenu()
 		return
 	end
@@ -748,19 +935,32 @@ function levelOver()
 	return true
 end
 
--- Posts the level's score as a high score and keeps the player's best for the level.
+-- Posts the level's score to its leaderboard, keeps the player's best for the level,
+-- and shows both before the next level starts.
 function finishLevel()
 	local score = type(scoreTable) == "table" and type(scoreTable.blocks) == "table" and scoreTable.blocks.score or 0
-	postHighscore(LEVEL_BOARD, score, false)
+	local level = LEVELS[levels.current] or LEVELS[1]
+	if level.board then
+		-- The service takes one score a board until the next sign-in; every end is posted.
+		local boards = type(gameCenter) == "table" and gameCenter.leaderboards
+		if type(boards) == "table" and type(boards[level.board]) == "table" then
+			boards[level.board].posted = false
+		end
+		postHighscore(level.board, score, false)
+	end
+	local best = score
 	if type(highscores) == "table" then
-		local level = LEVELS[levels.current] or LEVELS[1]
-		local best = type(highscores[level]) == "number" and highscores[level] or 0
-		if score > best then
-			highscores[level] = score
+		local before = type(highscores[level.name]) == "number" and highscores[level.name] or 0
+		if score > before then
+			highscores[level.name] = score
 			try(saveLuaFile, "highscores.lua", "highscores", true)
 		end
+		best = math.max(score, before)
 	end
-	state.mode = "title"
+	cleared.score = score
+	cleared.best = best
+	cleared.time = CLEARED_SECONDS
+	state.mode = "cleared"
 end
 
 -- Physics callbacks --------------------------------------------------------------------
@@ -788,6 +988,10 @@ function removeBlocks()
 		return
 	end
 	for name, object in pairs(world) do
+		if type(object) == "table" and type(object.strength) == "number" and type(object.y) == "number"
+			and object.y > FALLEN_Y then
+			object.strength = 0
+		end
 		if type(object) == "table" and type(object.strength) == "number" and object.strength <= 0 then
 			removeObject(name)
 			-- The block bursts where it stood, and leaves the level for good.

@@ -1,6 +1,9 @@
 // The demo's levels, played through the game application on the demo data the build
 // makes: the menu key opens the level menu, a click on its second row starts the level
 // of joints, and the back key saves the level as it stands in the documents folder.
+// A level ends when its blocks are gone, and the next one starts; a level of the day
+// comes from a level server on the loopback.
+#include "support/DebugCapture.h"
 #include "support/GameFixture.h"
 
 #include "GameApp.h"
@@ -12,13 +15,16 @@
 #include <gr/ogles/EGL_State.h>
 #include <gr/ogles/EGL_createContext.h>
 #include <lua/LuaState.h>
+#include <support/LoopbackHttpServer.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace
@@ -70,8 +76,16 @@ protected:
 
 	void frames(int count)
 	{
-		for (int i = 0; i < count; ++i)
-			app->update(1.f / 30.f, context, 0);
+		try
+		{
+			for (int i = 0; i < count; ++i)
+				app->update(1.f / 30.f, context, 0);
+		}
+		catch (const lang::Exception& e)
+		{
+			ADD_FAILURE() << e.getMessage().format().c_str();
+			throw;
+		}
 	}
 
 	void press(framework::App::KeyType key)
@@ -81,12 +95,64 @@ protected:
 		frames(1);
 	}
 
+	void run(const std::string& code)
+	{
+		try
+		{
+			host()->luaState()->compile(code.c_str(), static_cast<int>(code.size()), "test", host(),
+				lua::LuaState::CHUNK_SOURCE_ONLY);
+		}
+		catch (const lang::Exception& e)
+		{
+			ADD_FAILURE() << code << ": " << e.getMessage().format().c_str();
+			throw;
+		}
+	}
+
 	bool isTrue(const std::string& expression)
 	{
-		const std::string code = "result = " + expression;
-		host()->luaState()->compile(code.c_str(), static_cast<int>(code.size()), "test", host(),
-			lua::LuaState::CHUNK_SOURCE_ONLY);
+		run("result = " + expression);
 		return host()->getBoolean("result");
+	}
+
+	/** Frames until the expression holds; how many it took, or -1 when it did not within limit. */
+	int framesUntil(const std::string& expression, int limit)
+	{
+		for (int i = 1; i <= limit; ++i)
+		{
+			frames(1);
+			if (isTrue(expression))
+				return i;
+		}
+		return -1;
+	}
+
+	/** Starts the demo on level index of its menu, by a tap on the title screen. */
+	void startOnLevel(int index, const std::string& data = ZO_GAME_DATA)
+	{
+		writeDocument("settings.lua", "level = " + std::to_string(index) + "\nintroSeen = true\n");
+		start(data);
+		frames(2);
+		app->mouseMove(100, 200);
+		press(framework::App::KEY_LBUTTON);
+	}
+
+	/** A copy of the demo's data folder, whose files a test may change; its path. */
+	std::filesystem::path copyOfDemoData(const std::string& name)
+	{
+		const std::filesystem::path data = folder.file(name);
+		std::filesystem::create_directories(data);
+		std::filesystem::copy(std::filesystem::path(ZO_GAME_DATA) / "data_iphone", data / "data_iphone",
+			std::filesystem::copy_options::recursive);
+		return data;
+	}
+
+	/** A click on row index of the level menu; its rows lie under its title, 28 pixels each from y 124. */
+	void chooseFromMenu(int index)
+	{
+		press(framework::App::KEY_F10);
+		app->mouseMove(240, 124 + 28 * (index - 1) + 14);
+		press(framework::App::KEY_LBUTTON);
 	}
 
 	int jointsOf(const char* name)
@@ -170,9 +236,7 @@ TEST_F(DemoLevelsTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlayed)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		const fs::path data = folder.file("data" + std::to_string(++n));
-		fs::create_directories(data);
-		fs::copy(shipped, data / "data_iphone", fs::copy_options::recursive);
+		const fs::path data = copyOfDemoData("data" + std::to_string(++n));
 		folder.write(fs::relative(data / "data_iphone/levels/level2.lua", folder.path()).string(),
 			gametest::encrypted(contentKey, level2 + "\n" + c.wrong + "\n"));
 		writeDocument("settings.lua", "level = 2\nintroSeen = true\n");
@@ -196,7 +260,7 @@ TEST_F(DemoLevelsTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlayed)
 		unsetenv("ZO_DEBUG");
 		ASSERT_TRUE(app && host());
 		EXPECT_NE(std::string::npos, debug.find("The level level2 could not be built")) << debug;
-		// The first level from its file, not the demo's own structure.
+		// The first level from its file.
 		EXPECT_EQ(nullptr, host()->getBody("swing"));
 		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
 		EXPECT_TRUE(isTrue("objects.world.light_plank_1 ~= nil and objects.world.light_plank_1.definition == 'light_plank'"));
@@ -204,3 +268,127 @@ TEST_F(DemoLevelsTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlayed)
 		app.reset();
 	}
 }
+
+TEST_F(DemoLevelsTest, TheFirstLevelPlaysItselfToItsEndAndSavesItsBest)
+{
+	start();
+	// The demo starts the first level by itself after a second and throws at its blocks.
+	const int taken = framesUntil("_G.type(highscores.level1) == 'number'", 1800);
+	ASSERT_NE(-1, taken) << "the first level did not end within a minute of play";
+	EXPECT_TRUE(isTrue("highscores.level1 > 0"));
+	EXPECT_TRUE(isTrue("_G.next(objects.world) ~= nil")) << "the world is left as it ended while the score shows";
+	const std::string best = readDocument("highscores.lua");
+	EXPECT_TRUE(std::regex_search(best, std::regex("level1 = [1-9][0-9]*"))) << best;
+
+	// After its score, the next level.
+	frames(100);
+	EXPECT_NE(nullptr, host()->getBody("swing"));
+}
+
+TEST_F(DemoLevelsTest, AClearedLevelGoesOnToTheNextAndTheLastBackToTheFirst)
+{
+	struct Case { int level; const char* firstBlock; const char* nextBlock; };
+	const Case cases[] = {{1, "light_plank_1", "swing"}, {2, "swing", "light_plank_1"}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE("level " + std::to_string(c.level));
+		startOnLevel(c.level);
+		ASSERT_NE(nullptr, host()->getBody(c.firstBlock));
+		run("for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
+		frames(2);
+		EXPECT_EQ(nullptr, host()->getBody(c.firstBlock)) << "the blocks broke";
+		EXPECT_EQ(nullptr, host()->getBody(c.nextBlock)) << "the score shows first";
+		frames(100);
+		EXPECT_NE(nullptr, host()->getBody(c.nextBlock));
+		app.reset();
+	}
+}
+
+TEST_F(DemoLevelsTest, TheLevelOfTheDayComesFromTheServerNamedAtStart)
+{
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	const std::string level = "theme = 'meadow'\njoints = {}\n"
+		"world = { served = { name = 'served', definition = 'wood_box', x = 16, y = -1, angle = 0 } }\n";
+	struct Case { const char* name; const char* answer; const char* body; const char* message; };
+	const Case cases[] = {
+		{"a level", "url,LEVEL,today,T,seconds-to-next,3600,error,0", "served", ""},
+		// The first level is played instead, under the server's own words.
+		{"the server's error", "error,2,error-message,No level today", "light_plank_1",
+			"The level daily did not load: No level today"},
+	};
+	int n = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		testsupport::LoopbackHttpServer server;
+		const std::string query = "/day" + std::to_string(++n);
+		server.route(query, testsupport::LoopbackHttpServer::ok(
+			std::regex_replace(c.answer, std::regex("LEVEL"), server.url("/level.lua"))));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, level)));
+		// The server is named for this start alone, however the case ends.
+		struct LevelServerNamed
+		{
+			explicit LevelServerNamed(const std::string& url) { setenv("ZO_LEVEL_SERVER", url.c_str(), 1); }
+			~LevelServerNamed() { unsetenv("ZO_LEVEL_SERVER"); }
+		} named(server.url(query));
+		gametest::DebugCapture debug;
+		start();
+		// The demo starts by itself after a second, asks for the level of the day and
+		// waits for it; the load ends by itself within its deadlines.
+		frames(40);
+		host()->joinLoads(false);
+		frames(2);
+		const std::string printed = debug.text();
+		ASSERT_FALSE(server.targets().empty()) << printed;
+		EXPECT_TRUE(std::regex_match(server.targets()[0], std::regex(query + "\\?date=[0-9]{4}-[0-9]{2}-[0-9]{2}&version=1\\.1\\.1")))
+			<< server.targets()[0];
+		EXPECT_NE(nullptr, host()->getBody(c.body)) << printed;
+		EXPECT_NE(nullptr, host()->getBody("ground"));
+		EXPECT_NE(std::string::npos, printed.find(c.message)) << printed;
+		EXPECT_EQ(std::string::npos, printed.find("Unknown block definition")) << printed;
+		app.reset();
+		// The next case asks the server again, not the copy of the day this one kept.
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
+}
+
+TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeReloadsWithItsGround)
+{
+	start();
+	frames(45);
+	ASSERT_NE(nullptr, host()->getBody("light_plank_1")) << "the first level plays by itself";
+	press(framework::App::KEY_ESCAPE);
+	const std::string saved = folder.read("docs/edited_level.lua");
+	ASSERT_NE(std::string::npos, saved.find("light_plank_1")) << saved;
+	EXPECT_EQ(std::string::npos, saved.find("ball_")) << "balls in flight are no part of the level: " << saved;
+	app.reset();
+
+	// The menu plays it again in the next run; its text, encrypted under the content
+	// key, is a level of the game's own. Either way it is built whole, its ground too.
+	copyOfDemoData("edited");
+	folder.write("edited/data_iphone/levels/level2.lua",
+		gametest::encrypted(GameKeys::readKeyFile(ZO_GAME_DATA "/content.key"), saved));
+	struct Case { const char* name; std::function<void()> play; int level; };
+	const Case cases[] = {
+		{"from the menu", [&] { start(); frames(2); chooseFromMenu(3); }, 3},
+		{"from its text", [&] { startOnLevel(2, folder.file("edited")); }, 2},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		gametest::DebugCapture debug;
+		c.play();
+		const std::string printed = debug.text();
+		EXPECT_EQ(std::string::npos, printed.find("Unknown block definition")) << printed;
+		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+		EXPECT_NE(nullptr, host()->getBody("ground"));
+		EXPECT_TRUE(isTrue("objects.world.ground.definition == 'ground' and objects.world.ground.y == 1"));
+		EXPECT_TRUE(isTrue("settings.level == " + std::to_string(c.level)));
+		app.reset();
+	}
+}
+

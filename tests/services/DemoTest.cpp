@@ -65,7 +65,7 @@ TEST(DemoTest, FirstBrokenBlockEarnsTheAchievementKeptForTheNextRun)
 	EXPECT_EQ("false", next.value("gameCenter.achievements['demo.lite.achievement.firstlaunch'].completed"));
 }
 
-TEST(DemoTest, LevelEndPostsTheScore)
+TEST(DemoTest, EveryLevelEndPostsTheScore)
 {
 	testsupport::TempFolder documents;
 	DemoGame game(documents.path());
@@ -74,6 +74,12 @@ TEST(DemoTest, LevelEndPostsTheScore)
 	EXPECT_EQ("true", game.value("gameCenter.leaderboards['demo.lite.leaderboard.level1'].posted"));
 	EXPECT_EQ("1530", game.value("gameCenter.leaderboards['demo.lite.leaderboard.level1'][1].score"));
 	EXPECT_EQ("1530", game.value("highscores.level1"));
+
+	// The level played again in the same run: its better score reaches the board too.
+	game.run("scoreTable = {blocks = {score = 2100}}; finishLevel()");
+	game.pump();
+	EXPECT_EQ("2100", game.value("gameCenter.leaderboards['demo.lite.leaderboard.level1'][1].score"));
+	EXPECT_EQ("2100", game.value("highscores.level1"));
 }
 
 } // namespace
