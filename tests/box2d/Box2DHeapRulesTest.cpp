@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
 #include <random>
 #include <set>
 #include <string>
@@ -93,7 +95,9 @@ TEST(Box2DHeapRules, TheTreeKnowsWhereLeavesThatAreNotHeapedLie)
 	const auto check = [&](int action) {
 		for (int query = 0; query < 20; ++query)
 		{
-			const b2AABB area = boxAround(b2Vec2(place(random), place(random)), 15.0f);
+			// The first over every leaf, the others over a part of the field.
+			const b2AABB area =
+				query == 0 ? boxAround(b2Vec2_zero, 100.0f) : boxAround(b2Vec2(place(random), place(random)), 15.0f);
 			std::set<int32> expected;
 			for (const int32 leaf : leaves)
 			{
@@ -130,7 +134,7 @@ TEST(Box2DHeapRules, TheTreeKnowsWhereLeavesThatAreNotHeapedLie)
 		else if (kind < 9)
 		{
 			const b2Vec2 to(place(random), place(random));
-			tree.MoveProxy(leaf, boxAround(to, 1.0f), to - tree.GetFatAABB(leaf).GetCenter());
+			tree.MoveProxy(leaf, boxAround(to, 1.0f), b2Vec2_zero);
 		}
 		else
 		{
@@ -152,22 +156,23 @@ namespace
 {
 
 /**
- * The broad phase's pair callback, where every two proxies whose own boxes overlap hold
- * each other's centroid (boxes at one spot): counts the Overlap calls of each query and
- * the deep pairs of each proxy.
+ * The broad phase's pair callback for proxies of boxes, each its own body: counts the
+ * Overlap calls of each query and the deep pairs of each proxy. A box holds the centre
+ * of another when it lies inside it.
  */
-struct HeapPairs
+struct BoxPairs
 {
-	explicit HeapPairs(int proxies) : ids(static_cast<size_t>(proxies)), overlaps(ids.size()), deepPairs(ids.size())
+	uint32 Overlap(void* proxyUserDataA, void* proxyUserDataB)
 	{
-		for (size_t i = 0; i < ids.size(); ++i)
-			ids[i] = static_cast<int>(i);
-	}
-
-	uint32 Overlap(void* proxyUserDataA, void*)
-	{
-		++overlaps[static_cast<size_t>(*static_cast<int*>(proxyUserDataA))];
-		return b2BroadPhase::e_deep;
+		const size_t a = indexOf(proxyUserDataA);
+		const size_t b = indexOf(proxyUserDataB);
+		++overlaps[a];
+		uint32 overlap = 0;
+		if (b2TestOverlap(boxes[a], centreBox(boxes[b])))
+			overlap |= b2BroadPhase::e_holdsOther;
+		if (b2TestOverlap(boxes[b], centreBox(boxes[a])))
+			overlap |= b2BroadPhase::e_heldByOther;
+		return overlap;
 	}
 
 	bool IsPastHeapAllowance() const { return false; }
@@ -176,44 +181,68 @@ struct HeapPairs
 	{
 		if (!deep)
 			return;
-		++deepPairs[static_cast<size_t>(*static_cast<int*>(proxyUserDataA))];
-		++deepPairs[static_cast<size_t>(*static_cast<int*>(proxyUserDataB))];
+		++deepPairs[indexOf(proxyUserDataA)];
+		++deepPairs[indexOf(proxyUserDataB)];
 		++deepPairCount;
 	}
 
-	void clear()
-	{
-		std::fill(overlaps.begin(), overlaps.end(), 0);
-		std::fill(deepPairs.begin(), deepPairs.end(), 0);
-		deepPairCount = 0;
-	}
+	static size_t indexOf(void* proxyUserData) { return *static_cast<size_t*>(proxyUserData); }
+	static b2AABB centreBox(const b2AABB& box) { return boxAround(box.GetCenter(), 0.0f); }
 
-	std::vector<int> ids;
+	// Each box by its index, and the index as the user data of its proxy (a deque keeps
+	// the indices where they are as boxes are added).
+	std::vector<b2AABB> boxes;
+	std::deque<size_t> indices;
 	std::vector<int> overlaps;
 	std::vector<int> deepPairs;
 	int deepPairCount = 0;
 };
 
-/** A broad phase with proxies of boxes 1 wide at one spot, and the pairs of its updates. */
-struct BroadPhaseHeap
+/** A broad phase of boxes, and the pairs of its updates. */
+struct BroadPhaseBoxes
 {
-	explicit BroadPhaseHeap(int count) : pairs(count)
+	/** Adds boxes 1 wide at one spot, a thousandth apart from the centre on. */
+	void heapAt(const b2Vec2& centre, int count)
 	{
 		for (int i = 0; i < count; ++i)
-		{
-			const b2AABB box = boxAround(b2Vec2(0.001f * static_cast<float>(i), 0.0f), 0.5f);
-			proxies.push_back(broadPhase.CreateProxy(box, &pairs.ids[static_cast<size_t>(i)]));
-		}
+			add(boxAround(centre + b2Vec2(0.001f * static_cast<float>(i), 0.0f), 0.5f));
+	}
+
+	void add(const b2AABB& box)
+	{
+		pairs.indices.push_back(pairs.boxes.size());
+		pairs.boxes.push_back(box);
+		proxies.push_back(broadPhase.CreateProxy(box, &pairs.indices.back()));
+	}
+
+	void move(size_t index, const b2Vec2& centre)
+	{
+		const b2Vec2 half = 0.5f * (pairs.boxes[index].upperBound - pairs.boxes[index].lowerBound);
+		pairs.boxes[index].lowerBound = centre - half;
+		pairs.boxes[index].upperBound = centre + half;
+		broadPhase.MoveProxy(proxies[index], pairs.boxes[index], b2Vec2_zero, pairs.boxes[index]);
+	}
+
+	/** Pairs as a step after every proxy moved. */
+	void updateAll()
+	{
+		for (const int32 proxy : proxies)
+			broadPhase.TouchProxy(proxy);
+		update();
 	}
 
 	void update()
 	{
-		pairs.clear();
+		pairs.overlaps.assign(pairs.boxes.size(), 0);
+		pairs.deepPairs.assign(pairs.boxes.size(), 0);
+		pairs.deepPairCount = 0;
 		broadPhase.UpdatePairs(&pairs);
 	}
 
+	bool isHeaped(size_t index) const { return broadPhase.IsHeaped(proxies[index]); }
+
 	b2BroadPhase broadPhase;
-	HeapPairs pairs;
+	BoxPairs pairs;
 	std::vector<int32> proxies;
 };
 
@@ -221,29 +250,71 @@ struct BroadPhaseHeap
 
 TEST(Box2DHeapRules, AHeapedQueryKeepsAFewDeepPairsSpreadOverTheHeap)
 {
-	// 400 proxies at one spot: each keeps at most 8 deep pairs from its own query and
-	// gets at most 8 from the queries of others, yet the heap keeps a pair for each of
-	// them at least.
-	BroadPhaseHeap heap(400);
-	heap.update();
-	EXPECT_GE(heap.pairs.deepPairCount, 400);
-	for (size_t proxy = 0; proxy < heap.pairs.deepPairs.size(); ++proxy)
-		ASSERT_LE(heap.pairs.deepPairs[proxy], 2 * 8) << "proxy " << proxy;
+	// 400 proxies at one spot, as they are found heaped and when all of them are heaped
+	// already: each keeps at most 8 deep pairs from its own query and gets at most 8 from
+	// the queries of others, and as they are found heaped, the heap keeps a pair for each
+	// of them at least.
+	BroadPhaseBoxes heap;
+	heap.heapAt(b2Vec2_zero, 400);
+	for (int update = 0; update < 2; ++update)
+	{
+		SCOPED_TRACE("update " + std::to_string(update));
+		if (update == 0)
+		{
+			heap.update();
+			EXPECT_GE(heap.pairs.deepPairCount, 400);
+		}
+		else
+		{
+			heap.updateAll();
+		}
+		for (size_t proxy = 0; proxy < heap.proxies.size(); ++proxy)
+			ASSERT_LE(heap.pairs.deepPairs[proxy], 2 * 8) << "proxy " << proxy;
+	}
 }
 
 TEST(Box2DHeapRules, AHeapedQueryStopsAtWhatAHeapedProxyMeets)
 {
-	// Once heaped, a proxy's query stops where it has met more than 16 proxies, deep or
-	// not: it does not judge the heap again from its deep pairs, which are hundreds.
-	BroadPhaseHeap heap(400);
+	// Once heaped, a proxy's query stops where it has met more than 16 proxies: it tests
+	// no more of them for their centroids, though hundreds lie there.
+	BroadPhaseBoxes heap;
+	heap.heapAt(b2Vec2_zero, 400);
 	heap.update();
-	for (const int32 proxy : heap.proxies)
-		heap.broadPhase.TouchProxy(proxy);
-	heap.update();
-	for (size_t proxy = 0; proxy < heap.pairs.overlaps.size(); ++proxy)
+	heap.updateAll();
+	for (size_t proxy = 0; proxy < heap.proxies.size(); ++proxy)
 	{
-		ASSERT_TRUE(heap.broadPhase.IsHeaped(heap.proxies[proxy])) << "proxy " << proxy;
+		ASSERT_TRUE(heap.isHeaped(proxy)) << "proxy " << proxy;
 		ASSERT_LE(heap.pairs.overlaps[proxy], 17) << "proxy " << proxy;
+	}
+}
+
+TEST(Box2DHeapRules, AHeapedProxyStaysHeapedWhileItReachesMoreThanSixteenOthers)
+{
+	// A proxy of a heap moved among small boxes that lie side by side around it, none
+	// holding another's centre: it stays heaped while it reaches more than 16 of them, and
+	// is a proxy like any other among fewer, or alone.
+	for (const int around : {0, 12, 20})
+	{
+		SCOPED_TRACE(std::to_string(around) + " boxes around it");
+		BroadPhaseBoxes heap;
+		heap.heapAt(b2Vec2_zero, 400);
+		heap.update();
+		heap.updateAll();
+		ASSERT_TRUE(heap.isHeaped(0));
+		// Small boxes on a square 1.2 wide around the heaped box (which is 1 wide), inside
+		// its fat box.
+		const b2Vec2 centre(100.0f, 0.0f);
+		for (int i = 0; i < around; ++i)
+		{
+			const float along = 4.8f * static_cast<float>(i) / static_cast<float>(around);
+			const float offset = std::fmod(along, 1.2f) - 0.6f;
+			const b2Vec2 onSide[] = {{offset, -0.6f}, {0.6f, offset}, {-offset, 0.6f}, {-0.6f, -offset}};
+			heap.add(boxAround(centre + onSide[static_cast<int>(along / 1.2f)], 0.1f));
+		}
+		heap.move(0, centre);
+		heap.update();
+		EXPECT_EQ(0, heap.pairs.deepPairCount);
+		EXPECT_EQ(around > 16, heap.isHeaped(0));
 	}
 }
 
