@@ -268,8 +268,8 @@ TEST(Box2DHeapRules, AHeapedQueryKeepsAFewDeepPairsSpreadOverTheHeap)
 		{
 			heap.updateAll();
 		}
-		for (size_t proxy = 0; proxy < heap.proxies.size(); ++proxy)
-			ASSERT_LE(heap.pairs.deepPairs[proxy], 2 * 8) << "proxy " << proxy;
+		const auto most = std::max_element(heap.pairs.deepPairs.begin(), heap.pairs.deepPairs.end());
+		EXPECT_LE(*most, 2 * 8) << "proxy " << most - heap.pairs.deepPairs.begin();
 	}
 }
 
@@ -341,17 +341,18 @@ TEST(Box2DHeapRules, BoxesAtOneSpotPastTheAllowanceAreCrowded)
 	struct Case
 	{
 		const char* scene;
-		int boxes;
-		// Builds the world, and steps it up to the step the case is about.
+		// The pairs of the boxes where they are in the step the case is about.
+		int pairs;
+		// Builds the world, and steps it up to that step.
 		void (*arrange)(EmptyWorld&);
 	};
 	const Case cases[] = {
-		{"two heaps of 362, 100 units apart, each within the allowance alone", 2 * 362,
+		{"two heaps of 362, 100 units apart, each within the allowance alone", 2 * pairsOf(362),
 			[](EmptyWorld& empty) {
 				empty.boxesAt(b2Vec2(-50.0f, 0.0f), 362);
 				empty.boxesAt(b2Vec2(50.0f, 0.0f), 362);
 			}},
-		{"400 boxes made apart, then moved to one spot", 400,
+		{"400 boxes made apart, then moved to one spot", pairsOf(400),
 			[](EmptyWorld& empty) {
 				std::vector<b2Body*> boxes;
 				for (int i = 0; i < 400; ++i)
@@ -375,7 +376,7 @@ TEST(Box2DHeapRules, BoxesAtOneSpotPastTheAllowanceAreCrowded)
 			return;
 		empty.step();
 		EXPECT_TRUE(empty.world.IsCrowded());
-		EXPECT_LT(empty.world.GetContactCount(), pairsOf(c.boxes));
+		EXPECT_LT(empty.world.GetContactCount(), c.pairs);
 	}
 }
 
