@@ -320,8 +320,9 @@ TEST(Box2DHeapRules, AHeapedProxyStaysHeapedWhileItReachesMoreThanSixteenOthers)
 
 TEST(Box2DHeapRules, AHeapedBodyKeepsAtMostEightContactsWithTheHeap)
 {
-	// The bound is 8, not what b2_heapedPartners says: some body of a heap of 400 at one
-	// spot, where each meets hundreds, reaches it, and none passes it.
+	// Each heaped body keeps at most 8 contacts with the others, the number the docs give:
+	// in a heap of 400 at one spot, where each body meets hundreds, some body has 8 and
+	// none has more.
 	EmptyWorld empty;
 	const std::vector<b2Body*> boxes = empty.boxesAt(b2Vec2_zero, 400);
 	for (int step = 0; step < 3; ++step)
@@ -399,8 +400,8 @@ TEST(Box2DHeapRules, ContactsOfAHeapThatIsGoneCountNoLonger)
 
 TEST(Box2DHeapRules, AHeapThatPartsIsNoLongerCrowded)
 {
-	// 400 boxes at one spot push each other apart; once they have, a step is no longer
-	// crowded.
+	// 400 boxes at one spot push each other apart: IsCrowded tells the last step only, and
+	// a step after they have parted is no longer crowded.
 	EmptyWorld empty;
 	empty.boxesAt(b2Vec2_zero, 400);
 	empty.step();
