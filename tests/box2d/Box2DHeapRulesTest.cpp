@@ -1,0 +1,413 @@
+// The rules by which the game's Box2D tells bodies heaped together and bounds their pairs
+// (cmake/box2d/heap-pairs.patch, b2_common.h), each held where it is decided: the tree's
+// record of where leaves that are not heaped lie, the pairs the broad phase keeps from a
+// heaped query, and the world's contacts and IsCrowded. Box2DHeapTest holds what a heap
+// does in a level.
+#include <box2d/box2d.h>
+#include <box2d/b2_broad_phase.h>
+#include <box2d/b2_dynamic_tree.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+b2AABB boxAround(const b2Vec2& centre, float halfSize)
+{
+	b2AABB box;
+	box.lowerBound = centre - b2Vec2(halfSize, halfSize);
+	box.upperBound = centre + b2Vec2(halfSize, halfSize);
+	return box;
+}
+
+/** Collects what a tree query reports. */
+struct Collector
+{
+	bool QueryCallback(int32 proxyId)
+	{
+		found.insert(proxyId);
+		return true;
+	}
+
+	std::set<int32> found;
+};
+
+/** A world without gravity, so that what is made at one spot stays there a step. */
+struct EmptyWorld
+{
+	b2World world{b2Vec2(0.0f, 0.0f)};
+
+	/** Boxes 1 wide, made a thousandth apart from the centre on. */
+	std::vector<b2Body*> boxesAt(const b2Vec2& centre, int count)
+	{
+		b2PolygonShape box;
+		box.SetAsBox(0.5f, 0.5f);
+		std::vector<b2Body*> made;
+		for (int i = 0; i < count; ++i)
+		{
+			b2BodyDef def;
+			def.type = b2_dynamicBody;
+			def.position = centre + b2Vec2(0.001f * static_cast<float>(i), 0.0f);
+			made.push_back(world.CreateBody(&def));
+			made.back()->CreateFixture(&box, 1.0f);
+		}
+		return made;
+	}
+
+	void step() { world.Step(1.0f / 30.0f, 10, 10); }
+};
+
+/** How many contacts the body has. */
+int contactsOf(const b2Body* body)
+{
+	int count = 0;
+	for (const b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next)
+		++count;
+	return count;
+}
+
+// N proxies make N (N - 1) / 2 pairs.
+int pairsOf(int proxies)
+{
+	return proxies * (proxies - 1) / 2;
+}
+
+} // namespace
+
+TEST(Box2DHeapRules, TheTreeKnowsWhereLeavesThatAreNotHeapedLie)
+{
+	// Leaves made, moved far enough to be inserted again (and the tree balanced), made
+	// heaped or not and destroyed, at random: a query for leaves that are not heaped finds
+	// every one of them that it reaches, as it does when it walks every leaf.
+	std::mt19937 random(62);
+	std::uniform_real_distribution<float> place(-50.0f, 50.0f);
+	b2DynamicTree tree;
+	std::vector<int32> leaves;
+	std::set<int32> heaped;
+	const auto check = [&](int action) {
+		for (int query = 0; query < 20; ++query)
+		{
+			// The first over every leaf, the others over a part of the field.
+			const b2AABB area =
+				query == 0 ? boxAround(b2Vec2_zero, 100.0f) : boxAround(b2Vec2(place(random), place(random)), 15.0f);
+			std::set<int32> expected;
+			for (const int32 leaf : leaves)
+			{
+				if (heaped.count(leaf) == 0 && b2TestOverlap(tree.GetFatAABB(leaf), area))
+					expected.insert(leaf);
+			}
+			Collector open;
+			tree.Query(&open, area, false, true);
+			ASSERT_EQ(expected, open.found) << "action " << action << ", query " << query;
+		}
+		for (const int32 leaf : leaves)
+			ASSERT_EQ(heaped.count(leaf) == 1, tree.IsHeaped(leaf)) << "action " << action;
+		tree.Validate();
+	};
+	for (int action = 0; action < 3000; ++action)
+	{
+		const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+		if (leaves.size() < 20 || (kind < 3 && leaves.size() < 400))
+		{
+			leaves.push_back(tree.CreateProxy(boxAround(b2Vec2(place(random), place(random)), 1.0f), nullptr));
+			continue;
+		}
+		const size_t which = std::uniform_int_distribution<size_t>(0, leaves.size() - 1)(random);
+		const int32 leaf = leaves[which];
+		if (kind < 6)
+		{
+			const bool heap = heaped.count(leaf) == 0;
+			tree.SetHeaped(leaf, heap);
+			if (heap)
+				heaped.insert(leaf);
+			else
+				heaped.erase(leaf);
+		}
+		else if (kind < 9)
+		{
+			const b2Vec2 to(place(random), place(random));
+			tree.MoveProxy(leaf, boxAround(to, 1.0f), b2Vec2_zero);
+		}
+		else
+		{
+			tree.DestroyProxy(leaf);
+			heaped.erase(leaf);
+			leaves[which] = leaves.back();
+			leaves.pop_back();
+		}
+		if (action % 100 == 99)
+		{
+			check(action);
+			if (HasFatalFailure())
+				return;
+		}
+	}
+}
+
+namespace
+{
+
+/**
+ * The broad phase's pair callback for proxies of boxes, each its own body: counts the
+ * Overlap calls of each query and the deep pairs of each proxy. A box holds the centre
+ * of another when it lies inside it.
+ */
+struct BoxPairs
+{
+	uint32 Overlap(void* proxyUserDataA, void* proxyUserDataB)
+	{
+		const size_t a = indexOf(proxyUserDataA);
+		const size_t b = indexOf(proxyUserDataB);
+		++overlaps[a];
+		uint32 overlap = 0;
+		if (b2TestOverlap(boxes[a], centreBox(boxes[b])))
+			overlap |= b2BroadPhase::e_holdsOther;
+		if (b2TestOverlap(boxes[b], centreBox(boxes[a])))
+			overlap |= b2BroadPhase::e_heldByOther;
+		return overlap;
+	}
+
+	bool IsPastHeapAllowance() const { return false; }
+
+	void AddPair(void* proxyUserDataA, void* proxyUserDataB, bool deep)
+	{
+		if (!deep)
+			return;
+		++deepPairs[indexOf(proxyUserDataA)];
+		++deepPairs[indexOf(proxyUserDataB)];
+		++deepPairCount;
+	}
+
+	static size_t indexOf(void* proxyUserData) { return *static_cast<size_t*>(proxyUserData); }
+	static b2AABB centreBox(const b2AABB& box) { return boxAround(box.GetCenter(), 0.0f); }
+
+	// Each box by its index, and the index as the user data of its proxy (a deque keeps
+	// the indices where they are as boxes are added).
+	std::vector<b2AABB> boxes;
+	std::deque<size_t> indices;
+	std::vector<int> overlaps;
+	std::vector<int> deepPairs;
+	int deepPairCount = 0;
+};
+
+/** A broad phase of boxes, and the pairs of its updates. */
+struct BroadPhaseBoxes
+{
+	/** Adds boxes 1 wide at one spot, a thousandth apart from the centre on. */
+	void heapAt(const b2Vec2& centre, int count)
+	{
+		for (int i = 0; i < count; ++i)
+			add(boxAround(centre + b2Vec2(0.001f * static_cast<float>(i), 0.0f), 0.5f));
+	}
+
+	void add(const b2AABB& box)
+	{
+		pairs.indices.push_back(pairs.boxes.size());
+		pairs.boxes.push_back(box);
+		proxies.push_back(broadPhase.CreateProxy(box, &pairs.indices.back()));
+	}
+
+	void move(size_t index, const b2Vec2& centre)
+	{
+		const b2Vec2 half = 0.5f * (pairs.boxes[index].upperBound - pairs.boxes[index].lowerBound);
+		pairs.boxes[index].lowerBound = centre - half;
+		pairs.boxes[index].upperBound = centre + half;
+		broadPhase.MoveProxy(proxies[index], pairs.boxes[index], b2Vec2_zero, pairs.boxes[index]);
+	}
+
+	/** Pairs as a step after every proxy moved. */
+	void updateAll()
+	{
+		for (const int32 proxy : proxies)
+			broadPhase.TouchProxy(proxy);
+		update();
+	}
+
+	void update()
+	{
+		pairs.overlaps.assign(pairs.boxes.size(), 0);
+		pairs.deepPairs.assign(pairs.boxes.size(), 0);
+		pairs.deepPairCount = 0;
+		broadPhase.UpdatePairs(&pairs);
+	}
+
+	bool isHeaped(size_t index) const { return broadPhase.IsHeaped(proxies[index]); }
+
+	b2BroadPhase broadPhase;
+	BoxPairs pairs;
+	std::vector<int32> proxies;
+};
+
+} // namespace
+
+TEST(Box2DHeapRules, AHeapedQueryKeepsAFewDeepPairsSpreadOverTheHeap)
+{
+	// 400 proxies at one spot, as they are found heaped and when all of them are heaped
+	// already: each keeps at most 8 deep pairs from its own query and gets at most 8 from
+	// the queries of others, and as they are found heaped, the heap keeps a pair for each
+	// of them at least.
+	BroadPhaseBoxes heap;
+	heap.heapAt(b2Vec2_zero, 400);
+	for (int update = 0; update < 2; ++update)
+	{
+		SCOPED_TRACE("update " + std::to_string(update));
+		if (update == 0)
+		{
+			heap.update();
+			EXPECT_GE(heap.pairs.deepPairCount, 400);
+		}
+		else
+		{
+			heap.updateAll();
+		}
+		const auto most = std::max_element(heap.pairs.deepPairs.begin(), heap.pairs.deepPairs.end());
+		EXPECT_LE(*most, 2 * 8) << "proxy " << most - heap.pairs.deepPairs.begin();
+	}
+}
+
+TEST(Box2DHeapRules, AHeapedQueryStopsAtWhatAHeapedProxyMeets)
+{
+	// Once heaped, a proxy's query stops where it has met more than 16 proxies: it tests
+	// no more of them for their centroids, though hundreds lie there.
+	BroadPhaseBoxes heap;
+	heap.heapAt(b2Vec2_zero, 400);
+	heap.update();
+	heap.updateAll();
+	for (size_t proxy = 0; proxy < heap.proxies.size(); ++proxy)
+	{
+		ASSERT_TRUE(heap.isHeaped(proxy)) << "proxy " << proxy;
+		ASSERT_LE(heap.pairs.overlaps[proxy], 17) << "proxy " << proxy;
+	}
+}
+
+TEST(Box2DHeapRules, AHeapedProxyStaysHeapedWhileItReachesMoreThanSixteenOthers)
+{
+	// A proxy of a heap moved among small boxes that lie side by side around it, none
+	// holding another's centre: it stays heaped while it reaches more than 16 of them, and
+	// is a proxy like any other among fewer, or alone.
+	for (const int around : {0, 12, 20})
+	{
+		SCOPED_TRACE(std::to_string(around) + " boxes around it");
+		BroadPhaseBoxes heap;
+		heap.heapAt(b2Vec2_zero, 400);
+		heap.update();
+		heap.updateAll();
+		ASSERT_TRUE(heap.isHeaped(0));
+		// Small boxes on a square 1.2 wide around the heaped box (which is 1 wide), inside
+		// its fat box.
+		const b2Vec2 centre(100.0f, 0.0f);
+		for (int i = 0; i < around; ++i)
+		{
+			const float along = 4.8f * static_cast<float>(i) / static_cast<float>(around);
+			const float offset = std::fmod(along, 1.2f) - 0.6f;
+			const b2Vec2 onSide[] = {{offset, -0.6f}, {0.6f, offset}, {-offset, 0.6f}, {-0.6f, -offset}};
+			heap.add(boxAround(centre + onSide[static_cast<int>(along / 1.2f)], 0.1f));
+		}
+		heap.move(0, centre);
+		heap.update();
+		EXPECT_EQ(0, heap.pairs.deepPairCount);
+		EXPECT_EQ(around > 16, heap.isHeaped(0));
+	}
+}
+
+TEST(Box2DHeapRules, AHeapedBodyKeepsAtMostEightContactsWithTheHeap)
+{
+	// Each heaped body keeps at most 8 contacts with the others, the number the docs give:
+	// in a heap of 400 at one spot, where each body meets hundreds, some body has 8 and
+	// none has more.
+	EmptyWorld empty;
+	const std::vector<b2Body*> boxes = empty.boxesAt(b2Vec2_zero, 400);
+	for (int step = 0; step < 3; ++step)
+	{
+		empty.step();
+		int most = 0;
+		for (const b2Body* body : boxes)
+			most = std::max(most, contactsOf(body));
+		EXPECT_EQ(8, most) << "step " << step;
+	}
+}
+
+TEST(Box2DHeapRules, BoxesAtOneSpotPastTheAllowanceAreCrowded)
+{
+	// However the world came to hold more pairs than its allowance, the step that would
+	// make them all is crowded and keeps fewer.
+	struct Case
+	{
+		const char* scene;
+		// The pairs of the boxes where they are in the step the case is about.
+		int pairs;
+		// Builds the world, and steps it up to that step.
+		void (*arrange)(EmptyWorld&);
+	};
+	const Case cases[] = {
+		{"two heaps of 362, 100 units apart, each within the allowance alone", 2 * pairsOf(362),
+			[](EmptyWorld& empty) {
+				empty.boxesAt(b2Vec2(-50.0f, 0.0f), 362);
+				empty.boxesAt(b2Vec2(50.0f, 0.0f), 362);
+			}},
+		{"400 boxes made apart, then moved to one spot", pairsOf(400),
+			[](EmptyWorld& empty) {
+				std::vector<b2Body*> boxes;
+				for (int i = 0; i < 400; ++i)
+				{
+					const b2Vec2 at(3.0f * static_cast<float>(i % 20), 3.0f * static_cast<float>(i / 20));
+					boxes.push_back(empty.boxesAt(at, 1).front());
+				}
+				empty.step();
+				ASSERT_FALSE(empty.world.IsCrowded());
+				ASSERT_EQ(0, empty.world.GetContactCount());
+				for (size_t i = 0; i < boxes.size(); ++i)
+					boxes[i]->SetTransform(b2Vec2(0.001f * static_cast<float>(i), 0.0f), 0.0f);
+			}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.scene);
+		EmptyWorld empty;
+		c.arrange(empty);
+		if (HasFatalFailure())
+			return;
+		empty.step();
+		EXPECT_TRUE(empty.world.IsCrowded());
+		EXPECT_LT(empty.world.GetContactCount(), c.pairs);
+	}
+}
+
+TEST(Box2DHeapRules, ContactsOfAHeapThatIsGoneCountNoLonger)
+{
+	// A heap within the allowance, destroyed, leaves the allowance whole: a heap made
+	// after it keeps every pair, as the first did.
+	EmptyWorld empty;
+	for (const int count : {362, 40})
+	{
+		SCOPED_TRACE(std::to_string(count) + " boxes");
+		const std::vector<b2Body*> boxes = empty.boxesAt(b2Vec2_zero, count);
+		empty.step();
+		EXPECT_FALSE(empty.world.IsCrowded());
+		EXPECT_EQ(pairsOf(count), empty.world.GetContactCount());
+		for (b2Body* body : boxes)
+			empty.world.DestroyBody(body);
+	}
+}
+
+TEST(Box2DHeapRules, AHeapThatPartsIsNoLongerCrowded)
+{
+	// 400 boxes at one spot push each other apart: IsCrowded tells the last step only, and
+	// a step after they have parted is no longer crowded.
+	EmptyWorld empty;
+	empty.boxesAt(b2Vec2_zero, 400);
+	empty.step();
+	ASSERT_TRUE(empty.world.IsCrowded());
+	int step = 1;
+	for (; step < 150 && empty.world.IsCrowded(); ++step)
+		empty.step();
+	EXPECT_FALSE(empty.world.IsCrowded()) << "after " << step << " steps";
+}
