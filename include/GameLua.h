@@ -213,7 +213,7 @@ public:
 		const OutsideTableText::Limits& levelLimits = OutsideTableText::Limits(),
 		const OutsideTableText::Limits& fileLimits = OutsideTableText::Limits::writableBack());
 
-	/** Runs "calculatePlaytime", saves "settings.lua" and releases the world; never throws. */
+	/** Runs "calculatePlaytime" when the game logic loaded, saves "settings.lua" and releases the world; never throws. */
 	~GameLua() override;
 
 	// Video player and news view (the video player and web view call these)
@@ -253,6 +253,12 @@ public:
 	void loadLuaFile(const lang::String& fileName, const lang::String& tableName);
 	/** Runs the game logic at the full path path in the host table, then its "updateValues". */
 	void compile(const lang::String& path);
+	/**
+	 * Throws io::DataCorruptedException when the file at the full path path is
+	 * there but does not decrypt with the content key, as when the data was
+	 * built with another key; a missing file is left for the load to report.
+	 */
+	void checkContentKey(const lang::String& path) const;
 	/** A documents-folder table file, decrypted with the save key; an empty table when there is none. */
 	lua::LuaTable loadPersistentFile(const lang::String& fileName);
 

@@ -112,6 +112,8 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 
 	m_gameLua = new GameLua(this, m_luaResources->getResources(), m_luaState, context, keys);
 	publishPaths();
+	// Data built with another key would fail file by file; one check says why.
+	m_gameLua->checkContentKey(path(s_scriptPath + "/gamelogic.lua"));
 	loadDataScripts();
 	m_gameLua->compile(path(s_scriptPath + "/gamelogic.lua"));
 	clearPaths();

@@ -151,7 +151,9 @@ GameLua::~GameLua()
 	// the player the settings, and nothing may leave a destructor.
 	try
 	{
-		call("calculatePlaytime");
+		// Without the game logic there is no play time to calculate.
+		if (m_gameLogicLoaded)
+			call("calculatePlaytime");
 	}
 	catch (const lang::Exception& e)
 	{

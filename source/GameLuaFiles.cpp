@@ -125,6 +125,23 @@ void GameLua::compile(const lang::String& path)
 	}
 }
 
+void GameLua::checkContentKey(const lang::String& path) const
+{
+	lang::Ptr<io::FileInputStream> in;
+	try
+	{
+		in = new io::FileInputStream(path);
+	}
+	catch (const io::IOException&)
+	{
+		return;
+	}
+	lang::Array<unsigned char> plain;
+	if (!decrypt(contentKey, readWhole(*in, s_maxFileSize, in->toString()), plain))
+		lang::throwError<io::DataCorruptedException>(
+			lang::Format("The game's data does not decrypt with the content key: {0}", in->toString()));
+}
+
 lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 {
 	lua::LuaTable table(m_state);

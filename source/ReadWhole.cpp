@@ -20,7 +20,7 @@ lang::Array<unsigned char> readWhole(io::InputStream& in, int maxSize, const lan
 	{
 		const int n = in.read(bytes.data() + got, size - got);
 		if (n <= 0)
-			lang::throwError<io::IOException>(lang::Format("Failed to read {1} bytes from {0}", what, size));
+			lang::throwError<io::IOException>(lang::Format("Failed to read {1,#} bytes from {0}", what, size));
 		got += n;
 	}
 	return bytes;

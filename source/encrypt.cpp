@@ -24,7 +24,7 @@ bool crypt(const lang::Array<unsigned char>& key, const lang::Array<unsigned cha
 	// or cutting it would quietly make a different key (and an empty one has no
 	// bytes to copy at all).
 	if (key.size() != KEY_SIZE)
-		lang::throwError<lang::Exception>(lang::Format("The encryption key has {0} bytes instead of {1}", key.size(), KEY_SIZE));
+		lang::throwError<lang::Exception>(lang::Format("The encryption key has {0,#} bytes instead of {1}", key.size(), KEY_SIZE));
 	const unsigned char iv[16] = {};
 
 	// One block of room beyond the input holds the padding that encryption adds.

@@ -14,8 +14,11 @@ public:
 	static std::string read(const std::string& path);
 
 	/**
-	 * Writes the bytes through a temporary file beside the target and a
-	 * rename, so an interrupted build never leaves a half-written data file.
+	 * Writes the bytes to path. A regular file, or a path that names nothing
+	 * yet, is replaced through a temporary file beside it and a rename, so an
+	 * interrupted build never leaves a half-written data file; a link is
+	 * followed and its target replaced there. What exists and is not a regular
+	 * file (a FIFO, a device) is written in place. "-" is standard output.
 	 */
 	static void write(const std::string& path, const std::string& bytes);
 

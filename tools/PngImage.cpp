@@ -25,7 +25,7 @@ PngImage::PngImage(int width, int height) :
 	m_height(height)
 {
 	if (!sizeIsValid(width, height))
-		lang::throwError<lang::Exception>(lang::Format("Image size {0} x {1} is out of range", width, height));
+		lang::throwError<lang::Exception>(lang::Format("Image size {0,#} x {1,#} is out of range", width, height));
 	m_rgba.assign(static_cast<size_t>(width) * height * 4, 0);
 }
 
@@ -78,7 +78,7 @@ void PngImage::setPixel(int x, int y, uint32_t argb)
 void PngImage::paste(const PngImage& src, int x, int y)
 {
 	if (x < 0 || y < 0 || x + src.m_width > m_width || y + src.m_height > m_height)
-		lang::throwError<lang::Exception>(lang::Format("Image of {0} x {1} does not fit at {2}, {3}", src.m_width,
+		lang::throwError<lang::Exception>(lang::Format("Image of {0,#} x {1,#} does not fit at {2}, {3}", src.m_width,
 			src.m_height, x, y));
 	const size_t row = static_cast<size_t>(src.m_width) * 4;
 	for (int sy = 0; sy < src.m_height; ++sy)

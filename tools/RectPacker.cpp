@@ -48,7 +48,7 @@ RectPacker::RectPacker(const std::vector<Size>& sizes) :
 		}
 	}
 	if (m_width == 0)
-		lang::throwError<lang::Exception>(lang::Format("The images do not fit on a sheet of {0} x {0} pixels",
+		lang::throwError<lang::Exception>(lang::Format("The images do not fit on a sheet of {0,#} x {0,#} pixels",
 			static_cast<int>(MAX_SIDE)));
 }
 

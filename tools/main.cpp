@@ -18,7 +18,8 @@ const char* const USAGE =
 	"  sheet LAYOUT IMAGEDIR OUT     sprite sheet from PNG images and a layout text\n"
 	"  font DESCRIPTION FONTDIR OUT  bitmap font drawn from a TrueType font\n"
 	"  texts SOURCE OUT              localised text group set from a plain text source\n"
-	"Sheets and fonts write their picture beside OUT.\n";
+	"Sheets and fonts write their picture beside OUT. An OUT of - is the standard output;\n"
+	"a FIFO or a device is written in place, and a link's target is replaced.\n";
 
 int usage(FILE* out, int status)
 {

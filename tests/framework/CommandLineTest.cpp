@@ -107,3 +107,12 @@ TEST(KeyMapTest, KeyboardKeysArriveAsTheMatchingKeyCodes)
 	for (const auto& c : cases)
 		EXPECT_EQ(c.key, framework::KeyMap::fromSDL(c.sdl)) << SDL_GetKeyName(c.sdl);
 }
+
+TEST(CommandLineTest, HelpGivesTheWindowSizesAndTheDocumentsFolder)
+{
+	const std::string help = CommandLine::usage("zo").c_str();
+	for (const char* part : {"Usage: zo [options]", "iphone (a window of 480x320)", "iphone4 (960x640)",
+			 "default: $XDG_DATA_HOME/zo/, or ~/.local/share/zo/ when XDG_DATA_HOME is unset or not absolute"})
+		EXPECT_NE(std::string::npos, help.find(part)) << part << "\n" << help;
+	EXPECT_EQ(std::string::npos, help.find("320x480")) << help;
+}

@@ -11,6 +11,7 @@
 #include <pf/AccelerometerImpl.h>
 #include <pf/OrientationObserver.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -157,6 +158,39 @@ TEST_F(GameAppFrameTest, VolumeKeysStepTheMasterVolumeWithinItsRange)
 	run("settings.volume = nil");
 	frame();
 	EXPECT_FALSE(host()->getTable("settings").isNumber("volume"));
+}
+
+TEST_F(GameAppFrameTest, VolumeKeysStepFromTheSavedVolumeWithoutAnAudioOutput)
+{
+	writeData("scripts/gamelogic.lua", "function updateValues() end\n"
+		"function createStartUpAssets() end\n"
+		"function calculatePlaytime() end\n"
+		"function update(dt) end\n");
+	const struct
+	{
+		const char* saved;
+		framework::App::KeyType key;
+		float expected;
+	} cases[] = {{"1.0", framework::App::KEY_VOLUME_DOWN, 0.9f}, {"0.5", framework::App::KEY_VOLUME_UP, 0.6f},
+		{"1", framework::App::KEY_VOLUME_UP, 1.f}, {"0.05", framework::App::KEY_VOLUME_DOWN, 0.f}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.saved);
+		app.reset();
+		writeDocument("settings.lua", std::string("volume = ") + c.saved + "\n");
+		framework::App::Configuration config;
+		framework::configure(config, os);
+		app.reset(new GameApp(context, &os, keys));
+		app->keyDown(c.key);
+		frame();
+		EXPECT_FLOAT_EQ(c.expected, number("settings.volume"));
+		// Shutting down saves the settings with the new volume.
+		app.reset();
+		const std::string saved = readDocument("settings.lua");
+		const size_t at = saved.find("volume = ");
+		ASSERT_NE(std::string::npos, at) << saved;
+		EXPECT_FLOAT_EQ(c.expected, std::strtof(saved.c_str() + at + 9, nullptr)) << saved;
+	}
 }
 
 TEST_F(GameAppFrameTest, WheelStepsDependOnTheScaleAndShiftAndStayInRange)

@@ -194,3 +194,20 @@ TEST_F(GameAppTest, StartUpFailsWithTheReasonWhenTheGameLogicIsMissing)
 	EXPECT_NE(std::string::npos, startFailure().find("no assets"));
 	EXPECT_EQ(nullptr, framework::App::get());
 }
+
+TEST_F(GameAppTest, DataOfAnotherContentKeyFailsStartUpWithOneLine)
+{
+	writeDataScripts(s_gameLogic);
+	keys.contentKey = gametest::makeKey(9);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	const std::string message = startFailure();
+	const std::string out = testing::internal::GetCapturedStdout();
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(0u, message.find("The game's data does not decrypt with the content key: " + dataPath())) << message;
+	EXPECT_NE(std::string::npos, message.find("scripts/gamelogic.lua")) << message;
+	EXPECT_EQ(std::string::npos, message.find('\n')) << message;
+	EXPECT_EQ("", out) << "no line for each file";
+	EXPECT_EQ("", err) << "nothing about the play time";
+	EXPECT_EQ(nullptr, framework::App::get());
+}

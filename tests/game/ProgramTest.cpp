@@ -129,7 +129,10 @@ TEST_F(ProgramTest, AWrongOrMissingContentKeyEndsTheProgramWithTheReason)
 	const testsupport::ProgramOutcome wrongKey =
 		run({"--data", dataPath(), "--frames", "10", "--content-key", folder.file("other.key")});
 	EXPECT_NE(0, wrongKey.status);
-	EXPECT_NE(std::string::npos, wrongKey.err.find("Failed to decrypt")) << wrongKey.err;
+	// One line says why, and nothing is printed for each file or about the play time.
+	EXPECT_EQ("zo: The game's data does not decrypt with the content key: " + dataPath() +
+		"/data_iphone/scripts/gamelogic.lua\n", wrongKey.err);
+	EXPECT_EQ(std::string::npos, wrongKey.out.find("EXCEPTION")) << wrongKey.out;
 
 	const testsupport::ProgramOutcome noKey =
 		run({"--data", dataPath(), "--frames", "10", "--content-key", folder.file("absent.key")});

@@ -161,7 +161,7 @@ TEST(DizReaderTest, MalformedFilesGiveTheirMessage)
 		{"short rows", good.substr(0, good.size() - 1), streamMessage("Failed to read 16 bytes from {}")},
 		{"more values than the header holds", tooManyValues, streamMessage("DIZ file {} is corrupted: 100 values are more than its header holds")},
 		{"value count past 2 GB", hugeValueCount,
-			streamMessage("DIZ file {} is corrupted: 1.07374e+09 values are more than fit in memory")},
+			streamMessage("DIZ file {} is corrupted: 1073741824 values are more than fit in memory")},
 		{"no compressed data", compressed.substr(0, 18), streamMessage("DIZ file {} is corrupted: no compressed data")},
 		{"19 bytes announcing 100 MB", countOverData(SurfaceFormat::A8R8G8B8, 50000000, "x"),
 			streamMessage("DIZ file {} is corrupted: 50000000 values are more than 1 compressed bytes can hold")},

@@ -202,7 +202,7 @@ TEST(PvrReaderTest, MalformedFilesGiveTheirMessage)
 		{"header of 44 bytes", patched(0, 44), streamMessage("PVR texture {} has invalid header size (44)"), true},
 		{"header past the end", patched(0, 1052), streamMessage("Failed to read 1000 bytes from {}"), true},
 		{"two mip levels for 2 x 2", patched(12, 2), streamMessage("PVR texture {} has invalid mipmap count (2)"), true},
-		{"huge mip count", patched(12, 0xFFFFFFFF), streamMessage("PVR texture {} has invalid mipmap count (4.29497e+09)"), true},
+		{"huge mip count", patched(12, 0xFFFFFFFF), streamMessage("PVR texture {} has invalid mipmap count (4294967295)"), true},
 		{"no surfaces", patched(48, 0), streamMessage("PVR texture {} has invalid surface count (0)"), true},
 		{"two surfaces", patched(48, 2), streamMessage("PVR texture {} has invalid surface count (2)"), true},
 		{"zero width", patched(8, 0), streamMessage("Image {} has invalid size (0 x 2)"), true},

@@ -100,7 +100,7 @@ TEST_F(LuaResourcesTest, SoundWithoutOutput)
 	run("res.setTrackVolume(0.5, 1)\n"
 		"volume = res.getTrackVolume(1)\n");
 	EXPECT_EQ(0, number("volume"));
-	EXPECT_EQ(0.f, res->getMasterVolume());
+	EXPECT_EQ(1.f, res->getMasterVolume()) << "the volume a new output plays at";
 	EXPECT_NE(std::string::npos, errorOf("res.createAudioOutput(1, 16, 22050) res.createAudio('a.wav', 'a', nil)").find("BOOLEAN"));
 	EXPECT_NE(std::string::npos, errorOf("res.createAudioOutput(1, 16, 22050) res.isAudioPlaying('12')").find("NUMBER"));
 }

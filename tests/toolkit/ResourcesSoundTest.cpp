@@ -3,6 +3,7 @@
 #include <audio/support/SoundFiles.h>
 #include <game/Resources.h>
 #include <lang/Ptr.h>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -52,9 +53,28 @@ TEST_F(ResourcesSoundTest, WithoutOutputSoundCallsSayWhatIsMissing)
 	for (const Case& c : cases)
 		EXPECT_EQ(c.message, errorOf(c.call));
 	EXPECT_EQ(nullptr, resources.getAudioClip("tone"));
-	EXPECT_EQ(0.f, resources.getMasterVolume());
 	EXPECT_FALSE(resources.isAudioPlaying(0));
 	EXPECT_FALSE(resources.isAudioPlaying(str("tone")));
+}
+
+TEST_F(ResourcesSoundTest, MasterVolumeIsKeptWithoutAnOutputAndGivenToTheNextOne)
+{
+	EXPECT_EQ(1.f, resources.getMasterVolume()) << "the volume a new output plays at";
+	const struct
+	{
+		float given;
+		float kept;
+	} cases[] = {{0.5f, 0.5f}, {0.f, 0.f}, {1.f, 1.f}, {-0.5f, 0.f}, {std::nanf(""), 0.f}, {0.3f, 0.3f}};
+	for (const auto& c : cases)
+	{
+		resources.setMasterVolume(c.given);
+		EXPECT_EQ(c.kept, resources.getMasterVolume()) << c.given;
+	}
+	resources.createAudioOutput(audio::AudioConfiguration(2, 16, 22050));
+	EXPECT_FLOAT_EQ(0.3f, resources.getAudioOutput()->getMasterVolume());
+	// An output that reports silence does not change the player's volume.
+	resources.getAudioOutput()->setMasterVolume(0.f);
+	EXPECT_FLOAT_EQ(0.3f, resources.getMasterVolume());
 }
 
 TEST_F(ResourcesSoundTest, MemoryClipPlaysAfterItsFileIsGone)

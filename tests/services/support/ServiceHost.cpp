@@ -99,6 +99,8 @@ ServiceHost::ServiceHost(const std::string& extraScript, gr::Context::Orientatio
 	pump();
 	mkdir(docs().c_str(), 0700);
 	mkdir((folder.path() + "/data").c_str(), 0700);
+	m_outerInputRoot = io::AppDataInputStream::getRootPath().c_str();
+	m_outerOutputRoot = io::AppDataOutputStream::getRootPath().c_str();
 	io::AppDataInputStream::setRootPath(docs().c_str());
 	io::AppDataOutputStream::setRootPath(docs().c_str());
 	pf::AlertBoxImpl::setResponder(&responder);
@@ -134,8 +136,8 @@ ServiceHost::~ServiceHost()
 	pf::AlertBoxImpl::setResponder(nullptr);
 	GameService::setShared(nullptr);
 	AdMediationClient::setShared(nullptr);
-	io::AppDataInputStream::setRootPath("");
-	io::AppDataOutputStream::setRootPath("");
+	io::AppDataInputStream::setRootPath(m_outerInputRoot.c_str());
+	io::AppDataOutputStream::setRootPath(m_outerOutputRoot.c_str());
 }
 
 void ServiceHost::startGameCenter()

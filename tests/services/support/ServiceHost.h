@@ -118,6 +118,10 @@ public:
 
 private:
 	std::string m_docs;
+	// The documents folder of the host made before this one, which may outlive it and
+	// still saves its settings there when it ends.
+	std::string m_outerInputRoot;
+	std::string m_outerOutputRoot;
 };
 
 /** True when the entries appear in the log in this order (others may lie between). */

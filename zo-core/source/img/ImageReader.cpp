@@ -106,7 +106,7 @@ void ImageReader::readSurface(void* dst, int pitch, int width, int height, gr::S
 	if (m_nextSurface >= m_mipLevels)
 		lang::throwError<lang::Exception>(lang::Format("No surface left to read in {0}", m_stream->toString()));
 	if (!dst || width != m_width || height != m_height)
-		lang::throwError<lang::Exception>(lang::Format("Surface of {0} x {1} asked for, the next one is {2} x {3}",
+		lang::throwError<lang::Exception>(lang::Format("Surface of {0,#} x {1,#} asked for, the next one is {2,#} x {3,#}",
 			width, height, m_width, m_height));
 	if (!dstFormat.isCompressed() && pitch < (static_cast<long long>(width) * dstFormat.bitsPerPixel() + 7) / 8)
 		lang::throwError<lang::Exception>(lang::Format("Destination pitch {0} too small for {1} pixels of {2}",
@@ -225,7 +225,7 @@ void ImageReader::readFully(io::InputStream* in, void* buffer, int count)
 		return;
 	const int n = in->read(buffer, count);
 	if (n != count)
-		lang::throwError<io::IOException>(lang::Format("Failed to read {0} bytes from {1}", count, in->toString()));
+		lang::throwError<io::IOException>(lang::Format("Failed to read {0,#} bytes from {1}", count, in->toString()));
 }
 
 uint16_t ImageReader::getUInt16LE(const void* bytes, int offset)
@@ -243,7 +243,7 @@ uint32_t ImageReader::getUInt32LE(const void* bytes, int offset)
 void ImageReader::readColorMap(io::InputStream* in, int bytesPerEntry, int count, uint8_t* pal)
 {
 	if (bytesPerEntry < 1 || bytesPerEntry > 4 || count < 0 || count > PALETTE_BYTES / 4)
-		lang::throwError<lang::Exception>(lang::Format("Invalid color map layout ({0} entries of {1} bytes) in {2}",
+		lang::throwError<lang::Exception>(lang::Format("Invalid color map layout ({0} entries of {1,#} bytes) in {2}",
 			count, bytesPerEntry, in->toString()));
 
 	uint8_t file[PALETTE_BYTES];
@@ -262,7 +262,7 @@ void ImageReader::readColorMap(io::InputStream* in, int bytesPerEntry, int count
 void ImageReader::checkSize(long long width, long long height) const
 {
 	if (width < 1 || height < 1)
-		lang::throwError<io::DataCorruptedException>(lang::Format("Image {0} has invalid size ({1} x {2})",
+		lang::throwError<io::DataCorruptedException>(lang::Format("Image {0} has invalid size ({1,#} x {2,#})",
 			m_stream->toString(), width, height));
 	if (width > MAX_SIDE || height > MAX_SIDE)
 		lang::throwError<io::DataCorruptedException>(lang::Format("Image {0} is {1,d} x {2,d} pixels, over the limit of {3} pixels a side",
@@ -303,7 +303,7 @@ void ImageReader::setScanlineLayout(int width, int height, int bits, int pitch, 
 void ImageReader::checkAvailable(long long bytes) const
 {
 	if (bytes > m_stream->available())
-		lang::throwError<io::IOException>(lang::Format("Failed to read {0} bytes from {1}", bytes, m_stream->toString()));
+		lang::throwError<io::IOException>(lang::Format("Failed to read {0,#} bytes from {1}", bytes, m_stream->toString()));
 }
 
 } // img

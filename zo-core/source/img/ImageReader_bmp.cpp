@@ -96,7 +96,7 @@ void ImageReader::readHeader_bmp()
 			m_stream->toString(), dataOffset));
 	checkAvailable(skip);
 	if (skip > 0 && m_stream->skip(static_cast<int>(skip)) != skip)
-		lang::throwError<io::IOException>(lang::Format("Failed to read {0} bytes from {1}", skip, m_stream->toString()));
+		lang::throwError<io::IOException>(lang::Format("Failed to read {0,#} bytes from {1}", skip, m_stream->toString()));
 
 	const long long pitch = (width * bits + 31) / 32 * 4;
 	// 32-bit BMP pixels carry no alpha.

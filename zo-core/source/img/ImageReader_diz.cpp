@@ -62,7 +62,7 @@ void ImageReader::readHeader_diz()
 
 	const long long paletteBytes = static_cast<long long>(paletteCount) * headerFormat.bitsPerPixel() / 8;
 	if (paletteBytes > PALETTE_BYTES)
-		lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} has a palette of {1} bytes, at most {2} fit",
+		lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} has a palette of {1,#} bytes, at most {2} fit",
 			m_stream->toString(), paletteBytes, int(PALETTE_BYTES)));
 
 	checkSize(width, height);
@@ -77,11 +77,11 @@ void ImageReader::readHeader_diz()
 		// An odd payload leaves one pad byte in the last value; anything longer
 		// than that does not belong to this header.
 		if (valueCount * 2 > paletteBytes + rowBytes + 1)
-			lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} is corrupted: {1} values are more than its header holds",
+			lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} is corrupted: {1,#} values are more than its header holds",
 				m_stream->toString(), valueCount));
 		// The decoded payload lives in a byte-array stream, whose size is an int.
 		if (valueCount * 2 > INT_MAX)
-			lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} is corrupted: {1} values are more than fit in memory",
+			lang::throwError<io::DataCorruptedException>(lang::Format("DIZ file {0} is corrupted: {1,#} values are more than fit in memory",
 				m_stream->toString(), valueCount));
 
 		const int compressedBytes = m_stream->available();

@@ -243,10 +243,10 @@ void ImageReader::readHeader_png()
 	}
 	const long long pitch = m_format.getMemoryUsage(static_cast<int>(d.width), 1);
 	if (d.bitDepth != 8 || static_cast<long long>(d.rowBytes) != pitch)
-		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" has unsupported rows ({1} bits, {2} bytes)",
+		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" has unsupported rows ({1} bits, {2,#} bytes)",
 			m_stream->toString(), d.bitDepth, static_cast<unsigned long long>(d.rowBytes)));
 	if (static_cast<long long>(m_stream->available()) * PNG_MOST_EXPANSION < pitch * d.height)
-		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" is too short for {1} x {2} pixels",
+		lang::throwError<io::DataCorruptedException>(lang::Format("PNG file \"{0}\" is too short for {1,#} x {2,#} pixels",
 			m_stream->toString(), d.width, d.height));
 
 	if (d.colorType == PNG_COLOR_TYPE_PALETTE)

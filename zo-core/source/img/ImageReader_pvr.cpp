@@ -53,14 +53,14 @@ void ImageReader::readHeader_pvr()
 	readFully(m_stream, header, 4);
 	const uint32_t headerSize = getUInt32LE(header, 0);
 	if (headerSize < PVR_HEADER_BYTES)
-		lang::throwError<io::DataCorruptedException>(lang::Format("PVR texture {0} has invalid header size ({1})",
+		lang::throwError<io::DataCorruptedException>(lang::Format("PVR texture {0} has invalid header size ({1,#})",
 			m_stream->toString(), headerSize));
 	readFully(m_stream, header + 4, PVR_HEADER_BYTES - 4);
 	// Newer writers may add fields after the ones we know: pass over them.
 	const long long extra = static_cast<long long>(headerSize) - PVR_HEADER_BYTES;
 	checkAvailable(extra);
 	if (extra > 0 && m_stream->skip(static_cast<int>(extra)) != extra)
-		lang::throwError<io::IOException>(lang::Format("Failed to read {0} bytes from {1}", extra, m_stream->toString()));
+		lang::throwError<io::IOException>(lang::Format("Failed to read {0,#} bytes from {1}", extra, m_stream->toString()));
 
 	const uint32_t height = getUInt32LE(header, 4);
 	const uint32_t width = getUInt32LE(header, 8);
@@ -78,10 +78,10 @@ void ImageReader::readHeader_pvr()
 	for (uint32_t side = width > height ? width : height; side > 1; side >>= 1)
 		++maxLevels;
 	if (levels > maxLevels)
-		lang::throwError<io::DataCorruptedException>(lang::Format("PVR texture {0} has invalid mipmap count ({1})",
+		lang::throwError<io::DataCorruptedException>(lang::Format("PVR texture {0} has invalid mipmap count ({1,#})",
 			m_stream->toString(), levels - 1));
 	if (faces != 1 && faces != 6)
-		lang::throwError<io::DataCorruptedException>(lang::Format("PVR texture {0} has invalid surface count ({1})",
+		lang::throwError<io::DataCorruptedException>(lang::Format("PVR texture {0} has invalid surface count ({1,#})",
 			m_stream->toString(), faces));
 
 	m_width = static_cast<int>(width);

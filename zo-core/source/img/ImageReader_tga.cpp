@@ -64,7 +64,7 @@ void ImageReader::readHeader_tga()
 	checkSize(width, height);
 
 	if (m_stream->skip(idLength) != idLength)
-		lang::throwError<io::IOException>(lang::Format("Failed to read {0} bytes from {1}", idLength, m_stream->toString()));
+		lang::throwError<io::IOException>(lang::Format("Failed to read {0,#} bytes from {1}", idLength, m_stream->toString()));
 
 	if (mapLength != 0)
 	{

@@ -134,7 +134,7 @@ void DataInputStream::readUTF(char* buffer, int size)
 	if (len < 0)
 		lang::throwError<IOException>(lang::Format("Invalid UTF-8 data in {0}.", toString()));
 	if (len >= size)
-		lang::throwError<IOException>(lang::Format("Too small buffer ({0}) for UTF-8 data in {1}.", size, toString()));
+		lang::throwError<IOException>(lang::Format("Too small buffer ({0,#}) for UTF-8 data in {1}.", size, toString()));
 	readFully(buffer, len);
 	buffer[len] = 0;
 }

@@ -57,7 +57,7 @@ void PathName::rebase(const PathName& other)
 char* PathName::store(const char* text, int len)
 {
 	if (m_alloc + len + 1 > BUFFER_SIZE)
-		lang::throwError<IOException>(lang::Format("Path name buffer overflow, {0} bytes. Initial path name was \"{1}\".", m_alloc + len + 1, m_path));
+		lang::throwError<IOException>(lang::Format("Path name buffer overflow, {0,#} bytes. Initial path name was \"{1}\".", m_alloc + len + 1, m_path));
 	char* s = m_buf + m_alloc;
 	memcpy(s, text, len);
 	s[len] = 0;

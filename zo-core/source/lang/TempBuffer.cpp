@@ -13,7 +13,7 @@ ByteTempBuffer::ByteTempBuffer() : m_ptr(nullptr), m_size(0), m_index(0) {}
 ByteTempBuffer::ByteTempBuffer(int bytes) : m_ptr(nullptr), m_size(0), m_index(0)
 {
 	if (bytes < 0)
-		throwError<Exception>(Format("Invalid temporary buffer size {0}", bytes));
+		throwError<Exception>(Format("Invalid temporary buffer size {0,#}", bytes));
 
 	lang_Globals* g = lang_Globals::get();
 	// Widened so that sizes near the int limit cannot wrap when rounded.

@@ -249,7 +249,7 @@ void HttpFileInputStream::readHeader()
 			break;
 		}
 		if (header.size() >= MAX_HEADER_SIZE)
-			fail("HTTP header from {0} is longer than {1} bytes", m_url, static_cast<int>(MAX_HEADER_SIZE));
+			fail("HTTP header from {0} is longer than {1,#} bytes", m_url, static_cast<int>(MAX_HEADER_SIZE));
 		header.add(c);
 		const int n = header.size();
 		if (n >= 4 && std::memcmp(header.data() + n - 4, terminator, 4) == 0)
@@ -315,7 +315,7 @@ void HttpFileInputStream::parseHeader(const char* header, int length)
 			if (hasLength && n != m_contentLength)
 				fail("Conflicting Content-Length in reply from {0}", m_url);
 			if (n > m_maxBodySize)
-				fail("HTTP body of {0} bytes from {1} exceeds the limit", static_cast<double>(n), m_url);
+				fail("HTTP body of {0,#} bytes from {1} exceeds the limit", static_cast<double>(n), m_url);
 			hasLength = true;
 			m_contentLength = static_cast<int>(n);
 		}
@@ -361,7 +361,7 @@ int HttpFileInputStream::readIdentity(char* data, int count)
 		// At the limit: only the server's close may follow.
 		char probe;
 		if (m_stream->recv(&probe, 1) != 0)
-			fail("HTTP body from {0} exceeds {1} bytes", m_url, m_maxBodySize);
+			fail("HTTP body from {0} exceeds {1,#} bytes", m_url, m_maxBodySize);
 		m_bodyDone = true;
 		return 0;
 	}
@@ -409,7 +409,7 @@ void HttpFileInputStream::beginChunk()
 			break;
 		size = size * 16 + digit;
 		if (size > m_maxBodySize)
-			fail("HTTP body from {0} exceeds {1} bytes", m_url, m_maxBodySize);
+			fail("HTTP body from {0} exceeds {1,#} bytes", m_url, m_maxBodySize);
 	}
 	while (isSpace(line[i]))
 		++i;
@@ -417,7 +417,7 @@ void HttpFileInputStream::beginChunk()
 	if (i == 0 || (line[i] != 0 && line[i] != ';'))
 		fail("Malformed chunk in reply from {0}", m_url);
 	if (size > m_maxBodySize - m_delivered)
-		fail("HTTP body from {0} exceeds {1} bytes", m_url, m_maxBodySize);
+		fail("HTTP body from {0} exceeds {1,#} bytes", m_url, m_maxBodySize);
 	m_chunkLeft = static_cast<int>(size);
 
 	if (m_chunkLeft == 0)
@@ -431,7 +431,7 @@ void HttpFileInputStream::beginChunk()
 				break;
 			trailerBytes += static_cast<int>(std::strlen(line));
 			if (trailerBytes > MAX_HEADER_SIZE)
-				fail("HTTP header from {0} is longer than {1} bytes", m_url, static_cast<int>(MAX_HEADER_SIZE));
+				fail("HTTP header from {0} is longer than {1,#} bytes", m_url, static_cast<int>(MAX_HEADER_SIZE));
 		}
 		m_bodyDone = true;
 	}

@@ -151,7 +151,13 @@ public:
 	void stopAudioOutput();
 	bool startAudioInput();
 	void stopAudioInput();
+	/**
+	 * Keeps the volume, whether or not an output exists, and gives it to the
+	 * output there is and to every output made later. NaN and volumes below 0
+	 * are kept as 0, as an output keeps them.
+	 */
 	void setMasterVolume(float volume);
+	/** The volume last given, 1 before any; never what a missing or silent output reports. */
 	float getMasterVolume() const;
 
 	/**
@@ -182,6 +188,7 @@ private:
 	gr::Rect							m_clipRect;
 	lang::Ptr<audio::AudioOutput>		m_audioOutput;
 	lang::Ptr<audio::AudioInput>		m_audioInput;
+	float								m_masterVolume;
 	IFont*								m_currentFont;
 	lang::String						m_currentFontName;
 	io::PathName						m_resourcePath;

@@ -121,7 +121,7 @@ void AudioReader::readFully(io::InputStream* in, void* dst, int n)
 {
 	const int got = in->read(dst, n);
 	if (got != n)
-		lang::throwError(io::IOException(lang::Format("Failed to read {0} bytes from {1}", n, in->toString())));
+		lang::throwError(io::IOException(lang::Format("Failed to read {0,#} bytes from {1}", n, in->toString())));
 }
 
 int AudioReader::getUInt16LE(const void* p, int offset)
@@ -160,7 +160,7 @@ void AudioReader::readHeader_wav()
 			// Written out in full: as a number argument it would print in exponent form.
 			char digits[24];
 			snprintf(digits, sizeof(digits), "%llu", static_cast<unsigned long long>(count));
-			lang::throwError(io::IOException(lang::Format("Failed to read {0} bytes from {1}", lang::String(digits), m_stream->toString())));
+			lang::throwError(io::IOException(lang::Format("Failed to read {0,#} bytes from {1}", lang::String(digits), m_stream->toString())));
 		}
 		int left = static_cast<int>(count);
 		while (left > 0)

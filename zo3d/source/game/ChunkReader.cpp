@@ -19,7 +19,7 @@ ChunkReader::ChunkReader(const lang::String& fileName) :
 	{
 		const int got = file.read(m_bytes.data() + done, size - done);
 		if (got <= 0)
-			lang::throwError<io::IOException>(lang::Format("Failed to read {1} bytes from {0}", fileName, size));
+			lang::throwError<io::IOException>(lang::Format("Failed to read {1,#} bytes from {0}", fileName, size));
 		done += got;
 	}
 }

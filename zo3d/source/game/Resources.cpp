@@ -17,6 +17,7 @@ namespace game
 Resources::Resources(gr::Context* context) :
 	m_context(context),
 	m_clipRect(-10000, -10000, 10000, 10000),
+	m_masterVolume(1.f),
 	m_currentFont(nullptr),
 	m_locale("en_EN")
 {
@@ -370,6 +371,7 @@ audio::AudioOutput* Resources::createAudioOutput(const audio::AudioConfiguration
 {
 	m_audioOutput = nullptr;
 	m_audioOutput = new audio::AudioOutput(configuration);
+	m_audioOutput->setMasterVolume(m_masterVolume);
 	return m_audioOutput;
 }
 
@@ -413,13 +415,16 @@ void Resources::stopAudioInput()
 
 void Resources::setMasterVolume(float volume)
 {
+	m_masterVolume = volume > 0.f ? volume : 0.f;
 	if (m_audioOutput)
 		m_audioOutput->setMasterVolume(volume);
 }
 
 float Resources::getMasterVolume() const
 {
-	return m_audioOutput ? m_audioOutput->getMasterVolume() : 0.f;
+	// The player's volume, not the output's: the volume keys step from it, and
+	// without a sound device there is no output to ask.
+	return m_masterVolume;
 }
 
 audio::AudioClip* Resources::createAudio(const lang::String& file, const lang::String& name, bool stream)

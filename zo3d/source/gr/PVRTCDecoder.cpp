@@ -148,7 +148,7 @@ PVRTCDecoder::PVRTCDecoder(const SurfaceFormat& format, int width, int height) :
 	if (!isPVRTC(format))
 		lang::throwError<GraphicsException>(lang::Format("Cannot decode {0} as PVRTC", format.toString()));
 	if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width > MAX_SIZE || height > MAX_SIZE)
-		lang::throwError<GraphicsException>(lang::Format("PVRTC image size {0}x{1} is not a power of two up to {2}",
+		lang::throwError<GraphicsException>(lang::Format("PVRTC image size {0,#}x{1,#} is not a power of two up to {2}",
 			width, height, MAX_SIZE));
 	m_twoBit = format.type() == SurfaceFormat::RGB_PVRTC_GL_2BPP || format.type() == SurfaceFormat::RGBA_PVRTC_GL_2BPP;
 	m_blockWidth = m_twoBit ? 8 : 4;
@@ -179,10 +179,10 @@ size_t PVRTCDecoder::dataSize() const
 void PVRTCDecoder::decode(const void* srcVoid, size_t srcBytes, uint32_t* out, size_t outPixels) const
 {
 	if (srcVoid == nullptr || srcBytes < dataSize())
-		lang::throwError<GraphicsException>(lang::Format("PVRTC data of {0} bytes is too short for a {1}x{2} image of {3} bytes",
+		lang::throwError<GraphicsException>(lang::Format("PVRTC data of {0,#} bytes is too short for a {1,#}x{2,#} image of {3,#} bytes",
 			int64_t(srcVoid ? srcBytes : 0), m_width, m_height, int64_t(dataSize())));
 	if (out == nullptr || outPixels < size_t(m_width) * size_t(m_height))
-		lang::throwError<GraphicsException>(lang::Format("Room for {0} pixels cannot hold a {1}x{2} PVRTC image",
+		lang::throwError<GraphicsException>(lang::Format("Room for {0,#} pixels cannot hold a {1,#}x{2,#} PVRTC image",
 			int64_t(out ? outPixels : 0), m_width, m_height));
 
 	const uint8_t* src = static_cast<const uint8_t*>(srcVoid);

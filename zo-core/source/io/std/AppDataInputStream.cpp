@@ -47,7 +47,7 @@ int AppDataInputStream::read(void* buffer, int count)
 		return 0;
 	const int n = (int)fread(buffer, 1, count, m_fh);
 	if (n < count && ferror(m_fh))
-		lang::throwError<IOException>(lang::Format("Failed to read {1} bytes from {0}", toString(), count));
+		lang::throwError<IOException>(lang::Format("Failed to read {1,#} bytes from {0}", toString(), count));
 	return n;
 }
 

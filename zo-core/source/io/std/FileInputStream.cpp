@@ -78,7 +78,7 @@ int FileInputStream::read(void* buffer, int count)
 
 	const int n = (int)fread(buffer, 1, count, m_fh);
 	if (n < count && ferror(m_fh))
-		lang::throwError<IOException>(lang::Format("Failed to read {1} bytes from {0}", toString(), count));
+		lang::throwError<IOException>(lang::Format("Failed to read {1,#} bytes from {0}", toString(), count));
 	if (isMember())
 		m_left -= n;
 	return n;
@@ -93,7 +93,7 @@ int FileInputStream::skip(int count)
 		return 0;
 
 	if (fseek(m_fh, n, SEEK_CUR) != 0)
-		lang::throwError<IOException>(lang::Format("Failed to skip {1} bytes from {0}", toString(), n));
+		lang::throwError<IOException>(lang::Format("Failed to skip {1,#} bytes from {0}", toString(), n));
 	if (isMember())
 		m_left -= n;
 	return n;

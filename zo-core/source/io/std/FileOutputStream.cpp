@@ -46,7 +46,7 @@ void FileOutputStream::write(const void* data, int count)
 	if (m_failed || !m_file.isOpen() || !m_file.write(data, count))
 	{
 		m_failed = true;
-		lang::throwError<IOException>(lang::Format("Failed to write {1} bytes to {0}", toString(), count));
+		lang::throwError<IOException>(lang::Format("Failed to write {1,#} bytes to {0}", toString(), count));
 	}
 }
 

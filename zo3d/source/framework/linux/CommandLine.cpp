@@ -101,9 +101,10 @@ lang::String CommandLine::usage(const char* program)
 {
 	lang::String text = lang::String("Usage: ") + program + " [options]\n";
 	text += "  --data DIR         read-only data folder holding data_iphone/ (default: data/ beside the program)\n";
-	text += "  --docs DIR         documents folder for settings and saved files (default: $XDG_DATA_HOME/<program>/)\n";
+	text += "  --docs DIR         documents folder for settings and saved files (default: $XDG_DATA_HOME/";
+	text += lang::String(program) + "/, or ~/.local/share/" + program + "/ when XDG_DATA_HOME is unset or not absolute)\n";
 	text += "  --content-key FILE the key of the game's data (default: content.key in the data folder)\n";
-	text += "  --device NAME      iphone (320x480 points) or iphone4 (640x960 pixels); default iphone\n";
+	text += "  --device NAME      iphone (a window of 480x320) or iphone4 (960x640); default iphone\n";
 	text += "  --frames N         quit after N frames\n";
 	text += "  --screenshot FILE  write the last frame as a PNG file before quitting\n";
 	text += "  --help             show this list\n";

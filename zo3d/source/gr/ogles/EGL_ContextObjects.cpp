@@ -62,7 +62,7 @@ static int64_t readLevels(img::ImageReader& reader, const SurfaceFormat& format,
 		const int64_t pitch = format.getMemoryUsage(width, 1);
 		// The reader has bounded the sides; a format of many bytes a pixel can still pass an int.
 		if (bytes <= 0 || bytes > INT_MAX || pitch > INT_MAX)
-			lang::throwError<GraphicsException>(lang::Format("Image level {0} of {1}x{2} {3} is too large to load",
+			lang::throwError<GraphicsException>(lang::Format("Image level {0} of {1,#}x{2,#} {3} is too large to load",
 				level, width, height, format.toString()));
 		pixels.clear();
 		pixels.resize(static_cast<int>(bytes), 0);

@@ -135,18 +135,18 @@ void EGL_Texture::allocate(EGL_Context* context, int width, int height, int mipL
 	m_format = format;
 
 	if (width < 0 || height < 0)
-		lang::throwError<GraphicsException>(lang::Format("Invalid texture size: {0}x{1}", width, height));
+		lang::throwError<GraphicsException>(lang::Format("Invalid texture size: {0,#}x{1,#}", width, height));
 
 	const int chainLength = fullChainLength(width, height);
 	GLint maxSize = 0;
 	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
 	if (maxSize < width || maxSize < height)
-		lang::throwError<GraphicsException>(lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}",
+		lang::throwError<GraphicsException>(lang::Format("Texture is too large: {0,#}x{1,#}, maximum supported size: {2,#}x{3,#}",
 			width, height, maxSize, maxSize));
 	// Levels past the 1x1 one do not exist: GL would refuse them one by one without a word.
 	// A negative count would make not even level 0.
 	if (mipLevels < 0 || mipLevels > chainLength)
-		lang::throwError<GraphicsException>(lang::Format("Texture {0}x{1} cannot have {2} mip levels below the first, at most {3}",
+		lang::throwError<GraphicsException>(lang::Format("Texture {0,#}x{1,#} cannot have {2} mip levels below the first, at most {3}",
 			width, height, mipLevels, chainLength));
 
 	unsigned int glFormat = 0;
@@ -199,7 +199,7 @@ void EGL_Texture::createRenderTarget()
 		const int width = m_width;
 		const int height = m_height;
 		deallocate();
-		lang::throwError<GraphicsException>(lang::Format("Render target {0}x{1} {2} is incomplete (framebuffer status {3,x})",
+		lang::throwError<GraphicsException>(lang::Format("Render target {0,#}x{1,#} {2} is incomplete (framebuffer status {3,x})",
 			width, height, format.toString(), static_cast<unsigned int>(status)));
 	}
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -229,7 +229,7 @@ void EGL_Texture::blt(int x, int y, const void* src, int srcPitch, int level, in
 	const int levelWidth = (m_width >> level) > 1 ? (m_width >> level) : 1;
 	const int levelHeight = (m_height >> level) > 1 ? (m_height >> level) : 1;
 	if (x < 0 || y < 0 || x > levelWidth - width || y > levelHeight - height)
-		lang::throwError<GraphicsException>(lang::Format("Texture write of {0}x{1} lies outside level {2} of texture \"{3}\"",
+		lang::throwError<GraphicsException>(lang::Format("Texture write of {0,#}x{1,#} lies outside level {2} of texture \"{3}\"",
 			width, height, level, m_name));
 
 	if (m_format.isCompressed())
@@ -254,7 +254,7 @@ void EGL_Texture::blt(int x, int y, const void* src, int srcPitch, int level, in
 	const int rowBytes = static_cast<int>(m_format.getMemoryUsage(width, 1));
 	const int64_t totalBytes = m_format.getMemoryUsage(width, height);
 	if (totalBytes > INT_MAX)
-		lang::throwError<GraphicsException>(lang::Format("Texture write of {0}x{1} is too large", width, height));
+		lang::throwError<GraphicsException>(lang::Format("Texture write of {0,#}x{1,#} is too large", width, height));
 	lang::Array<unsigned char> converted;
 	const void* pixels = src;
 	if (srcFormat != m_format)

@@ -65,7 +65,7 @@ VideoDecoder::VideoDecoder(const lang::String& path) :
 		m_height = m_video->height;
 		if (m_width <= 0 || m_height <= 0 || m_width > MAX_SIDE || m_height > MAX_SIDE)
 			lang::throwError(io::DataCorruptedException(
-				lang::Format("Bad picture size {0}x{1} in movie {2}", m_width, m_height, path)));
+				lang::Format("Bad picture size {0,#}x{1,#} in movie {2}", m_width, m_height, path)));
 		const AVRational rate = av_guess_frame_rate(m_format, m_format->streams[m_videoStream], nullptr);
 		if (rate.num > 0 && rate.den > 0)
 			m_frameSeconds = av_q2d(av_inv_q(rate));
