@@ -301,11 +301,18 @@ bool fits(const LevelText& text, int count)
 	return encryptedSize(text(count, true).size()) <= LEVEL_BYTES && encryptedSize(text(count, false).size()) <= LEVEL_BYTES;
 }
 
-/** The largest count whose level fits the bound in both layouts, found by halving the step. */
+/**
+ * The largest count whose level fits the bound in both layouts: the step doubles until
+ * the level is too long, then halves. The texts tried stay near the bound, as the
+ * program's peak memory holds this process's own, of which it starts as a copy.
+ */
 int largestCount(const LevelText& text)
 {
-	int count = 0;
-	for (int step = 1 << 17; step > 0; step /= 2)
+	int step = 1;
+	while (fits(text, 2 * step))
+		step *= 2;
+	int count = step;
+	for (step /= 2; step > 0; step /= 2)
 	{
 		if (fits(text, count + step))
 			count += step;
