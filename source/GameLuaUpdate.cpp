@@ -114,6 +114,19 @@ void keepFirstFailure(std::exception_ptr& first, Action action)
 
 void GameLua::update(float dt)
 {
+	try
+	{
+		updateFrame(dt);
+	}
+	catch (const lang::OutOfMemoryException&)
+	{
+		m_memoryRanOut = true;
+		throw;
+	}
+}
+
+void GameLua::updateFrame(float dt)
+{
 	const GameApp* app = dynamic_cast<const GameApp*>(m_app);
 
 	if (app && app->isAudioActive() && isTable("settings"))
