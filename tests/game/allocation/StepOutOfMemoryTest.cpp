@@ -34,6 +34,26 @@ protected:
 		host->update(1.f / 30.f);
 	}
 
+	/**
+	 * Fails each allocation of the frame after the wall's first in turn, on a new wall
+	 * each time, and hands each failure to check while the failing allocator still
+	 * counts; returns how many allocations the frame made.
+	 */
+	template <class Check>
+	long failEachAllocationOfAFrame(Check check)
+	{
+		long failAt = 0;
+		for (;; ++failAt)
+		{
+			SCOPED_TRACE("allocation " + std::to_string(failAt));
+			makeWall();
+			testsupport::FailingAllocation failure(failAt);
+			if (!failsFrame())
+				return failAt;
+			check(failAt, failure);
+		}
+	}
+
 	/** Whether a frame ends in the game's out-of-memory failure. */
 	bool failsFrame()
 	{
@@ -118,54 +138,29 @@ TEST_F(StepOutOfMemoryTest, EachAllocationOfAStepThatFailsEndsTheFrameAsTheGames
 
 TEST_F(StepOutOfMemoryTest, EachAllocationOfAStepBeyondTheStackBufferThatFailsLeavesTheWorldWhole)
 {
-	long failAt = 0;
-	for (;; ++failAt)
-	{
-		SCOPED_TRACE("allocation " + std::to_string(failAt));
-		makeWall();
+	const long made = failEachAllocationOfAFrame([this](long, testsupport::FailingAllocation&) {
 		b2World& world = *body("ground")->GetWorld();
 		const int contacts = world.GetContactCount();
-		bool failed = false;
-		{
-			testsupport::FailingAllocation failure(failAt);
-			failed = failsFrame();
-		}
-		if (!failed)
-			break;
 		EXPECT_FALSE(world.IsLocked());
 		expectContactsWhole(world);
 		EXPECT_EQ(contacts, world.GetContactCount());
 		// The host goes on from the failed step as the world left it.
 		EXPECT_EQ("", frameFailure(1.f / 30.f));
 		expectContactsWhole(world);
-	}
-	EXPECT_GT(failAt, 0);
+	});
+	EXPECT_GT(made, 0);
 }
 
 // Memory that runs out in a step stays out: the program gets only what it gives back.
 // The settings are saved all the same, the world given back for them.
 TEST_F(StepOutOfMemoryTest, SettingsAreSavedWhereverAStepRanOutOfMemory)
 {
-	long failAt = 0;
-	for (;; ++failAt)
-	{
-		SCOPED_TRACE("allocation " + std::to_string(failAt));
-		makeWall();
+	const long made = failEachAllocationOfAFrame([this](long failAt, testsupport::FailingAllocation& failure) {
 		const std::string mark = "r" + std::to_string(failAt) + ".";
 		run("settings.round = '" + mark + "'");
-		bool failed = false;
-		{
-			testsupport::FailingAllocation failure(failAt);
-			failed = failsFrame();
-			if (failed)
-			{
-				failure.runOut();
-				destroyHost();
-			}
-		}
-		if (!failed)
-			break;
+		failure.runOut();
+		destroyHost();
 		EXPECT_NE(std::string::npos, readDocument("settings.lua").find(mark));
-	}
-	EXPECT_GT(failAt, 0);
+	});
+	EXPECT_GT(made, 0);
 }
