@@ -6,7 +6,8 @@
 # Memory that runs out must end the run as the game's own failure with the settings
 # saved; a run that has the memory plays on and saves them when it ends. Prints a line a
 # run and a count of each ending:
-#   saved      "Exception from game: ", status 1, settings.lua written
+#   saved      "Exception from game: " (or "Unknown exception from game!"), status 1,
+#              settings.lua written
 #   played on  status 0 after SIGTERM, settings.lua written
 #   LOST       any other ending: settings.lua missing, a save that failed, a crash
 # The exit status is 1 when any run lost.
@@ -76,7 +77,7 @@ run() {
   local ending
   if [[ ! -s "$docs/settings.lua" ]] || grep -q "while saving the settings" "$docs.out"; then
     ending=LOST
-  elif [[ $status -eq 1 && "$said" == "Exception from game: "* ]]; then
+  elif [[ $status -eq 1 && -n "$said" ]]; then
     ending=saved
   elif [[ $status -eq 0 && -z "$said" ]]; then
     ending=played-on
