@@ -213,7 +213,11 @@ public:
 		const OutsideTableText::Limits& levelLimits = OutsideTableText::Limits(),
 		const OutsideTableText::Limits& fileLimits = OutsideTableText::Limits::writableBack());
 
-	/** Runs "calculatePlaytime" when the game logic loaded, saves "settings.lua" and releases the world; never throws. */
+	/**
+	 * Runs "calculatePlaytime" when the game logic loaded, saves "settings.lua" and releases the world; never throws.
+	 * After a frame that ran out of memory the world is given back first, and a save
+	 * that runs out of memory is tried again once the world has been given back.
+	 */
 	~GameLua() override;
 
 	// Video player and news view (the video player and web view call these)
@@ -239,7 +243,10 @@ public:
 	/** "createStartUpAssets", then the clip limits of the first five audio tracks. */
 	void createAssets();
 	void prepareAdMob(Admob* admob);
-	/** One frame: touches, physics, object states and the scripts' "update". */
+	/**
+	 * One frame: touches, physics, object states and the scripts' "update". Memory
+	 * that runs out in it is remembered for the shut-down.
+	 */
 	void update(float dt);
 	/** The colour each frame is cleared with. */
 	unsigned int getBGColor() const;
@@ -555,6 +562,18 @@ private:
 	lang::Array<lang::String> m_queuedRemovals;
 	/** A step reached the world's pair budget since the world was last empty: it is said once. */
 	bool m_worldCrowded = false;
+	/** A frame ended in lang::OutOfMemoryException. */
+	bool m_memoryRanOut = false;
+
+	/** The frame update runs. */
+	void updateFrame(float dt);
+	/**
+	 * Gives back the world and every object in it, and puts an empty world in its place
+	 * for the scripts that still run; m_world is null when not even that could be had.
+	 */
+	void emptyWorld();
+	/** Saves "settings.lua" at the shut-down, reporting what it cannot let escape. */
+	void saveSettingsAtEnd();
 
 	/** The named object's record, or null; never adds an entry. */
 	RenderObjectData* findObject(const lang::String& name) const;

@@ -16,6 +16,7 @@
 #include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
+#include <lang/OutOfMemoryException.h>
 #include <lua/LuaException.h>
 #include <lua/LuaStackRestore.h>
 #include <pf/DeviceID.h>
@@ -23,6 +24,8 @@
 #include <pf/WebView.h>
 
 #include <stdio.h>
+
+#include <new>
 
 namespace
 {
@@ -147,12 +150,18 @@ GameLua::~GameLua()
 	// a fraction of a second.
 	endDownloads(true);
 
+	// The memory a frame ran out of is mostly the world's: the settings are saved
+	// with it given back, or they would meet the shortage the frame met.
+	if (m_memoryRanOut)
+		emptyWorld();
+
 	// Each step is caught on its own: a failing "calculatePlaytime" must not cost
-	// the player the settings, and nothing may leave a destructor.
+	// the player the settings, and nothing may leave a destructor. The scripts run
+	// only with a world to reach.
 	try
 	{
 		// Without the game logic there is no play time to calculate.
-		if (m_gameLogicLoaded)
+		if (m_gameLogicLoaded && m_world)
 			call("calculatePlaytime");
 	}
 	catch (const lang::Exception& e)
@@ -163,18 +172,7 @@ GameLua::~GameLua()
 	{
 		fprintf(stderr, "Unknown exception from game while calculating the play time!\n");
 	}
-	try
-	{
-		saveLuaFile("settings.lua", "settings", true);
-	}
-	catch (const lang::Exception& e)
-	{
-		reportShutDownFailure("saving the settings", e);
-	}
-	catch (...)
-	{
-		fprintf(stderr, "Unknown exception from game while saving the settings!\n");
-	}
+	saveSettingsAtEnd();
 
 	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
 		delete it.value();
@@ -186,6 +184,61 @@ GameLua::~GameLua()
 	m_particles = nullptr;
 	// The game ends in order: the level in play, built or not, did not end it.
 	m_buildMark.end();
+}
+
+void GameLua::emptyWorld()
+{
+	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
+		delete it.value();
+	m_objectMap.clear();
+	m_joints.clear();
+	m_queuedRemovals.clear();
+	const b2Vec2 gravity = m_world ? m_world->GetGravity() : b2Vec2(0.f, 20.f);
+	// Destroys every body and joint: their memory goes back before the new world takes its own.
+	delete m_world;
+	m_world = nullptr;
+	try
+	{
+		m_world = new b2World(gravity);
+	}
+	catch (const std::bad_alloc&)
+	{
+		return;
+	}
+	m_world->SetAllowSleeping(true);
+	m_world->SetContactListener(this);
+	m_world->SetContactFilter(this);
+}
+
+void GameLua::saveSettingsAtEnd()
+{
+	for (bool retried = false;; retried = true)
+	{
+		try
+		{
+			saveLuaFile("settings.lua", "settings", true);
+		}
+		catch (const lang::OutOfMemoryException& e)
+		{
+			// What the world holds is given back only now: the game is ending, and
+			// the settings are worth more than the level in play.
+			if (!retried)
+			{
+				emptyWorld();
+				continue;
+			}
+			reportShutDownFailure("saving the settings", e);
+		}
+		catch (const lang::Exception& e)
+		{
+			reportShutDownFailure("saving the settings", e);
+		}
+		catch (...)
+		{
+			fprintf(stderr, "Unknown exception from game while saving the settings!\n");
+		}
+		return;
+	}
 }
 
 void GameLua::activate(bool active)

@@ -20,10 +20,13 @@
 #include <lang/Exception.h>
 #include <lang/Format.h>
 #include <lang/HashTable.h>
+#include <lang/OutOfMemoryException.h>
 #include <lua/LuaException.h>
 #include <lua/LuaState.h>
 
 #include <stdio.h>
+
+#include <new>
 
 namespace
 {
@@ -171,52 +174,61 @@ lua::LuaTable GameLua::loadPersistentFile(const lang::String& fileName)
 
 void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool toUserFolder)
 {
-	if (!isTable(tableName))
-		return;
-	lua::LuaTable table = getTable(tableName);
-	io::ByteArrayOutputStream text;
+	// Memory that runs out while the text is made, checked or encrypted is the game's
+	// own failure, which the shut-down answers by giving memory back.
 	try
 	{
-		table.write(&text, 0, false);
-	}
-	catch (const lua::LuaException& e)
-	{
-		lang::throwError<lua::LuaException>(
-			lua::LuaException(lang::Format("Not saving {0}: {1}", fileName, e.getMessage().format())));
-	}
-
-	if (toUserFolder)
-	{
-		// A file that could not be read or moved away is all that is left of it.
-		if (!m_playerFiles.mayReplace(fileName))
-			lang::throwError<io::IOException>(lang::Format(
-				"Not saving {0}: the file there could neither be read nor kept aside, and saving would destroy it",
-				fileName));
-		// What the next start would refuse is not saved: the old file stays, and
-		// the script hears why.
+		if (!isTable(tableName))
+			return;
+		lua::LuaTable table = getTable(tableName);
+		io::ByteArrayOutputStream text;
 		try
 		{
-			readPlayerTables(reinterpret_cast<const char*>(text.data()), text.size(), fileName, m_fileLimits);
+			table.write(&text, 0, false);
 		}
 		catch (const lua::LuaException& e)
 		{
-			lang::throwError<lua::LuaException>(lua::LuaException(lang::Format(
-				"Not saving {0}: the game would not read it back: {1}", fileName, e.getMessage().format())));
+			lang::throwError<lua::LuaException>(
+				lua::LuaException(lang::Format("Not saving {0}: {1}", fileName, e.getMessage().format())));
 		}
-		lang::Array<unsigned char> cipher;
-		// The player's tables never reach the disk as plain text: a failed
-		// encryption fails the save and the old file stays.
-		if (!encrypt(saveKey, text.toByteArray(), cipher))
-			lang::throwError<io::IOException>(lang::Format("Failed to encrypt {0}", fileName));
-		io::AppDataOutputStream out(fileName);
-		out.write(cipher.data(), cipher.size());
-		out.close();
+
+		if (toUserFolder)
+		{
+			// A file that could not be read or moved away is all that is left of it.
+			if (!m_playerFiles.mayReplace(fileName))
+				lang::throwError<io::IOException>(lang::Format(
+					"Not saving {0}: the file there could neither be read nor kept aside, and saving would destroy it",
+					fileName));
+			// What the next start would refuse is not saved: the old file stays, and
+			// the script hears why.
+			try
+			{
+				readPlayerTables(reinterpret_cast<const char*>(text.data()), text.size(), fileName, m_fileLimits);
+			}
+			catch (const lua::LuaException& e)
+			{
+				lang::throwError<lua::LuaException>(lua::LuaException(lang::Format(
+					"Not saving {0}: the game would not read it back: {1}", fileName, e.getMessage().format())));
+			}
+			lang::Array<unsigned char> cipher;
+			// The player's tables never reach the disk as plain text: a failed
+			// encryption fails the save and the old file stays.
+			if (!encrypt(saveKey, text.toByteArray(), cipher))
+				lang::throwError<io::IOException>(lang::Format("Failed to encrypt {0}", fileName));
+			io::AppDataOutputStream out(fileName);
+			out.write(cipher.data(), cipher.size());
+			out.close();
+		}
+		else
+		{
+			io::FileOutputStream out(m_app->path(fileName));
+			out.write(text.data(), text.size());
+			out.close();
+		}
 	}
-	else
+	catch (const std::bad_alloc&)
 	{
-		io::FileOutputStream out(m_app->path(fileName));
-		out.write(text.data(), text.size());
-		out.close();
+		lang::throw_OutOfMemoryException();
 	}
 }
 

@@ -114,6 +114,27 @@ void keepFirstFailure(std::exception_ptr& first, Action action)
 
 void GameLua::update(float dt)
 {
+	try
+	{
+		updateFrame(dt);
+	}
+	catch (const lang::OutOfMemoryException&)
+	{
+		m_memoryRanOut = true;
+		throw;
+	}
+	catch (const std::bad_alloc&)
+	{
+		// Memory that runs out outside the step (a script table, a drawing list) is the
+		// same shortage: the frame ends as the game's own failure, and the shut-down
+		// gives the world back before it saves the settings.
+		m_memoryRanOut = true;
+		lang::throw_OutOfMemoryException();
+	}
+}
+
+void GameLua::updateFrame(float dt)
+{
 	const GameApp* app = dynamic_cast<const GameApp*>(m_app);
 
 	if (app && app->isAudioActive() && isTable("settings"))

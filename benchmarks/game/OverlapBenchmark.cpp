@@ -13,6 +13,16 @@
 // its text a little longer, so the bound's count is the control's. Entries are kept
 // short: names of one to three characters, no keys a level can do without.
 //
+// Two more layouts are made of the demo's static beams (4 x 0.5) and wooden boxes:
+// - stack: M boxes at one spot resting on K beams stacked at one spot. Static bodies
+//   never pair with each other, so a level stacks them for nothing, and a box that
+//   pairs with every beam costs M x K. Counts: 800 on 1,000, 400 on 5,000, 400 and
+//   800 on 10,000, and 400 on the most beams the bound takes.
+// - heaps: heaps of 360 boxes at one spot each, every heap on a beam of its own, the
+//   heaps 50 units apart on a grid. Counts: 10, 25 and 100 heaps (36,000 boxes), and
+//   the most heaps the bound takes.
+// Their controls lay the same beams and boxes out on a grid wide enough for a beam.
+//
 // The level reaches the program as the data folder's levels/level1.lua, encrypted under
 // the content key, in a data folder of the run's own that holds the build's data for the
 // rest; the demo plays level 1 by itself a second after its start. (With
@@ -66,6 +76,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -80,12 +91,21 @@ const size_t LEVEL_BYTES = 4 * 1024 * 1024;
 // boxes, 0.5 x 3 posts, wheels 2.5 across) touch, nor their boxes in the broad phase.
 const int SPACING_X = 3;
 const int SPACING_Y = 4;
+// The same for grids that hold beams, 4 long.
+const int BEAM_SPACING_X = 5;
 // The one spot: on the ground (its top is at y 0), where the first level's wooden box
 // stands. Pressed between the ground and each other the objects stay in contact for many
 // steps; in the air they would fly apart within a few. The control's lowest row stands
 // on the ground too.
 const int SPOT_X = 19;
 const int SPOT_Y = -1;
+// A stack's beams, clear of the ground, and the boxes at one spot resting on their top.
+const double BEAM_Y = -4.25;
+const double ON_BEAM_Y = BEAM_Y - 1.25;
+// Heaps of the many-heaps layout: one box short of the count past which a query
+// stops, each far enough from the next that what spills from one never reaches it.
+const int HEAP_BOXES = 360;
+const int HEAP_SPACING = 50;
 // The program's own bound on frames, which no run reaches: the runs end by SIGTERM.
 const char* const FRAMES = "1000000";
 // What the game's debug output says as the level's loading begins and once it is built;
@@ -174,28 +194,42 @@ std::string objectName(int i)
 	return name;
 }
 
+/** Where object i of count stands in a control's grid of the given column spacing. */
+void gridSpot(int i, int count, int spacingX, double& x, double& y)
+{
+	const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
+	const int row = i / columns;
+	// Serpentine: the next object is always a neighbour.
+	const int column = row % 2 == 0 ? i % columns : columns - 1 - i % columns;
+	x = spacingX * column;
+	y = SPOT_Y - SPACING_Y * row;
+}
+
+void addObject(std::string& text, int i, const char* definition, double x, double y)
+{
+	char entry[160];
+	std::snprintf(entry, sizeof(entry), "%s={definition=\"%s\",x=%g,y=%g},\n", objectName(i).c_str(), definition, x, y);
+	text += entry;
+}
+
 /** The level text of count objects of the shape, all at one spot or spread over a grid. */
 std::string levelText(const Shape& shape, int count, bool overlap)
 {
-	const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
 	std::string text;
 	text.reserve(static_cast<size_t>(count) * (shape.chained ? 96 : 48) + 64);
 	text += "world={\n";
-	char entry[160];
 	for (int i = 0; i < count; ++i)
 	{
-		const int row = i / columns;
-		// Serpentine: the next object is always a neighbour.
-		const int column = row % 2 == 0 ? i % columns : columns - 1 - i % columns;
-		const int x = overlap ? SPOT_X : SPACING_X * column;
-		const int y = overlap ? SPOT_Y : SPOT_Y - SPACING_Y * row;
-		std::snprintf(entry, sizeof(entry), "%s={definition=\"%s\",x=%d,y=%d},\n", objectName(i).c_str(),
-			shape.definition(i), x, y);
-		text += entry;
+		double x = SPOT_X;
+		double y = SPOT_Y;
+		if (!overlap)
+			gridSpot(i, count, SPACING_X, x, y);
+		addObject(text, i, shape.definition(i), x, y);
 	}
 	text += "}\n";
 	if (shape.chained)
 	{
+		char entry[160];
 		text += "joints={\n";
 		for (int i = 0; i + 1 < count; ++i)
 		{
@@ -210,25 +244,77 @@ std::string levelText(const Shape& shape, int count, bool overlap)
 	return text;
 }
 
+/** boxes wooden boxes at one spot on beams static beams stacked at one spot, or the same spread out. */
+std::string stackText(int boxes, int beams, bool overlap)
+{
+	std::string text;
+	text.reserve(static_cast<size_t>(boxes + beams) * 52 + 64);
+	text += "world={\n";
+	const int count = beams + boxes;
+	for (int i = 0; i < count; ++i)
+	{
+		const bool beam = i < beams;
+		double x = SPOT_X;
+		double y = beam ? BEAM_Y : ON_BEAM_Y;
+		if (!overlap)
+			gridSpot(i, count, BEAM_SPACING_X, x, y);
+		addObject(text, i, beam ? "stone_beam" : "wood_box", x, y);
+	}
+	text += "}\n";
+	return text;
+}
+
+/** heaps heaps of HEAP_BOXES boxes at one spot, each on a beam of its own, or the same spread out. */
+std::string heapsText(int heaps, bool overlap)
+{
+	const int perHeap = 1 + HEAP_BOXES;
+	const int count = heaps * perHeap;
+	const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(heaps)))));
+	std::string text;
+	text.reserve(static_cast<size_t>(count) * 52 + 64);
+	text += "world={\n";
+	for (int i = 0; i < count; ++i)
+	{
+		const int heap = i / perHeap;
+		const bool beam = i % perHeap == 0;
+		double x = SPOT_X + HEAP_SPACING * (heap % columns);
+		double y = (beam ? BEAM_Y : ON_BEAM_Y) - HEAP_SPACING * (heap / columns);
+		if (!overlap)
+			gridSpot(i, count, BEAM_SPACING_X, x, y);
+		addObject(text, i, beam ? "stone_beam" : "wood_box", x, y);
+	}
+	text += "}\n";
+	return text;
+}
+
 /** The size of the text encrypted as the game's files are (AES-CBC, PKCS#7 padding). */
 size_t encryptedSize(size_t plain)
 {
 	return (plain / 16 + 1) * 16;
 }
 
-bool fits(const Shape& shape, int count)
+/** A level of the benchmark at a count, in either layout. */
+using LevelText = std::function<std::string(int count, bool overlap)>;
+
+bool fits(const LevelText& text, int count)
 {
-	return encryptedSize(levelText(shape, count, true).size()) <= LEVEL_BYTES &&
-		encryptedSize(levelText(shape, count, false).size()) <= LEVEL_BYTES;
+	return encryptedSize(text(count, true).size()) <= LEVEL_BYTES && encryptedSize(text(count, false).size()) <= LEVEL_BYTES;
 }
 
-/** The largest count whose level fits the bound in both layouts, found by halving the step. */
-int largestCount(const Shape& shape)
+/**
+ * The largest count whose level fits the bound in both layouts: the step doubles until
+ * the level is too long, then halves. The texts tried stay near the bound, as the
+ * program's peak memory holds this process's own, of which it starts as a copy.
+ */
+int largestCount(const LevelText& text)
 {
-	int count = 0;
-	for (int step = 1 << 17; step > 0; step /= 2)
+	int step = 1;
+	while (fits(text, 2 * step))
+		step *= 2;
+	int count = step;
+	for (step /= 2; step > 0; step /= 2)
 	{
-		if (fits(shape, count + step))
+		if (fits(text, count + step))
 			count += step;
 	}
 	return count;
@@ -413,7 +499,7 @@ Layout runLayout(const std::string& text, const char* name)
 struct CaseRow
 {
 	std::string shape;
-	int count = 0;
+	std::string count;
 	double levelBytes = 0.0;
 	Layout overlap;
 	Layout control;
@@ -422,24 +508,28 @@ struct CaseRow
 std::map<std::string, CaseRow> s_rows;
 std::vector<std::string> s_order;
 
-std::string caseName(const Shape& shape, int count, bool bound)
+/** A case: its row's shape and count, the objects it makes, and its level in either layout. */
+struct Case
 {
-	return std::string("Overlap/") + shape.label + "/" + (bound ? "4MB-" : "") + std::to_string(count);
-}
+	std::string shape;
+	std::string count;
+	int objects;
+	std::function<std::string(bool overlap)> text;
+};
 
-void overlapBenchmark(benchmark::State& state, const Shape& shape, int count, const std::string& name)
+void overlapBenchmark(benchmark::State& state, const Case& level, const std::string& name)
 {
 	CaseRow row;
-	row.shape = shape.label;
-	row.count = count;
+	row.shape = level.shape;
+	row.count = level.count;
 	for (auto _ : state)
 	{
 		try
 		{
-			const std::string overlapText = levelText(shape, count, true);
+			const std::string overlapText = level.text(true);
 			row.levelBytes = static_cast<double>(encryptedSize(overlapText.size()));
 			row.overlap = runLayout(overlapText, "overlap");
-			row.control = runLayout(levelText(shape, count, false), "control");
+			row.control = runLayout(level.text(false), "control");
 		}
 		catch (const std::exception& e)
 		{
@@ -455,7 +545,7 @@ void overlapBenchmark(benchmark::State& state, const Shape& shape, int count, co
 	}
 	const Layout& o = row.overlap;
 	const Layout& c = row.control;
-	state.counters["objects"] = count;
+	state.counters["objects"] = level.objects;
 	state.counters["level_bytes"] = row.levelBytes;
 	state.counters["frame_s"] = o.longestFrame;
 	state.counters["control_frame_s"] = c.longestFrame;
@@ -518,21 +608,47 @@ int main(int argc, char** argv)
 {
 	if (!takeOptions(argc, argv))
 		return 1;
+	std::vector<Case> cases;
 	for (const Shape& shape : s_shapes)
 	{
-		const int largest = largestCount(shape);
+		const LevelText text = [&shape](int count, bool overlap) { return levelText(shape, count, overlap); };
+		const int largest = largestCount(text);
 		for (int count : {1000, 2000, 4000, 16000, largest})
 		{
 			if (count > largest)
 				continue;
-			const std::string name = caseName(shape, count, count == largest);
-			s_order.push_back(name);
-			benchmark::RegisterBenchmark(name.c_str(),
-				[&shape, count, name](benchmark::State& state) { overlapBenchmark(state, shape, count, name); })
-				->Iterations(1)
-				->UseManualTime()
-				->Unit(benchmark::kSecond);
+			cases.push_back(Case{shape.label, (count == largest ? "4MB-" : "") + std::to_string(count), count,
+				[text, count](bool overlap) { return text(count, overlap); }});
 		}
+	}
+	// Boxes on beams: the bound's is the most beams under 400 boxes.
+	const int boundBeams = largestCount([](int beams, bool overlap) { return stackText(400, beams, overlap); });
+	const int stacks[][2] = {{800, 1000}, {400, 5000}, {400, 10000}, {800, 10000}, {400, boundBeams}};
+	for (const auto& stack : stacks)
+	{
+		const int boxes = stack[0];
+		const int beams = stack[1];
+		cases.push_back(Case{"stack", std::to_string(boxes) + "-on-" + (beams == boundBeams ? "4MB-" : "") +
+				std::to_string(beams), boxes + beams,
+			[boxes, beams](bool overlap) { return stackText(boxes, beams, overlap); }});
+	}
+	const int boundHeaps = largestCount(heapsText);
+	for (int heaps : {10, 25, 100, boundHeaps})
+	{
+		cases.push_back(Case{"heaps", (heaps == boundHeaps ? "4MB-" : "") + std::to_string(heaps) + "x" +
+				std::to_string(HEAP_BOXES), heaps * (1 + HEAP_BOXES),
+			[heaps](bool overlap) { return heapsText(heaps, overlap); }});
+	}
+	for (const Case& level : cases)
+	{
+		const std::string name = "Overlap/" + level.shape + "/" + level.count;
+		s_order.push_back(name);
+		benchmark::RegisterBenchmark(name.c_str(), [level, name](benchmark::State& state) {
+			overlapBenchmark(state, level, name);
+		})
+			->Iterations(1)
+			->UseManualTime()
+			->Unit(benchmark::kSecond);
 	}
 
 	benchsupport::KeptRuns runs;
@@ -547,7 +663,7 @@ int main(int argc, char** argv)
 	std::printf("(frame: the longest of every run of the layout; SIGTERM: the longest wait for the program to end, "
 				"\">\" where it did not answer but crashed or was killed at the timeout, then the longest wait after "
 				"the frame it came in ended, which the goal is on)\n");
-	std::printf("%-8s %7s %9s | %8s %8s %7s %4s | %7s %7s %6s %4s | %-16s | %-32s %s\n", "shape", "count", "bytes",
+	std::printf("%-8s %14s %9s | %8s %8s %7s %4s | %7s %7s %6s %4s | %-16s | %-32s %s\n", "shape", "count", "bytes",
 		"frame s", "control", "ratio", "met", "peak MB", "control", "ratio", "met", "SIGTERM s", "ending", "control ending");
 	for (const std::string& name : s_order)
 	{
@@ -573,8 +689,8 @@ int main(int argc, char** argv)
 		std::string controlEnding = c.ending;
 		if (!c.built)
 			controlEnding += ", not built";
-		std::printf("%-8s %7d %9.0f | %8.2f %8.2f %7.1f %4s | %7.0f %7.0f %6.1f %4s | %-16s | %-32s %s\n",
-			row.shape.c_str(), row.count, row.levelBytes, o.longestFrame, c.longestFrame,
+		std::printf("%-8s %14s %9.0f | %8.2f %8.2f %7.1f %4s | %7.0f %7.0f %6.1f %4s | %-16s | %-32s %s\n",
+			row.shape.c_str(), row.count.c_str(), row.levelBytes, o.longestFrame, c.longestFrame,
 			ratio(o.longestFrame, c.longestFrame), yesNo(frameMet), o.peakMB, c.peakMB, ratio(o.peakMB, c.peakMB),
 			yesNo(peakMet), sigterm, ending.c_str(), controlEnding.c_str());
 	}

@@ -304,7 +304,9 @@ TEST(Box2DAllocations, EachAllocationOfAStepThatFailsLeavesAWorldThatStepsOn)
 			// The first step makes the world's contacts, islands and buffers; the second
 			// may find them all.
 			if (failedStep == 0)
+			{
 				EXPECT_GT(failAt, 0) << c.what;
+			}
 		}
 	}
 }

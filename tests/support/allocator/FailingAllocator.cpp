@@ -2,6 +2,8 @@
 // given back in another meets the same malloc and free (and the sanitizer's checks).
 #include "FailingAllocator.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -11,12 +13,35 @@ namespace
 bool s_armed = false;
 long s_allocations = 0;
 long s_failAt = -1;
+// The bytes the C++ allocator holds, as malloc counts them, and whether no allocation
+// may take them past the ceiling.
+long long s_inUse = 0;
+bool s_runOut = false;
+long long s_ceiling = 0;
 
 void* take(size_t size)
 {
 	if (s_armed && s_allocations++ == s_failAt)
 		return nullptr;
-	return std::malloc(size == 0 ? 1 : size);
+	void* memory = std::malloc(size == 0 ? 1 : size);
+	if (!memory)
+		return nullptr;
+	const long long taken = static_cast<long long>(malloc_usable_size(memory));
+	if (s_armed && s_runOut && s_inUse + taken > s_ceiling)
+	{
+		std::free(memory);
+		return nullptr;
+	}
+	s_inUse += taken;
+	return memory;
+}
+
+void give(void* memory)
+{
+	if (!memory)
+		return;
+	s_inUse -= static_cast<long long>(malloc_usable_size(memory));
+	std::free(memory);
 }
 
 void* takeOrThrow(size_t size)
@@ -36,12 +61,20 @@ FailingAllocation::FailingAllocation(long failAt)
 {
 	s_allocations = 0;
 	s_failAt = failAt;
+	s_runOut = false;
 	s_armed = true;
 }
 
 FailingAllocation::~FailingAllocation()
 {
 	s_armed = false;
+	s_runOut = false;
+}
+
+void FailingAllocation::runOut()
+{
+	s_ceiling = s_inUse;
+	s_runOut = true;
 }
 
 long FailingAllocation::made() const
@@ -73,30 +106,30 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept
 
 void operator delete(void* memory) noexcept
 {
-	std::free(memory);
+	give(memory);
 }
 
 void operator delete[](void* memory) noexcept
 {
-	std::free(memory);
+	give(memory);
 }
 
 void operator delete(void* memory, size_t) noexcept
 {
-	std::free(memory);
+	give(memory);
 }
 
 void operator delete[](void* memory, size_t) noexcept
 {
-	std::free(memory);
+	give(memory);
 }
 
 void operator delete(void* memory, const std::nothrow_t&) noexcept
 {
-	std::free(memory);
+	give(memory);
 }
 
 void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
-	std::free(memory);
+	give(memory);
 }

@@ -23,6 +23,13 @@ public:
 
 	/** How many allocations were made since it was made. */
 	long made() const;
+
+	/**
+	 * From now on, as long as it lives, the memory the C++ allocator holds cannot grow
+	 * past what it holds now, as on a machine whose memory has run out: an allocation
+	 * gets only what was given back since.
+	 */
+	void runOut();
 };
 
 } // namespace testsupport
