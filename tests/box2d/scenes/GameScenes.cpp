@@ -349,7 +349,10 @@ void heapOnBeamAndDropped(Scene& scene, int count)
 {
 	scene.box(b2_staticBody, b2Vec2(0.0f, 0.25f), BEAM_HALF_WIDTH, 0.25f);
 	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), count);
-	boxesAtOneSpot(scene, b2Vec2(0.0f, -10.0f), count);
+	scene.beforeStep([&scene, count](int step) {
+		if (step == 30)
+			boxesAtOneSpot(scene, b2Vec2(0.0f, -30.0f), count);
+	});
 }
 
 void heapInU(Scene& scene, int count)

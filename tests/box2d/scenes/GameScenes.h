@@ -51,7 +51,10 @@ void boxesAtOneSpot(Scene& scene, const b2Vec2& at, int count);
  */
 void heapInGroundAndDropped(Scene& scene, int count);
 
-/** A static beam 4 x 0.5 with count boxes resting at one spot on it, and count more dropped onto them from 10 units above. */
+/**
+ * A static beam 4 x 0.5 with count boxes resting at one spot on it, and count more made
+ * at one spot 30 units above it at step 30, which fall onto them.
+ */
 void heapOnBeamAndDropped(Scene& scene, int count);
 
 /** A static U, a beam 4 x 0.5 between two posts 0.5 x 4, with count boxes made at one spot inside it. */
