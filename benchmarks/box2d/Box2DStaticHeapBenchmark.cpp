@@ -12,6 +12,8 @@
 // times, plus 0.1 s) and the stack of twice the boxes against the stack (goal: at most
 // 2.3 times).
 
+#include "BoxBody.h"
+
 #include <box2d/box2d.h>
 #include <support/KeptRuns.h>
 
@@ -32,16 +34,7 @@ const float PITCH = 0.8f;
 
 const int STEPS = 60;
 
-void box(b2World& world, b2BodyType type, float x, float y, float halfWidth, float halfHeight)
-{
-	b2BodyDef def;
-	def.type = type;
-	def.position.Set(x, y);
-	b2Body* body = world.CreateBody(&def);
-	b2PolygonShape shape;
-	shape.SetAsBox(halfWidth, halfHeight);
-	body->CreateFixture(&shape, 1.0f);
-}
+using box2dbench::box;
 
 void stack(b2World& world, int boxes, int beams, bool apart)
 {
