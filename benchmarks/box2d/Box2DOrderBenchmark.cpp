@@ -19,6 +19,8 @@
 // joint: its first step, and the ten after it (a frame of the level as it plays), at
 // 4,000 and 8,000 joints; main prints the second against the first (goal: at most 2.3).
 
+#include "BoxBody.h"
+
 #include <box2d/box2d.h>
 #include <support/KeptRuns.h>
 
@@ -37,17 +39,7 @@ namespace
 // Boxes a unit wide this far apart touch the ground or the hub, not each other.
 const float SPACING = 1.5f;
 
-b2Body* box(b2World& world, b2BodyType type, float x, float y, float halfWidth, float halfHeight)
-{
-	b2BodyDef def;
-	def.type = type;
-	def.position.Set(x, y);
-	b2Body* body = world.CreateBody(&def);
-	b2PolygonShape shape;
-	shape.SetAsBox(halfWidth, halfHeight);
-	body->CreateFixture(&shape, 1.0f);
-	return body;
-}
+using box2dbench::box;
 
 void ground(b2World& world, int count, bool groundLast)
 {

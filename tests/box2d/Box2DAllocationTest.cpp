@@ -70,14 +70,22 @@ void bodiesSideBySide(Scene& scene)
 	}
 }
 
-/** A heap of 370 boxes at one spot about ten static posts, on the ground. */
+/**
+ * A heap of 370 boxes at one spot about three static posts, on the ground (each box keeps
+ * a contact with each post); beside it, boxes resting on twenty beams at one spot, which
+ * are a stack.
+ */
 void heapAboutPosts(Scene& scene)
 {
 	box2dscenes::ground(scene, 0.0f, 100.0f);
-	for (int i = 0; i < 10; ++i)
+	for (int i = 0; i < 3; ++i)
 		scene.box(b2_staticBody, b2Vec2(0.0f, -1.0f), 0.25f, 1.0f);
 	for (int i = 0; i < 370; ++i)
 		scene.box(b2_dynamicBody, b2Vec2(0.0f, -1.0f), 1.0f, 1.0f);
+	for (int i = 0; i < 20; ++i)
+		scene.box(b2_staticBody, b2Vec2(50.0f, -5.0f), 2.0f, 0.25f);
+	for (int i = 0; i < 6; ++i)
+		scene.box(b2_dynamicBody, b2Vec2(48.5f + 0.6f * static_cast<float>(i), -5.5f), 0.25f, 0.25f);
 }
 
 /** Every contact is on the world's list and on those of both its bodies, once, and no two

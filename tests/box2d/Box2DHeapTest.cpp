@@ -4,10 +4,16 @@
 // library's results, Box2DSideBySideTest shows.
 #include "GameScenes.h"
 
+#include <support/ProgramRun.h>
+#include <support/TempFolder.h>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,7 +57,247 @@ std::vector<uint32_t> stateOf(const b2Body* body)
 // ground's.
 const int MOST_CONTACTS_A_BODY = b2_heapedPartners + b2_heapNeighbours + 1;
 
+// The most contacts a body has with statics stacked at one spot: with the first nine,
+// which are not stacked, and with eight of the rest. The literal numbers, so that a
+// change of the rule shows.
+const int MOST_CONTACTS_WITH_A_STACK = 9 + 8;
+
+/** A dynamic body's place, by its number in the scene. */
+struct Place
+{
+	int number;
+	float x;
+	float y;
+};
+
+/** The dynamic bodies' places after the last step of the scene, in the game's Box2D. */
+std::vector<Place> placesAfter(const box2dscenes::SceneKind& kind, int lastStep)
+{
+	Scene scene(1);
+	box2dscenes::buildScene(kind, scene);
+	for (int step = 0; step <= lastStep; ++step)
+	{
+		scene.runBeforeStep(step);
+		box2dscenes::stepScene(kind, scene);
+	}
+	std::vector<Place> places;
+	for (const b2Body* body : scene.bodies())
+	{
+		if (body && body->GetType() == b2_dynamicBody)
+			places.push_back(Place{Scene::numberOf(body), body->GetPosition().x, body->GetPosition().y});
+	}
+	return places;
+}
+
+/** The same in Box2D with the tunings alone, from its scene runner. */
+std::vector<Place> tuningsPlacesAfter(const std::string& name, int lastStep)
+{
+	testsupport::TempFolder folder;
+	const testsupport::ProgramOutcome outcome =
+		testsupport::runProgram({ZO_BOX2D_TUNINGS_SCENES, name, "1", "--bodies", std::to_string(lastStep)}, {}, folder, 300);
+	if (outcome.status != 0)
+		throw std::runtime_error(name + ": " + outcome.err);
+	std::vector<Place> places;
+	std::istringstream in(outcome.out);
+	for (Place place{}; in >> place.number >> place.x >> place.y;)
+		places.push_back(place);
+	return places;
+}
+
+/** The bodies numbered from the first on that end below y = 0, within the half width about x = 0. */
+int belowTheTop(const std::vector<Place>& places, int first, float halfWidth)
+{
+	int count = 0;
+	for (const Place& place : places)
+	{
+		if (place.number >= first && place.y > 0.0f && std::fabs(place.x) < halfWidth)
+			++count;
+	}
+	return count;
+}
+
+/** The contacts of the body with bodies of the type. */
+int contactsWith(const b2Body* body, b2BodyType type)
+{
+	int count = 0;
+	for (const b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next)
+	{
+		if (edge->other->GetType() == type)
+			++count;
+	}
+	return count;
+}
+
 } // namespace
+
+TEST(Box2DHeaps, StaticsHoldWhatFallsOntoThemAsBox2DAloneDoes)
+{
+	// A heap made inside the ground, beside which another falls onto it; a heap resting
+	// on a beam, onto which another falls; a heap in a U. Box2D alone loses a few boxes of
+	// a heap through a thin static by tunnelling; the game's loses no more.
+	struct Case
+	{
+		const char* scene;
+		int firstCounted;
+		float halfWidth;
+	};
+	const Case cases[] = {
+		{"heap-in-ground", 401, box2dscenes::GROUND_HALF_WIDTH},
+		{"heap-on-beam", 1, box2dscenes::BEAM_HALF_WIDTH},
+		{"heap-in-u", 3, box2dscenes::BEAM_HALF_WIDTH},
+	};
+	const int lastStep = 99;
+	std::vector<std::future<std::vector<Place>>> tunings;
+	for (const Case& c : cases)
+		tunings.push_back(std::async(std::launch::async, tuningsPlacesAfter, std::string(c.scene), lastStep));
+	for (size_t i = 0; i < std::size(cases); ++i)
+	{
+		const Case& c = cases[i];
+		SCOPED_TRACE(c.scene);
+		const int lost = belowTheTop(placesAfter(kindOf(c.scene), lastStep), c.firstCounted, c.halfWidth);
+		const int lostAlone = belowTheTop(tunings[i].get(), c.firstCounted, c.halfWidth);
+		EXPECT_LE(lost, lostAlone);
+	}
+}
+
+TEST(Box2DHeaps, AHeapFallingOntoTheGroundStaysOnIt)
+{
+	// 3,000 boxes made at one spot 30 units above the middle of the ground: none ends up
+	// below its top, in any step.
+	const box2dscenes::SceneKind kind = gameWorld([](Scene& scene) {
+		box2dscenes::ground(scene, 0.0f, 50.0f);
+		box2dscenes::boxesAtOneSpot(scene, b2Vec2(0.0f, -30.0f), 3000);
+	});
+	Scene scene(3);
+	box2dscenes::buildScene(kind, scene);
+	for (int step = 0; step < 100; ++step)
+	{
+		box2dscenes::stepScene(kind, scene);
+		for (const b2Body* body : scene.bodies())
+		{
+			if (body->GetType() != b2_dynamicBody)
+				continue;
+			ASSERT_LT(body->GetPosition().y, 0.0f) << "body " << Scene::numberOf(body) << ", step " << step;
+		}
+	}
+}
+
+TEST(Box2DHeaps, AStaticBodyKeepsEveryBodyHeapedInIt)
+{
+	// 400 boxes at one spot inside a static box, made static or turned static after a
+	// heap it was in: it is never heaped itself, and keeps a contact with each of them.
+	for (const bool turned : {false, true})
+	{
+		SCOPED_TRACE(turned ? "turned static" : "made static");
+		b2World world(b2Vec2(0.0f, 0.0f));
+		b2PolygonShape shape;
+		shape.SetAsBox(2.0f, 2.0f);
+		b2BodyDef def;
+		def.type = turned ? b2_dynamicBody : b2_staticBody;
+		b2Body* holder = world.CreateBody(&def);
+		holder->CreateFixture(&shape, 1.0f);
+		shape.SetAsBox(0.25f, 0.25f);
+		def.type = b2_dynamicBody;
+		std::vector<b2Body*> boxes;
+		const auto heap = [&]() {
+			for (int i = 0; i < 400; ++i)
+			{
+				def.position.Set(0.001f * static_cast<float>(i % 10), 0.001f * static_cast<float>(i / 10));
+				boxes.push_back(world.CreateBody(&def));
+				boxes.back()->CreateFixture(&shape, 1.0f);
+			}
+		};
+		heap();
+		world.Step(1.0f / 30.0f, 10, 10);
+		ASSERT_TRUE(world.IsCrowded());
+		if (turned)
+		{
+			// The holder was heaped with the boxes; a new heap takes their place.
+			for (b2Body* body : boxes)
+				world.DestroyBody(body);
+			boxes.clear();
+			holder->SetType(b2_staticBody);
+			heap();
+			world.Step(1.0f / 30.0f, 10, 10);
+		}
+		EXPECT_EQ(400, contactsWith(holder, b2_dynamicBody));
+	}
+}
+
+TEST(Box2DHeaps, ABodyOnStaticsStackedAtOneSpotKeepsAFewOfThem)
+{
+	// A box resting on beams made at one spot, or made apart and moved there: it touches
+	// the first nine, and eight of the rest, and rests on them.
+	struct Case
+	{
+		int beams;
+		bool moved;
+		int contacts;
+	};
+	const Case cases[] = {{1, false, 1}, {9, false, 9}, {17, false, 17}, {18, false, 17}, {1000, false, 17},
+		{1000, true, 17}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.beams) + (c.moved ? " beams moved to one spot" : " beams at one spot"));
+		const box2dscenes::SceneKind kind = gameWorld([&c](Scene& scene) {
+			for (int i = 0; i < c.beams; ++i)
+				scene.box(b2_staticBody, b2Vec2(c.moved ? 10.0f * static_cast<float>(i + 1) : 0.0f, 0.25f), 2.0f, 0.25f);
+			if (c.moved)
+			{
+				for (int i = 0; i < c.beams; ++i)
+					scene.bodies()[static_cast<size_t>(i)]->SetTransform(b2Vec2(0.0f, 0.25f), 0.0f);
+			}
+			scene.box(b2_dynamicBody, b2Vec2(0.0f, -0.5f), 0.25f, 0.25f);
+		});
+		Scene scene(1);
+		box2dscenes::buildScene(kind, scene);
+		for (int step = 0; step < 30; ++step)
+			box2dscenes::stepScene(kind, scene);
+		const b2Body* box = scene.bodies().back();
+		EXPECT_EQ(c.contacts, contactsWith(box, b2_staticBody));
+		EXPECT_LT(box->GetPosition().y, 0.0f);
+		EXPECT_GT(box->GetPosition().y, -0.5f);
+	}
+}
+
+TEST(Box2DHeaps, BodiesHeapedOnStaticsStackedAtOneSpotCostWhatAHeapCosts)
+{
+	// Boxes at one spot on beams at one spot: the contacts grow with the boxes, not with
+	// boxes times beams; none falls through the beams, and the boxes still rest on them.
+	struct Case
+	{
+		int boxes;
+		int beams;
+	};
+	const Case cases[] = {{400, 1000}, {800, 1000}, {400, 10000}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.boxes) + " boxes on " + std::to_string(c.beams) + " beams");
+		const box2dscenes::SceneKind kind = gameWorld([&c](Scene& scene) {
+			box2dscenes::boxesOnStackedBeams(scene, c.boxes, c.beams);
+		});
+		Scene scene(1);
+		box2dscenes::buildScene(kind, scene);
+		int mostContacts = 0;
+		for (int step = 0; step < 60; ++step)
+		{
+			box2dscenes::stepScene(kind, scene);
+			mostContacts = std::max(mostContacts, scene.world.GetContactCount());
+		}
+		EXPECT_LE(mostContacts, (MOST_CONTACTS_A_BODY + MOST_CONTACTS_WITH_A_STACK) * c.boxes);
+		int resting = 0;
+		for (const b2Body* body : scene.bodies())
+		{
+			if (body->GetType() != b2_dynamicBody)
+				continue;
+			const b2Vec2 p = body->GetPosition();
+			EXPECT_FALSE(p.y > 0.0f && std::fabs(p.x) < box2dscenes::BEAM_HALF_WIDTH) << "body " << Scene::numberOf(body);
+			if (p.y < 0.0f && std::fabs(p.x) < box2dscenes::BEAM_HALF_WIDTH && contactsWith(body, b2_staticBody) > 0)
+				++resting;
+		}
+		EXPECT_GE(resting, c.boxes / 4);
+	}
+}
 
 TEST(Box2DHeaps, BodiesAtOneSpotOnTheGroundStayOnItAndCostWhatBodiesSideBySideCost)
 {

@@ -332,12 +332,58 @@ void towerAndFarHeap(Scene& scene, int heapCount)
 	});
 }
 
+void boxesAtOneSpot(Scene& scene, const b2Vec2& at, int count)
+{
+	for (int i = 0; i < count; ++i)
+		scene.box(b2_dynamicBody, at + b2Vec2(scene.uniform(-0.01f, 0.01f), scene.uniform(-0.01f, 0.01f)), 0.25f, 0.25f);
+}
+
+void heapInGroundAndDropped(Scene& scene, int count)
+{
+	scene.box(b2_staticBody, b2Vec2(0.0f, 1.0f), GROUND_HALF_WIDTH, 1.0f);
+	boxesAtOneSpot(scene, b2Vec2(0.0f, 1.0f), count);
+	boxesAtOneSpot(scene, b2Vec2(25.0f, -30.0f), count);
+}
+
+void heapOnBeamAndDropped(Scene& scene, int count)
+{
+	scene.box(b2_staticBody, b2Vec2(0.0f, 0.25f), BEAM_HALF_WIDTH, 0.25f);
+	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), count);
+	scene.beforeStep([&scene, count](int step) {
+		if (step == 30)
+			boxesAtOneSpot(scene, b2Vec2(0.0f, -30.0f), count);
+	});
+}
+
+void heapInU(Scene& scene, int count)
+{
+	scene.box(b2_staticBody, b2Vec2(0.0f, 0.25f), BEAM_HALF_WIDTH, 0.25f);
+	scene.box(b2_staticBody, b2Vec2(-BEAM_HALF_WIDTH - 0.25f, -1.5f), 0.25f, 2.0f);
+	scene.box(b2_staticBody, b2Vec2(BEAM_HALF_WIDTH + 0.25f, -1.5f), 0.25f, 2.0f);
+	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), count);
+}
+
+void boxesOnStackedBeams(Scene& scene, int boxes, int beams)
+{
+	for (int i = 0; i < beams; ++i)
+		scene.box(b2_staticBody, b2Vec2(0.0f, 0.25f), BEAM_HALF_WIDTH, 0.25f);
+	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), boxes);
+}
+
+void manyHeaps(Scene& scene, int heaps, int count)
+{
+	ground(scene, 0.0f, 2.5f * static_cast<float>(heaps) + 5.0f);
+	for (int heap = 0; heap < heaps; ++heap)
+		boxesAtOneSpot(scene, b2Vec2(5.0f * static_cast<float>(heap - heaps / 2), -0.25f - SKINS), count);
+}
+
 const std::vector<SceneKind>& gameSceneKinds()
 {
 	// Each scene at a size the sanitizers' build runs in the tests' time (some of them
 	// larger than a pair budget for the whole world took); where larger, at the size of
 	// its kind that such a budget crowded ("-full"), and the falling block at the most
-	// bodies a level holds.
+	// bodies a level holds. Last, the heaps on statics whose boxes the heap tests count
+	// against Box2D with the tunings alone.
 	static const std::vector<SceneKind> kinds = {
 		{"tower", 100, tower<60, 10>, true},
 		{"tower-full", 240, tower<200, 10>, true},
@@ -365,6 +411,9 @@ const std::vector<SceneKind>& gameSceneKinds()
 		{"spot-300", 150, atOneSpot<300>, true},
 		{"fast-box", 60, fastBox, true},
 		{"rain", 25, rain<4500>, true},
+		{"heap-in-ground", 100, sized<heapInGroundAndDropped, 400>, true},
+		{"heap-on-beam", 100, sized<heapOnBeamAndDropped, 400>, true},
+		{"heap-in-u", 100, sized<heapInU, 400>, true},
 	};
 	return kinds;
 }

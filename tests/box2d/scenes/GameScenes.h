@@ -8,8 +8,8 @@ namespace box2dscenes
 
 // Scenes of the game's world (SceneKind::gameWorld: its gravity down the y axis, its
 // steps), whose ground's top is at y = 0. The ordinary ones, bodies side by side that
-// stand, fall, pour and tumble, are in the table of Scenes.cpp; these are the ones the
-// tests build with a size of their own.
+// stand, fall, pour and tumble, are in the table of Scenes.cpp, with the heaps on statics
+// below; these are the ones the tests build with a size of their own.
 
 /** The ordinary scenes of the game's world, which the table of Scenes.cpp takes in. */
 const std::vector<SceneKind>& gameSceneKinds();
@@ -37,6 +37,38 @@ void towerAndFarHeap(Scene& scene, int heapCount);
 
 /** The step at which towerAndFarHeap drops its ball. */
 const int TOWER_BALL_STEP = 60;
+
+/** Boxes 0.5 wide made at one spot, the point given give or take 0.01. */
+void boxesAtOneSpot(Scene& scene, const b2Vec2& at, int count);
+
+// Heaps on static bodies, each static's top at y = 0, whose scenes count the boxes that
+// end below it (by falling through it) against Box2D with the tunings alone. The boxes
+// those scenes count are the last ones made, the count given.
+
+/**
+ * The ground, an 80 x 2 static box, with count boxes made at its centroid; count more
+ * boxes made at one spot 30 units above it, 25 units to the side, fall onto it.
+ */
+void heapInGroundAndDropped(Scene& scene, int count);
+
+/**
+ * A static beam 4 x 0.5 with count boxes resting at one spot on it, and count more made
+ * at one spot 30 units above it at step 30, which fall onto them.
+ */
+void heapOnBeamAndDropped(Scene& scene, int count);
+
+/** A static U, a beam 4 x 0.5 between two posts 0.5 x 4, with count boxes made at one spot inside it. */
+void heapInU(Scene& scene, int count);
+
+/** The half width of the statics the scenes above count the boxes below, about x = 0. */
+const float BEAM_HALF_WIDTH = 2.0f;
+const float GROUND_HALF_WIDTH = 40.0f;
+
+/** Boxes 0.5 wide made at one spot resting on static beams 4 x 0.5 made at one spot, whose top is at y = 0. */
+void boxesOnStackedBeams(Scene& scene, int boxes, int beams);
+
+/** Heaps of boxes 0.5 wide at one spot each, on a ground, 5 units apart in a row. */
+void manyHeaps(Scene& scene, int heaps, int count);
 
 } // box2dscenes
 

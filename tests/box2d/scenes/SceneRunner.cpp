@@ -9,6 +9,8 @@
 //     the order they came; the same events sorted.
 //   box2d-scenes <scene> <seed> --detail <last step>
 //     the same things spelt out, a line each, up to the last step.
+//   box2d-scenes <scene> <seed> --bodies <step>
+//     "<body> <x> <y>" for each dynamic body after the step, the place in decimals.
 #include "Scene.h"
 
 #include <algorithm>
@@ -187,10 +189,24 @@ void printDetail(const box2dscenes::SceneKind& kind, uint32_t seed, int lastStep
 	});
 }
 
+void printBodies(const box2dscenes::SceneKind& kind, uint32_t seed, int lastStep)
+{
+	run(kind, seed, lastStep, [lastStep](int step, Scene& scene, const std::vector<ContactKey>&) {
+		if (step != lastStep)
+			return;
+		for (const b2Body* body : scene.bodies())
+		{
+			if (body && body->GetType() == b2_dynamicBody)
+				std::printf("%d %.9g %.9g\n", Scene::numberOf(body), body->GetPosition().x, body->GetPosition().y);
+		}
+	});
+}
+
 int usage()
 {
 	std::fprintf(stderr, "usage: box2d-scenes <scene> <first seed> <seed count>\n"
-						 "       box2d-scenes <scene> <seed> --detail <last step>\nscenes:");
+						 "       box2d-scenes <scene> <seed> --detail <last step>\n"
+						 "       box2d-scenes <scene> <seed> --bodies <step>\nscenes:");
 	for (const auto& kind : box2dscenes::sceneKinds())
 		std::fprintf(stderr, " %s", kind.name);
 	std::fprintf(stderr, "\n");
@@ -208,6 +224,11 @@ int main(int argc, char** argv)
 	if (argc == 5 && std::strcmp(argv[3], "--detail") == 0)
 	{
 		printDetail(*kind, seed, std::min(std::atoi(argv[4]), kind->steps - 1));
+		return 0;
+	}
+	if (argc == 5 && std::strcmp(argv[3], "--bodies") == 0)
+	{
+		printBodies(*kind, seed, std::min(std::atoi(argv[4]), kind->steps - 1));
 		return 0;
 	}
 	if (argc != 4)

@@ -543,7 +543,8 @@ void level(Scene& scene)
 // Static and kinematic boxes heaped at one spot, which never pair with each other, with
 // shapes dropped into them; a heap of discs that all touch one another (more contacts
 // each than a body keeps on its list alone), pushed about; now and then a body turns
-// static, kinematic or dynamic.
+// static, kinematic or dynamic. Eight of the boxes are static: more statics overlapping
+// at one spot would be a stack, which the game's Box2D pairs with a few bodies only.
 void heaps(Scene& scene, const b2Vec2& origin)
 {
 	bin(scene, origin);
@@ -551,7 +552,7 @@ void heaps(Scene& scene, const b2Vec2& origin)
 	for (int i = 0; i < 60; ++i)
 	{
 		b2BodyDef def;
-		def.type = i % 6 == 0 ? b2_kinematicBody : b2_staticBody;
+		def.type = i % 8 == 0 ? b2_staticBody : b2_kinematicBody;
 		def.position = origin + b2Vec2(-8.0f + scene.uniform(-0.3f, 0.3f), 3.0f + scene.uniform(-0.3f, 0.3f));
 		def.angle = scene.uniform(-1.0f, 1.0f);
 		def.linearVelocity = def.type == b2_kinematicBody ? b2Vec2(scene.uniform(-0.2f, 0.2f), 0.0f) : b2Vec2_zero;
