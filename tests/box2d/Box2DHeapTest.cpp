@@ -333,7 +333,9 @@ TEST(Box2DHeaps, BodiesAtOneSpotOnTheGroundStayOnItAndCostWhatBodiesSideBySideCo
 			for (const b2Body* body : scene.bodies())
 			{
 				if (body->GetType() == b2_dynamicBody)
+				{
 					ASSERT_LT(body->GetPosition().y, 0.0f) << "body " << Scene::numberOf(body) << ", step " << step;
+				}
 			}
 		}
 	}
