@@ -177,6 +177,11 @@ struct BoxPairs
 
 	bool IsPastHeapAllowance() const { return false; }
 
+	bool Overlaps(void* proxyUserDataA, void* proxyUserDataB) const
+	{
+		return b2TestOverlap(boxes[indexOf(proxyUserDataA)], boxes[indexOf(proxyUserDataB)]);
+	}
+
 	void AddPair(void* proxyUserDataA, void* proxyUserDataB, bool deep)
 	{
 		if (!deep)
@@ -208,11 +213,13 @@ struct BroadPhaseBoxes
 			add(boxAround(centre + b2Vec2(0.001f * static_cast<float>(i), 0.0f), 0.5f));
 	}
 
-	void add(const b2AABB& box)
+	void add(const b2AABB& box, bool dynamic = true)
 	{
 		pairs.indices.push_back(pairs.boxes.size());
 		pairs.boxes.push_back(box);
-		proxies.push_back(broadPhase.CreateProxy(box, &pairs.indices.back()));
+		proxies.push_back(broadPhase.CreateProxy(box, &pairs.indices.back(), dynamic));
+		if (!dynamic)
+			broadPhase.StackProxy(proxies.back(), &pairs);
 	}
 
 	void move(size_t index, const b2Vec2& centre)
@@ -285,6 +292,27 @@ TEST(Box2DHeapRules, AHeapedQueryStopsAtWhatAHeapedProxyMeets)
 	{
 		ASSERT_TRUE(heap.isHeaped(proxy)) << "proxy " << proxy;
 		ASSERT_LE(heap.pairs.overlaps[proxy], 17) << "proxy " << proxy;
+	}
+}
+
+TEST(Box2DHeapRules, AStackedStaticMeetsAFewOfTheBodiesAtItsSpot)
+{
+	// 100 bodies at one spot, then 40 statics stacked there, which find their pairs with
+	// the bodies made before them: the first 9 meet every body, each of the rest tests
+	// no more than 17 of them for their centroids.
+	BroadPhaseBoxes stack;
+	stack.heapAt(b2Vec2_zero, 100);
+	for (int i = 0; i < 40; ++i)
+		stack.add(boxAround(b2Vec2_zero, 2.0f), false);
+	stack.update();
+	for (size_t proxy = 100; proxy < stack.proxies.size(); ++proxy)
+	{
+		const bool stacked = stack.broadPhase.IsStacked(stack.proxies[proxy]);
+		ASSERT_EQ(proxy >= 109, stacked) << "static " << proxy - 100;
+		if (stacked)
+			ASSERT_LE(stack.pairs.overlaps[proxy], 17) << "static " << proxy - 100;
+		else
+			ASSERT_EQ(100, stack.pairs.overlaps[proxy]) << "static " << proxy - 100;
 	}
 }
 
@@ -378,6 +406,24 @@ TEST(Box2DHeapRules, BoxesAtOneSpotPastTheAllowanceAreCrowded)
 		empty.step();
 		EXPECT_TRUE(empty.world.IsCrowded());
 		EXPECT_LT(empty.world.GetContactCount(), c.pairs);
+	}
+}
+
+TEST(Box2DHeapRules, NoHeapTakesTheAllowanceFromTheHeapsAfterIt)
+{
+	// Three heaps of 360 boxes, each one short of heaped alone and within the allowance,
+	// together past it: the heap whose bodies come first keeps no more than a heaped body
+	// keeps, as the others do.
+	EmptyWorld empty;
+	std::vector<std::vector<b2Body*>> heaps;
+	for (const float x : {-100.0f, 0.0f, 100.0f})
+		heaps.push_back(empty.boxesAt(b2Vec2(x, 0.0f), 360));
+	empty.step();
+	EXPECT_TRUE(empty.world.IsCrowded());
+	for (size_t heap = 0; heap < heaps.size(); ++heap)
+	{
+		for (size_t body = 0; body < heaps[heap].size(); ++body)
+			ASSERT_LE(contactsOf(heaps[heap][body]), 8) << "heap " << heap << ", body " << body;
 	}
 }
 
