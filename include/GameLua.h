@@ -31,6 +31,7 @@ class b2Contact;
 class b2Fixture;
 class b2World;
 struct b2Manifold;
+struct b2Vec2;
 
 class Admob;
 class GameCenter;
@@ -567,6 +568,10 @@ private:
 
 	/** The frame update runs. */
 	void updateFrame(float dt);
+	/** Makes the world with this host as its contact listener and filter. */
+	void createWorld(const b2Vec2& gravity);
+	/** Deletes every object record and the world with its bodies and joints. */
+	void releaseWorld();
 	/**
 	 * Gives back the world and every object in it, and puts an empty world in its place
 	 * for the scripts that still run; m_world is null when not even that could be had.

@@ -114,13 +114,9 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	setTable("clippedText", m_clippedTextTable);
 	setTable("objects", m_objectsTable);
 
-	m_world = new b2World(b2Vec2(0.f, 20.f));
+	createWorld(b2Vec2(0.f, 20.f));
 	try
 	{
-		m_world->SetAllowSleeping(true);
-		m_world->SetContactListener(this);
-		m_world->SetContactFilter(this);
-
 		// Before any level load can read a saved copy: one whose build ended the
 		// last run is not built again.
 		LevelBuildMark::recover(m_playerFiles);
@@ -174,40 +170,46 @@ GameLua::~GameLua()
 	}
 	saveSettingsAtEnd();
 
-	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
-		delete it.value();
-	m_objectMap.clear();
-	// Destroys every body and joint the world still holds.
-	delete m_world;
-	m_world = nullptr;
+	releaseWorld();
 	delete m_particles;
 	m_particles = nullptr;
 	// The game ends in order: the level in play, built or not, did not end it.
 	m_buildMark.end();
 }
 
-void GameLua::emptyWorld()
+void GameLua::createWorld(const b2Vec2& gravity)
+{
+	m_world = new b2World(gravity);
+	m_world->SetAllowSleeping(true);
+	m_world->SetContactListener(this);
+	m_world->SetContactFilter(this);
+}
+
+void GameLua::releaseWorld()
 {
 	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
 		delete it.value();
 	m_objectMap.clear();
 	m_joints.clear();
 	m_queuedRemovals.clear();
-	const b2Vec2 gravity = m_world ? m_world->GetGravity() : b2Vec2(0.f, 20.f);
-	// Destroys every body and joint: their memory goes back before the new world takes its own.
+	// Destroys every body and joint the world still holds.
 	delete m_world;
 	m_world = nullptr;
+}
+
+void GameLua::emptyWorld()
+{
+	const b2Vec2 gravity = m_world ? m_world->GetGravity() : b2Vec2(0.f, 20.f);
+	// Every body and joint goes back before the new world takes its own memory.
+	releaseWorld();
 	try
 	{
-		m_world = new b2World(gravity);
+		createWorld(gravity);
 	}
 	catch (const std::bad_alloc&)
 	{
-		return;
+		// No world at all: the scripts are not called on one.
 	}
-	m_world->SetAllowSleeping(true);
-	m_world->SetContactListener(this);
-	m_world->SetContactFilter(this);
 }
 
 void GameLua::saveSettingsAtEnd()
