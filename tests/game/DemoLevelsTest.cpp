@@ -400,8 +400,9 @@ TEST_F(DemoLevelsTest, ALevelWhoseBallsAreSpentEndsAsFailedAndIsPlayedAgain)
 		startOnLevel(1, data.string());
 		throwAway();
 		throwAway();
-		// Whatever still moves has settled, or has had its time.
-		frames(200);
+		// What still moves has had its time: the level fails within four seconds of the
+		// last ball's flight.
+		frames(130);
 		EXPECT_EQ(c.fails, debug.text().find("The level level1 failed: its balls are spent") != std::string::npos);
 		ASSERT_NE(nullptr, host()->getBody("light_plank_1"));
 		if (c.fails)
@@ -624,11 +625,12 @@ TEST_F(DemoLevelsTest, SavingALevelNeverCostsTheSettings)
 {
 	// Levels of the day of a box and many theme sprites, which the level keeps whole.
 	const size_t bound = 4 * 1024 * 1024;
-	struct Case { const char* name; int sprites; };
+	struct Case { const char* name; int sprites; size_t idLength; };
 	const Case cases[] = {
 		// Saved, its text (3.7 MB) is within the bound, and the settings with it are not.
-		{"a level whose saved text the settings cannot hold", 22000},
-		{"a level at the bound of its text, 4 MB", -1},
+		{"a level whose saved text the settings cannot hold", 22000, 1},
+		// Sprites with long names, so that few fill the text.
+		{"a level at the bound of its text, 4 MB", -1, 400},
 	};
 	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
 	for (const Case& c : cases)
@@ -637,8 +639,9 @@ TEST_F(DemoLevelsTest, SavingALevelNeverCostsTheSettings)
 		std::string level = "theme = 'meadow'\njoints = {}\n"
 			"world = { box = { name = 'box', definition = 'wood_box', x = 16, y = -1, angle = 0 } }\n"
 			"themeSprites = {\n";
-		for (int i = 0; i != c.sprites && level.size() < bound - 100; ++i)
-			level += "{ id = 's" + std::to_string(i) + "', sprite = 'cloud', x = " + std::to_string(i % 1000)
+		const std::string id(c.idLength, 's');
+		for (int i = 0; i != c.sprites && level.size() < bound - 1000; ++i)
+			level += "{ id = '" + id + std::to_string(i) + "', sprite = 'cloud', x = " + std::to_string(i % 1000)
 				+ ", y = -200, scaleX = 1, scaleY = 1, angle = 0, layer = 1 },\n";
 		level += "}\n";
 		ASSERT_LE(level.size(), bound);
