@@ -14,6 +14,7 @@
 #include <gr/Context.h>
 #include <lang/Debug.h>
 #include <lang/OutOfMemoryException.h>
+#include <lua/LuaException.h>
 
 #include <cinttypes>
 #include <cmath>
@@ -128,6 +129,16 @@ void GameLua::update(float dt)
 		// Memory that runs out outside the step (a script table, a drawing list) is the
 		// same shortage: the frame ends as the game's own failure, and the shut-down
 		// gives the world back before it saves the settings.
+		m_memoryRanOut = true;
+		lang::throw_OutOfMemoryException();
+	}
+	catch (const lua::LuaException& e)
+	{
+		// So is the interpreter's "not enough memory", in a script or while the frame
+		// fills the scripts' tables. A script's pcall may catch it and go on; one that
+		// reaches here has ended the frame.
+		if (!e.isOutOfMemory())
+			throw;
 		m_memoryRanOut = true;
 		lang::throw_OutOfMemoryException();
 	}

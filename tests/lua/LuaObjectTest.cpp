@@ -1,8 +1,10 @@
 #include <lua/LuaObject.h>
 #include <lua/LuaException.h>
+#include <lua/LuaMemoryBudget.h>
 #include <io/IOException.h>
 #include <gtest/gtest.h>
 #include <LuaTestSupport.h>
+#include <cstdint>
 #include <memory>
 
 using namespace lua;
@@ -238,6 +240,27 @@ TEST_F(ObjectTest, ErrorInScriptCalledBackFromNativeKeepsAllFrames)
 		"this.callBack('inner')\n", "back.lua", rec.get());
 	// The bound function that called back stands between the two script frames.
 	EXPECT_EQ("inner\nCall stack:\nback.lua(2)\n=[C](-1)\nback.lua(4)\n(end)\n", error);
+}
+
+// The native function between the two scripts carries the interpreter's memory error
+// out as what it is.
+TEST(LuaObjectMemoryTest, MemoryErrorOfAScriptCalledBackFromNativeLeavesAsAMemoryError)
+{
+	LuaMemoryBudget budget(SIZE_MAX);
+	LuaState state(LuaMemoryBudget::allocate, &budget);
+	Recorder rec(&state);
+	run(state, "function fill() local t = {} for i = 1, 1e7 do t[i] = i end end", "back.lua", &rec);
+	budget.limit = budget.used + 256 * 1024;
+	try
+	{
+		run(state, "this.callBack('fill')", "back.lua", &rec);
+		FAIL() << "nothing was raised";
+	}
+	catch (const LuaException& e)
+	{
+		EXPECT_EQ("not enough memory (call stack not available)", messageOf(e));
+		EXPECT_TRUE(e.isOutOfMemory());
+	}
 }
 
 TEST_F(ObjectTest, BoundFunctionsWorkInsideCoroutines)

@@ -89,11 +89,12 @@ protected:
 
 } // namespace
 
-// Each allocation of a frame is failed in turn, in the step or in the scripts' update, and
-// the memory stays out from then on: the program gets only what it gives back. Where the
-// frame ends as the game's out-of-memory failure, the shut-down gives the world back
-// first, so that "calculatePlaytime" runs and its settings are saved.
-TEST_F(ShutDownOutOfMemoryTest, AfterAFrameRanOutOfMemoryCalculatePlaytimeRunsAndItsSettingsAreSaved)
+// Each allocation of a frame is failed in turn, in the step, in the scripts' update or in
+// the interpreter under them, and the memory stays out from then on: the program gets only
+// what it gives back. Wherever the memory ran out, the frame ends as the game's
+// out-of-memory failure, and the shut-down gives the world back first, so that
+// "calculatePlaytime" runs and its settings are saved.
+TEST_F(ShutDownOutOfMemoryTest, AFrameThatRunsOutOfMemoryAnywhereIsTheGamesFailureAndCalculatePlaytimeIsSaved)
 {
 	int ranOut = 0;
 	for (long failAt = 0;; ++failAt)
@@ -104,7 +105,6 @@ TEST_F(ShutDownOutOfMemoryTest, AfterAFrameRanOutOfMemoryCalculatePlaytimeRunsAn
 		run("mark = " + mark);
 		collectGarbage();
 		bool failed = false;
-		bool outOfMemory = false;
 		{
 			testsupport::FailingAllocation failure(failAt);
 			try
@@ -114,11 +114,12 @@ TEST_F(ShutDownOutOfMemoryTest, AfterAFrameRanOutOfMemoryCalculatePlaytimeRunsAn
 			catch (const lang::OutOfMemoryException&)
 			{
 				failed = true;
-				outOfMemory = true;
 			}
-			catch (const lang::Exception&)
+			catch (const lang::Exception& e)
 			{
+				// Only the one allocation failed so far: the message can still be made.
 				failed = true;
+				ADD_FAILURE() << "the frame ended as \"" << e.getMessage().format().c_str() << "\"";
 			}
 			if (failed)
 				failure.runOut();
@@ -126,10 +127,6 @@ TEST_F(ShutDownOutOfMemoryTest, AfterAFrameRanOutOfMemoryCalculatePlaytimeRunsAn
 		}
 		if (!failed)
 			break;
-		// A script that meets the shortage in the interpreter ends the frame as its own
-		// error: only the game's out-of-memory failure is told here.
-		if (!outOfMemory)
-			continue;
 		++ranOut;
 		EXPECT_TRUE(savedSettingsHold("ended " + mark)) << readDocument("settings.lua");
 	}
