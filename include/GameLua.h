@@ -245,10 +245,19 @@ public:
 	void createAssets();
 	void prepareAdMob(Admob* admob);
 	/**
-	 * One frame: touches, physics, object states and the scripts' "update". Memory
-	 * that runs out in it is remembered for the shut-down.
+	 * One frame: touches, physics, object states and the scripts' "update". It ends as
+	 * endFailedFrame ends it.
 	 */
 	void update(float dt);
+	/**
+	 * Ends a frame from the handler of the failure that ended it (call from a handler
+	 * only), for update and for the parts of the frame its driver runs around it.
+	 * Memory that ran out (std::bad_alloc, lang::OutOfMemoryException, the interpreter's
+	 * "not enough memory") is the game's own failure, lang::OutOfMemoryException, and is
+	 * remembered, so that the shut-down gives the world back before "calculatePlaytime"
+	 * and the save. Any other failure passes on as it is.
+	 */
+	[[noreturn]] void endFailedFrame();
 	/** The colour each frame is cleared with. */
 	unsigned int getBGColor() const;
 	/** The layers of the current theme, as "setTheme" made them. */

@@ -119,6 +119,18 @@ void GameLua::update(float dt)
 	{
 		updateFrame(dt);
 	}
+	catch (...)
+	{
+		endFailedFrame();
+	}
+}
+
+void GameLua::endFailedFrame()
+{
+	try
+	{
+		throw;
+	}
 	catch (const lang::OutOfMemoryException&)
 	{
 		m_memoryRanOut = true;

@@ -2,6 +2,7 @@
 // "calculatePlaytime" and the save of the settings after a frame ran out of memory, and
 // a save that runs out is tried again once it has been. The test takes the C++
 // allocator's place, so it is a program of its own.
+#include "InterpreterThroughNew.h"
 #include "support/WorldFixture.h"
 
 #include <lang/OutOfMemoryException.h>
@@ -12,34 +13,12 @@
 
 #include <lua.hpp>
 
-#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
 
 namespace
 {
-
-// The interpreter takes its memory from the C++ allocator, so that its scripts run out
-// with the rest, as on a machine whose memory has run out. A block that shrinks stays as
-// it is.
-void* allocateThroughNew(void*, void* block, size_t oldSize, size_t newSize)
-{
-	if (newSize == 0)
-	{
-		::operator delete(block);
-		return nullptr;
-	}
-	if (block && newSize <= oldSize)
-		return block;
-	void* grown = ::operator new(newSize, std::nothrow);
-	if (grown && block)
-	{
-		std::memcpy(grown, block, oldSize);
-		::operator delete(block);
-	}
-	return grown;
-}
 
 // The game logic's "calculatePlaytime" writes a new text of the host's "mark" into the
 // settings: it needs memory to do it.
@@ -63,11 +42,12 @@ class ShutDownOutOfMemoryTest : public gametest::WorldTest
 protected:
 	ShutDownOutOfMemoryTest()
 	{
-		// The hosts of the tests run over an interpreter of their own (allocateThroughNew).
+		// The hosts of the tests run over an interpreter of their own, whose memory comes
+		// from the C++ allocator.
 		destroyHost();
 		resources = nullptr;
 		app.reset();
-		lua = new lua::LuaState(allocateThroughNew, nullptr);
+		lua = new lua::LuaState(gametest::allocateThroughNew, nullptr);
 		writeData("scripts/gamelogic.lua", GAME_LOGIC);
 	}
 
