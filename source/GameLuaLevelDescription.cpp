@@ -3,6 +3,8 @@
 // "objects", as Lua table text into the documents folder.
 #include <GameLua.h>
 
+#include "OutOfMemory.h"
+
 #include <OutsideTableText.h>
 #include <Particles.h>
 
@@ -167,9 +169,12 @@ void GameLua::loadLevel(lang::String)
 	}
 	catch (const lang::Exception&)
 	{
-		lang::Debug::printf("Unable to load level.\n");
 		// Nothing of the level is built.
 		m_buildMark.end();
+		// The game's interpreter out of memory is no fault of the level: it ends the frame.
+		if (isOutOfMemory())
+			throw;
+		lang::Debug::printf("Unable to load level.\n");
 	}
 }
 

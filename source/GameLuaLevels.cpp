@@ -12,6 +12,7 @@
 #include <GameLua.h>
 
 #include "KeepAside.h"
+#include "OutOfMemory.h"
 #include "PrintFailure.h"
 #include "ReadWhole.h"
 #include "SavedCopyName.h"
@@ -105,6 +106,8 @@ bool isSavedCopyThere(const lang::String& copyName)
 	}
 	catch (const lang::Exception&)
 	{
+		if (isOutOfMemory())
+			throw;
 		return false;
 	}
 }
@@ -221,6 +224,10 @@ bool GameLua::loadShippedLevel(const lang::String& levelPath)
 	}
 	catch (const lang::Exception&)
 	{
+		// The game's interpreter out of memory says nothing of the level, and the frame
+		// that asked for it ends: no other source is tried.
+		if (isOutOfMemory())
+			throw;
 		return false;
 	}
 }
@@ -242,7 +249,7 @@ void GameLua::startLevelThread(const lang::String& date, int generation)
 		}
 		catch (const lang::Exception&)
 		{
-			if (!hasCopy)
+			if (!hasCopy || isOutOfMemory())
 				throw;
 		}
 		lang::Ptr<LevelDownload> load = new LevelDownload(url, copyName, generation, hasCopy);
@@ -251,6 +258,8 @@ void GameLua::startLevelThread(const lang::String& date, int generation)
 	}
 	catch (const lang::Exception&)
 	{
+		if (isOutOfMemory())
+			throw;
 		lang::Debug::printf("Unable to read level online, failing...\n");
 		setLoadStatus(generation, LOAD_FAILED);
 	}

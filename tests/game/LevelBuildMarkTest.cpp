@@ -9,6 +9,7 @@
 #include <LevelBuildMark.h>
 
 #include <lang/Exception.h>
+#include <lang/OutOfMemoryException.h>
 #include <lua/LuaMemoryBudget.h>
 #include <support/LoopbackHttpServer.h>
 #include <support/ProgramRun.h>
@@ -278,14 +279,13 @@ TEST_F(LevelBuildMarkTest, ALevelThatEndsWithoutEndingTheProgramLeavesNoMark)
 			 EXPECT_EQ(-1, loadFile("levels/none", "gone"));
 			 run("loadLevel('x')");
 		 }, "none"},
-		{"a level that fails in loadLevel takes its place", [&] {
+		{"the game's memory runs out while it copies the next level", [&] {
 			 folder.write("docs/large.level.lua", cipher(large));
 			 EXPECT_EQ(2, loadFile("levels/none", "large"));
-			 DebugCapture debug;
+			 run("function update() loadLevel('x') end");
 			 memory.limit = collected() + 256 * 1024;
-			 run("loadLevel('x')");
+			 EXPECT_THROW(host->update(STEP), lang::OutOfMemoryException) << "the copy was made";
 			 memory.limit = SIZE_MAX;
-			 EXPECT_NE(std::string::npos, debug.text().find("Unable to load level.")) << "the copy was made";
 		 }, "none"},
 		{"another level from outside takes its place", [&] {
 			 EXPECT_EQ(3, loadFile("levels/none", "night"));

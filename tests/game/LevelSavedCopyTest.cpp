@@ -37,6 +37,8 @@ TEST_F(LevelSavedCopyTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 		std::string stored;
 	} cases[] = {
 		{"endless", cipher("world = {a = {x = 2}} while true do end")},
+		// The check's own memory, not the game's: a refused level, never the game's failure.
+		{"beyond the memory budget", cipher("world = {a = {x = 2}} local s = 'x' while true do s = s .. s end")},
 		{"code in its tables", cipher("world = {a = {x = 2, hit = function() end}}")},
 		{"no Lua text", cipher("world = {a = {x = 2}")},
 		{"damaged", "not a whole number of blocks"},

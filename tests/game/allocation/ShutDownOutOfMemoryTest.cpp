@@ -5,6 +5,8 @@
 #include "InterpreterThroughNew.h"
 #include "support/WorldFixture.h"
 
+#include <LevelBuildMark.h>
+
 #include <lang/OutOfMemoryException.h>
 #include <lua/LuaState.h>
 #include <support/allocator/FailingAllocator.h>
@@ -13,12 +15,15 @@
 
 #include <lua.hpp>
 
+#include <functional>
 #include <limits>
 #include <new>
 #include <string>
 
 namespace
 {
+
+const std::string MARK = std::string("docs/") + LevelBuildMark::FILE_NAME;
 
 // The game logic's "calculatePlaytime" writes a new text of the host's "mark" into the
 // settings: it needs memory to do it.
@@ -65,52 +70,113 @@ protected:
 
 	/** Whether the settings the host saved last hold the text. */
 	bool savedSettingsHold(const std::string& text) { return readDocument("settings.lua").find(text) != std::string::npos; }
+
+	/**
+	 * Fails each allocation of a frame in turn, on a new host that prepare readies after
+	 * startHost, and keeps the memory out from then on: the program gets only what it
+	 * gives back. Wherever the memory ran out, the frame must end as the game's
+	 * out-of-memory failure, and the shut-down must give the world back first, so that
+	 * "calculatePlaytime" runs and its settings are saved. Returns how many frames ran
+	 * out; the host of the frame that made all its allocations stays for the caller.
+	 */
+	template <class Prepare>
+	int failEachAllocationOfAFrame(Prepare prepare)
+	{
+		int ranOut = 0;
+		for (long failAt = 0;; ++failAt)
+		{
+			SCOPED_TRACE("allocation " + std::to_string(failAt));
+			startHost();
+			prepare();
+			const std::string mark = std::to_string(failAt);
+			run("mark = " + mark);
+			collectGarbage();
+			bool failed = false;
+			{
+				testsupport::FailingAllocation failure(failAt);
+				try
+				{
+					host->update(1.f / 30.f);
+				}
+				catch (const lang::OutOfMemoryException&)
+				{
+					failed = true;
+				}
+				catch (const lang::Exception& e)
+				{
+					// Only the one allocation failed so far: the message can still be made.
+					failed = true;
+					ADD_FAILURE() << "the frame ended as \"" << e.getMessage().format().c_str() << "\"";
+				}
+				if (!failed && failure.made() <= failAt)
+					return ranOut;
+				if (!failed)
+				{
+					ADD_FAILURE() << "an allocation failed and the frame went on";
+					destroyHost();
+					continue;
+				}
+				failure.runOut();
+				destroyHost();
+			}
+			++ranOut;
+			EXPECT_TRUE(savedSettingsHold("ended " + mark)) << readDocument("settings.lua");
+		}
+	}
 };
 
 } // namespace
 
 // Each allocation of a frame is failed in turn, in the step, in the scripts' update or in
-// the interpreter under them, and the memory stays out from then on: the program gets only
-// what it gives back. Wherever the memory ran out, the frame ends as the game's
-// out-of-memory failure, and the shut-down gives the world back first, so that
-// "calculatePlaytime" runs and its settings are saved.
+// the interpreter under them.
 TEST_F(ShutDownOutOfMemoryTest, AFrameThatRunsOutOfMemoryAnywhereIsTheGamesFailureAndCalculatePlaytimeIsSaved)
 {
-	int ranOut = 0;
-	for (long failAt = 0;; ++failAt)
+	EXPECT_GT(failEachAllocationOfAFrame([] {}), 0);
+}
+
+// Memory that runs out while the scripts load a level, in the game's own interpreter (the
+// level's text, or the copy of what the check of a level from outside made), in the files
+// it reads or in the mark of a level from outside: the level is the game's to load, and
+// its want of memory is the game's.
+TEST_F(ShutDownOutOfMemoryTest, MemoryThatRunsOutWhileALevelIsLoadedIsTheGamesFailure)
+{
+	writeData("blocks.lua", "damageFactors = {[''] = {damageMultiplier = {}, velocityMultiplier = {}}}");
+	const std::string level = "world = {a = {x = 2}, b = {x = 'two', y = {1, 2}}}";
+	writeData("levels/shipped.lua", level);
+	folder.write("docs/day.level.lua", gametest::encrypted(keys.contentKey, level));
+	const std::string whole = "loaded.a.x == 2 and loaded.b.x == 'two' and loaded.b.y[2] == 2";
+	const auto loadSavedCopy = [this](const std::string& update) {
+		run("loadLevelFile('levels/none', 'day') function update() " + update + " end");
+		// The copy is checked on a thread of its own, which must not meet the failing allocations.
+		host->joinLoads(false);
+	};
+	const struct
 	{
-		SCOPED_TRACE("allocation " + std::to_string(failAt));
-		startHost();
-		const std::string mark = std::to_string(failAt);
-		run("mark = " + mark);
-		collectGarbage();
-		bool failed = false;
-		{
-			testsupport::FailingAllocation failure(failAt);
-			try
-			{
-				host->update(1.f / 30.f);
-			}
-			catch (const lang::OutOfMemoryException&)
-			{
-				failed = true;
-			}
-			catch (const lang::Exception& e)
-			{
-				// Only the one allocation failed so far: the message can still be made.
-				failed = true;
-				ADD_FAILURE() << "the frame ended as \"" << e.getMessage().format().c_str() << "\"";
-			}
-			if (failed)
-				failure.runOut();
-			destroyHost();
-		}
-		if (!failed)
-			break;
-		++ranOut;
-		EXPECT_TRUE(savedSettingsHold("ended " + mark)) << readDocument("settings.lua");
+		const char* what;
+		std::function<void()> prepare;
+		// What the frame that had all its memory leaves.
+		std::function<bool()> done;
+	} cases[] = {
+		{"a shipped level",
+			[this] { run("function update() loadLevelFile('levels/shipped', '') loadLevel('x') loaded = loadedObjects.world end"); },
+			[&] { return isTrue(whole); }},
+		{"the saved copy of a level from outside", [&] { loadSavedCopy("loadLevel('x') loaded = loadedObjects.world"); },
+			[&] { return isTrue(whole) && folder.exists(MARK); }},
+		{"the mark going after the level's first steps",
+			[&] {
+				loadSavedCopy("");
+				run("loadLevel('x')");
+				for (int step = 1; step < LevelBuildMark::GUARDED_STEPS; ++step)
+					host->update(1.f / 30.f);
+			},
+			[&] { return !folder.exists(MARK); }},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		EXPECT_GT(failEachAllocationOfAFrame(c.prepare), 0);
+		EXPECT_TRUE(c.done());
 	}
-	EXPECT_GT(ranOut, 0);
 }
 
 // Memory that runs out from the shut-down on, with no frame failed before: the save is
