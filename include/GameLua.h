@@ -517,6 +517,11 @@ private:
 	lang::String m_levelCopyName;
 	/** Marks a level from outside from the moment loadLevel takes it to its first steps. */
 	LevelBuildMark m_buildMark;
+	/**
+	 * The saved copy of the level from outside that loadLevel handed to the scripts,
+	 * until the world's first step with it; empty when there is none. Main thread only.
+	 */
+	lang::String m_unsteppedCopy;
 
 	/** Read by the loads' threads; never changes. */
 	const OutsideTableText::Limits m_levelLimits;
@@ -551,6 +556,12 @@ private:
 	void setLoadStatus(int generation, int status);
 	/** Ends the load as failed (status -1) and says why; the debug output gets the whole reason. */
 	void setLoadFailure(int generation, const LevelLoadFailure& failure);
+	/**
+	 * A level from outside that is replaced before the world stepped with it did
+	 * not build (the scripts stopped building it): its saved copy goes, so that
+	 * the next load of its day asks the server again.
+	 */
+	void dropUnsteppedCopy();
 	/**
 	 * Drops a joint record (its physics joint is the caller's). When it was the
 	 * newest of its name, its name goes from joints too, unless a namesake lives on:

@@ -26,6 +26,7 @@
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <io/DataCorruptedException.h>
+#include <io/DocumentsFolder.h>
 #include <io/FileInputStream.h>
 #include <io/FileNotFoundException.h>
 #include <io/IOException.h>
@@ -37,6 +38,9 @@
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 #include <net/HttpFileInputStream.h>
+
+#include <errno.h>
+#include <unistd.h>
 
 #include <exception>
 #include <mutex>
@@ -179,6 +183,16 @@ void saveLevelCopy(const lang::String& fileName, const lang::Array<unsigned char
 	}
 }
 
+// The copy goes in one step; one already gone is no failure.
+void removeLevelCopy(const lang::String& copyName)
+{
+	lang::String path;
+	if (!io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), copyName, &path))
+		return;
+	if (unlink(path.c_str()) != 0 && errno != ENOENT)
+		lang::Debug::printf("Could not remove %s\n", path.c_str());
+}
+
 } // namespace
 
 void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
@@ -200,6 +214,7 @@ int GameLua::beginLevelLoad()
 		m_loadReason = lang::String();
 		m_loadDetail = lang::String();
 	}
+	dropUnsteppedCopy();
 	// A load still running has lost already: it is told to stop.
 	for (int i = 0; i < m_downloads.size(); ++i)
 		m_downloads[i]->cancel();
@@ -459,6 +474,17 @@ void GameLua::setLoadFailure(int generation, const LevelLoadFailure& failure)
 	m_loadStatus = LOAD_FAILED;
 	m_loadReason = failure.reason;
 	m_loadDetail = failure.detail;
+}
+
+void GameLua::dropUnsteppedCopy()
+{
+	if (m_unsteppedCopy.empty())
+		return;
+	const lang::String copyName = m_unsteppedCopy;
+	m_unsteppedCopy = lang::String();
+	lang::Debug::printf("The level of %s was replaced before the world stepped with it, so it did not build: "
+		"the copy is removed, and the next load of its day asks the server again\n", copyName.c_str());
+	removeLevelCopy(copyName);
 }
 
 int GameLua::getLoadStatus(lua::LuaState* state)

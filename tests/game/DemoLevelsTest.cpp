@@ -172,6 +172,15 @@ protected:
 		return host()->getString("result").c_str();
 	}
 
+	/** The saved copies of the level of the day in the documents folder. */
+	int savedCopies()
+	{
+		int count = 0;
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+			count += entry.path().filename().string().find(".level.lua") != std::string::npos;
+		return count;
+	}
+
 	int jointsOf(const char* name)
 	{
 		b2Body* body = host()->getBody(name);
@@ -554,4 +563,45 @@ TEST_F(DemoLevelsTest, ALevelOfTheDayTheServerRefusesBuildsNothingAndTheFirstLev
 	EXPECT_EQ(std::string::npos, printed.find("Built level daily")) << printed;
 	EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
 	EXPECT_TRUE(isTrue("settings.level == 1"));
+}
+
+// Only a level of the day that builds is kept as the day's copy: the next pick from
+// the menu plays the copy without asking the server. One that passed its check but
+// failed to build is not kept, and the next pick asks the server again.
+TEST_F(DemoLevelsTest, OnlyALevelOfTheDayThatBuildsIsKeptAsTheDaysCopy)
+{
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	struct Case { const char* name; std::string level; const char* block; int copies; size_t asked; };
+	const Case cases[] = {
+		{"a level that builds", AUTHORS_LEVEL, "crown", 1, 2},
+		{"a level that does not", authorsLevelWith("x = 18, y = -4.5", "x = 0/0, y = -4.5"), "light_plank_1", 0, 4},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		testsupport::LoopbackHttpServer server;
+		server.route("/day", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, c.level)));
+		LevelServerNamed named(server.url("/day"));
+		start();
+		frames(40);
+		host()->joinLoads(false);
+		frames(2);
+		ASSERT_NE(nullptr, host()->getBody(c.block));
+		EXPECT_EQ(c.copies, savedCopies());
+
+		chooseFromMenu(4);
+		frames(5);
+		host()->joinLoads(false);
+		frames(2);
+		EXPECT_EQ(c.asked, server.targets().size());
+		EXPECT_NE(nullptr, host()->getBody(c.block));
+		app.reset();
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
 }

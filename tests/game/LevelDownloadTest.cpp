@@ -50,6 +50,7 @@ TEST_F(LevelDownloadTest, TheThreeSourcesInTheirOrder)
 	run("loadLevelFile('levels/none', '2011-05-20')");
 	EXPECT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
+	playOneStep();
 	// A level file that cannot run (its names are its own: it cannot reach the
 	// game) counts as none.
 	writeData("levels/bad.lua", "world = {a = {x = 9}} removeObject('a')");
@@ -65,8 +66,10 @@ TEST_F(LevelDownloadTest, TheThreeSourcesInTheirOrder)
 	EXPECT_EQ("T1", s.today);
 	EXPECT_EQ(3600, s.timeToNext);
 	EXPECT_EQ(3.f, loadedX());
-	// The copy is kept as received, so the next load of the day needs no network.
+	// The copy is kept as received, so the next load of the day, once this one
+	// is played, needs no network.
 	EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/2011-05-20.level.lua"));
+	playOneStep();
 	run("loadLevelFile('levels/none', '2011-05-20')");
 	EXPECT_EQ(2, finalStatus().status);
 

@@ -78,6 +78,19 @@ protected:
 		run("loadLevel('x') result = loadedObjects and loadedObjects.world and loadedObjects.world.a and loadedObjects.world.a.x or -1");
 		return host->getNumber("result");
 	}
+
+	/**
+	 * The level loadLevel handed over is played: the world makes a step with it. A
+	 * level from outside replaced before that did not build, and its copy goes.
+	 */
+	void playOneStep()
+	{
+		run("if not removeBlocks then function removeBlocks() end end\n"
+			"if not update then function update() end end\n"
+			"setPhysicsEnabled(true)");
+		host->update(1.f / 30.f);
+		run("setPhysicsEnabled(false)");
+	}
 };
 
 /** A script host that loads levels, and a real level server on a loopback port. */
