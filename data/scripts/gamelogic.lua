@@ -157,11 +157,16 @@ local function drawLauncher()
 	res.drawSprite("ball", layout.launcherX, layout.groundTop - 66 + bob)
 end
 
--- The error's lines, the first at top.
+-- The error's lines on a translucent panel that keeps them readable over the world,
+-- the first at top.
 local function drawError(top)
 	local lineHeight = res.getFontHeight()
+	local left = (layout.width - state.error.width) / 2 - 8
+	drawRect(0, 0, 0, 0.35, left, top - 2, left + state.error.width + 16, top + 2 + lineHeight * #state.error.lines,
+		false)
 	for i, line in ipairs(state.error.lines) do
-		res.drawString(state.error.set, line, layout.width / 2, top + (i - 1) * lineHeight, "TOP", "HCENTER")
+		-- The line is the text itself: a set that does not hold it draws it as it is.
+		res.drawString("", line, layout.width / 2, top + (i - 1) * lineHeight, "TOP", "HCENTER")
 	end
 end
 
@@ -522,18 +527,15 @@ end
 local ERROR_LINES = 3
 
 -- An error on the screen, in lines of its own that no other message covers: a text
--- of the demo's, or (raw) words from outside, drawn as they are by a set that does not
--- hold them, wrapped to the screen's width.
+-- of the demo's, or (raw) words from outside, which a set that does not hold them
+-- gives as they are, wrapped to the screen's width.
 local function showError(text, raw)
-	local lines = { text }
-	if raw then
-		clipText("", text, layout.width - 24)
-		lines = {}
-		for i = 1, math.min(#clippedText.lines, ERROR_LINES) do
-			lines[i] = clippedText.lines[i]
-		end
+	clipText(raw and "" or TEXTS, text, layout.width - 24)
+	local lines = {}
+	for i = 1, math.min(#clippedText.lines, ERROR_LINES) do
+		lines[i] = clippedText.lines[i]
 	end
-	state.error = { text = text, lines = lines, set = raw and "" or TEXTS, time = ERROR_SECONDS }
+	state.error = { lines = lines, width = clippedText.widestLine, time = ERROR_SECONDS }
 end
 
 -- The first line of an error: the call stack the game adds to one follows it.
