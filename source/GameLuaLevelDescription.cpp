@@ -93,6 +93,10 @@ void GameLua::loadLevel(lang::String)
 	m_woodRollingClip = -1;
 	m_lightRollingClip = -1;
 
+	// The level before this one, when it came from outside and the world never
+	// stepped with it, did not build.
+	dropUnsteppedCopy();
+
 	lang::Debug::printf("Loading blocks...\n");
 	loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
 
@@ -148,6 +152,7 @@ void GameLua::loadLevel(lang::String)
 		m_buildMark.begin(copyName);
 	else
 		m_buildMark.end();
+	m_unsteppedCopy = data ? copyName : lang::String();
 	try
 	{
 		if (shipped)
@@ -168,8 +173,9 @@ void GameLua::loadLevel(lang::String)
 	catch (const lang::Exception&)
 	{
 		lang::Debug::printf("Unable to load level.\n");
-		// Nothing of the level is built.
+		// Nothing of the level is built, and not for a fault of its own: its copy stays.
 		m_buildMark.end();
+		m_unsteppedCopy = lang::String();
 	}
 }
 
