@@ -38,6 +38,7 @@ class GameCenter;
 class GameKeys;
 class LevelDownload;
 class LevelServerAnswer;
+struct LevelLoadFailure;
 class MaskedImage;
 class Particles;
 
@@ -448,6 +449,12 @@ private:
 	lang::String m_levelToday;
 	lang::String m_levelErrorMsg;
 	lang::String m_levelUid;
+	/**
+	 * Why the last load failed (status -1), for its author: a short line for the
+	 * screen and the whole reason. Empty while it has not failed.
+	 */
+	lang::String m_loadReason;
+	lang::String m_loadDetail;
 	int m_loadStatus;
 	int m_loadError;
 	int m_timeToNext;
@@ -519,6 +526,11 @@ private:
 	lang::String m_levelCopyName;
 	/** Marks a level from outside from the moment loadLevel takes it to its first steps. */
 	LevelBuildMark m_buildMark;
+	/**
+	 * The saved copy of the level from outside that loadLevel handed to the scripts,
+	 * until the world's first step with it; empty when there is none. Main thread only.
+	 */
+	lang::String m_unsteppedCopy;
 
 	/** Read by the loads' threads; never changes. */
 	const OutsideTableText::Limits m_levelLimits;
@@ -551,6 +563,14 @@ private:
 	/** Hands a checked level and the name of its saved copy to loadLevel with the status; false once the load lost. */
 	bool publishLevel(int generation, OutsideTableText* data, const lang::String& copyName, int status);
 	void setLoadStatus(int generation, int status);
+	/** Ends the load as failed (status -1) and says why; the debug output gets the whole reason. */
+	void setLoadFailure(int generation, const LevelLoadFailure& failure);
+	/**
+	 * A level from outside that is replaced before the world stepped with it did
+	 * not build (the scripts stopped building it): its saved copy goes, so that
+	 * the next load of its day asks the server again.
+	 */
+	void dropUnsteppedCopy();
 	/**
 	 * Drops a joint record (its physics joint is the caller's). When it was the
 	 * newest of its name, its name goes from joints too, unless a namesake lives on:

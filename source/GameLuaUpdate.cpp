@@ -203,6 +203,8 @@ void GameLua::updateFrame(float dt)
 			m_physicsAccumulator -= STEP;
 			stepWorld(STEP);
 			m_buildMark.stepped();
+			// The scripts built the level: the world steps with it.
+			m_unsteppedCopy = lang::String();
 			call("removeBlocks");
 			for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
 			{

@@ -160,10 +160,23 @@ local function drawLauncher()
 	res.drawSprite("ball", layout.launcherX, layout.groundTop - 66 + bob)
 end
 
+-- The error's lines on a translucent panel that keeps them readable over the world,
+-- the first at top.
+local function drawError(top)
+	local lineHeight = res.getFontHeight()
+	local left = (layout.width - state.error.width) / 2 - 8
+	drawRect(0, 0, 0, 0.35, left, top - 2, left + state.error.width + 16, top + 2 + lineHeight * #state.error.lines,
+		false)
+	for i, line in ipairs(state.error.lines) do
+		-- The line is the text itself: a set that does not hold it draws it as it is.
+		res.drawString("", line, layout.width / 2, top + (i - 1) * lineHeight, "TOP", "HCENTER")
+	end
+end
+
 local function drawTexts()
 	res.drawString(TEXTS, "TITLE", layout.width / 2, layout.titleY, "TOP", "HCENTER")
 	if state.error then
-		res.drawString(state.error.set, state.error.text, layout.width / 2, layout.hintY, "TOP", "HCENTER")
+		drawError(layout.hintY)
 	elseif state.message then
 		res.drawString(TEXTS, state.message, layout.width / 2, layout.hintY, "TOP", "HCENTER")
 	elseif state.mode == "loading" then
@@ -337,34 +350,52 @@ end
 local DESCRIPTION_KEYS = { "theme", "birdCameraData", "castleCameraData", "physicsToWorld", "counts",
 	"doNotWaitForMovingObjects", "themeSprites" }
 
--- Makes the object of a level entry from its definition in blockTable.blocks.
+-- Makes the object of a level entry from its definition in blockTable.blocks; true
+-- when it is made. A block the demo cannot make is left out, and the rest of the
+-- level built: false and why. The game refuses some blocks without an error (one
+-- that would stand on too many others at one spot): it then makes nothing, or does
+-- not turn it, and says why as a second value.
 local function createLevelObject(name, entry)
+	if type(entry) ~= "table" then
+		return false, "Not a block: a " .. type(entry)
+	end
 	local definition = type(blockTable) == "table" and type(blockTable.blocks) == "table"
 		and blockTable.blocks[entry.definition]
 	if type(definition) ~= "table" then
-		print("Unknown block definition: " .. tostring(entry.definition))
-		return
+		return false, "Unknown block definition: " .. tostring(entry.definition)
 	end
 	local d = definition
 	local zOrder = d.zOrder or 1
+	local made, why
 	if d.shape == "circle" then
-		createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution, false, zOrder)
-	else
-		createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction, d.restitution, true,
+		made, why = createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution,
 			false, zOrder)
+	else
+		made, why = createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction,
+			d.restitution, true, false, zOrder)
+	end
+	if made == false then
+		return false, tostring(why)
 	end
 	if type(entry.angle) == "number" and entry.angle ~= 0 then
-		setRotation(name, entry.angle)
+		local turned, whyNot = setRotation(name, entry.angle)
+		if turned == false then
+			removeObject(name)
+			objects.world[name] = nil
+			return false, tostring(whyNot)
+		end
 	end
 	local object = objects.world[name]
 	object.definition = entry.definition
 	object.material = d.material
 	object.strength = entry.strength or d.strength
 	object.defence = d.defence
+	return true
 end
 
 -- Builds a level description: its objects, the ground when it brings none (the
--- shipped levels do not), then the joints between them.
+-- shipped levels do not), then the joints between them. Returns the blocks left
+-- out, each with why, in the order of their names; the debug output names each.
 local function buildLoadedLevel(name, level)
 	objects.world = {}
 	objects.joints = {}
@@ -373,11 +404,22 @@ local function buildLoadedLevel(name, level)
 	end
 	objects.levelWeather = level.weather
 	scoreTable = { blocks = { score = 0 } }
+	local leftOut = {}
+	local function make(objectName, entry)
+		local made, why = createLevelObject(objectName, entry)
+		if not made then
+			leftOut[#leftOut + 1] = { name = tostring(objectName), why = why }
+		end
+	end
 	for objectName, entry in pairs(level.world or {}) do
-		createLevelObject(objectName, entry)
+		make(objectName, entry)
 	end
 	if not objects.world.ground then
-		createLevelObject("ground", { definition = "ground", x = 15, y = GROUND_Y + 1 })
+		make("ground", { definition = "ground", x = 15, y = GROUND_Y + 1 })
+	end
+	table.sort(leftOut, function(a, b) return a.name < b.name end)
+	for _, block in ipairs(leftOut) do
+		print("The level " .. name .. " leaves out " .. block.name .. ": " .. block.why .. "\n")
 	end
 	local jointCount = 0
 	for _, joint in pairs(level.joints or {}) do
@@ -386,6 +428,7 @@ local function buildLoadedLevel(name, level)
 	end
 	setLevelLimits(-10, 0, 45, 0)
 	print("Built level " .. name .. " with " .. jointCount .. " joints\n")
+	return leftOut
 end
 
 -- A copy of a level description's plain values: what the player's settings can keep.
@@ -576,11 +619,25 @@ local function setCurrentLevel(index)
 	end
 end
 
--- An error on the screen, in a line of its own that no other message covers: a text
--- of the demo's, or (raw) words from outside, drawn as they are by a set that does not
--- hold them.
+-- Raw words wrap to at most this many lines of the screen.
+local ERROR_LINES = 3
+
+-- An error on the screen, in lines of its own that no other message covers: a text
+-- of the demo's, or (raw) words from outside, which a set that does not hold them
+-- gives as they are, wrapped to the screen's width.
 local function showError(text, raw)
-	state.error = { text = text, set = raw and "" or TEXTS, time = ERROR_SECONDS }
+	clipText(raw and "" or TEXTS, text, layout.width - 24)
+	local lines = {}
+	for i = 1, math.min(#clippedText.lines, ERROR_LINES) do
+		lines[i] = clippedText.lines[i]
+	end
+	state.error = { lines = lines, width = clippedText.widestLine, time = ERROR_SECONDS }
+end
+
+-- The first line of an error: the call stack the game adds to one follows it.
+local function firstLine(text)
+	text = tostring(text)
+	return text:match("^[^\n]*")
 end
 
 local function enterLevel(auto)
@@ -620,27 +677,33 @@ end
 -- game with its error.
 local function buildLevel(index, auto, description)
 	local name = LEVELS[index].name
+	local leftOut
 	local ok, err = pcall(function()
 		-- Clears the world; the saved level comes as its description instead of the text.
 		loadLevel(name)
 		local level = description or loadedObjects
 		if type(level) ~= "table" or type(level.world) ~= "table" then
-			_G.error("it holds no world")
+			_G.error("It holds no world")
 		end
-		buildLoadedLevel(name, level)
+		leftOut = buildLoadedLevel(name, level)
 	end)
 	if not ok then
 		print("The level " .. name .. " could not be built: " .. tostring(err) .. "\n")
-		showError("LEVEL_NOT_LOADED")
+		showError("Level not built: " .. firstLine(err), true)
 		levelFailed(index, auto)
 		return
 	end
 	enterLevel(auto)
+	-- The level plays without the blocks the demo could not make; its author is told.
+	if #leftOut > 0 then
+		showError(#leftOut .. (#leftOut == 1 and " block" or " blocks") .. " left out. " .. leftOut[1].name .. ": "
+			.. leftOut[1].why, true)
+	end
 end
 
 -- The load under way: its level is built once the game has its text (status 1 from
 -- the data folder, 2 from the saved copy, 3 from the server); a failed load (-1) shows
--- its error, the server's own words when it sent some.
+-- why in short (the server's own words when it refused) and prints the whole reason.
 local loading = nil
 
 local function pollLoad()
@@ -651,9 +714,11 @@ local function pollLoad()
 	local index, auto = loading.index, loading.auto
 	loading = nil
 	if status.status == -1 then
-		print("The level " .. LEVELS[index].name .. " did not load: " .. tostring(status.errorMsg) .. "\n")
-		if type(status.errorMsg) == "string" and status.errorMsg ~= "" then
-			showError(status.errorMsg, true)
+		local reason = type(status.reason) == "string" and status.reason or ""
+		local detail = type(status.detail) == "string" and status.detail ~= "" and status.detail or reason
+		print("The level " .. LEVELS[index].name .. " did not load: " .. detail .. "\n")
+		if reason ~= "" then
+			showError(reason, true)
 		else
 			showError("LEVEL_NOT_LOADED")
 		end
@@ -953,7 +1018,7 @@ local function drawLevelMenu()
 		res.drawString(TEXTS, state.message, layout.width / 2, layout.height - 40, "TOP", "HCENTER")
 	end
 	if inLevel and state.error then
-		res.drawString(state.error.set, state.error.text, layout.width / 2, layout.height - 66, "TOP", "HCENTER")
+		drawError(layout.height - 66 - (#state.error.lines - 1) * res.getFontHeight())
 	end
 	if not levels.menuOpen then
 		res.drawString(TEXTS, "MENU_KEY", 8, layout.height - 20, "TOP", "LEFT")

@@ -158,6 +158,32 @@ protected:
 		press(framework::App::KEY_LBUTTON);
 	}
 
+	/** Records the texts the demo draws (and draws them all the same), from now on. */
+	void recordDrawnTexts()
+	{
+		run("drawn = {}\n"
+			"local draw = _G.res.drawString\n"
+			"_G.res.drawString = function(set, text, ...) drawn[#drawn + 1] = text return draw(set, text, ...) end");
+	}
+
+	/** What the next frame shows in writing, the texts joined by spaces, as a line wrapped on the screen reads. */
+	std::string nextFrameTexts()
+	{
+		run("drawn = {}");
+		frames(1);
+		run("result = _G.table.concat(drawn, ' ')");
+		return host()->getString("result").c_str();
+	}
+
+	/** The saved copies of the level of the day in the documents folder. */
+	int savedCopies()
+	{
+		int count = 0;
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+			count += entry.path().filename().string().find(".level.lua") != std::string::npos;
+		return count;
+	}
+
 	int jointsOf(const char* name)
 	{
 		b2Body* body = host()->getBody(name);
@@ -228,6 +254,29 @@ protected:
 float turn(float a, float b)
 {
 	return static_cast<float>(std::remainder(static_cast<double>(a) - b, 2 * M_PI));
+}
+
+/** The level server the demo's starts ask, named while this lives. */
+struct LevelServerNamed
+{
+	explicit LevelServerNamed(const std::string& url) { setenv("ZO_LEVEL_SERVER", url.c_str(), 1); }
+	~LevelServerNamed() { unsetenv("ZO_LEVEL_SERVER"); }
+};
+
+// The level of the day as an author writes it, in plain text.
+const std::string AUTHORS_LEVEL = "theme = 'meadow'\njoints = {}\nworld = {\n"
+	"  left = { name = 'left', definition = 'wood_pillar', x = 16, y = -1.5, angle = 0 },\n"
+	"  right = { name = 'right', definition = 'wood_pillar', x = 20, y = -1.5, angle = 0 },\n"
+	"  top = { name = 'top', definition = 'wood_plank', x = 18, y = -3.25, angle = 0 },\n"
+	"  crown = { name = 'crown', definition = 'stone_box', x = 18, y = -4.5, angle = 0 },\n"
+	"}\n";
+
+/** The author's level with one thing of it replaced. */
+std::string authorsLevelWith(const std::string& what, const std::string& by)
+{
+	std::string level = AUTHORS_LEVEL;
+	const size_t at = level.find(what);
+	return at == std::string::npos ? "" : level.replace(at, what.size(), by);
 }
 
 } // namespace
@@ -682,5 +731,169 @@ TEST_F(DemoLevelsTest, SavingALevelNeverCostsTheSettings)
 				std::filesystem::remove(entry.path());
 		}
 		std::filesystem::remove(docs() + "edited_level.lua");
+	}
+}
+
+// An author who serves a level of the day sees why it did not load or did not build:
+// a short reason on the screen, over the first level played instead, and the whole
+// reason, naming the address that failed, in the demo's line of the debug output. A
+// block the demo cannot make is left out, said so, and the rest of the level is played.
+TEST_F(DemoLevelsTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
+{
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	const std::string answer = "url,LEVEL,today,T,seconds-to-next,3600,error,0";
+	const std::string padded = answer + ",padding," + std::string(4096, 'x');
+	const std::string notLoaded = "The level daily did not load: ";
+	struct Case
+	{
+		const char* name;
+		/** The path the server's address names; "down" names a port nobody listens on. */
+		std::string query;
+		/** The server's answer; LEVEL stands for the level's address. */
+		std::string answer;
+		std::string level;
+		bool otherKey;
+		/** What the screen says. */
+		std::string screen;
+		/** The demo's line; QUERY stands for the level query, LEVEL for the level's address. */
+		std::string line;
+		/** A block of the level played. */
+		const char* block;
+	};
+	const Case cases[] = {
+		{"a syntax error", "/day", answer, authorsLevelWith("joints = {}", "joints = = {}"), false,
+			"Syntax error at line 2: unexpected symbol near '='",
+			notLoaded + "Error while compiling Lua: LEVEL:2: unexpected symbol near '='\n", "light_plank_1"},
+		{"a server that is down", "down", answer, AUTHORS_LEVEL, false, "Level server not reached",
+			notLoaded + "QUERY: Could not connect to host 127.0.0.1\n", "light_plank_1"},
+		{"a 404", "/nowhere", answer, AUTHORS_LEVEL, false, "Answer refused: HTTP status 404",
+			notLoaded + "HTTP request for QUERY failed with status 404\n", "light_plank_1"},
+		{"a wrong content key", "/day", answer, AUTHORS_LEVEL, true,
+			"Level refused: it does not decrypt with the game's content key", notLoaded + "Failed to decrypt level LEVEL\n",
+			"light_plank_1"},
+		{"an answer over 4 KB", "/day", padded, AUTHORS_LEVEL, false, "Answer refused: larger than 4 KB",
+			notLoaded + "HTTP body of SIZE bytes from QUERY exceeds the limit (at most 4 KB)\n", "light_plank_1"},
+		{"a function in the level", "/day", answer, authorsLevelWith("joints = {}", "joints = {}\nfunction setup() end"),
+			false, "Level refused: holds a function",
+			notLoaded + "LEVEL: holds a function, and only tables, strings, numbers and booleans are data\n",
+			"light_plank_1"},
+		{"too many instructions", "/day", answer, "x = 0\nwhile true do x = x + 1 end\n" + AUTHORS_LEVEL, false,
+			"Level refused: runs too many instructions", notLoaded + "LEVEL runs too many instructions", "light_plank_1"},
+		{"an unknown block", "/day", answer, authorsLevelWith("'stone_box'", "'marble_box'"), false,
+			"1 block left out. crown: Unknown block definition: marble_box",
+			"The level daily leaves out crown: Unknown block definition: marble_box\n", "top"},
+		{"a position that is not a number", "/day", answer, authorsLevelWith("x = 18, y = -4.5", "x = 0/0, y = -4.5"),
+			false, "Level not built: x of object crown is not a number from -100000 to 100000",
+			"The level daily could not be built: x of object crown is not a number from -100000 to 100000\n",
+			"light_plank_1"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_FALSE(c.level.empty());
+		testsupport::LoopbackHttpServer server;
+		const std::string levelUrl = server.url("/level.lua");
+		const std::string served = std::regex_replace(c.answer, std::regex("LEVEL"), levelUrl);
+		server.route("/day", testsupport::LoopbackHttpServer::ok(served));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(
+			gametest::encrypted(c.otherKey ? keys.contentKey : contentKey, c.level)));
+		const std::string base = c.query == "down" ? "http://127.0.0.1:1/day" : server.url(c.query);
+		LevelServerNamed named(base);
+		gametest::DebugCapture debug;
+		start();
+		// The demo asks for the level of the day by itself after a second.
+		frames(40);
+		host()->joinLoads(false);
+		frames(2);
+		recordDrawnTexts();
+		const std::string screen = nextFrameTexts();
+		const std::string printed = debug.text();
+
+		EXPECT_NE(std::string::npos, screen.find(c.screen)) << screen;
+		run("result = _G.os.date('!%Y-%m-%d')");
+		const std::string query = base + "?date=" + host()->getString("result").c_str() + "&version=1.1.1";
+		std::string line = std::regex_replace(c.line, std::regex("QUERY"), query);
+		line = std::regex_replace(line, std::regex("LEVEL"), levelUrl);
+		line = std::regex_replace(line, std::regex("SIZE"), std::to_string(served.size()));
+		EXPECT_NE(std::string::npos, printed.find(line)) << printed;
+		EXPECT_NE(nullptr, host()->getBody(c.block)) << printed;
+		EXPECT_EQ(nullptr, host()->getBody("crown"));
+		app.reset();
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
+}
+
+// The level server's refusal (status -1) builds no level: the screen shows the
+// server's words, the debug output no failed build, and the first level, loaded
+// before, plays on as itself, not as a "daily" built from its table.
+TEST_F(DemoLevelsTest, ALevelOfTheDayTheServerRefusesBuildsNothingAndTheFirstLevelPlaysOn)
+{
+	testsupport::LoopbackHttpServer server;
+	server.route("/day", testsupport::LoopbackHttpServer::ok("error,1,error-message,No level today"));
+	LevelServerNamed named(server.url("/day"));
+	writeDocument("settings.lua", "level = 1\nintroSeen = true\n");
+	start();
+	frames(2);
+	chooseFromMenu(1);
+	ASSERT_NE(nullptr, host()->getBody("light_plank_1"));
+
+	recordDrawnTexts();
+	gametest::DebugCapture debug;
+	chooseFromMenu(4);
+	frames(5);
+	host()->joinLoads(false);
+	frames(2);
+	const std::string screen = nextFrameTexts();
+	const std::string printed = debug.text();
+	EXPECT_NE(std::string::npos, screen.find("No level today")) << screen;
+	EXPECT_NE(std::string::npos, printed.find("The level daily did not load: No level today")) << printed;
+	EXPECT_EQ(std::string::npos, printed.find("could not be built")) << printed;
+	EXPECT_EQ(std::string::npos, printed.find("Built level daily")) << printed;
+	EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+	EXPECT_TRUE(isTrue("settings.level == 1"));
+}
+
+// Only a level of the day that builds is kept as the day's copy: the next pick from
+// the menu plays the copy without asking the server. One that passed its check but
+// failed to build is not kept, and the next pick asks the server again.
+TEST_F(DemoLevelsTest, OnlyALevelOfTheDayThatBuildsIsKeptAsTheDaysCopy)
+{
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	struct Case { const char* name; std::string level; const char* block; int copies; size_t asked; };
+	const Case cases[] = {
+		{"a level that builds", AUTHORS_LEVEL, "crown", 1, 2},
+		{"a level that does not", authorsLevelWith("x = 18, y = -4.5", "x = 0/0, y = -4.5"), "light_plank_1", 0, 4},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		testsupport::LoopbackHttpServer server;
+		server.route("/day", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, c.level)));
+		LevelServerNamed named(server.url("/day"));
+		start();
+		frames(40);
+		host()->joinLoads(false);
+		frames(2);
+		ASSERT_NE(nullptr, host()->getBody(c.block));
+		EXPECT_EQ(c.copies, savedCopies());
+
+		chooseFromMenu(4);
+		frames(5);
+		host()->joinLoads(false);
+		frames(2);
+		EXPECT_EQ(c.asked, server.targets().size());
+		EXPECT_NE(nullptr, host()->getBody(c.block));
+		app.reset();
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
 	}
 }

@@ -52,6 +52,7 @@ TEST_F(LevelSavedCopyTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 		// The download takes its place.
 		EXPECT_EQ(3, finalStatus().status);
 		EXPECT_EQ(3.f, loadedX());
+		playOneStep();
 		EXPECT_EQ(c.stored, folder.read("docs/day.level.lua.damaged"));
 		EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/day.level.lua"));
 		std::remove(folder.file("docs/day.level.lua.damaged").c_str());
@@ -102,6 +103,7 @@ TEST_F(LevelSavedCopyTest, ADateNeverNamesOneOfThePlayersOwnFiles)
 		run(std::string("loadLevelFile('levels/none', '") + date + "')");
 		EXPECT_EQ(3, finalStatus().status);
 		EXPECT_EQ(3.f, loadedX());
+		playOneStep();
 		// The copy has a name of its own, and serves the next load of the date.
 		run(std::string("loadLevelFile('levels/none', '") + date + "')");
 		EXPECT_EQ(2, finalStatus().status);
