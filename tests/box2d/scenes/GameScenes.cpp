@@ -363,13 +363,6 @@ void heapInU(Scene& scene, int count)
 	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), count);
 }
 
-void boxesOnStackedBeams(Scene& scene, int boxes, int beams)
-{
-	for (int i = 0; i < beams; ++i)
-		scene.box(b2_staticBody, b2Vec2(0.0f, 0.25f), BEAM_HALF_WIDTH, 0.25f);
-	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), boxes);
-}
-
 void manyHeaps(Scene& scene, int heaps, int count)
 {
 	ground(scene, 0.0f, 2.5f * static_cast<float>(heaps) + 5.0f);

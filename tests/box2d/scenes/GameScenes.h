@@ -64,9 +64,6 @@ void heapInU(Scene& scene, int count);
 const float BEAM_HALF_WIDTH = 2.0f;
 const float GROUND_HALF_WIDTH = 40.0f;
 
-/** Boxes 0.5 wide made at one spot resting on static beams 4 x 0.5 made at one spot, whose top is at y = 0. */
-void boxesOnStackedBeams(Scene& scene, int boxes, int beams);
-
 /** Heaps of boxes 0.5 wide at one spot each, on a ground, 5 units apart in a row. */
 void manyHeaps(Scene& scene, int heaps, int count);
 
