@@ -101,9 +101,9 @@ TEST(Box2DHeapRules, TheTreeKnowsWhereEachKindOfLeafLies)
 	// four spots and laid in a row of tiles 0.4 apart: made, moved far enough to be
 	// inserted again (and the tree balanced) or onto a stack, made heaped or not, dynamic
 	// or not, and destroyed, at random. After each action a walk from the root reaches
-	// every leaf; every hundred, a query for leaves that are not heaped, and one for
-	// dynamic leaves, find every one of them that they reach, as a walk over every leaf
-	// does, and the tree is valid.
+	// every leaf; every hundred, a query for leaves that are not heaped, one for dynamic
+	// leaves and one for the others find every one of them that they reach, as a walk
+	// over every leaf does, and the tree is valid.
 	std::mt19937 random(62);
 	std::uniform_real_distribution<float> place(-50.0f, 50.0f);
 	const b2Vec2 spots[] = {{-40.0f, -40.0f}, {-10.0f, 40.0f}, {20.0f, -40.0f}, {45.0f, 40.0f}};
@@ -121,6 +121,7 @@ TEST(Box2DHeapRules, TheTreeKnowsWhereEachKindOfLeafLies)
 				query == 0 ? boxAround(b2Vec2_zero, 100.0f) : boxAround(b2Vec2(place(random), place(random)), 15.0f);
 			std::set<int32> open;
 			std::set<int32> moving;
+			std::set<int32> fixed;
 			for (const int32 leaf : leaves)
 			{
 				if (b2TestOverlap(tree.GetFatAABB(leaf), area))
@@ -129,14 +130,19 @@ TEST(Box2DHeapRules, TheTreeKnowsWhereEachKindOfLeafLies)
 						open.insert(leaf);
 					if (dynamic.count(leaf) == 1)
 						moving.insert(leaf);
+					else
+						fixed.insert(leaf);
 				}
 			}
 			Collector openFound;
-			tree.Query(&openFound, area, false, true);
+			tree.Query(&openFound, area, false, false, true);
 			ASSERT_EQ(open, openFound.found) << "action " << action << ", query " << query;
 			Collector movingFound;
 			tree.Query(&movingFound, area, true);
 			ASSERT_EQ(moving, movingFound.found) << "action " << action << ", query " << query;
+			Collector fixedFound;
+			tree.Query(&fixedFound, area, false, true);
+			ASSERT_EQ(fixed, fixedFound.found) << "action " << action << ", query " << query;
 		}
 		for (const int32 leaf : leaves)
 		{
