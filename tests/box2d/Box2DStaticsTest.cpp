@@ -2,6 +2,11 @@
 // level stacks at one spot or lays side by side (how deep the game lets them stand is
 // the game's bound, tests/game/StaticDepthTest.cpp). Their tree stays whole, and a body
 // keeps its contacts with the statics it touches.
+#include "GameScenes.h"
+
+#include <support/ProgramRun.h>
+#include <support/TempFolder.h>
+
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -229,5 +235,32 @@ TEST(Box2DStatics, ABodyLandsOnABeamWithStaticsStackedBesideItsPath)
 			EXPECT_LT(body->GetPosition().y, -0.25f);
 			EXPECT_GT(body->GetPosition().y, -0.25f - (ball ? 0.75f : 1.0f) - 0.2f);
 		}
+	}
+}
+
+TEST(Box2DStatics, TilesLaidEveryTenthPlayInBox2DAloneAsTheGameThinnedPlaysThem)
+{
+	// The outcome the game's thinned tiles are held to (tests/game/StaticDepthTest.cpp), in
+	// Box2D with the tunings alone, tiles whole, in several orders: the first light box
+	// slides down the ramp onto the ground past its foot, and the ball thrown at the wall
+	// bounces back from it.
+	for (const char* seed : {"1", "2", "3"})
+	{
+		SCOPED_TRACE(std::string("seed ") + seed);
+		testsupport::TempFolder folder;
+		const testsupport::ProgramOutcome outcome =
+			testsupport::runProgram({ZO_BOX2D_TUNINGS_SCENES, "tiles-0.1", seed, "--bodies", "119"}, {}, folder, 300);
+		ASSERT_EQ(0, outcome.status) << outcome.err;
+		std::istringstream in(outcome.out);
+		std::vector<b2Vec2> places;
+		int number = 0;
+		for (b2Vec2 p; in >> number >> p.x >> p.y;)
+			places.push_back(p);
+		// The ball is the last body made, the light boxes the ones before it.
+		ASSERT_GE(places.size(), 1u + box2dscenes::TILES_LIGHT_BOXES);
+		const b2Vec2 light = places[places.size() - 1 - box2dscenes::TILES_LIGHT_BOXES];
+		EXPECT_LT(light.x, box2dscenes::TILES_RAMP_FOOT);
+		EXPECT_NEAR(-1.1f, light.y, 0.15f);
+		EXPECT_LT(places.back().x, 50.0f - 0.25f);
 	}
 }
