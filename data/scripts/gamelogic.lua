@@ -334,11 +334,18 @@ local function createLevelObject(name, entry)
 	end
 	local d = definition
 	local zOrder = d.zOrder or 1
+	local made
 	if d.shape == "circle" then
-		createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution, false, zOrder)
+		made = createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution, false,
+			zOrder)
 	else
-		createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction, d.restitution, true,
-			false, zOrder)
+		made = createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction, d.restitution,
+			true, false, zOrder)
+	end
+	-- A static block stacked deeper than the game lets statics stand is left out; the game
+	-- has said why in the debug output.
+	if made == false then
+		return
 	end
 	if type(entry.angle) == "number" and entry.angle ~= 0 then
 		setRotation(name, entry.angle)

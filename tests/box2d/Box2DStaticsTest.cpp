@@ -264,3 +264,82 @@ TEST(Box2DStatics, TilesLaidEveryTenthPlayInBox2DAloneAsTheGameThinnedPlaysThem)
 		EXPECT_LT(places.back().x, 50.0f - 0.25f);
 	}
 }
+
+namespace
+{
+
+/** Counts the fixtures a world query reports. */
+struct Counted : b2QueryCallback
+{
+	int count = 0;
+
+	bool ReportFixture(b2Fixture*) override
+	{
+		++count;
+		return true;
+	}
+};
+
+} // namespace
+
+TEST(Box2DStatics, AQueryForStaticsPassesOverTheBodiesHeapedAboutThem)
+{
+	// Five beams, a kinematic one among them, in a heap of 400 boxes, one beam moved away
+	// and back and one turned dynamic: the query for statics reports every static and
+	// kinematic fixture it reaches, and the callback hears of nothing else.
+	NumberedWorld level(1);
+	std::vector<b2Body*> beams;
+	for (int i = 0; i < 5; ++i)
+		beams.push_back(level.beam(i == 2 ? b2_kinematicBody : b2_staticBody, b2Vec2(0.0f, 0.0f)));
+	for (int i = 0; i < 400; ++i)
+		level.beam(b2_dynamicBody, b2Vec2(0.001f * static_cast<float>(i), 0.0f));
+	beams[0]->SetTransform(b2Vec2(100.0f, 0.0f), 0.0f);
+	beams[0]->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
+	beams[4]->SetType(b2_dynamicBody);
+	b2AABB spot;
+	spot.lowerBound.Set(-0.1f, -0.1f);
+	spot.upperBound.Set(0.1f, 0.1f);
+	Counted fixed;
+	level.world.QueryFixedAABB(&fixed, spot);
+	EXPECT_EQ(4, fixed.count);
+	Counted all;
+	level.world.QueryAABB(&all, spot);
+	EXPECT_EQ(405, all.count);
+}
+
+TEST(Box2DStatics, ABeamOfAStackMovedUnderARowOfBoxesTouchesEveryOne)
+{
+	// Ten beams at one spot, and a row of twenty boxes resting on the ground beside: one
+	// of the beams moved under the row, into the ground's top, touches every box.
+	NumberedWorld level(1);
+	b2BodyDef def;
+	def.position.Set(0.0f, 1.0f);
+	b2PolygonShape ground;
+	ground.SetAsBox(50.0f, 1.0f);
+	level.world.CreateBody(&def)->CreateFixture(&ground, 0.0f);
+	level.world.SetGravity(b2Vec2(0.0f, 20.0f));
+	std::vector<b2Body*> stacked;
+	for (int i = 0; i < 10; ++i)
+		stacked.push_back(level.beam(b2_staticBody, b2Vec2(-30.0f, -10.0f)));
+	std::vector<b2Body*> row;
+	for (int i = 0; i < 20; ++i)
+	{
+		b2BodyDef boxDef;
+		boxDef.type = b2_dynamicBody;
+		boxDef.position.Set(-1.9f + 0.2f * static_cast<float>(i), -0.1f);
+		b2PolygonShape box;
+		box.SetAsBox(0.05f, 0.05f);
+		row.push_back(level.world.CreateBody(&boxDef));
+		row.back()->CreateFixture(&box, 1.0f);
+	}
+	// Before they fall asleep; a step finds the beam's pairs, the next one whether they touch.
+	for (int step = 0; step < 4; ++step)
+		level.world.Step(1.0f / 30.0f, 10, 10);
+	stacked[3]->SetTransform(b2Vec2(0.0f, 0.25f), 0.0f);
+	for (int step = 0; step < 2; ++step)
+		level.world.Step(1.0f / 30.0f, 10, 10);
+	int touched = 0;
+	for (const b2ContactEdge* edge = stacked[3]->GetContactList(); edge; edge = edge->next)
+		touched += edge->contact->IsTouching() ? 1 : 0;
+	EXPECT_EQ(20, touched);
+}

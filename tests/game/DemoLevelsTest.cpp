@@ -392,3 +392,32 @@ TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeReloadsWithItsGround)
 	}
 }
 
+
+TEST_F(DemoLevelsTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
+{
+	// Twenty stone beams at one spot, a wooden box on them and one turned beam beside: the
+	// level is built with sixteen of the beams, each of the other four named in the debug
+	// output, and plays on.
+	std::string world = "world = { box = { definition = 'wood_box', x = 19, y = -5.5 },\n"
+		"turned = { definition = 'stone_beam', x = 25, y = -4.25, angle = 0.5 },\n";
+	for (int i = 0; i < 20; ++i)
+		world += "s" + std::to_string(i) + " = { definition = 'stone_beam', x = 19, y = -4.25 },\n";
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	copyOfDemoData("stacked");
+	folder.write("stacked/data_iphone/levels/level1.lua", gametest::encrypted(contentKey, world + "}\n"));
+	gametest::DebugCapture debug;
+	startOnLevel(1, folder.file("stacked"));
+	frames(30);
+	const std::string printed = debug.text();
+	EXPECT_NE(std::string::npos, printed.find("Built level level1")) << printed;
+	const std::regex leftOut("Static object s[0-9]+ at \\(19, -4.25\\) is left out: 16 static objects stand at its centre "
+							 "already\n");
+	EXPECT_EQ(4, std::distance(std::sregex_iterator(printed.begin(), printed.end(), leftOut), std::sregex_iterator()))
+		<< printed;
+	EXPECT_TRUE(isTrue("(function() local n = 0 for name in _G.pairs(objects.world) do "
+					   "if name:sub(1, 1) == 's' then n = n + 1 end end return n end)() == 16"));
+	EXPECT_NE(nullptr, host()->getBody("box"));
+	EXPECT_TRUE(isTrue("objects.world.turned.angle == 0.5"));
+	EXPECT_NE(nullptr, host()->getBody("ground"));
+	app.reset();
+}

@@ -1,0 +1,45 @@
+#ifndef STATICDEPTH_H
+#define STATICDEPTH_H
+
+#include <lang/String.h>
+
+class b2Body;
+struct b2Transform;
+
+/**
+ * How deep static objects may stand at one spot. The physics world pairs a moving body
+ * with every static whose box its own box reaches, and never pairs statics with each
+ * other: a level could stack any number of statics at one spot for nothing, and every
+ * body there, a heap of them too, would pair with each. So a static object may stand
+ * only where at most MOST_HOLDING statics, its own shape among them, hold its centre,
+ * and at most MOST_REACHING reach it with their boxes; past either, the object is left
+ * out, or left as it was (docs/physics.md). The rule looks at the centre of each static
+ * as it is made, moved, turned or made static, and nowhere else.
+ */
+class StaticDepth
+{
+public:
+	/**
+	 * Beams 4 units long laid 0.4 units apart as a floor, a ramp or a wall hold each
+	 * tile's centre 11 deep, its own shape among them, 12 on a ground, 13 when 0.3 apart;
+	 * 0.25 apart or closer they are thinned to this depth. Every body on a stack keeps a
+	 * contact with each static of it, so the bound is what ordinary floors need, with
+	 * room, and little more.
+	 */
+	static constexpr int MOST_HOLDING = 16;
+	/**
+	 * A static's box is wider than its shape wherever it is turned, so more statics reach
+	 * a point with their boxes than hold it; twice MOST_HOLDING leaves the boxes of
+	 * turned floors and of long statics room, and bounds the walk that counts them.
+	 */
+	static constexpr int MOST_REACHING = 32;
+
+	/**
+	 * Why the body's shape may not stand at the place given, among the static objects of
+	 * its world but itself: the part of a refusal after what was refused ("16 static
+	 * objects stand at its centre already"); empty where it may stand.
+	 */
+	static lang::String refusal(const b2Body& body, const b2Transform& at);
+};
+
+#endif
