@@ -12,9 +12,10 @@ struct b2Transform;
  * other: a level could stack any number of statics at one spot for nothing, and every
  * body there, a heap of them too, would pair with each. So a static object may stand
  * only where at most MOST_HOLDING statics, its own shape among them, hold its centre,
- * and at most MOST_REACHING reach it with their boxes; past either, the object is left
- * out, or left as it was (docs/physics.md). The rule looks at the centre of each static
- * as it is made, moved, turned or made static, and nowhere else.
+ * and where the boxes of at most MOST_REACHING, its own among them, meet at any point
+ * of its box (a fan of beams turned about a point that is nobody's centre meets there);
+ * past either, the object is left out, or left as it was (docs/physics.md). The rule is
+ * applied where a static is made, moved, turned or made static.
  */
 class StaticDepth
 {
@@ -28,9 +29,10 @@ public:
 	 */
 	static constexpr int MOST_HOLDING = 16;
 	/**
-	 * A static's box is wider than its shape wherever it is turned, so more statics reach
-	 * a point with their boxes than hold it; twice MOST_HOLDING leaves the boxes of
-	 * turned floors and of long statics room, and bounds the walk that counts them.
+	 * A static's box is wider than its shape wherever it is turned, so the boxes of a
+	 * ramp's tiles meet a few deeper than the tiles hold a centre; twice MOST_HOLDING
+	 * leaves turned floors and long statics room. It bounds what a body meets at any
+	 * point, and the walk that counts what holds a centre.
 	 */
 	static constexpr int MOST_REACHING = 32;
 

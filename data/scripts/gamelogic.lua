@@ -342,13 +342,15 @@ local function createLevelObject(name, entry)
 		made = createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction, d.restitution,
 			true, false, zOrder)
 	end
-	-- A static block stacked deeper than the game lets statics stand is left out; the game
-	-- has said why in the debug output.
+	-- A static block stacked deeper than the game lets statics stand is left out, made or
+	-- turned; the game has said why in the debug output.
 	if made == false then
 		return
 	end
-	if type(entry.angle) == "number" and entry.angle ~= 0 then
-		setRotation(name, entry.angle)
+	if type(entry.angle) == "number" and entry.angle ~= 0 and setRotation(name, entry.angle) == false then
+		removeObject(name)
+		objects.world[name] = nil
+		return
 	end
 	local object = objects.world[name]
 	object.definition = entry.definition

@@ -19,7 +19,8 @@ namespace
 
 // The demo's blocks (blocks.lua) by definition: width, height, density, friction,
 // restitution; and make(), which makes one as the demo's level builder does (made at
-// angle 0, then turned) and notes the reason of each one left out.
+// angle 0, then turned, and taken away where it may not be turned) and notes the reason
+// of each one left out.
 const char* const MAKE_BLOCKS =
 	"shapes = {ground = {80, 2, 0, 0.8, 0}, stone_beam = {4, 0.5, 0, 0.9, 0}, stone_post = {0.5, 3, 0, 0.9, 0},\n"
 	"  wood_box = {2, 2, 1, 0.7, 0.1}, light_box = {2, 2, 0.5, 0.3, 0.2}}\n"
@@ -28,7 +29,10 @@ const char* const MAKE_BLOCKS =
 	"function make(name, definition, x, y, angle)\n"
 	"  local d = shapes[definition]\n"
 	"  local made, reason = createBox(name, '', x, y, d[1], d[2], d[3], d[4], d[5], true, false, 1)\n"
-	"  if made and angle ~= 0 then made, reason = setRotation(name, angle) end\n"
+	"  if made and angle ~= 0 then\n"
+	"    made, reason = setRotation(name, angle)\n"
+	"    if not made then removeObject(name); objects.world[name] = nil end\n"
+	"  end\n"
 	"  if not made then left[name] = reason; leftCount = leftCount + 1 end\n"
 	"end\n"
 	"function madeCount()\n"
@@ -167,6 +171,18 @@ TEST_F(StaticDepthTest, FloorsRampsWallsAndStacksOfSixteenStandWhereTheyAreMade)
 		tower.push_back(Block{"t" + std::to_string(storey), "stone_beam", 15.f, y - 3.25f, 0.f});
 	}
 	cases.push_back({"a tower of posts and beams", tower});
+	// A hill of six grounds turned 20 degrees, one on another, with a floor on its slope:
+	// the boxes of the turned grounds are wide, and meet the floor's.
+	const float slope = -20.f * PI / 180.f;
+	std::vector<Block> hill = tiles("f", 40, 0.4f, -5.f, -1.5f, slope);
+	const b2Vec2 middle = b2Vec2(-5.f, -1.5f) + 8.f * b2Vec2(std::cos(slope), std::sin(slope));
+	const b2Vec2 down(-std::sin(slope), std::cos(slope));
+	for (int layer = 0; layer < 6; ++layer)
+	{
+		const b2Vec2 at = middle + (1.25f + 1.5f * static_cast<float>(layer)) * down;
+		hill.push_back(Block{"g" + std::to_string(layer), "ground", at.x, at.y, slope});
+	}
+	cases.push_back({"a hill of turned grounds, a floor on it", hill});
 	cases.push_back({"sixteen beams at one spot", stack("s", StaticDepth::MOST_HOLDING, 0.f, 0.f)});
 	ASSERT_EQ(16, StaticDepth::MOST_HOLDING);
 
@@ -385,5 +401,28 @@ TEST_F(StaticDepthTest, TilesLaidEveryTenthAreThinnedAndPlayAsTheWholeFloorDoes)
 		for (const std::string& name : wooden)
 			EXPECT_NEAR(-6.5f - 1.1f, body(name.c_str())->GetPosition().y, 0.15f) << name << " does not rest on the floor";
 		EXPECT_LT(body("ball")->GetPosition().x, 50.f - 0.25f) << "the ball went through the wall";
+	}
+}
+
+TEST_F(StaticDepthTest, BeamsTurnedAboutOnePointStandThirtyTwoDeepThere)
+{
+	// Sixty beams through one point, turned every 3 degrees, each centre 1.9 units from it:
+	// no beam's centre lies in another, but their boxes all meet at the point. Thirty-two
+	// stand, in whatever order they are made, and the others are left out with the reason.
+	std::vector<Block> fan;
+	for (int i = 0; i < 60; ++i)
+	{
+		const float angle = PI * static_cast<float>(i) / 60.f;
+		fan.push_back(Block{"f" + std::to_string(i), "stone_beam", 1.9f * std::cos(angle), 1.9f * std::sin(angle), angle});
+	}
+	for (uint32_t order = 0; order < 3; ++order)
+	{
+		SCOPED_TRACE("order " + std::to_string(order));
+		makeBlocksWorld();
+		make(inOrder(fan, order));
+		EXPECT_EQ(60 - 32, leftOut());
+		EXPECT_EQ(32, static_cast<int>(number("madeCount()")));
+		EXPECT_TRUE(isTrue("(function() for name, why in _G.pairs(left) do if not why:find(': the bounds of 32 static "
+						   "objects meet at a point of its own already', 1, true) then return false end end return true end)()"));
 	}
 }
