@@ -29,12 +29,14 @@ public:
 	 */
 	static constexpr int MOST_HOLDING = 16;
 	/**
-	 * A static's box is wider than its shape wherever it is turned, so the boxes of a
-	 * ramp's tiles meet a few deeper than the tiles hold a centre; twice MOST_HOLDING
-	 * leaves turned floors and long statics room. It bounds what a body meets at any
-	 * point, and the walk that counts what holds a centre.
+	 * Whatever the order they are made in, tiles thinned to MOST_HOLDING stand up to
+	 * twice as deep where a tile's centre is held only from one side as they are made,
+	 * and a static's box is wider than its shape wherever it is turned: the boxes of such
+	 * a floor, ramp or wall meet up to 38 deep. Three times MOST_HOLDING leaves them room,
+	 * and bounds what a body meets at any point, and the walk that counts what holds a
+	 * centre.
 	 */
-	static constexpr int MOST_REACHING = 32;
+	static constexpr int MOST_REACHING = 48;
 
 	/**
 	 * Why the body's shape may not stand at the place given, among the static objects of

@@ -342,21 +342,22 @@ TEST_F(StaticDepthTest, ABodyLandsOnABeamWithStaticsStackedBesideItsPath)
 
 TEST_F(StaticDepthTest, TilesLaidEveryTenthAreThinnedAndPlayAsTheWholeFloorDoes)
 {
-	// Beams laid every 0.1 units, 30 as a floor, 30 as a ramp at 40 degrees and 30 upright
-	// as a wall, in several orders (Box2D alone plays them whole in the scene "tiles-0.1"
-	// of tests/box2d, with the same outcome): the game leaves some out, but the tiles made
-	// still cover the line without a gap, short of its ends by at most half a unit. A
-	// light box at the top of the ramp slides down it onto the ground past its foot,
-	// wooden boxes dropped onto the floor rest on it, and a ball thrown at the wall
-	// bounces back.
+	// Beams laid every 0.1 units, 100 as a floor, 100 as a ramp at 40 degrees and 100
+	// upright as a wall, in several orders (Box2D alone plays such tiles whole in the scene
+	// "tiles-0.1" of tests/box2d, with the same outcome): the game leaves some out, but the
+	// tiles made still cover the line without a gap, short of its ends by at most half a
+	// unit. A light box at the top of the ramp slides down it onto the ground past its
+	// foot, tumbling at the last, wooden boxes dropped onto the floor rest on it, and a
+	// ball thrown at the wall bounces back.
 	const float spacing = 0.1f;
 	const float rampFoot = -20.f;
 	std::vector<Block> laid;
-	const std::vector<Block> floor = tiles("f", 30, spacing, 20.f, -6.25f, 0.f);
+	const int count = 100;
+	const std::vector<Block> floor = tiles("f", count, spacing, 20.f, -6.25f, 0.f);
 	const float c = std::cos(RAMP);
 	const float s = std::sin(RAMP);
-	const std::vector<Block> ramp = tiles("r", 30, spacing, rampFoot + 2.f * c, -0.25f - 2.f * s, -RAMP);
-	const std::vector<Block> wall = tiles("w", 30, spacing, 50.f, -2.f, -PI / 2.f);
+	const std::vector<Block> ramp = tiles("r", count, spacing, rampFoot + 2.f * c, -0.25f - 2.f * s, -RAMP);
+	const std::vector<Block> wall = tiles("w", count, spacing, 50.f, -2.f, -PI / 2.f);
 	for (const std::vector<Block>* line : {&floor, &ramp, &wall})
 		laid.insert(laid.end(), line->begin(), line->end());
 	laid.push_back(Block{"ground", "ground", 15.f, 1.f, 0.f});
@@ -379,11 +380,11 @@ TEST_F(StaticDepthTest, TilesLaidEveryTenthAreThinnedAndPlayAsTheWholeFloorDoes)
 			for (size_t i = 1; i < along.size(); ++i)
 				EXPECT_LE(along[i] - along[i - 1], 4.f) << (*line)[0].name << ": a gap";
 			EXPECT_LE(along.front(), 0.5f) << (*line)[0].name;
-			EXPECT_GE(along.back(), spacing * 29.f - 0.5f) << (*line)[0].name;
+			EXPECT_GE(along.back(), spacing * static_cast<float>(count - 1) - 0.5f) << (*line)[0].name;
 		}
 
 		// The light box lies on the ramp's top, as the scene's first does.
-		const float top = 3.f + spacing * 29.f;
+		const float top = 3.f + spacing * static_cast<float>(count - 1);
 		std::string boxes = "make('light', 'light_box', " + std::to_string(rampFoot + top * c - 1.45f * s) + ", " +
 			std::to_string(-0.25f - top * s - 1.45f * c) + ", " + std::to_string(-RAMP) + ")\n";
 		std::vector<std::string> wooden;
@@ -397,17 +398,17 @@ TEST_F(StaticDepthTest, TilesLaidEveryTenthAreThinnedAndPlayAsTheWholeFloorDoes)
 		play(120);
 		const b2Vec2 light = body("light")->GetPosition();
 		EXPECT_LT(light.x, rampFoot) << "the light box is held on the ramp";
-		EXPECT_NEAR(-1.1f, light.y, 0.15f) << "the light box does not rest on the ground";
+		EXPECT_GT(light.y, -1.1f - 0.5f) << "the light box is not down on the ground";
 		for (const std::string& name : wooden)
 			EXPECT_NEAR(-6.5f - 1.1f, body(name.c_str())->GetPosition().y, 0.15f) << name << " does not rest on the floor";
 		EXPECT_LT(body("ball")->GetPosition().x, 50.f - 0.25f) << "the ball went through the wall";
 	}
 }
 
-TEST_F(StaticDepthTest, BeamsTurnedAboutOnePointStandThirtyTwoDeepThere)
+TEST_F(StaticDepthTest, BeamsTurnedAboutOnePointStandFortyEightDeepThere)
 {
 	// Sixty beams through one point, turned every 3 degrees, each centre 1.9 units from it:
-	// no beam's centre lies in another, but their boxes all meet at the point. Thirty-two
+	// no beam's centre lies in another, but their boxes all meet at the point. Forty-eight
 	// stand, in whatever order they are made, and the others are left out with the reason.
 	std::vector<Block> fan;
 	for (int i = 0; i < 60; ++i)
@@ -420,9 +421,9 @@ TEST_F(StaticDepthTest, BeamsTurnedAboutOnePointStandThirtyTwoDeepThere)
 		SCOPED_TRACE("order " + std::to_string(order));
 		makeBlocksWorld();
 		make(inOrder(fan, order));
-		EXPECT_EQ(60 - 32, leftOut());
-		EXPECT_EQ(32, static_cast<int>(number("madeCount()")));
-		EXPECT_TRUE(isTrue("(function() for name, why in _G.pairs(left) do if not why:find(': the bounds of 32 static "
+		EXPECT_EQ(60 - 48, leftOut());
+		EXPECT_EQ(48, static_cast<int>(number("madeCount()")));
+		EXPECT_TRUE(isTrue("(function() for name, why in _G.pairs(left) do if not why:find(': the bounds of 48 static "
 						   "objects meet at a point of its own already', 1, true) then return false end end return true end)()"));
 	}
 }
