@@ -22,19 +22,18 @@ class StaticDepth
 public:
 	/**
 	 * Beams 4 units long laid 0.4 units apart as a floor, a ramp or a wall hold each
-	 * tile's centre 11 deep, its own shape among them, 12 on a ground, 13 when 0.3 apart;
-	 * 0.25 apart or closer they are thinned to this depth. Every body on a stack keeps a
+	 * tile's centre 11 deep, its own shape among them, and 13 deep when 0.3 apart; 0.25
+	 * apart or closer, some are left out as they are made. Every body on a stack keeps a
 	 * contact with each static of it, so the bound is what ordinary floors need, with
 	 * room, and little more.
 	 */
 	static constexpr int MOST_HOLDING = 16;
 	/**
-	 * Whatever the order they are made in, tiles thinned to MOST_HOLDING stand up to
-	 * twice as deep where a tile's centre is held only from one side as they are made,
-	 * and a static's box is wider than its shape wherever it is turned: the boxes of such
-	 * a floor, ramp or wall meet up to 38 deep. Three times MOST_HOLDING leaves them room,
-	 * and bounds what a body meets at any point, and the walk that counts what holds a
-	 * centre.
+	 * Tiles thinned as they are made stand up to twice as deep where the first of them
+	 * held a centre only from one side, and a static's box is wider than its shape
+	 * wherever it is turned: the boxes of such a floor, ramp or wall meet up to 40 deep,
+	 * whatever the order of their making. Three times MOST_HOLDING leaves them room; it
+	 * bounds what a body meets at any point, and the walk that counts what holds a centre.
 	 */
 	static constexpr int MOST_REACHING = 48;
 
