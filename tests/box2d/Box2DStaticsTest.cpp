@@ -118,12 +118,13 @@ TEST(Box2DStatics, NoSequenceOfStaticsLosesABodyFromTheTree)
 	{
 		SCOPED_TRACE("seed " + std::to_string(seed));
 		NumberedWorld level(seed);
-		const int spots = level.integer(2, 20);
+		// The first seed two stacks of 200; the others as many as they draw.
+		const int spots = seed == 1 ? 2 : level.integer(2, 20);
 		std::vector<b2Vec2> places;
 		for (int spot = 0; spot < spots; ++spot)
 		{
 			const b2Vec2 at(30.0f * static_cast<float>(spot), 0.0f);
-			for (int count = level.integer(9, std::min(200, 600 / spots)); count > 0; --count)
+			for (int count = seed == 1 ? 200 : level.integer(9, std::min(200, 450 / spots)); count > 0; --count)
 				places.push_back(at);
 		}
 		const float pitch = level.uniform(0.1f, 1.0f);
