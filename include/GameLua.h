@@ -340,7 +340,7 @@ public:
 	void print(lang::String text);                                                   // 2
 	void setBGColor(float r, float g, float b);                                      // 3
 	/**
-	 * A static object (density 0) whose centre more statics hold than StaticDepth allows is
+	 * A static object (density 0) that StaticDepth does not let stand where it is made is
 	 * left out: the call returns false and the reason. These, and setPosition,
 	 * setRotation and setObjectParameter, return true otherwise.
 	 */

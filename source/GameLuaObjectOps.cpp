@@ -231,7 +231,8 @@ lua::LuaOutcome GameLua::setPosition(lang::String name, float x, float y)
 	requireUnlocked(m_world, name);
 	if (record->body->GetType() == b2_staticBody)
 	{
-		const lang::String why = StaticDepth::refusal(*record->body, b2Transform(b2Vec2(x, y), b2Rot(record->body->GetAngle())));
+		const b2Transform to(b2Vec2(x, y), b2Rot(record->body->GetAngle()));
+		const lang::String why = StaticDepth::refusal(*record->body, to);
 		if (why.length() > 0)
 			return leaveScriptCallUndone(lang::Format("Static object {0} is not moved to ({1}, {2}): {3}", name, x, y, why));
 	}

@@ -301,8 +301,8 @@ b2Body* GameLua::createCircle(RenderObjectData* record, const lang::String& name
 	return body;
 }
 
-lua::LuaOutcome GameLua::createBoxLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
-	float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
+lua::LuaOutcome GameLua::createBoxLua(lang::String name, lang::String sprite, float x, float y, float width,
+	float height, float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
 {
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
@@ -325,8 +325,8 @@ lua::LuaOutcome GameLua::createBoxLua(lang::String name, lang::String sprite, fl
 	return placed;
 }
 
-lua::LuaOutcome GameLua::createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
-	float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
+lua::LuaOutcome GameLua::createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width,
+	float height, float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
 {
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
@@ -352,8 +352,8 @@ lua::LuaOutcome GameLua::createPolygonLua(lang::String name, lang::String sprite
 	return placed;
 }
 
-lua::LuaOutcome GameLua::createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius, float density,
-	float friction, float restitution, bool isBird, float zOrder)
+lua::LuaOutcome GameLua::createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius,
+	float density, float friction, float restitution, bool isBird, float zOrder)
 {
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);

@@ -96,7 +96,9 @@ int deepestPoint(const std::vector<b2AABB>& boxes)
 	}
 	std::sort(ys.begin(), ys.end());
 	ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-	const auto pointOf = [&ys](float y) { return static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin()); };
+	const auto pointOf = [&ys](float y) {
+		return static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin());
+	};
 
 	// A box begins before those that end at the same x: boxes that touch share points.
 	struct Side

@@ -141,9 +141,10 @@ TEST(Box2DStatics, NoSequenceOfStaticsLosesABodyFromTheTree)
 				break;
 			case 1:
 				if (b2Body* body = level.any(b2_staticBody))
-					body->SetTransform(level.integer(0, 1) ? places[static_cast<size_t>(level.integer(0, static_cast<int>(places.size()) - 1))]
-														   : b2Vec2(level.uniform(-100.0f, 700.0f), 50.0f),
-						0.0f);
+				{
+					const size_t place = static_cast<size_t>(level.integer(0, static_cast<int>(places.size()) - 1));
+					body->SetTransform(level.integer(0, 1) ? places[place] : b2Vec2(level.uniform(-100.0f, 700.0f), 50.0f), 0.0f);
+				}
 				break;
 			case 2:
 				if (b2Body* body = level.any(b2_dynamicBody))

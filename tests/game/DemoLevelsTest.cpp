@@ -404,8 +404,9 @@ TEST_F(DemoLevelsTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
 	for (int i = 0; i < 60; ++i)
 	{
 		const double angle = 3.14159265 * i / 60.0;
-		world += "t" + std::to_string(i) + " = { definition = 'stone_beam', x = " + std::to_string(30.0 + 1.9 * std::cos(angle)) +
-			", y = " + std::to_string(-10.0 + 1.9 * std::sin(angle)) + ", angle = " + std::to_string(angle) + " },\n";
+		world += "t" + std::to_string(i) + " = { definition = 'stone_beam', x = " +
+			std::to_string(30.0 + 1.9 * std::cos(angle)) + ", y = " + std::to_string(-10.0 + 1.9 * std::sin(angle)) +
+			", angle = " + std::to_string(angle) + " },\n";
 	}
 	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
 	copyOfDemoData("stacked");

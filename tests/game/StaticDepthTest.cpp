@@ -251,7 +251,8 @@ TEST_F(StaticDepthTest, StaticsPastSixteenAtOneSpotAreLeftOutWithTheReason)
 		int stacks;
 		int beams;
 	};
-	const Case cases[] = {{"17 beams", 1, 17}, {"100 beams", 1, 100}, {"1,000 beams", 1, 1000}, {"30 stacks of 20", 30, 20}};
+	const Case cases[] = {
+		{"17 beams", 1, 17}, {"100 beams", 1, 100}, {"1,000 beams", 1, 1000}, {"30 stacks of 20", 30, 20}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);

@@ -400,7 +400,10 @@ void tiles(Scene& scene, float spacing)
 		scene.box(b2_staticBody, tile.at, BEAM_HALF_WIDTH, 0.25f, tile.angle);
 
 	for (int i = 0; i < 6; ++i)
-		scene.box(b2_dynamicBody, b2Vec2(20.0f + 2.2f * static_cast<float>(i) + scene.uniform(0.0f, 0.5f), -12.0f), 1.0f, 1.0f);
+	{
+		const b2Vec2 at(20.0f + 2.2f * static_cast<float>(i) + scene.uniform(0.0f, 0.5f), -12.0f);
+		scene.box(b2_dynamicBody, at, 1.0f, 1.0f);
+	}
 	// Light boxes at the ramp's top, their faces on its surface.
 	const b2Vec2 above(-up.y, up.x);
 	for (int i = 0; i < TILES_LIGHT_BOXES; ++i)

@@ -76,7 +76,10 @@ void tiles(Scene& scene, float spacing);
 /** The angle of the tiles' ramp, which rises to the right. */
 const float TILES_RAMP_ANGLE = 0.6981317f;
 
-/** Where the tiles' ramp begins, on the ground, and how many light boxes lie on it: the last bodies made but the ball. */
+/**
+ * Where the tiles' ramp begins, on the ground, and how many light boxes lie on it: the
+ * last bodies made but the ball.
+ */
 const float TILES_RAMP_FOOT = -20.0f;
 const int TILES_LIGHT_BOXES = 1;
 
