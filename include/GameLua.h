@@ -349,12 +349,18 @@ public:
 	void requestExit();                                                              // 1
 	void print(lang::String text);                                                   // 2
 	void setBGColor(float r, float g, float b);                                      // 3
-	void createBoxLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
+	/**
+	 * A static object (density 0) that StaticDepth does not let stand where it is made is
+	 * left out: the call returns false and the reason. These, and setPosition,
+	 * setRotation and setObjectParameter, return true otherwise.
+	 */
+	lua::LuaOutcome createBoxLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
 		float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder); // 4
-	void createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius, float density,
-		float friction, float restitution, bool isBird, float zOrder);           // 5
-	void createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
-		float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder); // 6
+	lua::LuaOutcome createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius,
+		float density, float friction, float restitution, bool isBird, float zOrder); // 5
+	lua::LuaOutcome createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width,
+		float height, float density, float friction, float restitution, bool collisionFlag, bool isBird,
+		float zOrder);                                                               // 6
 	int createJointLua(lua::LuaState* state);                                        // 7
 	int setJointParameters(lua::LuaState* state);                                    // 8
 	void checkJointLimits(lang::String name);                                        // 9
@@ -368,8 +374,9 @@ public:
 	void addVertex(float x, float y);                                                // 15
 	void applyImpulse(lang::String name, float ix, float iy, float px, float py);    // 16
 	void applyForce(lang::String name, float fx, float fy, float px, float py);      // 17
-	void setPosition(lang::String name, float x, float y);                           // 18
-	void setRotation(lang::String name, float angle);                               // 19
+	/** A static object is not moved, nor turned, where StaticDepth refuses it: false and the reason. */
+	lua::LuaOutcome setPosition(lang::String name, float x, float y);                // 18
+	lua::LuaOutcome setRotation(lang::String name, float angle);                     // 19
 	void setVelocity(lang::String name, float vx, float vy);                         // 20
 	void setAngularVelocity(lang::String name, float w);                             // 21
 	void setPhysicsSimulationScale(float scale);                                     // 22
@@ -402,7 +409,8 @@ public:
 	void setSleeping(lang::String name, bool sleeping);                              // 48
 	void drawLine2D(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a); // 49
 	void drawForegroundNative();                                                     // 50
-	void setObjectParameter(lang::String name, float parameter, float value);        // 51
+	/** An object is not made static where StaticDepth refuses it: false and the reason. */
+	lua::LuaOutcome setObjectParameter(lang::String name, float parameter, float value); // 51
 	void clipText(lang::String set, lang::String id, float width);                   // 52
 	void startNewTrajectory();                                                       // 53
 	void addToTrajectory(float trail, float x, float y);                             // 54

@@ -897,3 +897,50 @@ TEST_F(DemoLevelsTest, OnlyALevelOfTheDayThatBuildsIsKeptAsTheDaysCopy)
 		}
 	}
 }
+
+TEST_F(DemoLevelsTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
+{
+	// Twenty stone beams at one spot with a wooden box on them, and sixty beams turned
+	// about one point: the level is built with sixteen beams of the stack and forty-eight
+	// of the turned ones, each block left out named in the debug output, and plays on.
+	std::string world = "world = { box = { definition = 'wood_box', x = 19, y = -5.5 },\n";
+	for (int i = 0; i < 20; ++i)
+		world += "s" + std::to_string(i) + " = { definition = 'stone_beam', x = 19, y = -4.25 },\n";
+	for (int i = 0; i < 60; ++i)
+	{
+		const double angle = 3.14159265 * i / 60.0;
+		world += "t" + std::to_string(i) + " = { definition = 'stone_beam', x = " +
+			std::to_string(30.0 + 1.9 * std::cos(angle)) + ", y = " + std::to_string(-10.0 + 1.9 * std::sin(angle)) +
+			", angle = " + std::to_string(angle) + " },\n";
+	}
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	copyOfDemoData("stacked");
+	folder.write("stacked/data_iphone/levels/level1.lua", gametest::encrypted(contentKey, world + "}\n"));
+	gametest::DebugCapture debug;
+	startOnLevel(1, folder.file("stacked"));
+	frames(30);
+	const std::string printed = debug.text();
+	EXPECT_NE(std::string::npos, printed.find("Built level level1")) << printed;
+	// The game says why once; the demo's own line, naming the level, repeats it.
+	const std::regex stackLeftOut("(?:^|\n)Static object s[0-9]+ at \\(19, -4.25\\) is left out: 16 static objects stand at its "
+								  "centre already(?=\n)");
+	EXPECT_EQ(4, std::distance(std::sregex_iterator(printed.begin(), printed.end(), stackLeftOut), std::sregex_iterator()))
+		<< printed;
+	const std::regex fanLeftOut("(?:^|\n)Static object t[0-9]+ at \\([-0-9.]+, [-0-9.]+\\) is (left out|not turned): the bounds "
+								"of 48 static objects meet at a point of its own already(?=\n)");
+	EXPECT_EQ(12, std::distance(std::sregex_iterator(printed.begin(), printed.end(), fanLeftOut), std::sregex_iterator()))
+		<< printed;
+	for (const auto& kept : {std::make_pair('s', 16), std::make_pair('t', 48)})
+	{
+		const std::string first(1, kept.first);
+		EXPECT_TRUE(isTrue("(function() local n = 0 for name in _G.pairs(objects.world) do if name:sub(1, 1) == '" + first +
+			"' then n = n + 1 end end return n end)() == " + std::to_string(kept.second)));
+		int bodies = 0;
+		for (int i = 0; i < 60; ++i)
+			bodies += host()->getBody((first + std::to_string(i)).c_str()) ? 1 : 0;
+		EXPECT_EQ(kept.second, bodies) << first;
+	}
+	EXPECT_NE(nullptr, host()->getBody("box"));
+	EXPECT_NE(nullptr, host()->getBody("ground"));
+	app.reset();
+}
