@@ -76,6 +76,16 @@ struct EmptyWorld
 	}
 
 	void step() { world.Step(1.0f / 30.0f, 10, 10); }
+
+	/**
+	 * The same, and then the collision pass of the next step alone, where the contacts
+	 * whose places a heaped body gave to others after the step's solve go.
+	 */
+	void stepAndCollide()
+	{
+		step();
+		world.Step(0.0f, 10, 10);
+	}
 };
 
 /** How many contacts the body has. */
@@ -509,4 +519,131 @@ TEST(Box2DHeapRules, AHeapThatPartsIsNoLongerCrowded)
 	for (; step < 150 && empty.world.IsCrowded(); ++step)
 		empty.step();
 	EXPECT_FALSE(empty.world.IsCrowded()) << "after " << step << " steps";
+}
+
+namespace
+{
+
+/** A static box of the half sizes at the centre. */
+b2Body* staticBox(b2World& world, const b2Vec2& centre, float halfWidth, float halfHeight)
+{
+	b2BodyDef def;
+	def.position = centre;
+	b2PolygonShape shape;
+	shape.SetAsBox(halfWidth, halfHeight);
+	b2Body* body = world.CreateBody(&def);
+	body->CreateFixture(&shape, 0.0f);
+	return body;
+}
+
+/** How many contacts the body has with static bodies, and whether one is with the static given. */
+int staticContactsOf(const b2Body* body, const b2Body* with, bool& withIt)
+{
+	int count = 0;
+	withIt = false;
+	for (const b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next)
+	{
+		if (edge->other->GetType() == b2_staticBody)
+		{
+			++count;
+			withIt = withIt || edge->other == with;
+		}
+	}
+	return count;
+}
+
+} // namespace
+
+TEST(Box2DHeapRules, AHeapedBodyKeepsAContactWithTwoStaticsAtMostOneForEachSideOfIt)
+{
+	// 400 boxes 1 wide at one spot (0 to 0.4 along x), among statics: 16 beams stacked
+	// through the heap, whose shapes all hold its bodies' centroids; a floor under the heap
+	// and a wall beside it, both touching it; and the same with a ceiling and a second
+	// wall, a closed box about the heap. Each heaped body keeps a contact with one static
+	// for each point of them nearest its centroid, and with two at most.
+	struct Case
+	{
+		const char* statics;
+		void (*make)(b2World&);
+		int most;
+	};
+	const Case cases[] = {
+		{"16 beams stacked through the heap",
+			[](b2World& world) {
+				for (int i = 0; i < 16; ++i)
+					staticBox(world, b2Vec2(0.2f, 0.0f), 2.0f, 0.25f);
+			},
+			1},
+		{"a floor and a wall", [](b2World& world) {
+			 staticBox(world, b2Vec2(0.2f, 0.75f), 3.0f, 0.25f);
+			 staticBox(world, b2Vec2(-0.75f, -1.0f), 0.25f, 2.0f);
+		 },
+			2},
+		{"a floor, two walls and a ceiling", [](b2World& world) {
+			 staticBox(world, b2Vec2(0.2f, 0.75f), 3.0f, 0.25f);
+			 staticBox(world, b2Vec2(0.2f, -0.75f), 3.0f, 0.25f);
+			 staticBox(world, b2Vec2(-0.75f, 0.0f), 0.25f, 2.0f);
+			 staticBox(world, b2Vec2(1.15f, 0.0f), 0.25f, 2.0f);
+		 },
+			2},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.statics);
+		EmptyWorld empty;
+		c.make(empty.world);
+		const std::vector<b2Body*> boxes = empty.boxesAt(b2Vec2_zero, 400);
+		for (int step = 0; step < 3; ++step)
+		{
+			empty.stepAndCollide();
+			int most = 0;
+			for (const b2Body* body : boxes)
+			{
+				bool unused = false;
+				most = std::max(most, staticContactsOf(body, nullptr, unused));
+			}
+			EXPECT_EQ(c.most, most) << "step " << step;
+		}
+	}
+}
+
+TEST(Box2DHeapRules, AHeapedBodyGivesThePlaceOfAStaticItLiesFartherFromToANearerOne)
+{
+	// 400 boxes 1 wide at one spot (0 to 0.04 along x), between two posts, their shapes
+	// 0.05 to 0.09 away on either side: the boxes' fat boxes reach them, and each heaped
+	// body keeps a contact with both. A beam made through the heap, holding every body's
+	// centroid, takes the place of one of them.
+	EmptyWorld empty;
+	staticBox(empty.world, b2Vec2(-0.6f, 0.0f), 0.05f, 0.5f);
+	staticBox(empty.world, b2Vec2(0.64f + 0.05f + 0.05f, 0.0f), 0.05f, 0.5f);
+	b2PolygonShape shape;
+	shape.SetAsBox(0.5f, 0.5f);
+	std::vector<b2Body*> boxes;
+	for (int i = 0; i < 400; ++i)
+	{
+		b2BodyDef def;
+		def.type = b2_dynamicBody;
+		def.position.Set(0.0001f * static_cast<float>(i), 0.0f);
+		boxes.push_back(empty.world.CreateBody(&def));
+		boxes.back()->CreateFixture(&shape, 1.0f);
+	}
+	empty.step();
+	ASSERT_TRUE(empty.world.IsCrowded());
+	empty.world.Step(0.0f, 10, 10);
+	for (size_t i = 0; i < boxes.size(); ++i)
+	{
+		bool unused = false;
+		ASSERT_EQ(2, staticContactsOf(boxes[i], nullptr, unused)) << "box " << i;
+	}
+	// The beam's pairs are found at the next step, whose collision pass drops the
+	// contacts whose places it took; there it holds every body's centroid.
+	const b2Body* beam = staticBox(empty.world, b2Vec2(0.02f, 0.0f), 2.0f, 0.25f);
+	empty.world.Step(0.0f, 10, 10);
+	for (size_t i = 0; i < boxes.size(); ++i)
+	{
+		bool withBeam = false;
+		const int contacts = staticContactsOf(boxes[i], beam, withBeam);
+		ASSERT_TRUE(withBeam) << "box " << i;
+		ASSERT_EQ(2, contacts) << "box " << i;
+	}
 }

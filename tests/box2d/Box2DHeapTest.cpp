@@ -99,13 +99,17 @@ std::vector<Place> tuningsPlacesAfter(const std::string& name, int lastStep)
 	return places;
 }
 
-/** The bodies numbered from the first on that end below y = 0, within the half width about x = 0. */
-int belowTheTop(const std::vector<Place>& places, int first, float halfWidth)
+/**
+ * The bodies numbered from the first on that end below y = 0 within the half width about
+ * x = 0; walled, those that end below it or outside the half width.
+ */
+int belowTheTop(const std::vector<Place>& places, int first, float halfWidth, bool walled)
 {
 	int count = 0;
 	for (const Place& place : places)
 	{
-		if (place.number >= first && place.y > 0.0f && std::fabs(place.x) < halfWidth)
+		const bool beside = std::fabs(place.x) >= halfWidth;
+		if (place.number >= first && (walled ? place.y > 0.0f || beside : place.y > 0.0f && !beside))
 			++count;
 	}
 	return count;
@@ -128,18 +132,24 @@ int contactsWith(const b2Body* body, b2BodyType type)
 TEST(Box2DHeaps, StaticsHoldWhatFallsOntoThemAsBox2DAloneDoes)
 {
 	// A heap made inside the ground, beside which another falls onto it; a heap resting
-	// on a beam, onto which another falls; a heap in a U. Box2D alone loses a few boxes of
-	// a heap through a thin static by tunnelling; the game's loses no more.
+	// on a beam, onto which another falls; a heap in a U; a heap on a stack of 16 beams,
+	// on a fan of 48, and in the corner of a U of tiles, where each heaped body keeps a
+	// contact with no more than two of the statics it reaches. Box2D alone loses a few
+	// boxes of a heap through a thin static by tunnelling; the game's loses no more.
 	struct Case
 	{
 		const char* scene;
 		int firstCounted;
 		float halfWidth;
+		bool walled;
 	};
 	const Case cases[] = {
-		{"heap-in-ground", 401, box2dscenes::GROUND_HALF_WIDTH},
-		{"heap-on-beam", 1, box2dscenes::BEAM_HALF_WIDTH},
-		{"heap-in-u", 3, box2dscenes::BEAM_HALF_WIDTH},
+		{"heap-in-ground", 401, box2dscenes::GROUND_HALF_WIDTH, false},
+		{"heap-on-beam", 1, box2dscenes::BEAM_HALF_WIDTH, false},
+		{"heap-in-u", 3, box2dscenes::BEAM_HALF_WIDTH, false},
+		{"heap-on-stack", 16, box2dscenes::BEAM_HALF_WIDTH, false},
+		{"heap-on-fan", 48, box2dscenes::BEAM_HALF_WIDTH, false},
+		{"heap-in-tiled-u", 43, box2dscenes::TILED_U_HALF_WIDTH, true},
 	};
 	const int lastStep = 99;
 	std::vector<std::future<std::vector<Place>>> tunings;
@@ -149,8 +159,8 @@ TEST(Box2DHeaps, StaticsHoldWhatFallsOntoThemAsBox2DAloneDoes)
 	{
 		const Case& c = cases[i];
 		SCOPED_TRACE(c.scene);
-		const int lost = belowTheTop(placesAfter(kindOf(c.scene), lastStep), c.firstCounted, c.halfWidth);
-		const int lostAlone = belowTheTop(tunings[i].get(), c.firstCounted, c.halfWidth);
+		const int lost = belowTheTop(placesAfter(kindOf(c.scene), lastStep), c.firstCounted, c.halfWidth, c.walled);
+		const int lostAlone = belowTheTop(tunings[i].get(), c.firstCounted, c.halfWidth, c.walled);
 		EXPECT_LE(lost, lostAlone);
 	}
 }

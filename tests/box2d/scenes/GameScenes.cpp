@@ -370,6 +370,41 @@ void heapInU(Scene& scene, int count)
 	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), count);
 }
 
+void heapOnStack(Scene& scene, int count)
+{
+	for (int i = 0; i < 16; ++i)
+		scene.box(b2_staticBody, b2Vec2(0.0f, 0.25f), BEAM_HALF_WIDTH, 0.25f);
+	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), count);
+}
+
+void heapOnFan(Scene& scene, int count)
+{
+	// Each beam reaches 0.1 past the point, so that the point lies inside every one.
+	const int beams = 48;
+	for (int i = 0; i < beams; ++i)
+	{
+		const float angle = b2_pi * static_cast<float>(i) / static_cast<float>(beams - 1);
+		const b2Vec2 along(std::cos(angle), std::sin(angle));
+		scene.box(b2_staticBody, b2Vec2(0.0f, 0.25f) + (BEAM_HALF_WIDTH - 0.1f) * along, BEAM_HALF_WIDTH, 0.25f, angle);
+	}
+	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), count);
+}
+
+void heapInTiledU(Scene& scene, int count)
+{
+	const float spacing = 0.4f;
+	const float inner = TILED_U_HALF_WIDTH - BEAM_HALF_WIDTH;
+	for (float x = -inner; x <= inner + 0.01f; x += spacing)
+		scene.box(b2_staticBody, b2Vec2(x, 0.25f), BEAM_HALF_WIDTH, 0.25f);
+	for (const float side : {-1.0f, 1.0f})
+	{
+		// The walls reach down beside the floor's ends, to its bottom.
+		for (float y = 0.5f - BEAM_HALF_WIDTH; y >= -7.5f + BEAM_HALF_WIDTH - 0.01f; y -= spacing)
+			scene.box(b2_staticBody, b2Vec2(side * (TILED_U_HALF_WIDTH + 0.25f), y), BEAM_HALF_WIDTH, 0.25f, 0.5f * b2_pi);
+	}
+	boxesAtOneSpot(scene, b2Vec2(0.5f - TILED_U_HALF_WIDTH, -0.25f - SKINS), count);
+}
+
 void manyHeaps(Scene& scene, int heaps, int count)
 {
 	ground(scene, 0.0f, 2.5f * static_cast<float>(heaps) + 5.0f);
@@ -457,6 +492,9 @@ const std::vector<SceneKind>& gameSceneKinds()
 		{"heap-in-ground", 100, sized<heapInGroundAndDropped, 400>, true},
 		{"heap-on-beam", 100, sized<heapOnBeamAndDropped, 400>, true},
 		{"heap-in-u", 100, sized<heapInU, 400>, true},
+		{"heap-on-stack", 100, sized<heapOnStack, 400>, true},
+		{"heap-on-fan", 100, sized<heapOnFan, 400>, true},
+		{"heap-in-tiled-u", 100, sized<heapInTiledU, 400>, true},
 		{"tiles-1.0", 120, laid<10>, true},
 		{"tiles-0.8", 120, laid<8>, true},
 		{"tiles-0.4", 120, laid<4>, true},

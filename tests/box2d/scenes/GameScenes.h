@@ -60,9 +60,26 @@ void heapOnBeamAndDropped(Scene& scene, int count);
 /** A static U, a beam 4 x 0.5 between two posts 0.5 x 4, with count boxes made at one spot inside it. */
 void heapInU(Scene& scene, int count);
 
+/** Sixteen static beams 4 x 0.5 stacked at one spot, with count boxes resting at one spot on them. */
+void heapOnStack(Scene& scene, int count);
+
+/**
+ * A fan of 48 static beams 4 x 0.5 through one point, turned from level on the right to
+ * level on the left, hanging below it; count boxes rest at one spot on top of it.
+ */
+void heapOnFan(Scene& scene, int count);
+
+/**
+ * A U of a level author's tiles, beams 4 x 0.5 laid every 0.4 units: a floor 12 units wide
+ * between walls 8 high of upright ones, with count boxes at one spot in its left corner.
+ */
+void heapInTiledU(Scene& scene, int count);
+
 /** The half width of the statics the scenes above count the boxes below, about x = 0. */
 const float BEAM_HALF_WIDTH = 2.0f;
 const float GROUND_HALF_WIDTH = 40.0f;
+/** The half width of the tiled U's floor, between its walls. */
+const float TILED_U_HALF_WIDTH = 6.0f;
 
 /**
  * A level author's tiles: beams 4 x 0.5 laid every spacing units, 30 as a floor 6 units
