@@ -493,18 +493,19 @@ TEST_F(JointsTest, EachJointAtTheEdgesOfTheWorldsRangeKeepsItsBodiesFinite)
 	}
 }
 
-TEST_F(JointsTest, JointsTheSolverCannotSatisfyLoseTheirBodiesAndNothingElse)
+TEST_F(JointsTest, BodiesThatLeaveTheWorldTiedByJointsGoWithThemAndNothingElse)
 {
-	// Three rods and slides that contradict each other: the solver throws "b" and "c"
-	// out of the world within a step or two. They go; the frames and "d" go on.
+	// "b" and "c" slide down from the edge of the world's range on slides hung from "a",
+	// held together by a rod, and leave the range within a second. They go with their
+	// joints; the frames and "d" go on.
+	place("b", 3, 99995);
+	place("c", 10, 99995);
 	run("createBox('d', '', -10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
-		"createJoint({type = 1, name = 'ab', end1 = 'a', end2 = 'b', coordType = 2, x1 = -1000, y1 = 1000, x2 = 1000,"
-		" y2 = -1000, frequency = 0})\n"
-		"createJoint({type = 3, name = 'ac', end1 = 'a', end2 = 'c', x1 = 1000, y1 = -1000, limit = true})\n"
-		"createJoint({type = 4, name = 'bc', end1 = 'b', end2 = 'c', x1 = -1000, worldAxisX = 1, worldAxisY = -1,"
-		" lowerLimit = -1000, upperLimit = 1000})\n"
+		"createJoint({type = 4, name = 'ab', end1 = 'a', end2 = 'b', worldAxisY = 1, limit = false, motor = false})\n"
+		"createJoint({type = 4, name = 'ac', end1 = 'a', end2 = 'c', worldAxisY = 1, limit = false, motor = false})\n"
+		"createJoint({type = 1, name = 'bc', end1 = 'b', end2 = 'c', frequency = 0})\n"
 		"setPhysicsEnabled(true)");
-	for (int frame = 0; frame < 10; ++frame)
+	for (int frame = 0; frame < 40; ++frame)
 		ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
 	EXPECT_EQ(nullptr, body("b"));
 	EXPECT_EQ(nullptr, body("c"));
@@ -513,4 +514,43 @@ TEST_F(JointsTest, JointsTheSolverCannotSatisfyLoseTheirBodiesAndNothingElse)
 	EXPECT_TRUE(body("d")->GetPosition().IsValid());
 	EXPECT_GT(body("d")->GetPosition().y, 0.5f) << "it fell";
 	EXPECT_TRUE(isTrue("objects.world.d.y == objects.world.d.y"));
+}
+
+TEST_F(JointsTest, SlidesAndWeldsWhoseAnchorsLieFarFromTheirBoxesHoldThemInPlace)
+{
+	// A level's mistake: light boxes 360 units above the ground, each tied to it at a
+	// point on the ground 15 units aside (the ground's x1, y1 taken for world
+	// coordinates), by a slide on its limit with a motor or by a weld halfway. The
+	// world once threw such boxes across itself in a few steps, each pairing with all
+	// it swept past; now they stay where they were made, touching nothing.
+	makeWorld();
+	run("createBox('g', '', 15, 1, 80, 2, 0, 0.8, 0, true, false, 0)\n"
+		"for i = 0, 11 do\n"
+		"  local name = 'k' .. i\n"
+		"  createBox(name, '', 3 * i, -360, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+		"  if i % 2 == 0 then\n"
+		"    createJoint({type = 4, name = name, end1 = 'g', end2 = name, x1 = 3 * i, y1 = 0, worldAxisY = 1,\n"
+		"      lowerLimit = -4, upperLimit = 0, motorSpeed = -1.5, maxTorque = 500, backAndForth = true})\n"
+		"  else\n"
+		"    createJoint({type = 2, name = name, end1 = 'g', end2 = name, x1 = 3 * i, y1 = 0})\n"
+		"  end\n"
+		"end\n"
+		"setPhysicsEnabled(true)");
+	const b2World* world = body("g")->GetWorld();
+	int mostContacts = 0;
+	for (int frame = 0; frame < 30; ++frame)
+	{
+		ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+		mostContacts = std::max(mostContacts, world->GetContactCount());
+	}
+	EXPECT_EQ(0, mostContacts);
+	for (int i = 0; i < 12; ++i)
+	{
+		const std::string name = "k" + std::to_string(i);
+		SCOPED_TRACE(name);
+		const b2Body* box = body(name.c_str());
+		ASSERT_NE(nullptr, box) << "thrown out of the world";
+		EXPECT_NEAR(3.f * static_cast<float>(i), box->GetPosition().x, 0.01f);
+		EXPECT_NEAR(0.f, box->GetAngle(), 0.01f);
+	}
 }
