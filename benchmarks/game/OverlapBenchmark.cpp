@@ -23,6 +23,18 @@
 //   the most heaps the bound takes.
 // Their controls lay the same beams and boxes out on a grid wide enough for a beam.
 //
+// One more, anchors, is a level author's mistake with joints: light boxes (2 x 2) in
+// rows of 100, 3 units apart, each tied to the ground by a joint of the four types in
+// turn (a rigid rod, a revolute joint, a revolute joint with a motor, a prismatic joint
+// on its limits with a motor going back and forth). Each joint's point on the ground is
+// given as (x, 0), the box's x, in the ground's own frame as if it were the world's: 15
+// units aside of the box's column and up to hundreds of units below it, the box's point
+// being at the box. Its control ties the same boxes with the same joints at the boxes
+// themselves. Counts: 3,000, 6,000 and 12,000 joints, and the most the bound takes. Its
+// frames are measured after the build: the longest frame after the one that built the
+// level, against the control's, and against the half count's (twice the joints may cost
+// at most 2.3 times the frame).
+//
 // The level reaches the program as the data folder's levels/level1.lua, encrypted under
 // the content key, in a data folder of the run's own that holds the build's data for the
 // rest; the demo plays level 1 by itself a second after its start. (With
@@ -46,7 +58,9 @@
 //   first). A main run that did not answer has no others.
 // Every run is killed after --overlap_timeout seconds (150); the row says how it ended.
 //
-// Goals: the longest frame at most 3 times the control's plus 0.1 s; the peak memory at
+// Goals: the longest frame (after the build, for anchors) at most 3 times the control's
+// plus 0.1 s, and for anchors at most 1.15 times the frame at the count before it for
+// each time as many joints (2.3 for twice); the peak memory at
 // most 1.5 times the control's plus 64 MB; SIGTERM answered within a second of the end of
 // the frame it came in (a frame runs to its end: the game answers between frames).
 //
@@ -106,6 +120,11 @@ const double ON_BEAM_Y = BEAM_Y - 1.25;
 // stops, each far enough from the next that what spills from one never reaches it.
 const int HEAP_BOXES = 360;
 const int HEAP_SPACING = 50;
+// The anchors layout: boxes in rows of this many, the ground the game adds to a level
+// that lists none (80 x 2, its centre at (15, 1)), and the joint types in turn.
+const int ANCHOR_ROW = 100;
+const int GROUND_X = 15;
+const int GROUND_Y = 1;
 // The program's own bound on frames, which no run reaches: the runs end by SIGTERM.
 const char* const FRAMES = "1000000";
 // What the game's debug output says as the level's loading begins and once it is built;
@@ -131,6 +150,8 @@ const double FRAME_SLACK = 0.1;
 const double PEAK_FACTOR = 1.5;
 const double PEAK_SLACK_MB = 64.0;
 const double SIGTERM_GOAL = 1.0;
+// Twice the joints may cost at most 2.3 times the longest frame after the build.
+const double GROWTH_PER_JOINT = 1.15;
 
 struct Options
 {
@@ -287,6 +308,39 @@ std::string heapsText(int heaps, bool overlap)
 	return text;
 }
 
+/**
+ * count light boxes, each tied to the ground by a joint of the four types in turn, whose
+ * point on the ground is (x, 0) in the ground's frame (mistaken), or at the box (not).
+ */
+std::string anchorsText(int count, bool mistaken)
+{
+	std::string text;
+	text.reserve(static_cast<size_t>(count) * 180 + 64);
+	text += "world={\n";
+	for (int i = 0; i < count; ++i)
+		addObject(text, i, "light_box", 3 * (i % ANCHOR_ROW), -2 - 3 * (i / ANCHOR_ROW));
+	text += "}\njoints={\n";
+	char entry[256];
+	for (int i = 0; i < count; ++i)
+	{
+		const int x = 3 * (i % ANCHOR_ROW);
+		const int y = -2 - 3 * (i / ANCHOR_ROW);
+		// The ground's point: the box's column on the ground taken for the ground's frame,
+		// or the box itself.
+		const int x1 = mistaken ? x : x - GROUND_X;
+		const int y1 = mistaken ? 0 : y - GROUND_Y;
+		static const char* const s_kinds[] = {"type=1,coordType=2,frequency=0", "type=3",
+			"type=3,motor=true,motorSpeed=2,maxTorque=1000",
+			"type=4,worldAxisY=1,lowerLimit=-4,upperLimit=0,motorSpeed=-1.5,maxTorque=500,backAndForth=true"};
+		const std::string name = objectName(i);
+		std::snprintf(entry, sizeof(entry), "{name=\"%s\",end1=\"ground\",end2=\"%s\",x1=%d,y1=%d,x2=0,y2=0,%s},\n",
+			name.c_str(), name.c_str(), x1, y1, s_kinds[i % 4]);
+		text += entry;
+	}
+	text += "}\n";
+	return text;
+}
+
 /** The size of the text encrypted as the game's files are (AES-CBC, PKCS#7 padding). */
 size_t encryptedSize(size_t plain)
 {
@@ -419,6 +473,8 @@ struct Layout
 	bool built = false;
 	double longestFrame = 0.0;
 	double peakMB = 0.0;
+	// The longest frame after the one that built the level.
+	double afterBuild = 0.0;
 	// The longest SIGTERM latency seen, and the longest wait after the frame it came in;
 	// answered: every SIGTERM sent was answered.
 	double sigterm = 0.0;
@@ -436,13 +492,15 @@ void take(Layout& layout, const ProgramRun::Result& run, const char* what)
 	{
 		std::fprintf(stderr,
 			"  %-14s loading at %6.2f s, built at %6.2f s, SIGTERM at %6.2f s answered in %6.2f s, %7llu frames, "
-			"longest %6.2f s, peak %6.0f MB, %s\n",
+			"longest %6.2f s (%6.2f s after the build), peak %6.0f MB, %s\n",
 			what, run.marksAt[MARK_LOADING], run.marksAt[MARK_BUILT], run.termAt, run.termLatency,
-			static_cast<unsigned long long>(run.hasRecord ? run.record.swaps : 0), run.longestFrame(), run.peakMB,
+			static_cast<unsigned long long>(run.hasRecord ? run.record.swaps : 0), run.longestFrame(),
+			run.longestFrameAfter(MARK_BUILT), run.peakMB,
 			run.ending().c_str());
 	}
 	++layout.runs;
 	layout.longestFrame = std::max(layout.longestFrame, run.longestFrame());
+	layout.afterBuild = std::max(layout.afterBuild, run.longestFrameAfter(MARK_BUILT));
 	layout.peakMB = std::max(layout.peakMB, run.peakMB);
 	if (run.termAt >= 0.0)
 	{
@@ -500,6 +558,7 @@ struct CaseRow
 {
 	std::string shape;
 	std::string count;
+	int objects = 0;
 	double levelBytes = 0.0;
 	Layout overlap;
 	Layout control;
@@ -522,6 +581,7 @@ void overlapBenchmark(benchmark::State& state, const Case& level, const std::str
 	CaseRow row;
 	row.shape = level.shape;
 	row.count = level.count;
+	row.objects = level.objects;
 	for (auto _ : state)
 	{
 		try
@@ -548,6 +608,8 @@ void overlapBenchmark(benchmark::State& state, const Case& level, const std::str
 	state.counters["objects"] = level.objects;
 	state.counters["level_bytes"] = row.levelBytes;
 	state.counters["frame_s"] = o.longestFrame;
+	state.counters["frame_after_build_s"] = o.afterBuild;
+	state.counters["control_frame_after_build_s"] = c.afterBuild;
 	state.counters["control_frame_s"] = c.longestFrame;
 	state.counters["peak_MB"] = o.peakMB;
 	state.counters["control_peak_MB"] = c.peakMB;
@@ -566,6 +628,81 @@ double ratio(double a, double b)
 const char* yesNo(bool yes)
 {
 	return yes ? "yes" : "NO";
+}
+
+/**
+ * A frame after the build for the anchors table: frames shorter than the frame clock
+ * keeps one by one count as that long, so that a ratio of two never divides by 0.
+ */
+double keptFrame(double seconds)
+{
+	return std::max(seconds, static_cast<double>(FrameRecord::LONG_NS) * 1e-9);
+}
+
+/** A frame for the anchors table, "<0.05" where it was shorter than the clock keeps. */
+std::string frameText(double seconds)
+{
+	char text[16];
+	if (seconds < static_cast<double>(FrameRecord::LONG_NS) * 1e-9)
+		std::snprintf(text, sizeof(text), "<%.2f", static_cast<double>(FrameRecord::LONG_NS) * 1e-9);
+	else
+		std::snprintf(text, sizeof(text), "%.2f", seconds);
+	return text;
+}
+
+/** The anchors rows: each against its control, and against the row of fewer joints before it. */
+void printAnchors()
+{
+	bool header = false;
+	const CaseRow* previous = nullptr;
+	for (const std::string& name : s_order)
+	{
+		const auto found = s_rows.find(name);
+		if (found == s_rows.end() || found->second.shape != "anchors")
+			continue;
+		if (!header)
+		{
+			std::printf("\nJoints whose points on the ground lie far from their boxes against the same joints at the boxes "
+						"(goals: longest frame after the build <= %.0fx control + %.1f s, <= %.2fx the row before for each "
+						"time as many joints, SIGTERM answered within %.0f s of its frame; a frame under %.2f s counts as that long):\n",
+				FRAME_FACTOR, FRAME_SLACK, GROWTH_PER_JOINT, SIGTERM_GOAL, static_cast<double>(FrameRecord::LONG_NS) * 1e-9);
+			std::printf("%-10s %9s | %8s %8s %6s %4s | %6s %6s %6s %4s | %-16s | %-24s %s\n", "joints", "bytes",
+				"frame s", "control", "ratio", "met", "joints", "growth", "contr.", "met", "SIGTERM s", "ending",
+				"control ending");
+			header = true;
+		}
+		const CaseRow& row = found->second;
+		const Layout& o = row.overlap;
+		const Layout& c = row.control;
+		const bool ended = o.built && c.built && o.ending == "exit 0";
+		const double frame = keptFrame(o.afterBuild);
+		const double controlFrame = keptFrame(c.afterBuild);
+		const bool frameMet = ended && o.afterBuild <= FRAME_FACTOR * c.afterBuild + FRAME_SLACK;
+		char growth[64] = "";
+		if (previous && previous->shape == "anchors")
+		{
+			const double joints = ratio(row.objects, previous->objects);
+			const double grown = ratio(frame, keptFrame(previous->overlap.afterBuild));
+			std::snprintf(growth, sizeof(growth), "%6.2f %6.2f %6.2f %4s", joints, grown,
+				ratio(controlFrame, keptFrame(previous->control.afterBuild)),
+				yesNo(ended && grown <= GROWTH_PER_JOINT * joints));
+		}
+		else
+		{
+			std::snprintf(growth, sizeof(growth), "%6s %6s %6s %4s", "", "", "", "");
+		}
+		char sigterm[40];
+		if (o.samples == 0)
+			std::snprintf(sigterm, sizeof(sigterm), "not sent");
+		else
+			std::snprintf(sigterm, sizeof(sigterm), "%s%.2f/%.2f %s", o.answered ? "" : ">", o.sigterm,
+				o.sigtermAfterFrame, yesNo(o.answered && o.sigtermAfterFrame <= SIGTERM_GOAL));
+		std::printf("%-10s %9.0f | %8s %8s %6.1f %4s | %s | %-16s | %-24s %s\n", row.count.c_str(), row.levelBytes,
+			frameText(o.afterBuild).c_str(), frameText(c.afterBuild).c_str(), ratio(frame, controlFrame), yesNo(frameMet),
+			growth, sigterm,
+			(o.ending + (o.built ? "" : ", not built")).c_str(), (c.ending + (c.built ? "" : ", not built")).c_str());
+		previous = &row;
+	}
 }
 
 /** Takes the benchmark's own options out of argv. */
@@ -639,6 +776,12 @@ int main(int argc, char** argv)
 				std::to_string(HEAP_BOXES), heaps * (1 + HEAP_BOXES),
 			[heaps](bool overlap) { return heapsText(heaps, overlap); }});
 	}
+	const int boundJoints = largestCount(anchorsText);
+	for (int joints : {3000, 6000, 12000, boundJoints})
+	{
+		cases.push_back(Case{"anchors", (joints == boundJoints ? "4MB-" : "") + std::to_string(joints), joints,
+			[joints](bool overlap) { return anchorsText(joints, overlap); }});
+	}
 	for (const Case& level : cases)
 	{
 		const std::string name = "Overlap/" + level.shape + "/" + level.count;
@@ -671,6 +814,8 @@ int main(int argc, char** argv)
 		if (found == s_rows.end())
 			continue;
 		const CaseRow& row = found->second;
+		if (row.shape == "anchors")
+			continue;
 		const Layout& o = row.overlap;
 		const Layout& c = row.control;
 		const bool built = o.built && c.built;
@@ -694,5 +839,6 @@ int main(int argc, char** argv)
 			ratio(o.longestFrame, c.longestFrame), yesNo(frameMet), o.peakMB, c.peakMB, ratio(o.peakMB, c.peakMB),
 			yesNo(peakMet), sigterm, ending.c_str(), controlEnding.c_str());
 	}
+	printAnchors();
 	return 0;
 }

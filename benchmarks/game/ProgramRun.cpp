@@ -231,6 +231,32 @@ double ProgramRun::Result::longestFrame() const
 	return longest;
 }
 
+double ProgramRun::Result::longestFrameAfter(size_t i) const
+{
+	if (!hasRecord || !seen(i))
+		return 0.0;
+	// The mark was printed in the frame then running, at most a poll before the watch saw
+	// it: the frame that printed it is the last kept one that began before that, or a
+	// short one.
+	const int64_t printedBy = startNs + nanoseconds(marksAt[i]) - POLL_NS;
+	int64_t after = printedBy;
+	for (uint32_t f = 0; f < record.longCount; ++f)
+	{
+		if (record.longFrames[f].start < printedBy)
+			after = std::max(after, record.longFrames[f].end);
+	}
+	int64_t longest = 0;
+	for (uint32_t f = 0; f < record.longCount; ++f)
+	{
+		const FrameRecord::Span& frame = record.longFrames[f];
+		if (frame.start >= after)
+			longest = std::max(longest, frame.end - frame.start);
+	}
+	if ((timedOut || !exited) && record.swaps > 0 && record.lastSwapNs >= after)
+		longest = std::max(longest, endNs - record.lastSwapNs);
+	return toSeconds(longest);
+}
+
 std::string ProgramRun::Result::ending() const
 {
 	if (!started)

@@ -56,6 +56,12 @@ public:
 
 		/** The longest frame in seconds; a frame still running at the end counts as far as it went. */
 		double longestFrame() const;
+		/**
+		 * The longest of the frames after the one in which mark i was printed, in seconds
+		 * (0 when it never appeared). Only frames of FrameRecord::LONG_NS or more are kept
+		 * one by one, the first FrameRecord::MOST_LONG of them: shorter ones count as 0.
+		 */
+		double longestFrameAfter(size_t i) const;
 		/** Whether mark i appeared. */
 		bool seen(size_t i) const { return i < marksAt.size() && marksAt[i] >= 0.0; }
 		/** Whether the run ended as SIGTERM asks, by exiting (or by that signal) before the timeout. */
