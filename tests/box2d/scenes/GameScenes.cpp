@@ -269,7 +269,7 @@ void fastBox(Scene& scene)
 }
 
 // An anchor within this of a 2 x 2 box's centre is within 32 of its radii of gyration
-// (0.82 each), where the library solves a weld or prismatic joint at the anchor.
+// (0.82 each), where the library solves every joint at its anchor.
 const float WITHIN_REACH = 25.0f;
 
 /** A point up to the distance from the centre, in any direction. */
@@ -280,9 +280,10 @@ b2Vec2 near(Scene& scene, const b2Vec2& centre, float distance)
 	return centre + b2Vec2(r * std::cos(angle), r * std::sin(angle));
 }
 
-// Boxes 2 x 2 on prismatic joints to the ground, welded to boxes above them, each anchor
-// up to 25 units from its boxes; beside them boxes whose anchors lie hundreds of units
-// away on a soft weld or a body that does not turn; balls thrown through them all.
+// Boxes 2 x 2 on prismatic joints to the ground, welded to boxes above them, hung from
+// the ground on revolute joints with a box hung from each, and held by soft welds, each
+// anchor up to 25 units from its boxes; beside them boxes that do not turn, on slides
+// and pins whose anchors lie hundreds of units away; balls thrown through them all.
 void jointAnchors(Scene& scene)
 {
 	b2Body* floor = ground(scene, 0.0f, 60.0f);
@@ -306,9 +307,25 @@ void jointAnchors(Scene& scene)
 		weld.Initialize(slider, rider, near(scene, rider->GetPosition(), WITHIN_REACH - 5.0f));
 		scene.world.CreateJoint(&weld);
 
+		b2Body* swing = scene.box(b2_dynamicBody, b2Vec2(x + 4.0f, -14.0f), 1.0f, 1.0f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(floor, swing, near(scene, swing->GetPosition(), WITHIN_REACH));
+		pin.enableLimit = scene.chance(0.5f);
+		pin.lowerAngle = -1.0f;
+		pin.upperAngle = 1.0f;
+		pin.enableMotor = scene.chance(0.5f);
+		pin.motorSpeed = scene.uniform(-2.0f, 2.0f);
+		pin.maxMotorTorque = 1000.0f;
+		scene.world.CreateJoint(&pin);
+
+		b2Body* hung = scene.box(b2_dynamicBody, b2Vec2(x + 4.0f, -18.0f), 1.0f, 1.0f);
+		b2RevoluteJointDef link;
+		link.Initialize(swing, hung, near(scene, b2Vec2(x + 4.0f, -16.0f), 5.0f));
+		scene.world.CreateJoint(&link);
+
 		b2Body* sprung = scene.box(b2_dynamicBody, b2Vec2(x + 4.0f, -3.0f), 1.0f, 1.0f);
 		b2WeldJointDef soft;
-		soft.Initialize(floor, sprung, sprung->GetPosition() + b2Vec2(0.0f, 60.0f));
+		soft.Initialize(floor, sprung, near(scene, sprung->GetPosition(), WITHIN_REACH));
 		b2AngularStiffness(soft.stiffness, soft.damping, 2.0f, 0.5f, floor, sprung);
 		scene.world.CreateJoint(&soft);
 
@@ -320,9 +337,16 @@ void jointAnchors(Scene& scene)
 		far.lowerTranslation = -2.0f;
 		far.upperTranslation = 0.0f;
 		scene.world.CreateJoint(&far);
+
+		b2Body* pinned = scene.box(b2_dynamicBody, b2Vec2(x + 2.0f, -22.0f), 0.5f, 0.5f);
+		pinned->SetFixedRotation(true);
+		b2RevoluteJointDef farPin;
+		farPin.Initialize(floor, pinned, pinned->GetPosition() + b2Vec2(-200.0f, 150.0f));
+		scene.world.CreateJoint(&farPin);
 	}
 	throwBall(scene, 5, b2Vec2(-50.0f, -5.0f), b2Vec2(60.0f, 0.0f), 0.5f);
 	throwBall(scene, 20, b2Vec2(50.0f, -8.0f), b2Vec2(-60.0f, 0.0f), 0.5f);
+	throwBall(scene, 35, b2Vec2(50.0f, -16.0f), b2Vec2(-60.0f, 0.0f), 0.5f);
 }
 
 template <void (*build)(Scene&, int), int count>
