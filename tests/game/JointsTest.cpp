@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using gametest::JointsTest;
 
@@ -552,5 +553,56 @@ TEST_F(JointsTest, SlidesAndWeldsWhoseAnchorsLieFarFromTheirBoxesHoldThemInPlace
 		ASSERT_NE(nullptr, box) << "thrown out of the world";
 		EXPECT_NEAR(3.f * static_cast<float>(i), box->GetPosition().x, 0.01f);
 		EXPECT_NEAR(0.f, box->GetAngle(), 0.01f);
+	}
+}
+
+TEST_F(JointsTest, JointsOfEveryKindWhoseAnchorsLieFarFromTheirBoxesThrowNoBox)
+{
+	// Light boxes above the ground, each tied to it by a joint of every kind the game
+	// makes whose point on the ground lies down the slope from the box, 360, 3,000 and
+	// 99,000 units away: a rod, a spring, a pin, a pin with its motor and limits, a
+	// slide on its limit with a motor, a weld halfway. The boxes swing, fall, slide or
+	// hold; the world once threw those on pins from 3,000 units on across itself.
+	const char* const kinds[] = {"type = 1, coordType = 2, frequency = 0", "type = 1, coordType = 2", "type = 3",
+		"type = 3, motor = true, motorSpeed = 2, maxTorque = 1000, limit = true, lowerLimit = -1, upperLimit = 1",
+		"type = 4, worldAxisY = 1, lowerLimit = -4, upperLimit = 0, motorSpeed = -1.5, maxTorque = 500, backAndForth = true",
+		"type = 2"};
+	const float reaches[] = {360.f, 3000.f, 99000.f};
+	makeWorld();
+	run("createBox('g', '', 15, 1, 80, 2, 0, 0.8, 0, true, false, 0)");
+	std::vector<std::string> names;
+	for (const char* kind : kinds)
+	{
+		for (const float reach : reaches)
+		{
+			const int i = static_cast<int>(names.size());
+			names.push_back("k" + std::to_string(i));
+			// The ground's point, in its frame: the box's, 15 aside and 1 above, and then down the slope.
+			const float x = 3.f * static_cast<float>(i);
+			const float y = -10.f;
+			const float along = reach * 0.70710678f;
+			run("createBox('" + names.back() + "', '', " + std::to_string(x) + ", " + std::to_string(y) +
+				", 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+				"createJoint({" + kind + ", name = '" + names.back() + "', end1 = 'g', end2 = '" + names.back() +
+				"', x1 = " + std::to_string(x - 15.f + along) + ", y1 = " + std::to_string(y - 1.f + along) +
+				", x2 = 0, y2 = 0})");
+		}
+	}
+	run("setPhysicsEnabled(true)");
+	std::vector<b2Vec2> before;
+	for (const std::string& name : names)
+		before.push_back(body(name.c_str())->GetPosition());
+	for (int frame = 0; frame < 45; ++frame)
+	{
+		ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+		for (size_t i = 0; i < names.size(); ++i)
+		{
+			SCOPED_TRACE(names[i] + " at frame " + std::to_string(frame));
+			const b2Body* box = body(names[i].c_str());
+			ASSERT_NE(nullptr, box) << "thrown out of the world";
+			// A step moves a body at most 2 units, and its corrections a little more.
+			EXPECT_LT((box->GetPosition() - before[i]).Length(), 4.f);
+			before[i] = box->GetPosition();
+		}
 	}
 }
