@@ -38,6 +38,7 @@ class GameCenter;
 class GameKeys;
 class LevelDownload;
 class LevelServerAnswer;
+struct LevelLoadFailure;
 class MaskedImage;
 class Particles;
 
@@ -245,10 +246,19 @@ public:
 	void createAssets();
 	void prepareAdMob(Admob* admob);
 	/**
-	 * One frame: touches, physics, object states and the scripts' "update". Memory
-	 * that runs out in it is remembered for the shut-down.
+	 * One frame: touches, physics, object states and the scripts' "update". It ends as
+	 * endFailedFrame ends it.
 	 */
 	void update(float dt);
+	/**
+	 * Ends a frame from the handler of the failure that ended it (call from a handler
+	 * only), for update and for the parts of the frame its driver runs around it.
+	 * Memory that ran out (std::bad_alloc, lang::OutOfMemoryException, the interpreter's
+	 * "not enough memory") is the game's own failure, lang::OutOfMemoryException, and is
+	 * remembered, so that the shut-down gives the world back before "calculatePlaytime"
+	 * and the save. Any other failure passes on as it is.
+	 */
+	[[noreturn]] void endFailedFrame();
 	/** The colour each frame is cleared with. */
 	unsigned int getBGColor() const;
 	/** The layers of the current theme, as "setTheme" made them. */
@@ -339,12 +349,18 @@ public:
 	void requestExit();                                                              // 1
 	void print(lang::String text);                                                   // 2
 	void setBGColor(float r, float g, float b);                                      // 3
-	void createBoxLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
+	/**
+	 * A static object (density 0) that StaticDepth does not let stand where it is made is
+	 * left out: the call returns false and the reason. These, and setPosition,
+	 * setRotation and setObjectParameter, return true otherwise.
+	 */
+	lua::LuaOutcome createBoxLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
 		float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder); // 4
-	void createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius, float density,
-		float friction, float restitution, bool isBird, float zOrder);           // 5
-	void createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
-		float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder); // 6
+	lua::LuaOutcome createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius,
+		float density, float friction, float restitution, bool isBird, float zOrder); // 5
+	lua::LuaOutcome createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width,
+		float height, float density, float friction, float restitution, bool collisionFlag, bool isBird,
+		float zOrder);                                                               // 6
 	int createJointLua(lua::LuaState* state);                                        // 7
 	int setJointParameters(lua::LuaState* state);                                    // 8
 	void checkJointLimits(lang::String name);                                        // 9
@@ -358,8 +374,9 @@ public:
 	void addVertex(float x, float y);                                                // 15
 	void applyImpulse(lang::String name, float ix, float iy, float px, float py);    // 16
 	void applyForce(lang::String name, float fx, float fy, float px, float py);      // 17
-	void setPosition(lang::String name, float x, float y);                           // 18
-	void setRotation(lang::String name, float angle);                               // 19
+	/** A static object is not moved, nor turned, where StaticDepth refuses it: false and the reason. */
+	lua::LuaOutcome setPosition(lang::String name, float x, float y);                // 18
+	lua::LuaOutcome setRotation(lang::String name, float angle);                     // 19
 	void setVelocity(lang::String name, float vx, float vy);                         // 20
 	void setAngularVelocity(lang::String name, float w);                             // 21
 	void setPhysicsSimulationScale(float scale);                                     // 22
@@ -392,7 +409,8 @@ public:
 	void setSleeping(lang::String name, bool sleeping);                              // 48
 	void drawLine2D(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a); // 49
 	void drawForegroundNative();                                                     // 50
-	void setObjectParameter(lang::String name, float parameter, float value);        // 51
+	/** An object is not made static where StaticDepth refuses it: false and the reason. */
+	lua::LuaOutcome setObjectParameter(lang::String name, float parameter, float value); // 51
 	void clipText(lang::String set, lang::String id, float width);                   // 52
 	void startNewTrajectory();                                                       // 53
 	void addToTrajectory(float trail, float x, float y);                             // 54
@@ -439,6 +457,12 @@ private:
 	lang::String m_levelToday;
 	lang::String m_levelErrorMsg;
 	lang::String m_levelUid;
+	/**
+	 * Why the last load failed (status -1), for its author: a short line for the
+	 * screen and the whole reason. Empty while it has not failed.
+	 */
+	lang::String m_loadReason;
+	lang::String m_loadDetail;
 	int m_loadStatus;
 	int m_loadError;
 	int m_timeToNext;
@@ -510,6 +534,11 @@ private:
 	lang::String m_levelCopyName;
 	/** Marks a level from outside from the moment loadLevel takes it to its first steps. */
 	LevelBuildMark m_buildMark;
+	/**
+	 * The saved copy of the level from outside that loadLevel handed to the scripts,
+	 * until the world's first step with it; empty when there is none. Main thread only.
+	 */
+	lang::String m_unsteppedCopy;
 
 	/** Read by the loads' threads; never changes. */
 	const OutsideTableText::Limits m_levelLimits;
@@ -542,6 +571,14 @@ private:
 	/** Hands a checked level and the name of its saved copy to loadLevel with the status; false once the load lost. */
 	bool publishLevel(int generation, OutsideTableText* data, const lang::String& copyName, int status);
 	void setLoadStatus(int generation, int status);
+	/** Ends the load as failed (status -1) and says why; the debug output gets the whole reason. */
+	void setLoadFailure(int generation, const LevelLoadFailure& failure);
+	/**
+	 * A level from outside that is replaced before the world stepped with it did
+	 * not build (the scripts stopped building it): its saved copy goes, so that
+	 * the next load of its day asks the server again.
+	 */
+	void dropUnsteppedCopy();
 	/**
 	 * Drops a joint record (its physics joint is the caller's). When it was the
 	 * newest of its name, its name goes from joints too, unless a namesake lives on:

@@ -50,11 +50,15 @@ public:
 	/**
 	 * The level of the saved copy copyName is about to be built: it is marked, in
 	 * place of a level marked before it. A mark that cannot be written is a
-	 * debug line; the level is built all the same.
+	 * debug line; the level is built all the same. Memory that runs out is the
+	 * game's own failure, which passes on, with no mark left.
 	 */
-	void begin(const lang::String& copyName) noexcept;
-	/** One fixed step of the world; the GUARDED_STEPS'th since begin removes the mark. */
-	void stepped() noexcept;
+	void begin(const lang::String& copyName);
+	/**
+	 * One fixed step of the world; the GUARDED_STEPS'th since begin removes the mark.
+	 * Memory that runs out passes on, and leaves the mark for end.
+	 */
+	void stepped();
 	/** The marked level ends without ending the program (replaced, failed, the game ends in order): the mark goes. */
 	void end() noexcept;
 

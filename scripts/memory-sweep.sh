@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the game under address-space limits (prlimit --as) from FROM to TO MB in steps of
 # STEP MB, on a level of BOXES wooden boxes at one spot resting on BEAMS static beams
-# stacked at one spot, whose first step takes about as much memory as the limits give.
+# stacked at one spot (the game makes 16 of them), whose build and first step take about
+# as much memory as the limits give.
 # Each run has a fresh documents folder and ends after a few seconds of play (SIGTERM).
 # Memory that runs out must end the run as the game's own failure with the settings
 # saved; a run that has the memory plays on and saves them when it ends. Prints a line a
@@ -18,7 +19,7 @@
 #   taskset -c 4,5,6,7 scripts/memory-sweep.sh build-rel
 #
 # usage: scripts/memory-sweep.sh BUILD [FROM TO STEP [BOXES BEAMS [PLAY JOBS]]]
-# (defaults 1100 2000 10, 400 5000, 40 seconds of play after the level's build, 2 runs
+# (defaults 1100 2000 10, 80000 16, 40 seconds of play after the level's build, 2 runs
 # side by side)
 set -euo pipefail
 
@@ -26,8 +27,8 @@ build=$(cd "${1:?usage: scripts/memory-sweep.sh BUILD [FROM TO STEP [BOXES BEAMS
 from=${2:-1100}
 to=${3:-2000}
 step=${4:-10}
-boxes=${5:-400}
-beams=${6:-5000}
+boxes=${5:-80000}
+beams=${6:-16}
 play=${7:-40}
 jobs=${8:-2}
 

@@ -33,6 +33,14 @@ trap 'rm -rf "$folder"' EXIT
 printf 'url,http://127.0.0.1:%s/level.lua,today,%s,seconds-to-next,86400,error,0' "$port" "$(date -u +%F)" \
 	> "$folder/today"
 
+# The command names the build whose key encrypted the level, when it is not run.sh's
+# own, and a run.sh that is found from wherever it is pasted.
+run=scripts/run.sh
+[ "$PWD" = "$top" ] || run=$top/scripts/run.sh
+start="ZO_LEVEL_SERVER=http://127.0.0.1:$port/today bash $(printf '%q' "$run")"
+if [ -n "${ZO_RUN_BUILD_DIR:-}" ]; then
+	start="ZO_RUN_BUILD_DIR=$(printf '%q' "$build") $start"
+fi
 echo "Serving $level as the level of the day. Start the game with:"
-echo "  ZO_LEVEL_SERVER=http://127.0.0.1:$port/today bash scripts/run.sh"
+echo "  $start"
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$folder"

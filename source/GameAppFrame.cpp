@@ -64,19 +64,28 @@ float clampWorldScale(float scale)
 
 void GameApp::update(float dt, gr::Context* context, int)
 {
-	pinchZoom();
-	publishKeys();
-	volumeKeys();
-	switchOrientation(context);
-	switchResolution(context);
-
+	try
 	{
-		gr::Context::RenderScene scene(context);
-		context->clear(m_gameLua->getBGColor(), true, true, true);
-		m_gameLua->update(dt);
+		pinchZoom();
+		publishKeys();
+		volumeKeys();
+		switchOrientation(context);
+		switchResolution(context);
+
+		{
+			gr::Context::RenderScene scene(context);
+			context->clear(m_gameLua->getBGColor(), true, true, true);
+			m_gameLua->update(dt);
+		}
+		context->present();
+		context->statistics.reset();
 	}
-	context->present();
-	context->statistics.reset();
+	catch (...)
+	{
+		// Memory runs out in the key tables and the scene as well as in the host's part
+		// of the frame: it is the same shortage, which the shut-down must know of.
+		m_gameLua->endFailedFrame();
+	}
 }
 
 void GameApp::pinchZoom()

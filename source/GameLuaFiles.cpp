@@ -4,6 +4,7 @@
 #include <GameLua.h>
 
 #include "GameFlurry.h"
+#include "OutOfMemory.h"
 #include "ReadWhole.h"
 
 #include <OutsideTableText.h>
@@ -94,13 +95,19 @@ void GameLua::loadLuaFile(const lang::String& fileName, const lang::String& tabl
 				lua::LuaState::CHUNK_ANY);
 		}
 	}
+	// Memory that runs out is the game's, not the file's: it goes to the caller, and ends
+	// a frame that loads a level or a theme as any other shortage in a frame does.
 	catch (const lua::LuaException& e)
 	{
+		if (isOutOfMemory())
+			throw;
 		logLoadFailed(fileName, e);
 		lang::Debug::printf("Unable to compile lua file %s\n", fileName.c_str());
 	}
 	catch (const lang::Exception& e)
 	{
+		if (isOutOfMemory())
+			throw;
 		lang::Debug::printf("Unable to load lua file %s\n", fileName.c_str());
 		e.showExceptionDialog();
 	}

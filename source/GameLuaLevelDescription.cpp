@@ -3,6 +3,8 @@
 // "objects", as Lua table text into the documents folder.
 #include <GameLua.h>
 
+#include "OutOfMemory.h"
+
 #include <OutsideTableText.h>
 #include <Particles.h>
 
@@ -93,6 +95,10 @@ void GameLua::loadLevel(lang::String)
 	m_woodRollingClip = -1;
 	m_lightRollingClip = -1;
 
+	// The level before this one, when it came from outside and the world never
+	// stepped with it, did not build.
+	dropUnsteppedCopy();
+
 	lang::Debug::printf("Loading blocks...\n");
 	loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
 
@@ -148,6 +154,7 @@ void GameLua::loadLevel(lang::String)
 		m_buildMark.begin(copyName);
 	else
 		m_buildMark.end();
+	m_unsteppedCopy = data ? copyName : lang::String();
 	try
 	{
 		if (shipped)
@@ -167,9 +174,13 @@ void GameLua::loadLevel(lang::String)
 	}
 	catch (const lang::Exception&)
 	{
-		lang::Debug::printf("Unable to load level.\n");
-		// Nothing of the level is built.
+		// Nothing of the level is built, and not for a fault of its own: its copy stays.
 		m_buildMark.end();
+		m_unsteppedCopy = lang::String();
+		// The game's interpreter out of memory is no fault of the level: it ends the frame.
+		if (isOutOfMemory())
+			throw;
+		lang::Debug::printf("Unable to load level.\n");
 	}
 }
 

@@ -12,6 +12,8 @@
 #include <GameLua.h>
 
 #include "KeepAside.h"
+#include "LevelLoadFailure.h"
+#include "OutOfMemory.h"
 #include "PrintFailure.h"
 #include "ReadWhole.h"
 #include "SavedCopyName.h"
@@ -25,7 +27,9 @@
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <io/DataCorruptedException.h>
+#include <io/DocumentsFolder.h>
 #include <io/FileInputStream.h>
+#include <io/FileNotFoundException.h>
 #include <io/IOException.h>
 #include <io/PathName.h>
 #include <lang/Debug.h>
@@ -35,6 +39,9 @@
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 #include <net/HttpFileInputStream.h>
+
+#include <errno.h>
+#include <unistd.h>
 
 #include <exception>
 #include <mutex>
@@ -72,13 +79,16 @@ lang::String percentEncode(const lang::String& text)
 }
 
 // The level query: the level server's base, the date and the player's uid.
-// Reading "settings" throws when it is not a table.
+// Reading "settings" throws when it is not a table, and an empty base, which
+// names no server, throws too.
 lang::String levelQueryUrl(const lua::LuaTable& host, const lang::String& date)
 {
 	// The date follows the base as it is, and the whole is read as any address:
 	// from its first '#' on it is the fragment, which no request names, the date
 	// included. Cutting the base's fragment first would put the date on its path.
 	lang::String url = host.getString("levelURLbase");
+	if (url.empty())
+		lang::throwError<lang::Exception>(lang::Format("\"levelURLbase\" names no level server"));
 	url += "date=";
 	url += percentEncode(date);
 	url += "&version=1.1.1";
@@ -105,6 +115,8 @@ bool isSavedCopyThere(const lang::String& copyName)
 	}
 	catch (const lang::Exception&)
 	{
+		if (isOutOfMemory())
+			throw;
 		return false;
 	}
 }
@@ -141,12 +153,14 @@ bool isFaultOfTheCopy()
 }
 
 // Level text from outside proves itself harmless before the scripts see it; its
-// check ends soon after the load is cancelled. source names it in the check's messages.
+// check ends soon after the load is cancelled. source (the level's address or
+// file) names it in the check's messages, and is the chunk's name in the
+// interpreter's, which then say "<source>:3:" of a syntax error on line 3.
 lang::Ptr<OutsideTableText> checkLevel(const lang::Array<unsigned char>& plain, const lang::String& source,
 	OutsideTableText::Limits limits, const std::atomic<bool>* cancel)
 {
 	limits.cancel = cancel;
-	return new OutsideTableText(reinterpret_cast<const char*>(plain.data()), plain.size(), "dummy", source,
+	return new OutsideTableText(reinterpret_cast<const char*>(plain.data()), plain.size(), "@" + source, source,
 		lua::LuaState::CHUNK_SOURCE_ONLY, limits);
 }
 
@@ -172,6 +186,16 @@ void saveLevelCopy(const lang::String& fileName, const lang::Array<unsigned char
 	}
 }
 
+// The copy goes in one step; one already gone is no failure.
+void removeLevelCopy(const lang::String& copyName)
+{
+	lang::String path;
+	if (!io::DocumentsFolder::resolve(io::AppDataInputStream::getRootPath(), copyName, &path))
+		return;
+	if (unlink(path.c_str()) != 0 && errno != ENOENT)
+		lang::Debug::printf("Could not remove %s\n", path.c_str());
+}
+
 } // namespace
 
 void GameLua::loadLevelFile(lang::String levelPath, lang::String date)
@@ -190,7 +214,10 @@ int GameLua::beginLevelLoad()
 		Lock lock(m_levelMutex);
 		generation = ++m_levelGeneration;
 		m_loadStatus = LOAD_LOADING;
+		m_loadReason = lang::String();
+		m_loadDetail = lang::String();
 	}
+	dropUnsteppedCopy();
 	// A load still running has lost already: it is told to stop.
 	for (int i = 0; i < m_downloads.size(); ++i)
 		m_downloads[i]->cancel();
@@ -200,11 +227,14 @@ int GameLua::beginLevelLoad()
 
 bool GameLua::loadShippedLevel(const lang::String& levelPath)
 {
+	LevelLoadFailure::Step step = LevelLoadFailure::FILE;
 	try
 	{
 		io::FileInputStream in(io::PathName(m_app->path(levelPath + ".lua")).toString());
-		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, in.toString()),
-			in.toString());
+		const lang::Array<unsigned char> cipher = readWhole(in, s_maxLevelSize, in.toString());
+		step = LevelLoadFailure::DECRYPT;
+		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, in.toString());
+		step = LevelLoadFailure::CHECK;
 		// Shipped levels are the game's own: they run once in the game's interpreter,
 		// in a table of their own, and may be precompiled. Only their text goes
 		// through the level stream, and only once it ran, so a damaged one leaves
@@ -219,8 +249,21 @@ bool GameLua::loadShippedLevel(const lang::String& levelPath)
 		m_loadStatus = LOAD_FROM_DATA;
 		return true;
 	}
+	catch (const io::FileNotFoundException&)
+	{
+		// Not a level of the data folder: the saved copy and the server are next.
+		return false;
+	}
 	catch (const lang::Exception&)
 	{
+		// The game's interpreter out of memory says nothing of the level, and the frame
+		// that asked for it ends: no other source is tried.
+		if (isOutOfMemory())
+			throw;
+		const LevelLoadFailure failure = LevelLoadFailure::describe(step, levelPath, s_maxLevelSize,
+			std::current_exception());
+		lang::Debug::printf("The level %s of the data folder did not load: %s\n", levelPath.c_str(),
+			failure.detail.c_str());
 		return false;
 	}
 }
@@ -242,7 +285,7 @@ void GameLua::startLevelThread(const lang::String& date, int generation)
 		}
 		catch (const lang::Exception&)
 		{
-			if (!hasCopy)
+			if (!hasCopy || isOutOfMemory())
 				throw;
 		}
 		lang::Ptr<LevelDownload> load = new LevelDownload(url, copyName, generation, hasCopy);
@@ -251,8 +294,11 @@ void GameLua::startLevelThread(const lang::String& date, int generation)
 	}
 	catch (const lang::Exception&)
 	{
+		if (isOutOfMemory())
+			throw;
 		lang::Debug::printf("Unable to read level online, failing...\n");
-		setLoadStatus(generation, LOAD_FAILED);
+		setLoadFailure(generation, LevelLoadFailure::describe(LevelLoadFailure::NO_QUERY, lang::String(), 0,
+			std::current_exception()));
 	}
 }
 
@@ -269,7 +315,10 @@ void GameLua::loadLevelFileOnline(LevelDownload* load)
 		if (load->getUrl().length() == 0)
 		{
 			lang::Debug::printf("Unable to read level online, failing...\n");
-			setLoadStatus(load->getGeneration(), LOAD_FAILED);
+			LevelLoadFailure failure;
+			failure.reason = "No level server named";
+			failure.detail = "No level query could be made, and the saved copy " + load->getFileName() + " did not load";
+			setLoadFailure(load->getGeneration(), failure);
 			return;
 		}
 		downloadLevel(*load);
@@ -281,7 +330,16 @@ void GameLua::loadLevelFileOnline(LevelDownload* load)
 		// throws what the game never throws) ends it here, with its reason and
 		// nothing kept aside, or the scripts would poll status 0 for good.
 		printFailure("Loading level failed", std::current_exception());
-		setLoadStatus(load->getGeneration(), LOAD_FAILED);
+		try
+		{
+			setLoadFailure(load->getGeneration(), LevelLoadFailure::describe(LevelLoadFailure::CHECK, lang::String(),
+				s_maxLevelSize, std::current_exception()));
+		}
+		catch (...)
+		{
+			// No words for it could be made: the load ends all the same.
+			setLoadStatus(load->getGeneration(), LOAD_FAILED);
+		}
 	}
 }
 
@@ -289,12 +347,15 @@ bool GameLua::loadSavedCopy(const LevelDownload& load)
 {
 	const lang::String& copyName = load.getFileName();
 	bool opened = false;
+	LevelLoadFailure::Step step = LevelLoadFailure::FILE;
 	try
 	{
 		io::AppDataInputStream in(copyName);
 		opened = true;
-		const lang::Array<unsigned char> plain = decryptLevel(contentKey, readWhole(in, s_maxLevelSize, copyName),
-			copyName);
+		const lang::Array<unsigned char> cipher = readWhole(in, s_maxLevelSize, copyName);
+		step = LevelLoadFailure::DECRYPT;
+		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, copyName);
+		step = LevelLoadFailure::CHECK;
 		// Under the same budgets as a download: a level that passed them once passes them again.
 		publishLevel(load.getGeneration(), checkLevel(plain, copyName, m_levelLimits, load.getCancelFlag()), copyName,
 			LOAD_FROM_DOCUMENTS);
@@ -305,6 +366,8 @@ bool GameLua::loadSavedCopy(const LevelDownload& load)
 		// A check cut short says nothing about the copy, and the load is over.
 		if (load.isCancelled())
 			return true;
+		lang::Debug::printf("The saved copy %s did not load: %s\n", copyName.c_str(),
+			LevelLoadFailure::describe(step, copyName, s_maxLevelSize, std::current_exception()).detail.c_str());
 		// A copy whose bytes are at fault (it does not decrypt, it is too large,
 		// its check refuses it) would cost its budget again at every load: it
 		// goes aside. One that could not be read or checked (a read error, no
@@ -320,31 +383,49 @@ void GameLua::downloadLevel(const LevelDownload& load)
 {
 	const int generation = load.getGeneration();
 	const std::atomic<bool>* cancel = load.getCancelFlag();
+	// What the load is at, for the words of its failure.
+	LevelLoadFailure::Step step = LevelLoadFailure::QUERY;
+	lang::String address = load.getUrl();
+	int maxSize = LevelServerAnswer::MAX_SIZE;
+	LevelServerAnswer answer;
 	try
 	{
 		lang::Debug::printf("Trying to load level: %s\n", load.getUrl().c_str());
 		const lang::Array<unsigned char> body = fetch(load.getUrl(), LevelServerAnswer::MAX_SIZE, cancel);
 		const lang::String text(reinterpret_cast<const char*>(body.data()), body.size());
 		lang::Debug::printf("Got response: %s\n", text.c_str());
+		step = LevelLoadFailure::ANSWER;
+		answer = LevelServerAnswer::parse(reinterpret_cast<const char*>(body.data()), body.size());
 		lang::String levelUrl;
-		if (!publishServerAnswer(generation,
-				LevelServerAnswer::parse(reinterpret_cast<const char*>(body.data()), body.size()), &levelUrl))
+		if (!publishServerAnswer(generation, answer, &levelUrl))
 			return;
+		if (answer.error != 0)
+			lang::throwError<lang::Exception>(lang::Exception(lang::Format("Loading level failed")));
 
+		step = LevelLoadFailure::LEVEL;
+		address = levelUrl;
+		maxSize = s_maxLevelSize;
 		const lang::Array<unsigned char> cipher = fetch(levelUrl, s_maxLevelSize, cancel);
+		step = LevelLoadFailure::DECRYPT;
+		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, levelUrl);
 		// Downloaded text is never run precompiled.
-		const lang::Ptr<OutsideTableText> data = checkLevel(decryptLevel(contentKey, cipher, levelUrl), levelUrl,
-			m_levelLimits, cancel);
+		step = LevelLoadFailure::CHECK;
+		const lang::Ptr<OutsideTableText> data = checkLevel(plain, levelUrl, m_levelLimits, cancel);
 		if (!publishLevel(generation, data, load.getFileName(), LOAD_LOADING))
 			return;
 		saveLevelCopy(load.getFileName(), cipher);
 		setLoadStatus(generation, LOAD_FROM_SERVER);
 	}
-	catch (const lang::Exception& e)
+	catch (const lang::Exception&)
 	{
-		// The answer's values stay, so the scripts can show the server's error.
-		lang::Debug::printf("Loading level online failed: %s\n", e.getMessage().format().c_str());
-		setLoadStatus(generation, LOAD_FAILED);
+		// The answer's values stay, so the scripts can show the server's error;
+		// the server's own words are the reason it refused.
+		const LevelLoadFailure failure = step == LevelLoadFailure::ANSWER && answer.error != 0 ?
+			LevelLoadFailure::refused(answer.error, answer.hasErrorMessage ? answer.errorMessage : lang::String(),
+				address) :
+			LevelLoadFailure::describe(step, address, maxSize, std::current_exception());
+		lang::Debug::printf("Loading level online failed: %s\n", failure.detail.c_str());
+		setLoadFailure(generation, failure);
 	}
 }
 
@@ -369,8 +450,6 @@ bool GameLua::publishServerAnswer(int generation, const LevelServerAnswer& answe
 		m_levelErrorMsg = answer.errorMessage;
 	if (answer.hasUid)
 		m_levelUid = answer.uid;
-	if (m_loadError != 0)
-		lang::throwError<lang::Exception>(lang::Exception(lang::Format("Loading level failed")));
 	*levelUrl = m_levelUrl;
 	return true;
 }
@@ -396,6 +475,27 @@ void GameLua::setLoadStatus(int generation, int status)
 		m_loadStatus = status;
 }
 
+void GameLua::setLoadFailure(int generation, const LevelLoadFailure& failure)
+{
+	Lock lock(m_levelMutex);
+	if (generation != m_levelGeneration)
+		return;
+	m_loadStatus = LOAD_FAILED;
+	m_loadReason = failure.reason;
+	m_loadDetail = failure.detail;
+}
+
+void GameLua::dropUnsteppedCopy()
+{
+	if (m_unsteppedCopy.empty())
+		return;
+	const lang::String copyName = m_unsteppedCopy;
+	m_unsteppedCopy = lang::String();
+	lang::Debug::printf("The level of %s was replaced before the world stepped with it, so it did not build: "
+		"the copy is removed, and the next load of its day asks the server again\n", copyName.c_str());
+	removeLevelCopy(copyName);
+}
+
 int GameLua::getLoadStatus(lua::LuaState* state)
 {
 	lua::LuaTable result(state);
@@ -408,6 +508,8 @@ int GameLua::getLoadStatus(lua::LuaState* state)
 		result.setNumber("error", static_cast<float>(m_loadError));
 		result.setString("errorMsg", m_levelErrorMsg);
 		result.setString("uid", m_levelUid);
+		result.setString("reason", m_loadReason);
+		result.setString("detail", m_loadDetail);
 	}
 	result.push();
 	return 1;

@@ -5,6 +5,7 @@
 
 #include "ScriptNumbers.h"
 #include "ScriptRefusal.h"
+#include "StaticDepth.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
@@ -145,11 +146,11 @@ void GameLua::setSprite(lang::String name, lang::String sprite)
 		record->sprite = m_resources->getSprite(sprite);
 }
 
-void GameLua::setObjectParameter(lang::String name, float parameter, float value)
+lua::LuaOutcome GameLua::setObjectParameter(lang::String name, float parameter, float value)
 {
 	RenderObjectData* record = findObject(name);
 	if (!record)
-		return;
+		return lua::LuaOutcome();
 	switch (lang::Integer::fromDouble(parameter))
 	{
 	case PARAMETER_FLAG:
@@ -157,6 +158,16 @@ void GameLua::setObjectParameter(lang::String name, float parameter, float value
 		break;
 	case PARAMETER_BODY_TYPE:
 		requireUnlocked(m_world, name);
+		if (value == 0.f && record->body->GetType() != b2_staticBody)
+		{
+			const lang::String why = StaticDepth::refusal(*record->body, record->body->GetTransform());
+			if (why.length() > 0)
+			{
+				const b2Vec2 at = record->body->GetPosition();
+				return leaveScriptCallUndone(
+					lang::Format("Object {0} at ({1}, {2}) is not made static: {3}", name, at.x, at.y, why));
+			}
+		}
 		record->body->SetType(value == 0.f ? b2_staticBody : b2_dynamicBody);
 		// Box2D 2.4.1 leaves a dynamic body without density at mass 0: it ignores
 		// gravity and pushes, and a joint on it turns its position into NaN. The
@@ -176,13 +187,14 @@ void GameLua::setObjectParameter(lang::String name, float parameter, float value
 	default:
 		break;
 	}
+	return lua::LuaOutcome();
 }
 
-void GameLua::setRotation(lang::String name, float angle)
+lua::LuaOutcome GameLua::setRotation(lang::String name, float angle)
 {
 	RenderObjectData* record = findObject(name);
 	if (!record || !record->body)
-		return;
+		return lua::LuaOutcome();
 	// fmod is exact for every finite float: any turn, the engine's own published
 	// angles included, comes back within one.
 	ScriptNumbers("object", name).within("angle", angle, ScriptNumbers::ANY_FINITE);
@@ -190,22 +202,40 @@ void GameLua::setRotation(lang::String name, float angle)
 	float a = std::fmod(angle, TWO_PI);
 	if (a < 0.f)
 		a += TWO_PI;
+	if (record->body->GetType() == b2_staticBody)
+	{
+		const lang::String why = StaticDepth::refusal(*record->body, b2Transform(record->body->GetPosition(), b2Rot(a)));
+		if (why.length() > 0)
+		{
+			const b2Vec2 at = record->body->GetPosition();
+			return leaveScriptCallUndone(
+				lang::Format("Static object {0} at ({1}, {2}) is not turned: {3}", name, at.x, at.y, why));
+		}
+	}
 	record->body->SetTransform(record->body->GetPosition(), a);
 	m_objectsTable.getTable("world").getTable(name).setNumber("angle", a);
 	record->drawAngle = a;
 	record->history[0].angle = a;
 	record->history[1].angle = a;
+	return lua::LuaOutcome();
 }
 
-void GameLua::setPosition(lang::String name, float x, float y)
+lua::LuaOutcome GameLua::setPosition(lang::String name, float x, float y)
 {
 	RenderObjectData* record = findObject(name);
 	if (!record || !record->body)
-		return;
+		return lua::LuaOutcome();
 	const ScriptNumbers numbers("object", name);
 	numbers.within("x", x, ScriptNumbers::MAX_LENGTH);
 	numbers.within("y", y, ScriptNumbers::MAX_LENGTH);
 	requireUnlocked(m_world, name);
+	if (record->body->GetType() == b2_staticBody)
+	{
+		const b2Transform to(b2Vec2(x, y), b2Rot(record->body->GetAngle()));
+		const lang::String why = StaticDepth::refusal(*record->body, to);
+		if (why.length() > 0)
+			return leaveScriptCallUndone(lang::Format("Static object {0} is not moved to ({1}, {2}): {3}", name, x, y, why));
+	}
 	record->body->SetTransform(b2Vec2(x, y), record->body->GetAngle());
 	lua::LuaTable table = m_objectsTable.getTable("world").getTable(name);
 	table.setNumber("x", x);
@@ -217,6 +247,7 @@ void GameLua::setPosition(lang::String name, float x, float y)
 		pose.x = x;
 		pose.y = y;
 	}
+	return lua::LuaOutcome();
 }
 
 float GameLua::getAngle(lang::String name)

@@ -4,6 +4,7 @@
 
 #include "ScriptNumbers.h"
 #include "ScriptRefusal.h"
+#include "StaticDepth.h"
 
 #include <box2d/box2d.h>
 #include <game/Resources.h>
@@ -163,6 +164,20 @@ void attachShape(b2Body* body, const b2Shape& shape, GameLua::RenderObjectData* 
 	body->CreateFixture(&def);
 }
 
+/**
+ * Where a static object is made deeper among the others than StaticDepth lets statics
+ * stand, it is left out; the caller then drops what it made.
+ */
+lua::LuaOutcome placeMade(const b2Body& body, const lang::String& name, float x, float y)
+{
+	if (body.GetType() != b2_staticBody)
+		return lua::LuaOutcome();
+	const lang::String why = StaticDepth::refusal(body, body.GetTransform());
+	if (why.length() == 0)
+		return lua::LuaOutcome();
+	return leaveScriptCallUndone(lang::Format("Static object {0} at ({1}, {2}) is left out: {3}", name, x, y, why));
+}
+
 /** The mirror table's keys before the shape's own. */
 lua::LuaTable newObjectTable(lua::LuaState* state, const lang::String& name, const lang::String& sprite,
 	const char* type, float x, float y)
@@ -286,12 +301,15 @@ b2Body* GameLua::createCircle(RenderObjectData* record, const lang::String& name
 	return body;
 }
 
-void GameLua::createBoxLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
-	float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
+lua::LuaOutcome GameLua::createBoxLua(lang::String name, lang::String sprite, float x, float y, float width,
+	float height, float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
 {
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
 	const b2Body* body = createBox(object.record, name, x, y, width, height, density, friction, restitution);
+	const lua::LuaOutcome placed = placeMade(*body, name, x, y);
+	if (placed.isRefused())
+		return placed;
 	lua::LuaTable table = newObjectTable(m_state, name, sprite, "box", x, y);
 	table.setNumber("width", width);
 	table.setNumber("height", height);
@@ -304,14 +322,18 @@ void GameLua::createBoxLua(lang::String name, lang::String sprite, float x, floa
 	// A projectile box keeps the angular damping of every body.
 	storeObject(object.record, world, table);
 	object.release();
+	return placed;
 }
 
-void GameLua::createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width, float height,
-	float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
+lua::LuaOutcome GameLua::createPolygonLua(lang::String name, lang::String sprite, float x, float y, float width,
+	float height, float density, float friction, float restitution, bool collisionFlag, bool isBird, float zOrder)
 {
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
 	b2Body* body = createPolygon(object.record, name, x, y, width, height, density, friction, restitution);
+	const lua::LuaOutcome placed = placeMade(*body, name, x, y);
+	if (placed.isRefused())
+		return placed;
 	lua::LuaTable table = newObjectTable(m_state, name, sprite, "polygon", x, y);
 	table.setNumber("width", width);
 	table.setNumber("height", height);
@@ -327,14 +349,18 @@ void GameLua::createPolygonLua(lang::String name, lang::String sprite, float x, 
 		body->SetAngularDamping(BIRD_ANGULAR_DAMPING);
 	storeObject(object.record, world, table);
 	object.release();
+	return placed;
 }
 
-void GameLua::createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius, float density,
-	float friction, float restitution, bool isBird, float zOrder)
+lua::LuaOutcome GameLua::createCircleLua(lang::String name, lang::String sprite, float x, float y, float radius,
+	float density, float friction, float restitution, bool isBird, float zOrder)
 {
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
 	b2Body* body = createCircle(object.record, name, x, y, radius, density, friction, restitution);
+	const lua::LuaOutcome placed = placeMade(*body, name, x, y);
+	if (placed.isRefused())
+		return placed;
 	lua::LuaTable table = newObjectTable(m_state, name, sprite, "circle", x, y);
 	table.setNumber("radius", radius);
 	finishObjectTable(table, body, density, friction, restitution, zOrder);
@@ -347,6 +373,7 @@ void GameLua::createCircleLua(lang::String name, lang::String sprite, float x, f
 		body->SetAngularDamping(BIRD_ANGULAR_DAMPING);
 	storeObject(object.record, world, table);
 	object.release();
+	return placed;
 }
 
 void GameLua::addVertex(float x, float y)

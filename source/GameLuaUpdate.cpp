@@ -14,6 +14,7 @@
 #include <gr/Context.h>
 #include <lang/Debug.h>
 #include <lang/OutOfMemoryException.h>
+#include <lua/LuaException.h>
 
 #include <cinttypes>
 #include <cmath>
@@ -118,6 +119,18 @@ void GameLua::update(float dt)
 	{
 		updateFrame(dt);
 	}
+	catch (...)
+	{
+		endFailedFrame();
+	}
+}
+
+void GameLua::endFailedFrame()
+{
+	try
+	{
+		throw;
+	}
 	catch (const lang::OutOfMemoryException&)
 	{
 		m_memoryRanOut = true;
@@ -128,6 +141,16 @@ void GameLua::update(float dt)
 		// Memory that runs out outside the step (a script table, a drawing list) is the
 		// same shortage: the frame ends as the game's own failure, and the shut-down
 		// gives the world back before it saves the settings.
+		m_memoryRanOut = true;
+		lang::throw_OutOfMemoryException();
+	}
+	catch (const lua::LuaException& e)
+	{
+		// So is the interpreter's "not enough memory", in a script or while the frame
+		// fills the scripts' tables. A script's pcall may catch it and go on; one that
+		// reaches here has ended the frame.
+		if (!e.isOutOfMemory())
+			throw;
 		m_memoryRanOut = true;
 		lang::throw_OutOfMemoryException();
 	}
@@ -180,6 +203,8 @@ void GameLua::updateFrame(float dt)
 			m_physicsAccumulator -= STEP;
 			stepWorld(STEP);
 			m_buildMark.stepped();
+			// The scripts built the level: the world steps with it.
+			m_unsteppedCopy = lang::String();
 			call("removeBlocks");
 			for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
 			{

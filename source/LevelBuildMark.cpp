@@ -2,6 +2,7 @@
 // with one that the last run left behind.
 #include <LevelBuildMark.h>
 
+#include "OutOfMemory.h"
 #include "PrintFailure.h"
 #include "ReadWhole.h"
 #include "SavedCopyName.h"
@@ -115,7 +116,7 @@ void LevelBuildMark::recover(PlayerFiles& files) noexcept
 	}
 }
 
-void LevelBuildMark::begin(const lang::String& copyName) noexcept
+void LevelBuildMark::begin(const lang::String& copyName)
 {
 	try
 	{
@@ -127,18 +128,29 @@ void LevelBuildMark::begin(const lang::String& copyName) noexcept
 	}
 	catch (...)
 	{
-		printFailure("Could not mark the level being built", std::current_exception());
+		const bool outOfMemory = isOutOfMemory();
+		if (!outOfMemory)
+			printFailure("Could not mark the level being built", std::current_exception());
 		// A mark of the level before this one names a level no longer there.
 		end();
+		// The game's own want of memory ends the frame that builds the level.
+		if (outOfMemory)
+			throw;
 	}
 }
 
-void LevelBuildMark::stepped() noexcept
+void LevelBuildMark::stepped()
 {
-	if (m_stepsLeft == 1)
-		end();
-	else if (m_stepsLeft > 1)
+	if (m_stepsLeft > 1)
+	{
 		--m_stepsLeft;
+	}
+	else if (m_stepsLeft == 1)
+	{
+		// Where memory runs out, the frame ends and the mark stays counted, for end to remove.
+		removeMark();
+		m_stepsLeft = 0;
+	}
 }
 
 void LevelBuildMark::end() noexcept

@@ -398,13 +398,16 @@ int copyTables(lua_State* to)
 	return 0;
 }
 
-// The error a protected call left on the stack, as an exception.
-void throwLuaError(lua_State* lua)
+// The error a protected call left on the stack, as an exception. The interpreter's
+// own want of memory says so, as the interpreter's errors do everywhere else.
+void throwLuaError(lua_State* lua, int status)
 {
 	const char* text = lua_tostring(lua, -1);
 	const lang::String message(text ? text : "Unknown error");
 	lua_pop(lua, 1);
-	lang::throwError<lua::LuaException>(lua::LuaException(lang::Format("{0}", message)));
+	const lang::Format format("{0}", message);
+	lang::throwError<lua::LuaException>(
+		status == LUA_ERRMEM ? lua::LuaException::outOfMemory(format) : lua::LuaException(format));
 }
 
 } // namespace
@@ -507,7 +510,7 @@ OutsideTableText::OutsideTableText(const char* text, int size, const lang::Strin
 	const int status = lua_cpcall(state, examineTables, &examination);
 	luaL_unref(state, LUA_REGISTRYINDEX, examination.rootRef);
 	if (status != 0)
-		throwLuaError(state);
+		throwLuaError(state, status);
 	m_tablesRef = examination.tablesRef;
 	m_placesRef = examination.placesRef;
 	m_stringsRef = examination.stringsRef;
@@ -551,7 +554,7 @@ lua::LuaTable OutsideTableText::copyTo(lua::LuaState* state, int* strings) const
 	const int status = lua_cpcall(to, copyTables, &copy);
 	lua_settop(from, base);
 	if (status != 0)
-		throwLuaError(to);
+		throwLuaError(to, status);
 	if (strings)
 		*strings = copy.made;
 	lua_rawgeti(to, LUA_REGISTRYINDEX, copy.resultRef);

@@ -1,6 +1,8 @@
 #ifndef SCRIPTREFUSAL_H
 #define SCRIPTREFUSAL_H
 
+#include <lua/LuaOutcome.h>
+
 namespace lang
 {
 class Format;
@@ -12,5 +14,13 @@ class Format;
  * message, which the script receives as its error.
  */
 [[noreturn]] void refuseScriptCall(const lang::Format& message);
+
+/**
+ * Leaves undone a script's call that a bound of the world refuses, where the script goes
+ * on without it (a static object past how deep statics may stand): the script gets false
+ * and the message, which the debug output shows on a line of its own for the level's
+ * author.
+ */
+lua::LuaOutcome leaveScriptCallUndone(const lang::Format& message);
 
 #endif

@@ -3,7 +3,9 @@
 // and 10 position iterations, gravity 20), a frame as the level starts to play. Making
 // and destroying the world are left out.
 //
-//   stack:       N boxes 0.5 wide at one spot, on M static beams 4 x 0.5 at one spot.
+//   stack:       N boxes 0.5 wide at one spot, on M static beams 4 x 0.5 at one spot:
+//                Box2D pairs each box with each beam, and the game lets a level stack
+//                no more than 16 (source/StaticDepth.h), so M is 1 or 16.
 //   stack-apart: the same boxes side by side on a ground, the beams side by side apart.
 //   heaps:       H heaps of N boxes at one spot each, on a ground, 5 units apart.
 //   heaps-apart: the same boxes side by side on the ground.
@@ -90,10 +92,10 @@ struct Layout
 };
 
 const Layout LAYOUTS[] = {
-	{"stack/400x1000", stack, 400, 1000},
-	{"stack/800x1000", stack, 800, 1000},
-	{"stack/400x10000", stack, 400, 10000},
-	{"stack/800x10000", stack, 800, 10000},
+	{"stack/400x1", stack, 400, 1},
+	{"stack/800x1", stack, 800, 1},
+	{"stack/400x16", stack, 400, 16},
+	{"stack/800x16", stack, 800, 16},
 	{"heaps/100x360", heaps, 100, 360},
 	{"heaps/100x400", heaps, 100, 400},
 };
@@ -126,7 +128,7 @@ int main(int argc, char** argv)
 				3.0 * apart + 100.0);
 	}
 	std::printf("\nTwice the boxes on the stack (goal: at most 2.3 times):\n");
-	for (const char* beams : {"1000", "10000"})
+	for (const char* beams : {"1", "16"})
 	{
 		const double fewer = runs.time(std::string("stack/400x") + beams);
 		const double more = runs.time(std::string("stack/800x") + beams);

@@ -21,6 +21,13 @@
 // - heaps: heaps of 360 boxes at one spot each, every heap on a beam of its own, the
 //   heaps 50 units apart on a grid. Counts: 10, 25 and 100 heaps (36,000 boxes), and
 //   the most heaps the bound takes.
+// - stacks: the same heaps, each on a stack of as many beams at one spot as the game
+//   lets statics stand there (StaticDepth::MOST_HOLDING), many instances just under its
+//   bound. Counts: 10, 25 and 100 stacks, and the most the bound takes.
+// - fans: the same heaps, each at a point through which beams pass turned every way,
+//   their centres 1.9 units from it: as many as the game's rule takes when they are made
+//   from the beams along the axes to those across them (the rule looks at a static's
+//   centre, and theirs lie apart). Counts: 10 and 25 fans, and the most the bound takes.
 // Their controls lay the same beams and boxes out on a grid wide enough for a beam.
 //
 // One more, anchors, is a level author's mistake with joints: light boxes (2 x 2) in
@@ -78,6 +85,7 @@
 // The runs take GBs at the larger counts: never run two cases side by side.
 
 #include "ProgramRun.h"
+#include "StaticDepth.h"
 
 #include <KeyFile.h>
 #include <encrypt.h>
@@ -88,6 +96,7 @@
 #include <support/TempFolder.h>
 
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -259,10 +268,14 @@ void gridSpot(int i, int count, int spacingX, double& x, double& y)
 	y = SPOT_Y - SPACING_Y * row;
 }
 
-void addObject(std::string& text, int i, const char* definition, double x, double y)
+void addObject(std::string& text, int i, const char* definition, double x, double y, double angle = 0.0)
 {
 	char entry[160];
-	std::snprintf(entry, sizeof(entry), "%s={definition=\"%s\",x=%g,y=%g},\n", objectName(i).c_str(), definition, x, y);
+	if (angle == 0.0)
+		std::snprintf(entry, sizeof(entry), "%s={definition=\"%s\",x=%g,y=%g},\n", objectName(i).c_str(), definition, x, y);
+	else
+		std::snprintf(entry, sizeof(entry), "%s={definition=\"%s\",x=%g,y=%g,angle=%.5f},\n", objectName(i).c_str(),
+			definition, x, y, angle);
 	text += entry;
 }
 
@@ -399,6 +412,79 @@ std::string anchorsText(int count, bool mistaken)
 	}
 	text += "}\n";
 	return text;
+}
+
+/** A beam of a heap's statics: where it stands from the heap's point, and its angle. */
+struct Placed
+{
+	double dx;
+	double dy;
+	double angle;
+};
+
+/**
+ * Heaps of HEAP_BOXES boxes at one spot, each among beams placed about its point, the
+ * groups HEAP_SPACING apart; or the same spread out.
+ */
+std::string heapsAmongText(int heaps, const std::vector<Placed>& beams, bool overlap)
+{
+	const int perHeap = static_cast<int>(beams.size()) + HEAP_BOXES;
+	const int count = heaps * perHeap;
+	const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(heaps)))));
+	std::string text;
+	text.reserve(static_cast<size_t>(count) * 64 + 64);
+	text += "world={\n";
+	for (int i = 0; i < count; ++i)
+	{
+		const int heap = i / perHeap;
+		const int at = i % perHeap;
+		const bool beam = at < static_cast<int>(beams.size());
+		double x = SPOT_X + HEAP_SPACING * (heap % columns) + (beam ? beams[static_cast<size_t>(at)].dx : 0.0);
+		double y = (beam ? BEAM_Y + beams[static_cast<size_t>(at)].dy : ON_BEAM_Y) - HEAP_SPACING * (heap / columns);
+		if (!overlap)
+			gridSpot(i, count, BEAM_SPACING_X, x, y);
+		addObject(text, i, beam ? "stone_beam" : "wood_box", x, y, beam ? beams[static_cast<size_t>(at)].angle : 0.0);
+	}
+	text += "}\n";
+	return text;
+}
+
+/** As many beams at one spot as the game lets statics stand there. */
+std::vector<Placed> stackBeams()
+{
+	return std::vector<Placed>(static_cast<size_t>(StaticDepth::MOST_HOLDING), Placed{0.0, 0.0, 0.0});
+}
+
+/**
+ * Beams through one point turned every half degree, their centres 1.9 units from it
+ * (a beam is 4 long), made from those along the axes to those across them: those the
+ * game's rule takes, tried in a world of their own.
+ */
+std::vector<Placed> fanBeams()
+{
+	std::vector<double> angles;
+	for (int i = 0; i < 720; ++i)
+		angles.push_back(M_PI * static_cast<double>(i) / 360.0);
+	std::stable_sort(angles.begin(), angles.end(),
+		[](double a, double b) { return std::fabs(std::sin(2.0 * a)) < std::fabs(std::sin(2.0 * b)); });
+	b2World world(b2Vec2(0.0f, 0.0f));
+	std::vector<Placed> taken;
+	for (const double angle : angles)
+	{
+		const Placed beam{1.9 * std::cos(angle), 1.9 * std::sin(angle), angle};
+		b2BodyDef def;
+		def.position.Set(static_cast<float>(beam.dx), static_cast<float>(beam.dy));
+		def.angle = static_cast<float>(angle);
+		b2Body* body = world.CreateBody(&def);
+		b2PolygonShape shape;
+		shape.SetAsBox(2.0f, 0.25f);
+		body->CreateFixture(&shape, 0.0f);
+		if (StaticDepth::refusal(*body, body->GetTransform()).length() > 0)
+			world.DestroyBody(body);
+		else
+			taken.push_back(beam);
+	}
+	return taken;
 }
 
 /** The size of the text encrypted as the game's files are (AES-CBC, PKCS#7 padding). */
@@ -865,6 +951,26 @@ int main(int argc, char** argv)
 		cases.push_back(Case{"heaps", (heaps == boundHeaps ? "4MB-" : "") + std::to_string(heaps) + "x" +
 				std::to_string(HEAP_BOXES), heaps * (1 + HEAP_BOXES),
 			[heaps](bool overlap) { return heapsText(heaps, overlap); }});
+	}
+	const struct
+	{
+		const char* shape;
+		std::vector<Placed> beams;
+		std::vector<int> counts;
+	} among[] = {{"stacks", stackBeams(), {10, 25, 100}}, {"fans", fanBeams(), {10, 25}}};
+	for (const auto& layout : among)
+	{
+		const std::vector<Placed>& beams = layout.beams;
+		const LevelText text = [&beams](int heaps, bool overlap) { return heapsAmongText(heaps, beams, overlap); };
+		const int bound = largestCount(text);
+		std::vector<int> counts = layout.counts;
+		counts.push_back(bound);
+		for (const int heaps : counts)
+		{
+			cases.push_back(Case{layout.shape, (heaps == bound ? "4MB-" : "") + std::to_string(heaps) + "x" +
+					std::to_string(beams.size()) + "+" + std::to_string(HEAP_BOXES),
+				heaps * static_cast<int>(beams.size() + HEAP_BOXES), [text, heaps](bool overlap) { return text(heaps, overlap); }});
+		}
 	}
 	const int boundJoints = largestCount(anchorsText);
 	for (int joints : {3000, 6000, 12000, boundJoints})

@@ -3,7 +3,9 @@
 -- the ground's top is at y = 0, the horizon of the theme.
 theme = "meadow"
 doNotWaitForMovingObjects = false
-counts = { balls = 3 }
+-- Balls the level gives: first tries by hand took five and eight throws, the game
+-- playing by itself four or five.
+counts = { balls = 9 }
 -- Where the projectile waits in the launcher, and where the camera looks at the blocks.
 birdCameraData = { x = 4, y = -3.5 }
 castleCameraData = { x = 19, y = -4 }

@@ -5,7 +5,9 @@
 -- ground's top is at y = 0. Joint anchors are body-local points (coordType 2).
 theme = "meadow"
 doNotWaitForMovingObjects = true
-counts = { balls = 3 }
+-- Balls the level gives: first tries by hand took six and eight throws, the game
+-- playing by itself four.
+counts = { balls = 10 }
 birdCameraData = { x = 4, y = -3.5 }
 castleCameraData = { x = 20, y = -5 }
 themeSprites = {}

@@ -8,7 +8,10 @@
 -- which play the game by itself) starts the level: the player drags the ball back from
 -- the launcher with the mouse and lets go to throw it at a structure of wooden, stone and
 -- light blocks, which take damage and break; broken blocks score. A level ends when no
--- block is left; its score is posted and kept, and the next level starts.
+-- block is left; its score is posted and kept, and the next level starts. A level that
+-- counts its balls ends as failed when they are spent and blocks remain, and a tap plays
+-- it again. What the game does while it plays by itself is no player's: it keeps no
+-- score, posts none and earns nothing.
 
 local _G = _G
 local res = _G.res
@@ -157,10 +160,23 @@ local function drawLauncher()
 	res.drawSprite("ball", layout.launcherX, layout.groundTop - 66 + bob)
 end
 
+-- The error's lines on a translucent panel that keeps them readable over the world,
+-- the first at top.
+local function drawError(top)
+	local lineHeight = res.getFontHeight()
+	local left = (layout.width - state.error.width) / 2 - 8
+	drawRect(0, 0, 0, 0.35, left, top - 2, left + state.error.width + 16, top + 2 + lineHeight * #state.error.lines,
+		false)
+	for i, line in ipairs(state.error.lines) do
+		-- The line is the text itself: a set that does not hold it draws it as it is.
+		res.drawString("", line, layout.width / 2, top + (i - 1) * lineHeight, "TOP", "HCENTER")
+	end
+end
+
 local function drawTexts()
 	res.drawString(TEXTS, "TITLE", layout.width / 2, layout.titleY, "TOP", "HCENTER")
 	if state.error then
-		res.drawString(state.error.set, state.error.text, layout.width / 2, layout.hintY, "TOP", "HCENTER")
+		drawError(layout.hintY)
 	elseif state.message then
 		res.drawString(TEXTS, state.message, layout.width / 2, layout.hintY, "TOP", "HCENTER")
 	elseif state.mode == "loading" then
@@ -201,7 +217,11 @@ local CLOUDS = { { "cloud_1", 60, -230, 1.0 }, { "cloud_2", 420, -190, 0.7 } }
 
 local play = {
 	auto = false,     -- the game plays itself until the player presses
+	byDemo = false,   -- the game threw in this level by itself: its end is no player's
 	balls = 0,        -- balls thrown, which names them
+	throws = 0,       -- balls thrown in this level
+	settling = false, -- the level waits for its first throw: what breaks meanwhile scores nothing
+	spentTime = 0,    -- seconds since the last ball's flight ended, when the balls are spent
 	ready = true,     -- a ball waits in the launcher
 	aiming = false,
 	pullX = 0, pullY = 0,
@@ -280,6 +300,9 @@ local MENU = { width = 380, top = 96, rowHeight = 28 }
 local FALLEN_Y = 20
 -- Seconds the end of a level shows its score before the next level starts.
 local CLEARED_SECONDS = 3
+-- Once the last ball's flight is over, blocks still falling may yet clear the level: it
+-- fails when the world is still, or after this many seconds at most.
+local SETTLE_SECONDS = 4
 -- Seconds an error stays on the screen.
 local ERROR_SECONDS = 6
 
@@ -311,6 +334,9 @@ local levels = { current = 1, menuOpen = false }
 if type(settings) == "table" and LEVELS[settings.level] then
 	levels.current = settings.level
 end
+if type(settings) == "table" then
+	settings.savedLevelRoom = nil
+end
 
 local function isOffered(index)
 	return LEVELS[index] ~= nil and (not LEVELS[index].server or server ~= nil)
@@ -324,34 +350,52 @@ end
 local DESCRIPTION_KEYS = { "theme", "birdCameraData", "castleCameraData", "physicsToWorld", "counts",
 	"doNotWaitForMovingObjects", "themeSprites" }
 
--- Makes the object of a level entry from its definition in blockTable.blocks.
+-- Makes the object of a level entry from its definition in blockTable.blocks; true
+-- when it is made. A block the demo cannot make is left out, and the rest of the
+-- level built: false and why. The game refuses some blocks without an error (one
+-- that would stand on too many others at one spot): it then makes nothing, or does
+-- not turn it, and says why as a second value.
 local function createLevelObject(name, entry)
+	if type(entry) ~= "table" then
+		return false, "Not a block: a " .. type(entry)
+	end
 	local definition = type(blockTable) == "table" and type(blockTable.blocks) == "table"
 		and blockTable.blocks[entry.definition]
 	if type(definition) ~= "table" then
-		print("Unknown block definition: " .. tostring(entry.definition))
-		return
+		return false, "Unknown block definition: " .. tostring(entry.definition)
 	end
 	local d = definition
 	local zOrder = d.zOrder or 1
+	local made, why
 	if d.shape == "circle" then
-		createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution, false, zOrder)
-	else
-		createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction, d.restitution, true,
+		made, why = createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution,
 			false, zOrder)
+	else
+		made, why = createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction,
+			d.restitution, true, false, zOrder)
+	end
+	if made == false then
+		return false, tostring(why)
 	end
 	if type(entry.angle) == "number" and entry.angle ~= 0 then
-		setRotation(name, entry.angle)
+		local turned, whyNot = setRotation(name, entry.angle)
+		if turned == false then
+			removeObject(name)
+			objects.world[name] = nil
+			return false, tostring(whyNot)
+		end
 	end
 	local object = objects.world[name]
 	object.definition = entry.definition
 	object.material = d.material
 	object.strength = entry.strength or d.strength
 	object.defence = d.defence
+	return true
 end
 
 -- Builds a level description: its objects, the ground when it brings none (the
--- shipped levels do not), then the joints between them.
+-- shipped levels do not), then the joints between them. Returns the blocks left
+-- out, each with why, in the order of their names; the debug output names each.
 local function buildLoadedLevel(name, level)
 	objects.world = {}
 	objects.joints = {}
@@ -360,11 +404,22 @@ local function buildLoadedLevel(name, level)
 	end
 	objects.levelWeather = level.weather
 	scoreTable = { blocks = { score = 0 } }
+	local leftOut = {}
+	local function make(objectName, entry)
+		local made, why = createLevelObject(objectName, entry)
+		if not made then
+			leftOut[#leftOut + 1] = { name = tostring(objectName), why = why }
+		end
+	end
 	for objectName, entry in pairs(level.world or {}) do
-		createLevelObject(objectName, entry)
+		make(objectName, entry)
 	end
 	if not objects.world.ground then
-		createLevelObject("ground", { definition = "ground", x = 15, y = GROUND_Y + 1 })
+		make("ground", { definition = "ground", x = 15, y = GROUND_Y + 1 })
+	end
+	table.sort(leftOut, function(a, b) return a.name < b.name end)
+	for _, block in ipairs(leftOut) do
+		print("The level " .. name .. " leaves out " .. block.name .. ": " .. block.why .. "\n")
 	end
 	local jointCount = 0
 	for _, joint in pairs(level.joints or {}) do
@@ -373,6 +428,7 @@ local function buildLoadedLevel(name, level)
 	end
 	setLevelLimits(-10, 0, 45, 0)
 	print("Built level " .. name .. " with " .. jointCount .. " joints\n")
+	return leftOut
 end
 
 -- A copy of a level description's plain values: what the player's settings can keep.
@@ -412,20 +468,103 @@ local function describeLevel()
 	return level
 end
 
+-- Where an object's body is and how it is turned, now: the frame publishes the drawn
+-- position, a fraction of a step behind the body, and the angle of projectiles alone.
+-- The angle is read along a long arm, so that a body far from the origin keeps it to
+-- the float's precision.
+local ARM = 1024
+local function bodyPose(name)
+	local x, y = getWorldPoint(name, 0, 0)
+	local armX, armY = getWorldPoint(name, ARM, 0)
+	return x, y, math.atan2(armY - y, armX - x)
+end
+
+-- Joints whose anchors createJoint reads as body points (weld, revolute, prismatic),
+-- while the frame publishes them as world points.
+local BODY_ANCHORED = { [2] = true, [3] = true, [4] = true }
+
+-- Puts the joints' mirrors as createJoint reads them: anchors as body points, and a
+-- prismatic joint's limits moved by the way it has slid, since the joint made again
+-- starts where it stands. Gives back the published values, for putBackJoints.
+local function jointsAsMade()
+	local published = {}
+	for name, joint in pairs(objects.joints or {}) do
+		if type(joint) == "table" and BODY_ANCHORED[joint.type] and type(joint.x1) == "number"
+			and type(joint.y1) == "number" and type(joint.x2) == "number" and type(joint.y2) == "number" then
+			published[name] = { joint.x1, joint.y1, joint.x2, joint.y2, joint.lowerLimit, joint.upperLimit }
+			local ax, ay = joint.worldAxisX, joint.worldAxisY
+			if joint.type == 4 and type(ax) == "number" and type(ay) == "number" and type(joint.lowerLimit) == "number"
+				and type(joint.upperLimit) == "number" then
+				local length = math.sqrt(ax * ax + ay * ay)
+				if length > 0 then
+					local slid = ((joint.x2 - joint.x1) * ax + (joint.y2 - joint.y1) * ay) / length
+					joint.lowerLimit, joint.upperLimit = joint.lowerLimit - slid, joint.upperLimit - slid
+				end
+			end
+			joint.x1, joint.y1 = getLocalPoint(joint.end1, joint.x1, joint.y1)
+			joint.x2, joint.y2 = getLocalPoint(joint.end2, joint.x2, joint.y2)
+		end
+	end
+	return published
+end
+
+local function putBackJoints(published)
+	for name, values in pairs(published) do
+		local joint = objects.joints[name]
+		joint.x1, joint.y1, joint.x2, joint.y2, joint.lowerLimit, joint.upperLimit =
+			values[1], values[2], values[3], values[4], values[5], values[6]
+	end
+end
+
+-- The settings are saved whole or not at all, and their text has a bound: a saved level
+-- too large for them would cost the player every setting at the quit. The level is kept
+-- in them only when they save with it now, with room to spare for what the rest of the
+-- run adds (the play time, the blocks broken, the level played). The room leaves the
+-- table at once; the next start drops it from a file saved here.
+local SETTINGS_ROOM = 4096
+
+local function keepInSettings(level)
+	if type(settings) ~= "table" then
+		return false
+	end
+	local before = settings.savedLevel
+	settings.savedLevel = level
+	settings.savedLevelRoom = _G.string.rep(" ", SETTINGS_ROOM)
+	local ok, err = pcall(saveLuaFile, "settings.lua", "settings", true)
+	settings.savedLevelRoom = nil
+	if not ok then
+		print("The saved level is not kept: " .. tostring(err) .. "\n")
+		settings.savedLevel = before
+	end
+	return ok
+end
+
 -- Saves the level as it stands now, without the balls in flight, into the documents
--- folder, and keeps it for the menu.
+-- folder, and keeps it for the menu; a level the settings cannot keep is not saved.
 local function saveEditedLevel()
 	local balls = {}
 	for _, name in ipairs(play.thrown) do
 		balls[name] = objects.world[name]
 		objects.world[name] = nil
 	end
-	setEditing(true)
-	local saved = try(saveLevel, LEVELS[SAVED_LEVEL].name)
-	setEditing(false)
-	if saved and type(settings) == "table" then
-		settings.savedLevel = describeLevel()
+	for name, object in pairs(objects.world) do
+		if type(object) == "table" then
+			object.x, object.y, object.angle = bodyPose(name)
+		end
 	end
+	local published = jointsAsMade()
+	local level = describeLevel()
+	local before = type(settings) == "table" and settings.savedLevel
+	local saved = keepInSettings(level)
+	if saved then
+		setEditing(true)
+		saved = try(saveLevel, LEVELS[SAVED_LEVEL].name)
+		setEditing(false)
+		if not saved then
+			settings.savedLevel = before
+		end
+	end
+	putBackJoints(published)
 	for name, ball in pairs(balls) do
 		objects.world[name] = ball
 	end
@@ -480,11 +619,25 @@ local function setCurrentLevel(index)
 	end
 end
 
--- An error on the screen, in a line of its own that no other message covers: a text
--- of the demo's, or (raw) words from outside, drawn as they are by a set that does not
--- hold them.
+-- Raw words wrap to at most this many lines of the screen.
+local ERROR_LINES = 3
+
+-- An error on the screen, in lines of its own that no other message covers: a text
+-- of the demo's, or (raw) words from outside, which a set that does not hold them
+-- gives as they are, wrapped to the screen's width.
 local function showError(text, raw)
-	state.error = { text = text, set = raw and "" or TEXTS, time = ERROR_SECONDS }
+	clipText(raw and "" or TEXTS, text, layout.width - 24)
+	local lines = {}
+	for i = 1, math.min(#clippedText.lines, ERROR_LINES) do
+		lines[i] = clippedText.lines[i]
+	end
+	state.error = { lines = lines, width = clippedText.widestLine, time = ERROR_SECONDS }
+end
+
+-- The first line of an error: the call stack the game adds to one follows it.
+local function firstLine(text)
+	text = tostring(text)
+	return text:match("^[^\n]*")
 end
 
 local function enterLevel(auto)
@@ -497,6 +650,10 @@ local function enterLevel(auto)
 	wrapHint()
 	setPhysicsEnabled(true)
 	play.auto = auto
+	play.byDemo = false
+	play.throws = 0
+	play.settling = true
+	play.spentTime = 0
 	play.ready = true
 	play.aiming = false
 	play.autoTime = 0
@@ -520,27 +677,33 @@ end
 -- game with its error.
 local function buildLevel(index, auto, description)
 	local name = LEVELS[index].name
+	local leftOut
 	local ok, err = pcall(function()
 		-- Clears the world; the saved level comes as its description instead of the text.
 		loadLevel(name)
 		local level = description or loadedObjects
 		if type(level) ~= "table" or type(level.world) ~= "table" then
-			_G.error("it holds no world")
+			_G.error("It holds no world")
 		end
-		buildLoadedLevel(name, level)
+		leftOut = buildLoadedLevel(name, level)
 	end)
 	if not ok then
 		print("The level " .. name .. " could not be built: " .. tostring(err) .. "\n")
-		showError("LEVEL_NOT_LOADED")
+		showError("Level not built: " .. firstLine(err), true)
 		levelFailed(index, auto)
 		return
 	end
 	enterLevel(auto)
+	-- The level plays without the blocks the demo could not make; its author is told.
+	if #leftOut > 0 then
+		showError(#leftOut .. (#leftOut == 1 and " block" or " blocks") .. " left out. " .. leftOut[1].name .. ": "
+			.. leftOut[1].why, true)
+	end
 end
 
 -- The load under way: its level is built once the game has its text (status 1 from
 -- the data folder, 2 from the saved copy, 3 from the server); a failed load (-1) shows
--- its error, the server's own words when it sent some.
+-- why in short (the server's own words when it refused) and prints the whole reason.
 local loading = nil
 
 local function pollLoad()
@@ -551,9 +714,11 @@ local function pollLoad()
 	local index, auto = loading.index, loading.auto
 	loading = nil
 	if status.status == -1 then
-		print("The level " .. LEVELS[index].name .. " did not load: " .. tostring(status.errorMsg) .. "\n")
-		if type(status.errorMsg) == "string" and status.errorMsg ~= "" then
-			showError(status.errorMsg, true)
+		local reason = type(status.reason) == "string" and status.reason or ""
+		local detail = type(status.detail) == "string" and status.detail ~= "" and status.detail or reason
+		print("The level " .. LEVELS[index].name .. " did not load: " .. detail .. "\n")
+		if reason ~= "" then
+			showError(reason, true)
 		else
 			showError("LEVEL_NOT_LOADED")
 		end
@@ -596,8 +761,33 @@ local function forkOnScreen()
 	return toScreen(FORK.x, FORK.y)
 end
 
+-- The balls the level gives, or nil when it does not count them.
+local function ballsGiven()
+	local counts = objects and objects.counts
+	local balls = type(counts) == "table" and counts.balls
+	if type(balls) == "number" and balls >= 1 then
+		return math.floor(balls)
+	end
+	return nil
+end
+
+-- The level's score: what breaks before the first throw (blocks settling as the level
+-- starts) scores nothing.
+local function levelScore()
+	if play.settling then
+		return 0
+	end
+	return type(scoreTable) == "table" and type(scoreTable.blocks) == "table" and scoreTable.blocks.score or 0
+end
+
 -- Throws a ball from the fork pulled back by (pullX, pullY) pixels.
 local function throw(pullX, pullY)
+	if play.settling then
+		play.settling = false
+		scoreTable = { blocks = { score = 0 } }
+	end
+	play.throws = play.throws + 1
+	play.byDemo = play.byDemo or play.auto
 	play.balls = play.balls + 1
 	local name = "ball_" .. play.balls
 	local fx, fy = forkOnScreen()
@@ -712,6 +902,16 @@ local function updatePlay(dt)
 	modifyThemeSprite(CLOUDS[1][1], CLOUDS[1][2] + drift, CLOUDS[1][3], CLOUDS[1][4], CLOUDS[1][4], 0, 1)
 	play.flightTime = play.flightTime + dt
 	if not play.ready and play.flightTime > FLIGHT_SECONDS then
+		local given = ballsGiven()
+		if given and play.throws >= given then
+			-- The balls are spent: the level fails unless what still moves clears it.
+			play.spentTime = play.spentTime + dt
+			local still = objects.doNotWaitForMovingObjects == true or hasMovingObjects == false
+			if (still or play.spentTime > SETTLE_SECONDS) and not levelOver() then
+				failLevel()
+			end
+			return
+		end
 		play.ready = true
 		-- At most two thrown balls stay in the world.
 		if #play.thrown > 1 then
@@ -777,9 +977,13 @@ local function drawPlay()
 		end
 		res.drawSprite("ball", fx + px, fy + py, "VPIVOT", "HPIVOT", 30 * view.scale, 30 * view.scale)
 	end
-	local score = type(scoreTable) == "table" and type(scoreTable.blocks) == "table" and scoreTable.blocks.score or 0
 	res.drawString(TEXTS, "SCORE", layout.width - 150, 8, "TOP", "LEFT")
-	res.drawString(TEXTS, tostring(math.floor(score)), layout.width - 12, 8, "TOP", "RIGHT")
+	res.drawString(TEXTS, tostring(math.floor(levelScore())), layout.width - 12, 8, "TOP", "RIGHT")
+	local given = ballsGiven()
+	if given then
+		res.drawString(TEXTS, "BALLS_LEFT", layout.width - 150, 34, "TOP", "LEFT")
+		res.drawString(TEXTS, tostring(math.max(0, given - play.throws)), layout.width - 12, 34, "TOP", "RIGHT")
+	end
 	drawHint()
 end
 
@@ -792,7 +996,8 @@ local function updateLevelMenu()
 		end
 		return true
 	end
-	if keyPressed.KEY_BACK and state.mode == "level" and not levels.menuOpen then
+	-- The menu over a level says that Escape saves it, and so it does.
+	if keyPressed.KEY_BACK and (state.mode == "level" or state.mode == "failed") then
 		saveEditedLevel()
 	end
 	if not levels.menuOpen then
@@ -808,11 +1013,12 @@ end
 
 -- The menu when it is open, the key that opens it, and the last message in a level.
 local function drawLevelMenu()
-	if (state.mode == "level" or state.mode == "cleared") and state.message then
+	local inLevel = state.mode == "level" or state.mode == "cleared" or state.mode == "failed"
+	if inLevel and state.message then
 		res.drawString(TEXTS, state.message, layout.width / 2, layout.height - 40, "TOP", "HCENTER")
 	end
-	if (state.mode == "level" or state.mode == "cleared") and state.error then
-		res.drawString(state.error.set, state.error.text, layout.width / 2, layout.height - 66, "TOP", "HCENTER")
+	if inLevel and state.error then
+		drawError(layout.height - 66 - (#state.error.lines - 1) * res.getFontHeight())
 	end
 	if not levels.menuOpen then
 		res.drawString(TEXTS, "MENU_KEY", 8, layout.height - 20, "TOP", "LEFT")
@@ -830,7 +1036,10 @@ local function drawLevelMenu()
 		end
 		res.drawString(TEXTS, "LEVEL_" .. i, layout.width / 2, y + 6, "TOP", "HCENTER")
 	end
-	res.drawString(TEXTS, "MENU_HINT", layout.width / 2, bottom - MENU.rowHeight + 6, "TOP", "HCENTER")
+	-- Escape saves a level that stands; elsewhere the hint does not offer it.
+	local savable = state.mode == "level" or state.mode == "failed"
+	res.drawString(TEXTS, savable and "MENU_HINT" or "MENU_HINT_CLOSE", layout.width / 2,
+		bottom - MENU.rowHeight + 6, "TOP", "HCENTER")
 end
 
 -- The end of a level: its score and the level's best, shown for a few seconds.
@@ -844,6 +1053,16 @@ local function drawCleared()
 	res.drawString(TEXTS, tostring(math.floor(cleared.score)), left + 216, top + 38, "TOP", "RIGHT")
 	res.drawString(TEXTS, "BEST", left + 24, top + 64, "TOP", "LEFT")
 	res.drawString(TEXTS, tostring(math.floor(cleared.best)), left + 216, top + 64, "TOP", "RIGHT")
+end
+
+-- The end of a level whose balls are spent: its score, and the tap that plays it again.
+local function drawFailed()
+	local left, top = layout.width / 2 - 120, layout.height / 2 - 50
+	drawRect(0, 0, 0, 0.6, left, top, left + 240, top + 96, false)
+	res.drawString(TEXTS, "LEVEL_FAILED", layout.width / 2, top + 8, "TOP", "HCENTER")
+	res.drawString(TEXTS, "SCORE", left + 24, top + 38, "TOP", "LEFT")
+	res.drawString(TEXTS, tostring(math.floor(cleared.score)), left + 216, top + 38, "TOP", "RIGHT")
+	res.drawString(TEXTS, "TAP_TO_RETRY", layout.width / 2, top + 64, "TOP", "HCENTER")
 end
 
 -- The level after the current one: the shipped levels in turn, the last going back
@@ -880,9 +1099,11 @@ function update(dt, dt2)
 		state.idleTime = state.idleTime + dt
 		local tapped = pressed()
 		if tapped and type(settings) == "table" and not settings.introSeen then
-			-- The intro plays once for each player; the game pauses while it runs.
+			-- The intro plays once for each player; the game pauses while it runs, and then
+			-- waits for the player as before it.
 			settings.introSeen = true
 			try(playVideo, INTRO_VIDEO)
+			state.idleTime = 0
 		elseif tapped or state.idleTime > IDLE_SECONDS then
 			playSound("launch")
 			-- With a level server named, the demo plays the level of the day first.
@@ -897,17 +1118,27 @@ function update(dt, dt2)
 		if cleared.time <= 0 then
 			startLevel(play.auto, nextLevel())
 		end
+	elseif state.mode == "failed" then
+		-- The player plays the level again with a tap; the game playing itself, after a while.
+		cleared.time = cleared.time - dt
+		if pressed() then
+			startLevel(false, levels.current)
+		elseif play.auto and cleared.time <= 0 then
+			startLevel(true, levels.current)
+		end
 	end
 
 	setRenderState(0, 0, 1, 1, 0, 0, 0)
 	if state.mode == "level" and levelOver() then
 		finishLevel()
 	end
-	if state.mode == "level" or state.mode == "cleared" then
+	if state.mode == "level" or state.mode == "cleared" or state.mode == "failed" then
 		drawPlay()
 		drawRods()
 		if state.mode == "cleared" then
 			drawCleared()
+		elseif state.mode == "failed" then
+			drawFailed()
 		end
 		drawLevelMenu()
 		return
@@ -936,26 +1167,28 @@ function levelOver()
 end
 
 -- Posts the level's score to its leaderboard, keeps the player's best for the level,
--- and shows both before the next level starts.
+-- and shows both before the next level starts. A level the game played by itself, even
+-- in part, is no player's: its score is shown beside the player's best and kept nowhere.
 function finishLevel()
-	local score = type(scoreTable) == "table" and type(scoreTable.blocks) == "table" and scoreTable.blocks.score or 0
+	local score = levelScore()
 	local level = LEVELS[levels.current] or LEVELS[1]
-	if level.board then
-		-- The service takes one score a board until the next sign-in; every end is posted.
-		local boards = type(gameCenter) == "table" and gameCenter.leaderboards
-		if type(boards) == "table" and type(boards[level.board]) == "table" then
-			boards[level.board].posted = false
+	local before = type(highscores) == "table" and type(highscores[level.name]) == "number" and highscores[level.name] or 0
+	local best = math.max(score, before)
+	if play.byDemo then
+		best = before
+	else
+		if level.board then
+			-- The service takes one score a board until the next sign-in; every end is posted.
+			local boards = type(gameCenter) == "table" and gameCenter.leaderboards
+			if type(boards) == "table" and type(boards[level.board]) == "table" then
+				boards[level.board].posted = false
+			end
+			postHighscore(level.board, score, false)
 		end
-		postHighscore(level.board, score, false)
-	end
-	local best = score
-	if type(highscores) == "table" then
-		local before = type(highscores[level.name]) == "number" and highscores[level.name] or 0
-		if score > before then
+		if type(highscores) == "table" and score > before then
 			highscores[level.name] = score
 			try(saveLuaFile, "highscores.lua", "highscores", true)
 		end
-		best = math.max(score, before)
 	end
 	cleared.score = score
 	cleared.best = best
@@ -963,13 +1196,28 @@ function finishLevel()
 	state.mode = "cleared"
 end
 
+-- Ends the level as failed: its balls are spent and blocks remain. Nothing is posted or
+-- kept; the score shows until the level is played again.
+function failLevel()
+	print("The level " .. LEVELS[levels.current].name .. " failed: its balls are spent\n")
+	cleared.score = levelScore()
+	cleared.time = CLEARED_SECONDS
+	state.mode = "failed"
+end
+
 -- Physics callbacks --------------------------------------------------------------------
+
+-- What breaks is the player's doing once the player has thrown in the level: not while
+-- the game plays by itself, nor while the level settles before its first throw.
+local function playersDoing()
+	return not play.auto and not play.settling
+end
 
 -- The first block that breaks earns the achievement; the game reports it only once, and
 -- the game service keeps it from then on.
 local function checkBroken(...)
 	local world = objects and objects.world
-	if type(world) ~= "table" then
+	if type(world) ~= "table" or not playersDoing() then
 		return
 	end
 	for i = 1, select("#", ...) do
@@ -1003,7 +1251,7 @@ function removeBlocks()
 				_G.particles.addParticles(kind, BREAK_PARTICLE_COUNT, object.x * PIXELS_PER_UNIT,
 					object.y * PIXELS_PER_UNIT, width, height, object.angle or 0, false, false)
 			end
-			if type(settings) == "table" then
+			if type(settings) == "table" and playersDoing() then
 				settings.blocksBroken = (settings.blocksBroken or 0) + 1
 			end
 		end

@@ -72,8 +72,8 @@ void bodiesSideBySide(Scene& scene)
 
 /**
  * A heap of 370 boxes at one spot about three static posts, on the ground (each box keeps
- * a contact with each post); beside it, boxes resting on twenty beams at one spot, which
- * are a stack.
+ * a contact with each post); beside it, boxes resting on twenty beams at one spot, each
+ * box touching every beam.
  */
 void heapAboutPosts(Scene& scene)
 {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -38,6 +39,18 @@ struct Collector
 	}
 
 	std::set<int32> found;
+};
+
+/** Counts what a tree query reports. */
+struct Counter
+{
+	bool QueryCallback(int32)
+	{
+		++count;
+		return true;
+	}
+
+	size_t count = 0;
 };
 
 /** A world without gravity, so that what is made at one spot stays there a step. */
@@ -82,67 +95,115 @@ int pairsOf(int proxies)
 
 } // namespace
 
-TEST(Box2DHeapRules, TheTreeKnowsWhereLeavesThatAreNotHeapedLie)
+TEST(Box2DHeapRules, TheTreeKnowsWhereEachKindOfLeafLies)
 {
-	// Leaves made, moved far enough to be inserted again (and the tree balanced), made
-	// heaped or not and destroyed, at random: a query for leaves that are not heaped finds
-	// every one of them that it reaches, as it does when it walks every leaf.
+	// Leaves of dynamic bodies and of static ones, the statics stacked by the hundred at
+	// four spots and laid in a row of tiles 0.4 apart: made, moved far enough to be
+	// inserted again (and the tree balanced) or onto a stack, made heaped or not, dynamic
+	// or not, and destroyed, at random. After each action a walk from the root reaches
+	// every leaf; every hundred, a query for leaves that are not heaped, one for dynamic
+	// leaves and one for the others find every one of them that they reach, as a walk
+	// over every leaf does, and the tree is valid.
 	std::mt19937 random(62);
 	std::uniform_real_distribution<float> place(-50.0f, 50.0f);
+	const b2Vec2 spots[] = {{-40.0f, -40.0f}, {-10.0f, 40.0f}, {20.0f, -40.0f}, {45.0f, 40.0f}};
+	const auto anyOf = [&random](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
 	b2DynamicTree tree;
 	std::vector<int32> leaves;
 	std::set<int32> heaped;
+	std::set<int32> dynamic;
+	int tiles = 0;
 	const auto check = [&](int action) {
 		for (int query = 0; query < 20; ++query)
 		{
 			// The first over every leaf, the others over a part of the field.
 			const b2AABB area =
 				query == 0 ? boxAround(b2Vec2_zero, 100.0f) : boxAround(b2Vec2(place(random), place(random)), 15.0f);
-			std::set<int32> expected;
+			std::set<int32> open;
+			std::set<int32> moving;
+			std::set<int32> fixed;
 			for (const int32 leaf : leaves)
 			{
-				if (heaped.count(leaf) == 0 && b2TestOverlap(tree.GetFatAABB(leaf), area))
-					expected.insert(leaf);
+				if (b2TestOverlap(tree.GetFatAABB(leaf), area))
+				{
+					if (heaped.count(leaf) == 0)
+						open.insert(leaf);
+					if (dynamic.count(leaf) == 1)
+						moving.insert(leaf);
+					else
+						fixed.insert(leaf);
+				}
 			}
-			Collector open;
-			tree.Query(&open, area, false, true);
-			ASSERT_EQ(expected, open.found) << "action " << action << ", query " << query;
+			Collector openFound;
+			tree.Query(&openFound, area, false, false, true);
+			ASSERT_EQ(open, openFound.found) << "action " << action << ", query " << query;
+			Collector movingFound;
+			tree.Query(&movingFound, area, true);
+			ASSERT_EQ(moving, movingFound.found) << "action " << action << ", query " << query;
+			Collector fixedFound;
+			tree.Query(&fixedFound, area, false, true);
+			ASSERT_EQ(fixed, fixedFound.found) << "action " << action << ", query " << query;
 		}
 		for (const int32 leaf : leaves)
+		{
 			ASSERT_EQ(heaped.count(leaf) == 1, tree.IsHeaped(leaf)) << "action " << action;
+			ASSERT_EQ(dynamic.count(leaf) == 1, tree.IsDynamic(leaf)) << "action " << action;
+		}
 		tree.Validate();
 	};
 	for (int action = 0; action < 3000; ++action)
 	{
-		const int kind = std::uniform_int_distribution<int>(0, 9)(random);
-		if (leaves.size() < 20 || (kind < 3 && leaves.size() < 400))
+		const int kind = std::uniform_int_distribution<int>(0, 11)(random);
+		if (leaves.size() < 20 || (kind < 4 && leaves.size() < 600))
 		{
-			leaves.push_back(tree.CreateProxy(boxAround(b2Vec2(place(random), place(random)), 1.0f), nullptr));
-			continue;
-		}
-		const size_t which = std::uniform_int_distribution<size_t>(0, leaves.size() - 1)(random);
-		const int32 leaf = leaves[which];
-		if (kind < 6)
-		{
-			const bool heap = heaped.count(leaf) == 0;
-			tree.SetHeaped(leaf, heap);
-			if (heap)
-				heaped.insert(leaf);
-			else
-				heaped.erase(leaf);
-		}
-		else if (kind < 9)
-		{
-			const b2Vec2 to(place(random), place(random));
-			tree.MoveProxy(leaf, boxAround(to, 1.0f), b2Vec2_zero);
+			// A dynamic leaf anywhere, a static one on a stack, or the next tile.
+			const int made = std::uniform_int_distribution<int>(0, 2)(random);
+			const b2Vec2 at = made == 0 ? b2Vec2(place(random), place(random))
+				: made == 1			 ? spots[anyOf(std::size(spots))]
+									 : b2Vec2(-48.0f + 0.4f * static_cast<float>(tiles++ % 240), 0.0f);
+			leaves.push_back(tree.CreateProxy(boxAround(at, 1.0f), nullptr, made == 0));
+			if (made == 0)
+				dynamic.insert(leaves.back());
 		}
 		else
 		{
-			tree.DestroyProxy(leaf);
-			heaped.erase(leaf);
-			leaves[which] = leaves.back();
-			leaves.pop_back();
+			const size_t which = anyOf(leaves.size());
+			const int32 leaf = leaves[which];
+			if (kind < 6)
+			{
+				const bool heap = heaped.count(leaf) == 0;
+				tree.SetHeaped(leaf, heap);
+				if (heap)
+					heaped.insert(leaf);
+				else
+					heaped.erase(leaf);
+			}
+			else if (kind < 8)
+			{
+				const bool makeDynamic = dynamic.count(leaf) == 0;
+				tree.SetDynamic(leaf, makeDynamic);
+				if (makeDynamic)
+					dynamic.insert(leaf);
+				else
+					dynamic.erase(leaf);
+			}
+			else if (kind < 11)
+			{
+				const b2Vec2 to = kind == 8 ? spots[anyOf(std::size(spots))] : b2Vec2(place(random), place(random));
+				tree.MoveProxy(leaf, boxAround(to, 1.0f), b2Vec2_zero);
+			}
+			else
+			{
+				tree.DestroyProxy(leaf);
+				heaped.erase(leaf);
+				dynamic.erase(leaf);
+				leaves[which] = leaves.back();
+				leaves.pop_back();
+			}
 		}
+		Counter reached;
+		tree.Query(&reached, boxAround(b2Vec2_zero, 100.0f));
+		ASSERT_EQ(leaves.size(), reached.count) << "action " << action;
 		if (action % 100 == 99)
 		{
 			check(action);
@@ -176,11 +237,6 @@ struct BoxPairs
 	}
 
 	bool IsPastHeapAllowance() const { return false; }
-
-	bool Overlaps(void* proxyUserDataA, void* proxyUserDataB) const
-	{
-		return b2TestOverlap(boxes[indexOf(proxyUserDataA)], boxes[indexOf(proxyUserDataB)]);
-	}
 
 	void AddPair(void* proxyUserDataA, void* proxyUserDataB, bool deep)
 	{
@@ -218,8 +274,6 @@ struct BroadPhaseBoxes
 		pairs.indices.push_back(pairs.boxes.size());
 		pairs.boxes.push_back(box);
 		proxies.push_back(broadPhase.CreateProxy(box, &pairs.indices.back(), dynamic));
-		if (!dynamic)
-			broadPhase.StackProxy(proxies.back(), &pairs);
 	}
 
 	void move(size_t index, const b2Vec2& centre)
@@ -295,24 +349,23 @@ TEST(Box2DHeapRules, AHeapedQueryStopsAtWhatAHeapedProxyMeets)
 	}
 }
 
-TEST(Box2DHeapRules, AStackedStaticMeetsAFewOfTheBodiesAtItsSpot)
+TEST(Box2DHeapRules, AStaticProxyMeetsEveryBodyAtItsSpot)
 {
-	// 100 bodies at one spot, then 40 statics stacked there, which find their pairs with
-	// the bodies made before them: the first 9 meet every body, each of the rest tests
-	// no more than 17 of them for their centroids.
-	BroadPhaseBoxes stack;
-	stack.heapAt(b2Vec2_zero, 100);
+	// 400 bodies at one spot, heaped, then 40 statics made there, which find their pairs
+	// with the bodies made before them: each static's query goes on to the end and tests
+	// every body for its centroid, as the ground meets every body on it.
+	BroadPhaseBoxes heap;
+	heap.heapAt(b2Vec2_zero, 400);
+	heap.update();
+	heap.updateAll();
+	ASSERT_TRUE(heap.isHeaped(0));
 	for (int i = 0; i < 40; ++i)
-		stack.add(boxAround(b2Vec2_zero, 2.0f), false);
-	stack.update();
-	for (size_t proxy = 100; proxy < stack.proxies.size(); ++proxy)
+		heap.add(boxAround(b2Vec2_zero, 2.0f), false);
+	heap.update();
+	for (size_t proxy = 400; proxy < heap.proxies.size(); ++proxy)
 	{
-		const bool stacked = stack.broadPhase.IsStacked(stack.proxies[proxy]);
-		ASSERT_EQ(proxy >= 109, stacked) << "static " << proxy - 100;
-		if (stacked)
-			ASSERT_LE(stack.pairs.overlaps[proxy], 17) << "static " << proxy - 100;
-		else
-			ASSERT_EQ(100, stack.pairs.overlaps[proxy]) << "static " << proxy - 100;
+		ASSERT_FALSE(heap.isHeaped(proxy)) << "static " << proxy - 400;
+		ASSERT_EQ(400, heap.pairs.overlaps[proxy]) << "static " << proxy - 400;
 	}
 }
 

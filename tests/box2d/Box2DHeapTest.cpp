@@ -57,11 +57,6 @@ std::vector<uint32_t> stateOf(const b2Body* body)
 // ground's.
 const int MOST_CONTACTS_A_BODY = b2_heapedPartners + b2_heapNeighbours + 1;
 
-// The most contacts a body has with statics stacked at one spot: with the first nine,
-// which are not stacked, and with eight of the rest. The literal numbers, so that a
-// change of the rule shows.
-const int MOST_CONTACTS_WITH_A_STACK = 9 + 8;
-
 /** A dynamic body's place, by its number in the scene. */
 struct Place
 {
@@ -224,93 +219,18 @@ TEST(Box2DHeaps, AStaticBodyKeepsEveryBodyHeapedInIt)
 	}
 }
 
-TEST(Box2DHeaps, ABodyOnStaticsStackedAtOneSpotKeepsAFewOfThem)
-{
-	// A box resting on beams made at one spot, or made apart and moved there: it touches
-	// the first nine, and eight of the rest, and rests on them.
-	struct Case
-	{
-		int beams;
-		bool moved;
-		int contacts;
-	};
-	const Case cases[] = {{1, false, 1}, {9, false, 9}, {17, false, 17}, {18, false, 17}, {1000, false, 17},
-		{1000, true, 17}};
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE(std::to_string(c.beams) + (c.moved ? " beams moved to one spot" : " beams at one spot"));
-		const box2dscenes::SceneKind kind = gameWorld([&c](Scene& scene) {
-			for (int i = 0; i < c.beams; ++i)
-				scene.box(b2_staticBody, b2Vec2(c.moved ? 10.0f * static_cast<float>(i + 1) : 0.0f, 0.25f), 2.0f, 0.25f);
-			if (c.moved)
-			{
-				for (int i = 0; i < c.beams; ++i)
-					scene.bodies()[static_cast<size_t>(i)]->SetTransform(b2Vec2(0.0f, 0.25f), 0.0f);
-			}
-			scene.box(b2_dynamicBody, b2Vec2(0.0f, -0.5f), 0.25f, 0.25f);
-		});
-		Scene scene(1);
-		box2dscenes::buildScene(kind, scene);
-		for (int step = 0; step < 30; ++step)
-			box2dscenes::stepScene(kind, scene);
-		const b2Body* box = scene.bodies().back();
-		EXPECT_EQ(c.contacts, contactsWith(box, b2_staticBody));
-		EXPECT_LT(box->GetPosition().y, 0.0f);
-		EXPECT_GT(box->GetPosition().y, -0.5f);
-	}
-}
-
-TEST(Box2DHeaps, BodiesHeapedOnStaticsStackedAtOneSpotCostWhatAHeapCosts)
-{
-	// Boxes at one spot on beams at one spot: the contacts grow with the boxes, not with
-	// boxes times beams; none falls through the beams, and the boxes still rest on them.
-	struct Case
-	{
-		int boxes;
-		int beams;
-	};
-	const Case cases[] = {{400, 1000}, {800, 1000}, {400, 10000}};
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE(std::to_string(c.boxes) + " boxes on " + std::to_string(c.beams) + " beams");
-		const box2dscenes::SceneKind kind = gameWorld([&c](Scene& scene) {
-			box2dscenes::boxesOnStackedBeams(scene, c.boxes, c.beams);
-		});
-		Scene scene(1);
-		box2dscenes::buildScene(kind, scene);
-		int mostContacts = 0;
-		for (int step = 0; step < 60; ++step)
-		{
-			box2dscenes::stepScene(kind, scene);
-			mostContacts = std::max(mostContacts, scene.world.GetContactCount());
-		}
-		EXPECT_LE(mostContacts, (MOST_CONTACTS_A_BODY + MOST_CONTACTS_WITH_A_STACK) * c.boxes);
-		int resting = 0;
-		for (const b2Body* body : scene.bodies())
-		{
-			if (body->GetType() != b2_dynamicBody)
-				continue;
-			const b2Vec2 p = body->GetPosition();
-			EXPECT_FALSE(p.y > 0.0f && std::fabs(p.x) < box2dscenes::BEAM_HALF_WIDTH) << "body " << Scene::numberOf(body);
-			if (p.y < 0.0f && std::fabs(p.x) < box2dscenes::BEAM_HALF_WIDTH && contactsWith(body, b2_staticBody) > 0)
-				++resting;
-		}
-		EXPECT_GE(resting, c.boxes / 4);
-	}
-}
-
 TEST(Box2DHeaps, BodiesAtOneSpotOnTheGroundStayOnItAndCostWhatBodiesSideBySideCost)
 {
 	// A heap past what a world holds whole: its bodies pass through each other, each
 	// keeping a few contacts with the others, but none passes through the ground. Static
-	// posts heaped with them are part of the heap.
+	// posts at the heap's spot keep a contact with each body that reaches them.
 	struct Case
 	{
 		int count;
 		float width;
 		int posts;
 	};
-	const Case cases[] = {{400, 0.5f, 0}, {1000, 0.5f, 0}, {3000, 2.0f, 0}, {1000, 2.0f, 3000}};
+	const Case cases[] = {{400, 0.5f, 0}, {1000, 0.5f, 0}, {3000, 2.0f, 0}, {1000, 2.0f, 12}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(std::to_string(c.count) + " bodies " + std::to_string(c.width) + " wide, " + std::to_string(c.posts) +
@@ -329,7 +249,7 @@ TEST(Box2DHeaps, BodiesAtOneSpotOnTheGroundStayOnItAndCostWhatBodiesSideBySideCo
 			{
 				EXPECT_TRUE(scene.world.IsCrowded());
 			}
-			ASSERT_LE(scene.world.GetContactCount(), MOST_CONTACTS_A_BODY * c.count) << "step " << step;
+			ASSERT_LE(scene.world.GetContactCount(), (MOST_CONTACTS_A_BODY + c.posts) * c.count) << "step " << step;
 			for (const b2Body* body : scene.bodies())
 			{
 				if (body->GetType() == b2_dynamicBody)

@@ -127,6 +127,12 @@ const SceneSeeds kSameResults[] = {
 	{"spot-300", 1},
 	{"fast-box", 12},
 	{"joint-anchors", 8},
+	// A level author's tiles, overlapping their neighbours, as floors, ramps and walls, made
+	// in an order each seed shuffles.
+	{"tiles-1.0", 3},
+	{"tiles-0.8", 3},
+	{"tiles-0.4", 4},
+	{"tiles-0.1", 3},
 };
 
 // Scenes that grow the tree by a level's batch: their results are not the library's,

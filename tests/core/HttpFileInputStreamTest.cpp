@@ -1,7 +1,9 @@
 #include <net/HttpFileInputStream.h>
 #include <net/NameLookup.h>
+#include <io/DataCorruptedException.h>
 #include <io/IOException.h>
 #include <lang/Exception.h>
+#include <net/HttpStatusException.h>
 #include <support/LoopbackHttpServer.h>
 #include <support/LoopbackSocket.h>
 #include <support/ThreadCount.h>
@@ -299,7 +301,7 @@ TEST(HttpFileInputStream, CannedReplies)
 	}
 }
 
-TEST(HttpFileInputStream, StatusErrorIsAnIOExceptionNamingTheUrl)
+TEST(HttpFileInputStream, StatusErrorIsAnIOExceptionNamingTheUrlAndTheStatus)
 {
 	LoopbackServer server(reply("HTTP/1.1 403 Forbidden\r\n\r\n"));
 	const std::string url = server.url("/secret");
@@ -308,9 +310,40 @@ TEST(HttpFileInputStream, StatusErrorIsAnIOExceptionNamingTheUrl)
 		HttpFileInputStream in(url.c_str(), "");
 		ADD_FAILURE() << "no failure";
 	}
-	catch (const io::IOException& e)
+	catch (const net::HttpStatusException& e)
 	{
 		EXPECT_EQ("HTTP request for " + url + " failed with status 403", messageOf(e));
+		EXPECT_EQ(403, e.status());
+		const io::IOException& io = e;
+		EXPECT_EQ(messageOf(e), messageOf(io));
+	}
+}
+
+// A caller tells a reply too large for it (the reply's fault) from one that could
+// not be read, whether the length says so or the body shows it.
+TEST(HttpFileInputStream, ABodyBeyondTheLimitIsTheRepliesFault)
+{
+	struct Case { const char* name; Responder respond; };
+	const Case cases[] = {
+		{"length", reply("HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n0123456789abcdefg")},
+		{"body", reply("HTTP/1.1 200 OK\r\n\r\n0123456789abcdefg")},
+		{"chunk", reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n11\r\n0123456789abcdefg\r\n0\r\n\r\n")},
+		{"chunks", reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n012345678\r\n9\r\n9abcdefgh\r\n0\r\n\r\n")},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		LoopbackServer server(c.respond);
+		try
+		{
+			HttpFileInputStream in(server.url("/level.lua").c_str(), "", 16);
+			readBody(in, 7);
+			ADD_FAILURE() << "no failure";
+		}
+		catch (const io::DataCorruptedException& e)
+		{
+			EXPECT_NE(std::string::npos, messageOf(e).find("exceeds")) << messageOf(e);
+		}
 	}
 }
 

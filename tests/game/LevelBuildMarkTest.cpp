@@ -9,6 +9,7 @@
 #include <LevelBuildMark.h>
 
 #include <lang/Exception.h>
+#include <lang/OutOfMemoryException.h>
 #include <lua/LuaMemoryBudget.h>
 #include <support/LoopbackHttpServer.h>
 #include <support/ProgramRun.h>
@@ -278,14 +279,13 @@ TEST_F(LevelBuildMarkTest, ALevelThatEndsWithoutEndingTheProgramLeavesNoMark)
 			 EXPECT_EQ(-1, loadFile("levels/none", "gone"));
 			 run("loadLevel('x')");
 		 }, "none"},
-		{"a level that fails in loadLevel takes its place", [&] {
+		{"the game's memory runs out while it copies the next level", [&] {
 			 folder.write("docs/large.level.lua", cipher(large));
 			 EXPECT_EQ(2, loadFile("levels/none", "large"));
-			 DebugCapture debug;
+			 run("function update() loadLevel('x') end");
 			 memory.limit = collected() + 256 * 1024;
-			 run("loadLevel('x')");
+			 EXPECT_THROW(host->update(STEP), lang::OutOfMemoryException) << "the copy was made";
 			 memory.limit = SIZE_MAX;
-			 EXPECT_NE(std::string::npos, debug.text().find("Unable to load level.")) << "the copy was made";
 		 }, "none"},
 		{"another level from outside takes its place", [&] {
 			 EXPECT_EQ(3, loadFile("levels/none", "night"));
@@ -323,6 +323,50 @@ TEST_F(LevelBuildMarkTest, ALevelReplacedBeforeLoadLevelTookItIsNeverMarked)
 	EXPECT_EQ("none", mark());
 	frames(1);
 	EXPECT_EQ("none", mark());
+}
+
+// A level from outside that the scripts replace before the world made a step with it
+// did not build (the scripts gave up on it): its copy goes, so that the next load of
+// its day asks the server again. One the world stepped with keeps its copy, and so
+// does one whose game ended in order before its first step.
+TEST_F(LevelBuildMarkTest, ALevelReplacedBeforeItsFirstStepLosesItsCopy)
+{
+	const auto played = [&] {
+		run("build() setPhysicsEnabled(true)");
+		frames(1);
+		run("setPhysicsEnabled(false)");
+	};
+	const struct
+	{
+		const char* what;
+		const char* date;
+		int status;
+		std::function<void()> then;
+		bool kept;
+	} cases[] = {
+		{"the server's, replaced by another load", "night", 3, [&] { loadFile("levels/shipped", ""); }, false},
+		{"the saved copy, replaced by another load", "day", 2, [&] { loadFile("levels/shipped", ""); }, false},
+		{"the saved copy, replaced by loadLevel", "day", 2, [&] { run("loadLevel('x')"); }, false},
+		{"the server's, played, then replaced", "night", 3, [&] { played(); loadFile("levels/shipped", ""); }, true},
+		{"the saved copy, played, then replaced", "day", 2, [&] { played(); run("loadLevel('x')"); }, true},
+		{"the server's, the game ending before a step", "night", 3, [&] { destroyHost(); }, true},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		start();
+		serve(SERVED_LEVEL);
+		folder.write("docs/day.level.lua", cipher(LEVEL));
+		ASSERT_EQ(c.status, loadFile("levels/none", c.date));
+		run("loadLevel('x')");
+		const std::string copy = std::string("docs/") + c.date + ".level.lua";
+		ASSERT_TRUE(folder.exists(copy));
+		c.then();
+		EXPECT_EQ(c.kept, folder.exists(copy));
+		EXPECT_FALSE(folder.exists(copy + ".damaged"));
+		destroyHost();
+		std::remove(folder.file("docs/night.level.lua").c_str());
+	}
 }
 
 // Only a mark that names a saved copy there sends a file aside; whatever else a

@@ -9,6 +9,8 @@
 
 #include <OutsideTableText.h>
 
+#include <lua/LuaException.h>
+#include <lua/LuaMemoryBudget.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 #include <lua/support/LuaTestSupport.h>
@@ -16,6 +18,7 @@
 #include <lua.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -228,6 +231,33 @@ TEST(OutsideTableText, AFailureOfTheMachineInsideTheCheckReachesTheCallerAsItsel
 						 lua::LuaState::CHUNK_SOURCE_ONLY, limits),
 			std::bad_alloc);
 	}
+}
+
+// The game's interpreter that runs out of memory while it takes the copy says so, as its
+// own errors do: the game's want of memory, not a fault of the text.
+TEST(OutsideTableText, ACopyThatRunsTheGamesInterpreterOutOfMemorySaysSo)
+{
+	const std::string text = "world = {} for i = 1, 1000 do world[i] = {name = 'block' .. i} end";
+	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
+		lua::LuaState::CHUNK_SOURCE_ONLY);
+	lua::LuaMemoryBudget memory(SIZE_MAX);
+	lang::Ptr<lua::LuaState> lua = new lua::LuaState(lua::LuaMemoryBudget::allocate, &memory);
+	lua_gc(lua->lua(), LUA_GCCOLLECT, 0);
+	memory.limit = memory.used + 16 * 1024;
+	bool outOfMemory = false;
+	std::string message;
+	try
+	{
+		level.copyTo(lua);
+	}
+	catch (const lua::LuaException& e)
+	{
+		outOfMemory = e.isOutOfMemory();
+		message = e.getMessage().format().c_str();
+	}
+	memory.limit = SIZE_MAX;
+	EXPECT_TRUE(outOfMemory) << message;
+	EXPECT_NE(std::string::npos, message.find("not enough memory")) << message;
 }
 
 TEST(OutsideTableText, StringsKeepTheMethodsThatWorkOnThemAlone)

@@ -50,6 +50,7 @@ TEST_F(LevelDownloadTest, TheThreeSourcesInTheirOrder)
 	run("loadLevelFile('levels/none', '2011-05-20')");
 	EXPECT_EQ(2, finalStatus().status);
 	EXPECT_EQ(2.f, loadedX());
+	playOneStep();
 	// A level file that cannot run (its names are its own: it cannot reach the
 	// game) counts as none.
 	writeData("levels/bad.lua", "world = {a = {x = 9}} removeObject('a')");
@@ -65,8 +66,10 @@ TEST_F(LevelDownloadTest, TheThreeSourcesInTheirOrder)
 	EXPECT_EQ("T1", s.today);
 	EXPECT_EQ(3600, s.timeToNext);
 	EXPECT_EQ(3.f, loadedX());
-	// The copy is kept as received, so the next load of the day needs no network.
+	// The copy is kept as received, so the next load of the day, once this one
+	// is played, needs no network.
 	EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/2011-05-20.level.lua"));
+	playOneStep();
 	run("loadLevelFile('levels/none', '2011-05-20')");
 	EXPECT_EQ(2, finalStatus().status);
 
@@ -115,41 +118,63 @@ TEST_F(LevelDownloadTest, TheQueryCarriesDateAndUidEncoded)
 	EXPECT_FALSE(folder.exists("a b"));
 }
 
-TEST_F(LevelDownloadTest, AMisbehavingServerFailsTheLoad)
+TEST_F(LevelDownloadTest, AMisbehavingServerFailsTheLoadAndSaysWhy)
 {
 	const std::string level = "/level.lua";
 	const std::string good = cipher("world = {}");
-	struct Case { const char* name; std::string path; LoopbackHttpServer::Reply reply; };
+	const std::string notWhole = "No usable answer from the level server";
+	const std::string levelNotWhole = "No usable level file from the server";
+	const std::string notDecrypted = "Level refused: it does not decrypt with the game's content key";
+	const std::string function = "Level refused: holds a function";
+	// The reason is the short line the scripts show; the whole reason names the address that failed.
+	struct Case { const char* name; std::string path; LoopbackHttpServer::Reply reply; std::string reason; };
 	const Case cases[] = {
-		{"answer 404", "/query", LoopbackHttpServer::status(404, "url,x")},
-		{"answer 500", "/query", LoopbackHttpServer::status(500, "url,x")},
-		{"answer without length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\nurl," + server.url(level))},
-		{"answer chunked", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nurl\r\n0\r\n\r\n")},
-		{"answer negative length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nurl,x")},
-		{"answer huge length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nurl,x")},
-		{"answer over its limit", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",x," + std::string(5000, 'x'))},
-		{"answer cut short", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nurl," + server.url(level))},
-		{"answer garbage", "/query", LoopbackHttpServer::raw(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc", 9))},
-		{"answer odd", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",today")},
-		{"answer empty", "/query", LoopbackHttpServer::ok("")},
-		{"level 404", level, LoopbackHttpServer::status(404, good)},
-		{"level 500", level, LoopbackHttpServer::status(500, good)},
-		{"level huge length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\n" + good)},
-		{"level without length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\n" + good)},
-		{"level cut short", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n" + good)},
-		{"level garbage", level, LoopbackHttpServer::ok("not a level at all, and not sixteen bytes")},
-		{"level of another key", level, LoopbackHttpServer::ok(gametest::encrypted(keys.saveKey, "world = {}"))},
-		{"level precompiled", level, LoopbackHttpServer::ok(cipher("\x1bLua\x51 pretend"))},
-		{"level calling the game", level, LoopbackHttpServer::ok(cipher("removeObject('a')"))},
+		{"answer 404", "/query", LoopbackHttpServer::status(404, "url,x"), "Answer refused: HTTP status 404"},
+		{"answer 500", "/query", LoopbackHttpServer::status(500, "url,x"), "Answer refused: HTTP status 500"},
+		{"answer without length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\nurl," + server.url(level)),
+			notWhole},
+		{"answer chunked", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nurl\r\n0\r\n\r\n"),
+			notWhole},
+		{"answer negative length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nurl,x"),
+			notWhole},
+		{"answer huge length", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nurl,x"),
+			notWhole},
+		{"answer over its limit", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",x," + std::string(5000, 'x')),
+			"Answer refused: larger than 4 KB"},
+		{"answer cut short", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nurl," + server.url(level)),
+			notWhole},
+		{"answer garbage", "/query", LoopbackHttpServer::raw(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc", 9)), notWhole},
+		{"answer odd", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",today"),
+			"Answer refused: it is not keys and values"},
+		{"answer empty", "/query", LoopbackHttpServer::ok(""), "Answer refused: it is not keys and values"},
+		{"level 404", level, LoopbackHttpServer::status(404, good), "Level refused: HTTP status 404"},
+		{"level 500", level, LoopbackHttpServer::status(500, good), "Level refused: HTTP status 500"},
+		{"level huge length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\n" + good),
+			"Level refused: larger than 4 MB"},
+		{"level without length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\n" + good), levelNotWhole},
+		{"level cut short", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n" + good),
+			levelNotWhole},
+		{"level garbage", level, LoopbackHttpServer::ok("not a level at all, and not sixteen bytes"), notDecrypted},
+		{"level of another key", level, LoopbackHttpServer::ok(gametest::encrypted(keys.saveKey, "world = {}")),
+			notDecrypted},
+		{"level precompiled", level, LoopbackHttpServer::ok(cipher("\x1bLua\x51 pretend")),
+			"Level refused: precompiled chunks are not accepted here"},
+		{"level with a syntax error", level, LoopbackHttpServer::ok(cipher("theme = 'meadow'\nworld = {}\nworld = = 3\n")),
+			"Syntax error at line 3: unexpected symbol near '='"},
+		{"level calling the game", level, LoopbackHttpServer::ok(cipher("world = {}\nremoveObject('a')")),
+			"Error at line 2: attempt to call global 'removeObject' (a nil value)"},
 		{"level with a function in a table", level,
-			LoopbackHttpServer::ok(cipher("world = {a = {x = 3, hit = function() end}}"))},
-		{"level defining a function", level, LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} function setup() end"))},
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3, hit = function() end}}")), function},
+		{"level defining a function", level, LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} function setup() end")),
+			function},
 		{"level with a function for a key", level,
-			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}, [function() end] = 1}"))},
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}, [function() end] = 1}")), function},
 		{"level with a function deep down", level,
-			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} local f = function() end deep = {{{{f}}}}"))},
-		{"level that never ends", level, LoopbackHttpServer::ok(cipher("while true do end"))},
-		{"level that eats memory", level, LoopbackHttpServer::ok(cipher("t = {} for i = 1, 1e8 do t[i] = i end"))},
+			LoopbackHttpServer::ok(cipher("world = {a = {x = 3}} local f = function() end deep = {{{{f}}}}")), function},
+		{"level that never ends", level, LoopbackHttpServer::ok(cipher("while true do end")),
+			"Level refused: runs too many instructions"},
+		{"level that eats memory", level, LoopbackHttpServer::ok(cipher("t = {} for i = 1, 1e8 do t[i] = i end")),
+			"Level refused: not enough memory"},
 	};
 	for (const Case& c : cases)
 	{
@@ -157,7 +182,10 @@ TEST_F(LevelDownloadTest, AMisbehavingServerFailsTheLoad)
 		serveLevel("world = {a = {x = 3}}");
 		server.route(c.path, c.reply);
 		run("loadLevelFile('levels/none', 'day')");
-		EXPECT_EQ(-1, finalStatus().status);
+		const Status s = finalStatus();
+		EXPECT_EQ(-1, s.status);
+		EXPECT_EQ(c.reason, s.reason);
+		EXPECT_NE(std::string::npos, s.detail.find(server.url(c.path))) << s.detail;
 		EXPECT_FALSE(folder.exists("docs/day.level.lua"));
 	}
 	// And nothing was handed to the scripts.
@@ -180,6 +208,51 @@ TEST_F(LevelDownloadTest, TheServersErrorReachesTheScripts)
 	// What the answer did not say stays from the one before.
 	EXPECT_EQ("T1", s.today);
 	EXPECT_EQ(-1, s.timeToNext);
+	// The server's words are why the load failed.
+	EXPECT_EQ("No level today", s.reason);
+	EXPECT_EQ("No level today (error 2 from " + server.url("/query?") + "date=second&version=1.1.1)", s.detail);
+}
+
+// The interpreter names the text by its address, and shortens a long one to its
+// end: the line of a syntax error is told either way.
+TEST_F(LevelDownloadTest, ASyntaxErrorIsToldByItsLineAtAnyAddress)
+{
+	for (const std::string path : {"/level.lua", "/levels/of/the/day/at/an/address/longer/than/the/interpreter/names/level.lua"})
+	{
+		SCOPED_TRACE(path);
+		server.route("/query", LoopbackHttpServer::ok("url," + server.url(path)));
+		server.route(path, LoopbackHttpServer::ok(cipher("world = {}\nworld.a = {x = }\n")));
+		run("levelURLbase = '" + server.url("/query?") + "' loadLevelFile('levels/none', 'day')");
+		const Status s = finalStatus();
+		EXPECT_EQ(-1, s.status);
+		EXPECT_EQ("Syntax error at line 2: unexpected symbol near '}'", s.reason);
+		EXPECT_NE(std::string::npos, s.detail.find(server.url(path))) << s.detail;
+		EXPECT_NE(std::string::npos, s.detail.find("level.lua:2: unexpected symbol near '}'")) << s.detail;
+	}
+}
+
+TEST_F(LevelDownloadTest, ALoadThatReachesNoServerSaysWhy)
+{
+	const std::string query = server.url("/query?");
+	struct Case { const char* name; std::string base; std::string answer; std::string reason; std::string detail; };
+	const Case cases[] = {
+		// Nothing listens on port 1 of the loopback.
+		{"no server there", "'http://127.0.0.1:1/?'", "", "Level server not reached",
+			"http://127.0.0.1:1/?date=day&version=1.1.1: Could not connect to host 127.0.0.1"},
+		{"no server named", "nil", "", "No level server named", "levelURLbase"},
+		{"a refusal without words", "'" + query + "'", "error,3", "The level server refused: error 3",
+			"The level server refused: error 3 (error 3 from " + query + "date=day&version=1.1.1)"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		server.route("/query", LoopbackHttpServer::ok(c.answer));
+		run("levelURLbase = " + c.base + " loadLevelFile('levels/none', 'day')");
+		const Status s = finalStatus();
+		EXPECT_EQ(-1, s.status);
+		EXPECT_EQ(c.reason, s.reason);
+		EXPECT_NE(std::string::npos, s.detail.find(c.detail)) << s.detail;
+	}
 }
 
 TEST_F(LevelDownloadTest, ASlowServerIsWaitedFor)

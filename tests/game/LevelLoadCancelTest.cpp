@@ -190,7 +190,9 @@ TEST_F(LevelLoadCancelTest, TheHostEndsPromptlyWhileADownloadHangs)
 
 	destroyHost();
 	// The download was cancelled, not waited out to its deadline.
-	EXPECT_NE(std::string::npos, debug.text().find("Loading level online failed: Download cancelled\n"));
+	const std::string said = debug.text();
+	EXPECT_NE(std::string::npos, said.find("Loading level online failed: " + server.url("/query?")));
+	EXPECT_NE(std::string::npos, said.find(": Download cancelled\n")) << said;
 }
 
 TEST_F(LevelLoadCancelTest, ASavedCopyIsCheckedWhileTheGameGoesOn)

@@ -37,6 +37,8 @@ TEST_F(LevelSavedCopyTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 		std::string stored;
 	} cases[] = {
 		{"endless", cipher("world = {a = {x = 2}} while true do end")},
+		// The check's own memory, not the game's: a refused level, never the game's failure.
+		{"beyond the memory budget", cipher("world = {a = {x = 2}} local s = 'x' while true do s = s .. s end")},
 		{"code in its tables", cipher("world = {a = {x = 2, hit = function() end}}")},
 		{"no Lua text", cipher("world = {a = {x = 2}")},
 		{"damaged", "not a whole number of blocks"},
@@ -50,6 +52,7 @@ TEST_F(LevelSavedCopyTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 		// The download takes its place.
 		EXPECT_EQ(3, finalStatus().status);
 		EXPECT_EQ(3.f, loadedX());
+		playOneStep();
 		EXPECT_EQ(c.stored, folder.read("docs/day.level.lua.damaged"));
 		EXPECT_EQ(cipher("world = {a = {x = 3}}"), folder.read("docs/day.level.lua"));
 		std::remove(folder.file("docs/day.level.lua.damaged").c_str());
@@ -100,6 +103,7 @@ TEST_F(LevelSavedCopyTest, ADateNeverNamesOneOfThePlayersOwnFiles)
 		run(std::string("loadLevelFile('levels/none', '") + date + "')");
 		EXPECT_EQ(3, finalStatus().status);
 		EXPECT_EQ(3.f, loadedX());
+		playOneStep();
 		// The copy has a name of its own, and serves the next load of the date.
 		run(std::string("loadLevelFile('levels/none', '") + date + "')");
 		EXPECT_EQ(2, finalStatus().status);

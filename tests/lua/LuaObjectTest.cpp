@@ -1,8 +1,10 @@
 #include <lua/LuaObject.h>
 #include <lua/LuaException.h>
+#include <lua/LuaMemoryBudget.h>
 #include <io/IOException.h>
 #include <gtest/gtest.h>
 #include <LuaTestSupport.h>
+#include <cstdint>
 #include <memory>
 
 using namespace lua;
@@ -38,6 +40,7 @@ public:
 		registerMethod("name", this, &Recorder::name);
 		registerMethod("fail", this, &Recorder::fail);
 		registerMethod("callBack", this, &Recorder::callBack);
+		registerMethod("attempt", this, &Recorder::attempt);
 		registerMethod("value", this, &Base::value);
 		registerLuaMethod("swap", this, &Recorder::swap);
 		registerLuaMethod("raise", this, &Recorder::raise);
@@ -55,6 +58,11 @@ public:
 	String name() { return "recorder"; }
 	void fail() { lang::throwError(io::IOException(lang::Format("Disk {0} is full", "A"))); }
 	void callBack(String function) { call(function.c_str()); }
+	LuaOutcome attempt(String what)
+	{
+		++calls;
+		return what == "stone" ? LuaOutcome::refused(what + " is too hard") : LuaOutcome();
+	}
 
 	int raise(LuaState* state)
 	{
@@ -134,6 +142,7 @@ TEST_F(ObjectTest, WrongArgumentsThrowAndTheMemberIsNotCalled)
 		{"rec.isEmpty(3)", "Excepted type STRING at stack position 1 but found NUMBER\nCall stack:\ncall.lua(1)\n(end)\n"},
 		{"rec.half()", "Excepted type NUMBER at stack position 1 but found INVALID\nCall stack:\ncall.lua(1)\n(end)\n"},
 		{"rec.flag(nil)", "Excepted type BOOLEAN at stack position 1 but found NIL\nCall stack:\ncall.lua(1)\n(end)\n"},
+		{"rec.attempt(1)", "Excepted type STRING at stack position 1 but found NUMBER\nCall stack:\ncall.lua(1)\n(end)\n"},
 		{"rec.twoFloats(1, '2')", "Excepted type NUMBER at stack position 2 but found STRING\nCall stack:\ncall.lua(1)\n(end)\n"},
 		{"\nlocal function f()\n  rec.half({})\nend\nf()", "Excepted type NUMBER at stack position 1 but found TABLE\nCall stack:\ncall.lua(3)\ncall.lua(5)\n(end)\n"},
 	};
@@ -145,6 +154,18 @@ TEST_F(ObjectTest, WrongArgumentsThrowAndTheMemberIsNotCalled)
 		EXPECT_EQ(top, state.top());
 	}
 	EXPECT_EQ(0, rec->calls);
+}
+
+TEST_F(ObjectTest, AMemberThatMayRefuseReturnsTrueOrFalseAndTheReason)
+{
+	run(state,
+		"done = {n = select('#', rec.attempt('wood')), rec.attempt('wood')}\n"
+		"refused = {n = select('#', rec.attempt('stone')), rec.attempt('stone')}\n"
+		"ok = done.n == 1 and done[1] == true and refused.n == 2 and refused[1] == false\n"
+		"reason = refused[2]\n");
+	EXPECT_TRUE(state.globals().getBoolean("ok"));
+	EXPECT_STREQ("stone is too hard", state.globals().getString("reason").c_str());
+	EXPECT_EQ(4, rec->calls);
 }
 
 TEST_F(ObjectTest, MemberWithoutParametersIgnoresTheColonObject)
@@ -238,6 +259,27 @@ TEST_F(ObjectTest, ErrorInScriptCalledBackFromNativeKeepsAllFrames)
 		"this.callBack('inner')\n", "back.lua", rec.get());
 	// The bound function that called back stands between the two script frames.
 	EXPECT_EQ("inner\nCall stack:\nback.lua(2)\n=[C](-1)\nback.lua(4)\n(end)\n", error);
+}
+
+// The native function between the two scripts carries the interpreter's memory error
+// out as what it is.
+TEST(LuaObjectMemoryTest, MemoryErrorOfAScriptCalledBackFromNativeLeavesAsAMemoryError)
+{
+	LuaMemoryBudget budget(SIZE_MAX);
+	LuaState state(LuaMemoryBudget::allocate, &budget);
+	Recorder rec(&state);
+	run(state, "function fill() local t = {} for i = 1, 1e7 do t[i] = i end end", "back.lua", &rec);
+	budget.limit = budget.used + 256 * 1024;
+	try
+	{
+		run(state, "this.callBack('fill')", "back.lua", &rec);
+		FAIL() << "nothing was raised";
+	}
+	catch (const LuaException& e)
+	{
+		EXPECT_EQ("not enough memory (call stack not available)", messageOf(e));
+		EXPECT_TRUE(e.isOutOfMemory());
+	}
 }
 
 TEST_F(ObjectTest, BoundFunctionsWorkInsideCoroutines)

@@ -6,6 +6,7 @@
 #include <LuaTestSupport.h>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 using namespace lua;
 using luatest::errorOf;
@@ -95,6 +96,85 @@ TEST(LuaStateTest, RunningOutOfMemoryIsAScriptErrorAndTheStateLivesOn)
 	budget.limit = static_cast<size_t>(-1);
 	run(state, "t = nil collectgarbage() x = 1");
 	EXPECT_EQ(1.f, state.globals().getNumber("x"));
+}
+
+// The rows run in turn on one interpreter, each with the headroom given, so that the
+// errors after a memory error show it left nothing of itself behind.
+TEST(LuaStateTest, TheInterpretersMemoryErrorIsToldApartWhereverItRises)
+{
+	const size_t NONE = 0;
+	const size_t SOME = 256 * 1024;
+	const size_t ANY = static_cast<size_t>(-1);
+	struct Case
+	{
+		const char* where;
+		size_t headroom;
+		void (*action)(LuaState& state);
+		const char* message;
+		bool outOfMemory;
+	};
+	const Case cases[] =
+	{
+		{"in a script", SOME, [](LuaState& state) { run(state, "local t = {} for i = 1, 1e7 do t[i] = i end"); },
+			"not enough memory (call stack not available)", true},
+		// 40,000 constants take more than the headroom before any of them runs.
+		{"in the parser", SOME,
+			[](LuaState& state) {
+				std::string text = "t = {0";
+				for (int i = 1; i < 40000; ++i)
+					text += "," + std::to_string(i);
+				run(state, text + "}");
+			},
+			"Error while compiling Lua: not enough memory", true},
+		{"outside a protected call", NONE, [](LuaState& state) { LuaTable table(&state); },
+			"not enough memory (call stack not available)", true},
+		{"a script's error of the same text", ANY, [](LuaState& state) { run(state, "error('not enough memory')"); },
+			"not enough memory\nCall stack:\ntest.lua(1)\n(end)\n", false},
+		{"the interpreter's other errors", ANY, [](LuaState& state) { run(state, "local t = nil; t.x = 1"); },
+			"[string \"test.lua\"]:1: attempt to index local 't' (a nil value) (call stack not available)", false},
+		{"an error outside a protected call", ANY,
+			[](LuaState& state) {
+				lua_pushstring(state.lua(), "raised");
+				lua_error(state.lua());
+			},
+			"raised (call stack not available)", false},
+	};
+	Budget budget;
+	LuaState state(budgetAllocation, &budget);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.where);
+		const int top = state.top();
+		budget.limit = c.headroom == ANY ? ANY : budget.used + c.headroom;
+		try
+		{
+			c.action(state);
+			ADD_FAILURE() << "nothing was raised";
+		}
+		catch (const LuaException& e)
+		{
+			EXPECT_EQ(c.message, messageOf(e));
+			EXPECT_EQ(c.outOfMemory, e.isOutOfMemory());
+		}
+		budget.limit = ANY;
+		lua_settop(state.lua(), top);
+		run(state, "t = nil collectgarbage()");
+	}
+}
+
+// What a script's pcall catches is the script's business, the interpreter's want of
+// memory too: the script goes on.
+TEST(LuaStateTest, ScriptPcallCatchesTheInterpretersMemoryError)
+{
+	Budget budget;
+	LuaState state(budgetAllocation, &budget);
+	budget.limit = budget.used + 256 * 1024;
+	run(state,
+		"ok, msg = pcall(function() local t = {} for i = 1, 1e7 do t[i] = i end end)\n"
+		"after = true\n");
+	EXPECT_FALSE(state.globals().getBoolean("ok"));
+	EXPECT_STREQ("not enough memory", state.globals().getString("msg").c_str());
+	EXPECT_TRUE(state.globals().getBoolean("after"));
 }
 
 TEST(LuaStateTest, ChunkWithEnvironmentWritesIntoThatTable)

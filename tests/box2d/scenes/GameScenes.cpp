@@ -355,6 +355,13 @@ void sized(Scene& scene)
 	build(scene, count);
 }
 
+// Tiles every tenths / 10 units.
+template <int tenths>
+void laid(Scene& scene)
+{
+	tiles(scene, 0.1f * static_cast<float>(tenths));
+}
+
 template <int count>
 void atOneSpot(Scene& scene)
 {
@@ -444,18 +451,54 @@ void heapInU(Scene& scene, int count)
 	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), count);
 }
 
-void boxesOnStackedBeams(Scene& scene, int boxes, int beams)
-{
-	for (int i = 0; i < beams; ++i)
-		scene.box(b2_staticBody, b2Vec2(0.0f, 0.25f), BEAM_HALF_WIDTH, 0.25f);
-	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), boxes);
-}
-
 void manyHeaps(Scene& scene, int heaps, int count)
 {
 	ground(scene, 0.0f, 2.5f * static_cast<float>(heaps) + 5.0f);
 	for (int heap = 0; heap < heaps; ++heap)
 		boxesAtOneSpot(scene, b2Vec2(5.0f * static_cast<float>(heap - heaps / 2), -0.25f - SKINS), count);
+}
+
+void tiles(Scene& scene, float spacing)
+{
+	ground(scene, 0.0f, 100.0f);
+	struct Tile
+	{
+		b2Vec2 at;
+		float angle;
+	};
+	std::vector<Tile> made;
+	const b2Vec2 up(std::cos(TILES_RAMP_ANGLE), -std::sin(TILES_RAMP_ANGLE));
+	for (int i = 0; i < 30; ++i)
+	{
+		const float along = spacing * static_cast<float>(i);
+		made.push_back(Tile{b2Vec2(20.0f + along, -6.25f), 0.0f});
+		made.push_back(Tile{b2Vec2(TILES_RAMP_FOOT, -0.25f) + (2.0f + along) * up, -TILES_RAMP_ANGLE});
+		made.push_back(Tile{b2Vec2(50.0f, -2.0f - along), 0.5f * b2_pi});
+	}
+	for (size_t i = made.size() - 1; i > 0; --i)
+		std::swap(made[i], made[static_cast<size_t>(scene.integer(0, static_cast<int>(i)))]);
+	for (const Tile& tile : made)
+		scene.box(b2_staticBody, tile.at, BEAM_HALF_WIDTH, 0.25f, tile.angle);
+
+	for (int i = 0; i < 6; ++i)
+	{
+		const b2Vec2 at(20.0f + 2.2f * static_cast<float>(i) + scene.uniform(0.0f, 0.5f), -12.0f);
+		scene.box(b2_dynamicBody, at, 1.0f, 1.0f);
+	}
+	// Light boxes at the ramp's top, their faces on its surface.
+	const b2Vec2 above(-up.y, up.x);
+	for (int i = 0; i < TILES_LIGHT_BOXES; ++i)
+	{
+		const float along = 3.0f + spacing * 29.0f - 2.5f * static_cast<float>(i);
+		b2Body* box = scene.box(b2_dynamicBody, b2Vec2(TILES_RAMP_FOOT, -0.25f) + along * up - 1.45f * above, 1.0f, 1.0f,
+			-TILES_RAMP_ANGLE);
+		b2Fixture* fixture = box->GetFixtureList();
+		fixture->SetDensity(0.5f);
+		fixture->SetFriction(0.3f);
+		fixture->SetRestitution(0.2f);
+		box->ResetMassData();
+	}
+	throwBall(scene, 10, b2Vec2(40.0f, -4.0f), b2Vec2(30.0f, -2.0f), 0.75f);
 }
 
 const std::vector<SceneKind>& gameSceneKinds()
@@ -496,6 +539,10 @@ const std::vector<SceneKind>& gameSceneKinds()
 		{"heap-in-ground", 100, sized<heapInGroundAndDropped, 400>, true},
 		{"heap-on-beam", 100, sized<heapOnBeamAndDropped, 400>, true},
 		{"heap-in-u", 100, sized<heapInU, 400>, true},
+		{"tiles-1.0", 120, laid<10>, true},
+		{"tiles-0.8", 120, laid<8>, true},
+		{"tiles-0.4", 120, laid<4>, true},
+		{"tiles-0.1", 120, laid<1>, true},
 	};
 	return kinds;
 }

@@ -64,8 +64,24 @@ void heapInU(Scene& scene, int count);
 const float BEAM_HALF_WIDTH = 2.0f;
 const float GROUND_HALF_WIDTH = 40.0f;
 
-/** Boxes 0.5 wide made at one spot resting on static beams 4 x 0.5 made at one spot, whose top is at y = 0. */
-void boxesOnStackedBeams(Scene& scene, int boxes, int beams);
+/**
+ * A level author's tiles: beams 4 x 0.5 laid every spacing units, 30 as a floor 6 units
+ * above the ground, 30 as a ramp rising at 40 degrees from the ground and 30 upright as a
+ * wall standing on it, made in an order the scene's seed shuffles. A light box (the demo's
+ * light_box) lies at the top of the ramp, wooden boxes fall onto the floor, and a ball
+ * is thrown at the wall.
+ */
+void tiles(Scene& scene, float spacing);
+
+/** The angle of the tiles' ramp, which rises to the right. */
+const float TILES_RAMP_ANGLE = 0.6981317f;
+
+/**
+ * Where the tiles' ramp begins, on the ground, and how many light boxes lie on it: the
+ * last bodies made but the ball.
+ */
+const float TILES_RAMP_FOOT = -20.0f;
+const int TILES_LIGHT_BOXES = 1;
 
 /** Heaps of boxes 0.5 wide at one spot each, on a ground, 5 units apart in a row. */
 void manyHeaps(Scene& scene, int heaps, int count);

@@ -29,6 +29,9 @@ struct Status
 	int error;
 	std::string errorMsg;
 	std::string uid;
+	/** Why the load failed: in short, and whole. */
+	std::string reason;
+	std::string detail;
 };
 
 /** What a script host that loads levels tells its scripts; the test makes the host. */
@@ -52,7 +55,8 @@ protected:
 		const lua::LuaTable t = host->getTable("st");
 		return {static_cast<int>(t.getNumber("status")), t.getString("url").c_str(), t.getString("today").c_str(),
 			static_cast<int>(t.getNumber("timeToNext")), static_cast<int>(t.getNumber("error")),
-			t.getString("errorMsg").c_str(), t.getString("uid").c_str()};
+			t.getString("errorMsg").c_str(), t.getString("uid").c_str(), t.getString("reason").c_str(),
+			t.getString("detail").c_str()};
 	}
 
 	/**
@@ -73,6 +77,19 @@ protected:
 	{
 		run("loadLevel('x') result = loadedObjects and loadedObjects.world and loadedObjects.world.a and loadedObjects.world.a.x or -1");
 		return host->getNumber("result");
+	}
+
+	/**
+	 * The level loadLevel handed over is played: the world makes a step with it. A
+	 * level from outside replaced before that did not build, and its copy goes.
+	 */
+	void playOneStep()
+	{
+		run("if not removeBlocks then function removeBlocks() end end\n"
+			"if not update then function update() end end\n"
+			"setPhysicsEnabled(true)");
+		host->update(1.f / 30.f);
+		run("setPhysicsEnabled(false)");
 	}
 };
 

@@ -14,9 +14,10 @@ namespace net
  * request and reads the reply's header; the stream then hands out the body.
  *
  * The reply comes from the network and is treated as hostile: the header is
- * capped, the body is capped by the caller's limit, one deadline bounds the
- * whole download, and any status other than 2xx raises io::IOException rather
- * than delivering an error page as the resource.
+ * capped, the body is capped by the caller's limit (a body beyond it raises
+ * io::DataCorruptedException), one deadline bounds the whole download, and any
+ * status other than 2xx raises net::HttpStatusException (an io::IOException)
+ * rather than delivering an error page as the resource.
  */
 class HttpFileInputStream : public io::InputStream
 {

@@ -8,6 +8,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 namespace io
 {
 
@@ -62,6 +64,8 @@ void removeStaleTempFiles(const lang::String& target)
 	DIR* dir = opendir(folder.c_str());
 	if (!dir)
 		return;
+	// A name that cannot be made (memory ran out) leaves the folder closed all the same.
+	const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, closedir);
 	while (const dirent* entry = readdir(dir))
 	{
 		if (!isTempName(entry->d_name, base, baseLength))
@@ -74,7 +78,6 @@ void removeStaleTempFiles(const lang::String& target)
 			unlink(stale.c_str());
 		::close(fd);
 	}
-	closedir(dir);
 }
 
 } // namespace
@@ -120,7 +123,18 @@ bool FileReplacer::open(const lang::String& target)
 	}
 	if (fd < 0)
 		return false;
-	m_temp = name.data();
+	try
+	{
+		m_temp = name.data();
+	}
+	catch (...)
+	{
+		// Memory ran out for the name: the file, made and locked, would stay behind with
+		// its descriptor, and no sweep could remove it while the program runs.
+		::close(fd);
+		unlink(name.data());
+		throw;
+	}
 
 	// mkstemp makes the file private; give it the old file's mode, or the
 	// usual mode of a new file.

@@ -1,5 +1,7 @@
 #include <net/HttpFileInputStream.h>
+#include <io/DataCorruptedException.h>
 #include <io/IOException.h>
+#include <net/HttpStatusException.h>
 #include <lang/Character.h>
 #include <lang/Array.h>
 #include <lang/Exception.h>
@@ -22,6 +24,13 @@ namespace
 [[noreturn]] void fail(const char* pattern, const lang::Formattable& a, const lang::Formattable& b)
 {
 	lang::throwError(io::IOException(lang::Format(pattern, a, b)));
+}
+
+// A body larger than the caller takes is the reply's fault, not the reading's, as
+// for a file larger than any of its kind.
+[[noreturn]] void failTooLarge(const char* pattern, const lang::Formattable& a, const lang::Formattable& b)
+{
+	lang::throwError(io::DataCorruptedException(lang::Format(pattern, a, b)));
 }
 
 // Where the host begins: just after "scheme://" when the address starts with a
@@ -288,7 +297,8 @@ void HttpFileInputStream::parseHeader(const char* header, int length)
 			if (m_status < 100)
 				fail("Malformed HTTP status line from {0}", m_url);
 			if (m_status < 200 || m_status > 299)
-				fail("HTTP request for {0} failed with status {1}", m_url, m_status);
+				lang::throwError(HttpStatusException(
+					lang::Format("HTTP request for {0} failed with status {1}", m_url, m_status), m_status));
 			continue;
 		}
 		if (lineLength == 0)
@@ -315,7 +325,7 @@ void HttpFileInputStream::parseHeader(const char* header, int length)
 			if (hasLength && n != m_contentLength)
 				fail("Conflicting Content-Length in reply from {0}", m_url);
 			if (n > m_maxBodySize)
-				fail("HTTP body of {0,#} bytes from {1} exceeds the limit", static_cast<double>(n), m_url);
+				failTooLarge("HTTP body of {0,#} bytes from {1} exceeds the limit", static_cast<double>(n), m_url);
 			hasLength = true;
 			m_contentLength = static_cast<int>(n);
 		}
@@ -361,7 +371,7 @@ int HttpFileInputStream::readIdentity(char* data, int count)
 		// At the limit: only the server's close may follow.
 		char probe;
 		if (m_stream->recv(&probe, 1) != 0)
-			fail("HTTP body from {0} exceeds {1,#} bytes", m_url, m_maxBodySize);
+			failTooLarge("HTTP body from {0} exceeds {1,#} bytes", m_url, m_maxBodySize);
 		m_bodyDone = true;
 		return 0;
 	}
@@ -409,7 +419,7 @@ void HttpFileInputStream::beginChunk()
 			break;
 		size = size * 16 + digit;
 		if (size > m_maxBodySize)
-			fail("HTTP body from {0} exceeds {1,#} bytes", m_url, m_maxBodySize);
+			failTooLarge("HTTP body from {0} exceeds {1,#} bytes", m_url, m_maxBodySize);
 	}
 	while (isSpace(line[i]))
 		++i;
@@ -417,7 +427,7 @@ void HttpFileInputStream::beginChunk()
 	if (i == 0 || (line[i] != 0 && line[i] != ';'))
 		fail("Malformed chunk in reply from {0}", m_url);
 	if (size > m_maxBodySize - m_delivered)
-		fail("HTTP body from {0} exceeds {1,#} bytes", m_url, m_maxBodySize);
+		failTooLarge("HTTP body from {0} exceeds {1,#} bytes", m_url, m_maxBodySize);
 	m_chunkLeft = static_cast<int>(size);
 
 	if (m_chunkLeft == 0)

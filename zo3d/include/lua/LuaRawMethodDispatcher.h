@@ -3,6 +3,7 @@
 
 #include <lua/LuaArgument.h>
 #include <lua/LuaFunctor.h>
+#include <lua/LuaOutcome.h>
 #include <lua/LuaState.h>
 #include <tuple>
 #include <type_traits>
@@ -47,6 +48,19 @@ struct ReturnValue<void>
 		(void)state;
 		(obj->*member)(std::move(std::get<I>(args))...);
 		return 0;
+	}
+};
+
+/** A member that may leave its call undone returns true, or false and the reason. */
+template <>
+struct ReturnValue<LuaOutcome>
+{
+	template <class T, class M, class... A, std::size_t... I>
+	static int callMethod(LuaState* state, T* obj, M member, LuaArgumentList<A...>, std::index_sequence<I...>)
+	{
+		std::tuple<typename std::decay<A>::type...> args{LuaArgument<typename std::decay<A>::type>::get(state, static_cast<int>(I) + 1)...};
+		(void)args;
+		return (obj->*member)(std::move(std::get<I>(args))...).push(state);
 	}
 };
 

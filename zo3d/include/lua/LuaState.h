@@ -21,7 +21,9 @@ struct LuaFunctor;
 /**
  * The one Lua interpreter of the program and the only door to it.
  *
- * Every script error reaches native code as a LuaException. Scripts are
+ * Every script error reaches native code as a LuaException, the
+ * interpreter's own "not enough memory" as one that says it ran out of
+ * memory, in a protected call or outside one. Scripts are
  * entered through protected calls: an exception raised by native code that a
  * script called is kept here while the interpreter unwinds and is rethrown,
  * unchanged, once the interpreter is back in a clean state. (Letting C++

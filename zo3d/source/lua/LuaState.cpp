@@ -97,6 +97,12 @@ String describe(const std::exception_ptr& e)
 	return String("Unknown native exception");
 }
 
+// The error the interpreter raised with the status: its own want of memory says so.
+LuaException exceptionOf(int status, const Format& message)
+{
+	return status == LUA_ERRMEM ? LuaException::outOfMemory(message) : LuaException(message);
+}
+
 LuaException precompiledRefused(const String& name)
 {
 	return LuaException(Format("Error while compiling Lua: {0}", name + ": precompiled chunks are not accepted here"));
@@ -314,7 +320,7 @@ void LuaState::runLoadedChunk(int status, LuaTable* env)
 	if (status != 0)
 	{
 		checkType(-1, TYPE_STRING);
-		throwError(LuaException(Format("Error while compiling Lua: {0}", String(lua_tostring(m_lua, -1)))));
+		throwError(exceptionOf(status, Format("Error while compiling Lua: {0}", String(lua_tostring(m_lua, -1)))));
 	}
 	if (env)
 	{
@@ -335,15 +341,18 @@ int LuaState::handleError(lua_State* lua)
 	appendStackTrace(text, ERROR_TEXT_SIZE, lua);
 
 	// The text is the script's and may hold braces: it is an argument, never the pattern.
-	LuaException e(Format("{0}", String(text)));
+	const Format message("{0}", String(text));
 
 	// Level 0 exists only while this runs as the script function "error";
-	// as the panic function the interpreter has already unwound everything.
+	// as the panic function the interpreter has already unwound everything,
+	// and its status is the error it raised.
 	lua_Debug ar;
-	LuaState* state = lua_getstack(lua, 0, &ar) ? findState(lua) : nullptr;
+	if (!lua_getstack(lua, 0, &ar))
+		throwError(exceptionOf(lua_status(lua), message));
+	LuaState* state = findState(lua);
 	if (!state)
-		throwError(e);
-	return raiseKept(lua, state, std::make_exception_ptr(e));
+		throwError(LuaException(message));
+	return raiseKept(lua, state, std::make_exception_ptr(LuaException(message)));
 }
 
 int LuaState::raiseKept(lua_State* lua, LuaState* state, std::exception_ptr e)
@@ -631,7 +640,7 @@ void LuaState::call(int argumentCount, int resultCount)
 	// As in an unprotected run, the interpreter's own errors have unwound their frames.
 	appendText(text, ERROR_TEXT_SIZE, NO_CALL_STACK);
 	lua_pop(lua, 1);
-	throwError(LuaException(Format("{0}", String(text))));
+	throwError(exceptionOf(status, Format("{0}", String(text))));
 }
 
 } // lua
