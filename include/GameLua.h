@@ -252,7 +252,8 @@ public:
 	void update(float dt);
 	/**
 	 * Ends a frame from the handler of the failure that ended it (call from a handler
-	 * only), for update and for the parts of the frame its driver runs around it.
+	 * only), for update and for the application's calls around it: the rest of the
+	 * frame, and the events between frames that write to the scripts' tables or run them.
 	 * Memory that ran out (std::bad_alloc, lang::OutOfMemoryException, the interpreter's
 	 * "not enough memory") is the game's own failure, lang::OutOfMemoryException, and is
 	 * remembered, so that the shut-down gives the world back before "calculatePlaytime"

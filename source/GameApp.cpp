@@ -317,3 +317,13 @@ bool GameApp::activateAudio(bool active)
 	resources->stopAudioOutput();
 	return true;
 }
+
+void GameApp::endFailedCall()
+{
+	// Memory runs out in the key tables, the scene, the cursor or "gamePaused" as well as
+	// in the host's part of a frame: it is the same shortage, which the shut-down must
+	// know of, whichever call met it.
+	if (m_gameLua)
+		m_gameLua->endFailedFrame();
+	throw;
+}

@@ -52,6 +52,12 @@ public:
 	void mouseWheel(int delta) override;
 	void activate(bool active) override;
 	bool activateAudio(bool active) override;
+	/**
+	 * Memory that ran out in any call into the game, a frame or an event between frames,
+	 * ends it as the game's own out-of-memory failure, which the shut-down answers by
+	 * giving the world back first (GameLua::endFailedFrame); any other failure passes on.
+	 */
+	[[noreturn]] void endFailedCall() override;
 
 	float getWorldScale() const { return m_worldScale; }
 	float getPreviousWorldScale() const { return m_previousWorldScale; }

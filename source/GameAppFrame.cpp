@@ -64,28 +64,19 @@ float clampWorldScale(float scale)
 
 void GameApp::update(float dt, gr::Context* context, int)
 {
-	try
-	{
-		pinchZoom();
-		publishKeys();
-		volumeKeys();
-		switchOrientation(context);
-		switchResolution(context);
+	pinchZoom();
+	publishKeys();
+	volumeKeys();
+	switchOrientation(context);
+	switchResolution(context);
 
-		{
-			gr::Context::RenderScene scene(context);
-			context->clear(m_gameLua->getBGColor(), true, true, true);
-			m_gameLua->update(dt);
-		}
-		context->present();
-		context->statistics.reset();
-	}
-	catch (...)
 	{
-		// Memory runs out in the key tables and the scene as well as in the host's part
-		// of the frame: it is the same shortage, which the shut-down must know of.
-		m_gameLua->endFailedFrame();
+		gr::Context::RenderScene scene(context);
+		context->clear(m_gameLua->getBGColor(), true, true, true);
+		m_gameLua->update(dt);
 	}
+	context->present();
+	context->statistics.reset();
 }
 
 void GameApp::pinchZoom()

@@ -195,6 +195,10 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
 		}
 		catch (const lua::LuaException& e)
 		{
+			// The interpreter grows its stack for a deep table: its want of memory there
+			// is the game's, not the table's.
+			if (e.isOutOfMemory())
+				lang::throw_OutOfMemoryException();
 			lang::throwError<lua::LuaException>(
 				lua::LuaException(lang::Format("Not saving {0}: {1}", fileName, e.getMessage().format())));
 		}

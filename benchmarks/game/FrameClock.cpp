@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -35,7 +34,7 @@ __attribute__((constructor)) void openRecord()
 	const char* path = getenv("ZO_FRAME_RECORD");
 	if (!path)
 		return;
-	const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+	const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 	if (fd < 0)
 		return;
 	void* map = MAP_FAILED;
@@ -44,10 +43,11 @@ __attribute__((constructor)) void openRecord()
 	close(fd);
 	if (map == MAP_FAILED)
 		return;
+	// The file is new, and reads as zeros: only the pages the swaps fill count towards
+	// the program's memory.
 	s_record = static_cast<FrameRecord*>(map);
-	std::memset(s_record, 0, sizeof(FrameRecord));
-	s_record->loadedNs = now();
-	s_record->magic = FrameRecord::MAGIC;
+	s_record->header.loadedNs = now();
+	s_record->header.magic = FrameRecord::MAGIC;
 	// Only this process writes the record: a program it starts would clear it.
 	unsetenv("ZO_FRAME_RECORD");
 }
@@ -55,21 +55,9 @@ __attribute__((constructor)) void openRecord()
 void recordSwap()
 {
 	FrameRecord& r = *s_record;
-	const int64_t t = now();
-	if (r.swaps > 0)
-	{
-		const FrameRecord::Span frame = {r.lastSwapNs, t};
-		if (frame.end - frame.start > r.longest.end - r.longest.start)
-			r.longest = frame;
-		if (frame.end - frame.start >= FrameRecord::LONG_NS && r.longCount < FrameRecord::MOST_LONG)
-			r.longFrames[r.longCount++] = frame;
-	}
-	else
-	{
-		r.firstSwapNs = t;
-	}
-	r.lastSwapNs = t;
-	++r.swaps;
+	if (r.header.swaps < FrameRecord::MOST_SWAPS)
+		r.swapNs[r.header.swaps] = now();
+	++r.header.swaps;
 }
 
 } // namespace

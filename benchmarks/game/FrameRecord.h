@@ -11,26 +11,21 @@
  */
 struct FrameRecord
 {
-	static const uint64_t MAGIC = 0x7a6f2d6672616d65ull;
-	// Frames longer than this are kept one by one, the first MOST_LONG of them.
-	static const int64_t LONG_NS = 50 * 1000 * 1000;
-	static const int MOST_LONG = 512;
+	static const uint64_t MAGIC = 0x7a6f2d7377617073ull;
+	// Every swap's time is kept, the first MOST_SWAPS of them: over an hour of frames
+	// at the few hundred a second the game draws when idle.
+	static const uint32_t MOST_SWAPS = 1u << 20;
 
-	struct Span
+	struct Header
 	{
-		int64_t start;
-		int64_t end;
+		uint64_t magic;
+		int64_t loadedNs;
+		// Swaps made, which may be more than swapNs holds.
+		uint64_t swaps;
 	};
 
-	uint64_t magic;
-	int64_t loadedNs;
-	uint64_t swaps;
-	int64_t firstSwapNs;
-	int64_t lastSwapNs;
-	Span longest;
-	uint32_t longCount;
-	uint32_t padding;
-	Span longFrames[MOST_LONG];
+	Header header;
+	int64_t swapNs[MOST_SWAPS];
 };
 
 #endif

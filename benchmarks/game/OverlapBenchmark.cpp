@@ -30,6 +30,23 @@
 //   centre, and theirs lie apart). Counts: 10 and 25 fans, and the most the bound takes.
 // Their controls lay the same beams and boxes out on a grid wide enough for a beam.
 //
+// One more, anchors, is a level author's mistake with joints: light boxes (2 x 2) in
+// rows of 100, 3 units apart, each tied to the ground by a joint of the four types in
+// turn (a rigid rod, a revolute joint, a revolute joint with a motor, a prismatic joint
+// on its limits with a motor going back and forth). Each joint's point on the ground is
+// given as (x, 0), the box's x, in the ground's own frame as if it were the world's: 15
+// units aside of the box's column and up to hundreds of units below it, the box's point
+// being at the box. Its control ties the same boxes with the same joints at the boxes
+// themselves. Counts: 3,000, 6,000 and 12,000 joints, and the most the bound takes.
+// Every frame after the build is timed: the row shows the longest frame after the one
+// that built the level, against the control's and against the half count's (twice the
+// joints may cost at most 2.3 times the frame), and the main run's median frame and how
+// many frames it drew in the seconds before SIGTERM. --overlap_anchor_kinds=pin,weld
+// ties the boxes with other kinds in turn (rod, spring, pin, motor, limited: a pin with
+// its motor going back and forth between limits, slide, weld), and
+// --overlap_anchor_reach=3000 puts the points on the ground that far down the slope
+// (45 degrees) from the boxes, up to 140,000, where they still lie in the world.
+//
 // The level reaches the program as the data folder's levels/level1.lua, encrypted under
 // the content key, in a data folder of the run's own that holds the build's data for the
 // rest; the demo plays level 1 by itself a second after its start. (With
@@ -53,9 +70,14 @@
 //   first). A main run that did not answer has no others.
 // Every run is killed after --overlap_timeout seconds (150); the row says how it ended.
 //
-// Goals: the longest frame at most 3 times the control's plus 0.1 s; the peak memory at
+// Goals: the longest frame (after the build, for anchors) at most 3 times the control's
+// plus 0.1 s, and for anchors at most 1.15 times the frame at the count before it for
+// each time as many joints (2.3 for twice); the peak memory at
 // most 1.5 times the control's plus 64 MB; SIGTERM answered within a second of the end of
 // the frame it came in (a frame runs to its end: the game answers between frames).
+//
+// --overlap_build=<folder> runs another build's program, data and content key (an older
+// build's, to compare with) in place of this one's.
 //
 // One case runs both layouts, one after another: --benchmark_filter='Overlap/boxes/1000/'
 // runs one shape at one count, 'Overlap/boxes/4MB' the bound. --overlap_verbose=1
@@ -115,6 +137,14 @@ const double ON_BEAM_Y = BEAM_Y - 1.25;
 // stops, each far enough from the next that what spills from one never reaches it.
 const int HEAP_BOXES = 360;
 const int HEAP_SPACING = 50;
+// The anchors layout: boxes in rows of this many, the ground the game adds to a level
+// that lists none (80 x 2, its centre at (15, 1)), and the joint types in turn.
+const int ANCHOR_ROW = 100;
+const int GROUND_X = 15;
+const int GROUND_Y = 1;
+// Down the slope from the boxes, a point this far lies within the world's range of
+// positions (100,000 on each axis).
+const double MOST_ANCHOR_REACH = 140000.0;
 // The program's own bound on frames, which no run reaches: the runs end by SIGTERM.
 const char* const FRAMES = "1000000";
 // What the game's debug output says as the level's loading begins and once it is built;
@@ -140,9 +170,18 @@ const double FRAME_SLACK = 0.1;
 const double PEAK_FACTOR = 1.5;
 const double PEAK_SLACK_MB = 64.0;
 const double SIGTERM_GOAL = 1.0;
+// Twice the joints may cost at most 2.3 times the longest frame after the build.
+const double GROWTH_PER_JOINT = 1.15;
 
 struct Options
 {
+	// The joints of the anchors layout, indexes into s_jointKinds, in turn; and how far
+	// down the slope their points on the ground lie (0: at (x, 0) in the ground's frame).
+	std::vector<int> anchorKinds = {0, 2, 3, 5};
+	double anchorReach = 0.0;
+	// Another build folder whose program, data and content key the runs take (an older
+	// build's, to compare); empty: this build's.
+	std::string build;
 	double timeout = 150.0;
 	double after = 3.0;
 	bool savedCopy = false;
@@ -151,6 +190,21 @@ struct Options
 };
 
 Options s_options;
+
+std::string program()
+{
+	return s_options.build.empty() ? std::string(ZO_PROGRAM) : s_options.build + "/source/zo";
+}
+
+std::string dataFolder()
+{
+	return s_options.build.empty() ? std::string(ZO_DATA_FOLDER) : s_options.build;
+}
+
+std::string contentKey()
+{
+	return s_options.build.empty() ? std::string(ZO_CONTENT_KEY) : s_options.build + "/content.key";
+}
 
 /** A shape: what object i is, and whether joints chain the objects. */
 struct Shape
@@ -300,6 +354,66 @@ std::string heapsText(int heaps, bool overlap)
 	return text;
 }
 
+/** A kind of joint the anchors layout ties its boxes with: its name for --overlap_anchor_kinds, and its keys. */
+struct JointKind
+{
+	const char* name;
+	const char* keys;
+};
+
+const JointKind s_jointKinds[] = {
+	{"rod", "type=1,coordType=2,frequency=0"},
+	{"spring", "type=1,coordType=2"},
+	{"pin", "type=3"},
+	{"motor", "type=3,motor=true,motorSpeed=2,maxTorque=1000"},
+	{"limited", "type=3,motor=true,motorSpeed=2,maxTorque=1000,limit=true,lowerLimit=-1,upperLimit=1,backAndForth=true"},
+	{"slide", "type=4,worldAxisY=1,lowerLimit=-4,upperLimit=0,motorSpeed=-1.5,maxTorque=500,backAndForth=true"},
+	{"weld", "type=2"},
+};
+
+/**
+ * count light boxes, each tied to the ground by a joint of the kinds in turn, whose point
+ * on the ground is (x, 0) in the ground's frame, or reach units down the slope from the
+ * box when the options give a reach (mistaken), or at the box (not).
+ */
+std::string anchorsText(int count, bool mistaken)
+{
+	std::string text;
+	text.reserve(static_cast<size_t>(count) * 200 + 64);
+	text += "world={\n";
+	for (int i = 0; i < count; ++i)
+		addObject(text, i, "light_box", 3 * (i % ANCHOR_ROW), -2 - 3 * (i / ANCHOR_ROW));
+	text += "}\njoints={\n";
+	char entry[320];
+	const double along = s_options.anchorReach * std::sqrt(0.5);
+	for (int i = 0; i < count; ++i)
+	{
+		const int x = 3 * (i % ANCHOR_ROW);
+		const int y = -2 - 3 * (i / ANCHOR_ROW);
+		// The ground's point: the box's column on the ground taken for the ground's frame,
+		// or down the slope from the box, or the box itself.
+		double x1 = x - GROUND_X;
+		double y1 = y - GROUND_Y;
+		if (mistaken && s_options.anchorReach > 0.0)
+		{
+			x1 += along;
+			y1 += along;
+		}
+		else if (mistaken)
+		{
+			x1 = x;
+			y1 = 0;
+		}
+		const std::string name = objectName(i);
+		const std::vector<int>& kinds = s_options.anchorKinds;
+		std::snprintf(entry, sizeof(entry), "{name=\"%s\",end1=\"ground\",end2=\"%s\",x1=%.7g,y1=%.7g,x2=0,y2=0,%s},\n",
+			name.c_str(), name.c_str(), x1, y1, s_jointKinds[kinds[static_cast<size_t>(i) % kinds.size()]].keys);
+		text += entry;
+	}
+	text += "}\n";
+	return text;
+}
+
 /** A beam of a heap's statics: where it stands from the heap's point, and its angle. */
 struct Placed
 {
@@ -411,7 +525,7 @@ lang::Array<unsigned char> encryptedLevel(const std::string& text)
 	lang::Array<unsigned char> plain(static_cast<int>(text.size()));
 	std::memcpy(plain.data(), text.data(), text.size());
 	lang::Array<unsigned char> cipher;
-	if (!encrypt(datatool::KeyFile::read(ZO_CONTENT_KEY), plain, cipher))
+	if (!encrypt(datatool::KeyFile::read(contentKey()), plain, cipher))
 		throw std::runtime_error("cannot encrypt the level");
 	return cipher;
 }
@@ -450,7 +564,7 @@ class RunFolder
 public:
 	explicit RunFolder(const lang::Array<unsigned char>& level)
 	{
-		const std::string built = std::string(ZO_DATA_FOLDER) + "/data_iphone";
+		const std::string built = dataFolder() + "/data_iphone";
 		const std::string data = m_folder.file("data");
 		makeFolder(data);
 		makeFolder(data + "/data_iphone");
@@ -480,7 +594,7 @@ public:
 		if (s_options.savedCopy)
 			writeFile(docs + "/.level.lua", m_savedCopy);
 		ProgramRun::Plan plan;
-		plan.arguments = {ZO_PROGRAM, "--data", m_folder.file("data"), "--docs", docs, "--content-key", ZO_CONTENT_KEY,
+		plan.arguments = {program(), "--data", m_folder.file("data"), "--docs", docs, "--content-key", contentKey(),
 			"--frames", FRAMES};
 		plan.environment = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "ZO_DEBUG=1"};
 		plan.outputFile = docs + "-output.txt";
@@ -498,6 +612,15 @@ private:
 	int m_runs = 0;
 };
 
+/** The median of the frames, 0 for none. */
+double median(std::vector<double> frames)
+{
+	if (frames.empty())
+		return 0.0;
+	std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
+	return frames[frames.size() / 2];
+}
+
 /** What the runs of one layout showed. */
 struct Layout
 {
@@ -505,6 +628,11 @@ struct Layout
 	bool built = false;
 	double longestFrame = 0.0;
 	double peakMB = 0.0;
+	// The longest frame after the one that built the level, of every run; and of the
+	// main run's, the median and how many.
+	double afterBuild = 0.0;
+	double medianAfterBuild = 0.0;
+	size_t framesAfterBuild = 0;
 	// The longest SIGTERM latency seen, and the longest wait after the frame it came in;
 	// answered: every SIGTERM sent was answered.
 	double sigterm = 0.0;
@@ -522,13 +650,15 @@ void take(Layout& layout, const ProgramRun::Result& run, const char* what)
 	{
 		std::fprintf(stderr,
 			"  %-14s loading at %6.2f s, built at %6.2f s, SIGTERM at %6.2f s answered in %6.2f s, %7llu frames, "
-			"longest %6.2f s, peak %6.0f MB, %s\n",
+			"longest %6.2f s (%6.2f s after the build), peak %6.0f MB, %s\n",
 			what, run.marksAt[MARK_LOADING], run.marksAt[MARK_BUILT], run.termAt, run.termLatency,
-			static_cast<unsigned long long>(run.hasRecord ? run.record.swaps : 0), run.longestFrame(), run.peakMB,
+			static_cast<unsigned long long>(run.swapsNs.size()), run.longestFrame(),
+			run.longestFrameAfter(MARK_BUILT), run.peakMB,
 			run.ending().c_str());
 	}
 	++layout.runs;
 	layout.longestFrame = std::max(layout.longestFrame, run.longestFrame());
+	layout.afterBuild = std::max(layout.afterBuild, run.longestFrameAfter(MARK_BUILT));
 	layout.peakMB = std::max(layout.peakMB, run.peakMB);
 	if (run.termAt >= 0.0)
 	{
@@ -553,6 +683,9 @@ Layout runLayout(const std::string& text, const char* name)
 	plan.termMark = MARK_BUILT;
 	plan.termAfterMark = s_options.after;
 	layout.main = ProgramRun::run(plan);
+	const std::vector<double> frames = layout.main.framesAfter(MARK_BUILT);
+	layout.medianAfterBuild = median(frames);
+	layout.framesAfterBuild = frames.size();
 	layout.built = layout.main.seen(MARK_BUILT) && !layout.main.seen(MARK_NOT_BUILT) && !layout.main.seen(MARK_UNKNOWN);
 	layout.ending = layout.main.ending();
 	take(layout, layout.main, (std::string(name) + " main").c_str());
@@ -586,6 +719,7 @@ struct CaseRow
 {
 	std::string shape;
 	std::string count;
+	int objects = 0;
 	double levelBytes = 0.0;
 	Layout overlap;
 	Layout control;
@@ -608,6 +742,7 @@ void overlapBenchmark(benchmark::State& state, const Case& level, const std::str
 	CaseRow row;
 	row.shape = level.shape;
 	row.count = level.count;
+	row.objects = level.objects;
 	for (auto _ : state)
 	{
 		try
@@ -634,6 +769,8 @@ void overlapBenchmark(benchmark::State& state, const Case& level, const std::str
 	state.counters["objects"] = level.objects;
 	state.counters["level_bytes"] = row.levelBytes;
 	state.counters["frame_s"] = o.longestFrame;
+	state.counters["frame_after_build_s"] = o.afterBuild;
+	state.counters["control_frame_after_build_s"] = c.afterBuild;
 	state.counters["control_frame_s"] = c.longestFrame;
 	state.counters["peak_MB"] = o.peakMB;
 	state.counters["control_peak_MB"] = c.peakMB;
@@ -654,6 +791,74 @@ const char* yesNo(bool yes)
 	return yes ? "yes" : "NO";
 }
 
+/** The anchors rows: each against its control, and against the row of fewer joints before it. */
+void printAnchors()
+{
+	bool header = false;
+	const CaseRow* previous = nullptr;
+	for (const std::string& name : s_order)
+	{
+		const auto found = s_rows.find(name);
+		if (found == s_rows.end() || found->second.shape != "anchors")
+			continue;
+		if (!header)
+		{
+			std::printf("\nJoints whose points on the ground lie far from their boxes against the same joints at the boxes "
+						"(goals: longest frame after the build <= %.0fx control + %.1f s, <= %.2fx the row before for each "
+						"time as many joints, SIGTERM answered within %.0f s of its frame; every frame after the build is "
+						"timed, the median and the count of the main run's beside):\n",
+				FRAME_FACTOR, FRAME_SLACK, GROWTH_PER_JOINT, SIGTERM_GOAL);
+			std::printf("%-10s %9s | %7s %7s %5s %4s | %6s %6s %5s %5s | %6s %6s %6s %4s | %-16s | %-24s %s\n", "joints",
+				"bytes", "frame s", "control", "ratio", "met", "median", "contr.", "count", "contr.", "joints", "growth",
+				"contr.", "met", "SIGTERM s", "ending", "control ending");
+			header = true;
+		}
+		const CaseRow& row = found->second;
+		const Layout& o = row.overlap;
+		const Layout& c = row.control;
+		const bool ended = o.built && c.built && o.ending == "exit 0";
+		const bool frameMet = ended && o.afterBuild <= FRAME_FACTOR * c.afterBuild + FRAME_SLACK;
+		char growth[64] = "";
+		if (previous && previous->shape == "anchors")
+		{
+			const double joints = ratio(row.objects, previous->objects);
+			const double grown = ratio(o.afterBuild, previous->overlap.afterBuild);
+			std::snprintf(growth, sizeof(growth), "%6.2f %6.2f %6.2f %4s", joints, grown,
+				ratio(c.afterBuild, previous->control.afterBuild), yesNo(ended && grown <= GROWTH_PER_JOINT * joints));
+		}
+		else
+		{
+			std::snprintf(growth, sizeof(growth), "%6s %6s %6s %4s", "", "", "", "");
+		}
+		char sigterm[40];
+		if (o.samples == 0)
+			std::snprintf(sigterm, sizeof(sigterm), "not sent");
+		else
+			std::snprintf(sigterm, sizeof(sigterm), "%s%.2f/%.2f %s", o.answered ? "" : ">", o.sigterm,
+				o.sigtermAfterFrame, yesNo(o.answered && o.sigtermAfterFrame <= SIGTERM_GOAL));
+		std::printf("%-10s %9.0f | %7.3f %7.3f %5.1f %4s | %6.3f %6.3f %5zu %5zu | %s | %-16s | %-24s %s\n",
+			row.count.c_str(), row.levelBytes, o.afterBuild, c.afterBuild, ratio(o.afterBuild, c.afterBuild),
+			yesNo(frameMet), o.medianAfterBuild, c.medianAfterBuild, o.framesAfterBuild, c.framesAfterBuild, growth,
+			sigterm, (o.ending + (o.built ? "" : ", not built")).c_str(),
+			(c.ending + (c.built ? "" : ", not built")).c_str());
+		previous = &row;
+	}
+}
+
+/** The names in a list separated by commas. */
+std::vector<std::string> splitNames(const std::string& list)
+{
+	std::vector<std::string> names;
+	size_t from = 0;
+	for (size_t comma = list.find(','); ; comma = list.find(',', from))
+	{
+		names.push_back(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+		if (comma == std::string::npos)
+			return names;
+		from = comma + 1;
+	}
+}
+
 /** Takes the benchmark's own options out of argv. */
 bool takeOptions(int& argc, char** argv)
 {
@@ -672,6 +877,27 @@ bool takeOptions(int& argc, char** argv)
 			s_options.replays = std::atoi(v) != 0;
 		else if (const char* v = value("--overlap_verbose="))
 			s_options.verbose = std::atoi(v) != 0;
+		else if (const char* v = value("--overlap_build="))
+			s_options.build = v;
+		else if (const char* v = value("--overlap_anchor_reach="))
+			s_options.anchorReach = std::atof(v);
+		else if (const char* v = value("--overlap_anchor_kinds="))
+		{
+			s_options.anchorKinds.clear();
+			for (const std::string& kind : splitNames(v))
+			{
+				const auto known = std::find_if(std::begin(s_jointKinds), std::end(s_jointKinds),
+					[&kind](const JointKind& k) { return kind == k.name; });
+				if (known == std::end(s_jointKinds))
+				{
+					std::fprintf(stderr, "--overlap_anchor_kinds takes rod, spring, pin, motor, limited, slide and weld\n");
+					return false;
+				}
+				s_options.anchorKinds.push_back(static_cast<int>(known - std::begin(s_jointKinds)));
+			}
+			if (s_options.anchorKinds.empty())
+				return false;
+		}
 		else if (const char* v = value("--overlap_delivery="))
 		{
 			if (std::strcmp(v, "data") != 0 && std::strcmp(v, "saved") != 0)
@@ -685,7 +911,8 @@ bool takeOptions(int& argc, char** argv)
 			argv[kept++] = argv[i];
 	}
 	argc = kept;
-	return s_options.timeout > 0.0 && s_options.after >= 0.0;
+	return s_options.timeout > 0.0 && s_options.after >= 0.0 && s_options.anchorReach >= 0.0 &&
+		s_options.anchorReach <= MOST_ANCHOR_REACH;
 }
 
 } // namespace
@@ -745,6 +972,12 @@ int main(int argc, char** argv)
 				heaps * static_cast<int>(beams.size() + HEAP_BOXES), [text, heaps](bool overlap) { return text(heaps, overlap); }});
 		}
 	}
+	const int boundJoints = largestCount(anchorsText);
+	for (int joints : {3000, 6000, 12000, boundJoints})
+	{
+		cases.push_back(Case{"anchors", (joints == boundJoints ? "4MB-" : "") + std::to_string(joints), joints,
+			[joints](bool overlap) { return anchorsText(joints, overlap); }});
+	}
 	for (const Case& level : cases)
 	{
 		const std::string name = "Overlap/" + level.shape + "/" + level.count;
@@ -777,6 +1010,8 @@ int main(int argc, char** argv)
 		if (found == s_rows.end())
 			continue;
 		const CaseRow& row = found->second;
+		if (row.shape == "anchors")
+			continue;
 		const Layout& o = row.overlap;
 		const Layout& c = row.control;
 		const bool built = o.built && c.built;
@@ -800,5 +1035,6 @@ int main(int argc, char** argv)
 			ratio(o.longestFrame, c.longestFrame), yesNo(frameMet), o.peakMB, c.peakMB, ratio(o.peakMB, c.peakMB),
 			yesNo(peakMet), sigterm, ending.c_str(), controlEnding.c_str());
 	}
+	printAnchors();
 	return 0;
 }

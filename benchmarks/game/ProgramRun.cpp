@@ -92,9 +92,18 @@ void readRecord(const std::string& file, ProgramRun::Result& result)
 	const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return;
-	const ssize_t n = read(fd, &result.record, sizeof(result.record));
+	FrameRecord::Header head;
+	if (read(fd, &head, sizeof(head)) == static_cast<ssize_t>(sizeof(head)) && head.magic == FrameRecord::MAGIC)
+	{
+		const size_t kept = static_cast<size_t>(std::min<uint64_t>(head.swaps, FrameRecord::MOST_SWAPS));
+		result.swapsNs.resize(kept);
+		const ssize_t bytes = static_cast<ssize_t>(kept * sizeof(int64_t));
+		result.hasRecord = bytes == 0 || read(fd, result.swapsNs.data(), static_cast<size_t>(bytes)) == bytes;
+		result.loadedNs = head.loadedNs;
+	}
 	close(fd);
-	result.hasRecord = n == static_cast<ssize_t>(sizeof(result.record)) && result.record.magic == FrameRecord::MAGIC;
+	if (!result.hasRecord)
+		result.swapsNs.clear();
 }
 
 } // namespace
@@ -205,13 +214,10 @@ ProgramRun::Result ProgramRun::run(const Plan& plan)
 		readRecord(plan.recordFile, result);
 	if (termSentNs >= 0)
 	{
-		int64_t answerFrom = termSentNs;
-		for (uint32_t i = 0; result.hasRecord && i < result.record.longCount; ++i)
-		{
-			const FrameRecord::Span& frame = result.record.longFrames[i];
-			if (frame.start <= termSentNs && termSentNs < frame.end)
-				answerFrom = frame.end;
-		}
+		// The frame SIGTERM came in ends at the first swap after it; without one, the
+		// program ended within that frame, or between frames.
+		const auto next = std::upper_bound(result.swapsNs.begin(), result.swapsNs.end(), termSentNs);
+		const int64_t answerFrom = next != result.swapsNs.end() ? *next : termSentNs;
 		result.termAfterFrame = toSeconds(result.endNs - std::min(answerFrom, result.endNs));
 	}
 	return result;
@@ -221,14 +227,36 @@ double ProgramRun::Result::longestFrame() const
 {
 	if (!hasRecord)
 		return 0.0;
-	double longest = toSeconds(record.longest.end - record.longest.start);
+	int64_t longest = 0;
+	for (size_t f = 1; f < swapsNs.size(); ++f)
+		longest = std::max(longest, swapsNs[f] - swapsNs[f - 1]);
 	// A run that did not end by itself was cut short inside a frame (or before the first one).
 	if (timedOut || !exited)
-	{
-		const int64_t from = record.swaps > 0 ? record.lastSwapNs : record.loadedNs;
-		longest = std::max(longest, toSeconds(endNs - from));
-	}
-	return longest;
+		longest = std::max(longest, endNs - (swapsNs.empty() ? loadedNs : swapsNs.back()));
+	return toSeconds(longest);
+}
+
+std::vector<double> ProgramRun::Result::framesAfter(size_t i) const
+{
+	std::vector<double> frames;
+	if (!hasRecord || !seen(i))
+		return frames;
+	// The mark was printed in the frame then running, at most a poll before the watch
+	// saw it (a frame that prints the mark, one that builds a level, is longer than a
+	// poll): the frames after it begin at the first swap after that moment.
+	const int64_t printedBy = startNs + nanoseconds(marksAt[i]) - POLL_NS;
+	size_t f = static_cast<size_t>(std::upper_bound(swapsNs.begin(), swapsNs.end(), printedBy) - swapsNs.begin());
+	for (++f; f < swapsNs.size(); ++f)
+		frames.push_back(toSeconds(swapsNs[f] - swapsNs[f - 1]));
+	if ((timedOut || !exited) && !swapsNs.empty() && swapsNs.back() > printedBy)
+		frames.push_back(toSeconds(endNs - swapsNs.back()));
+	return frames;
+}
+
+double ProgramRun::Result::longestFrameAfter(size_t i) const
+{
+	const std::vector<double> frames = framesAfter(i);
+	return frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
 }
 
 std::string ProgramRun::Result::ending() const

@@ -49,13 +49,23 @@ public:
 		// From the end of the frame SIGTERM came in (from SIGTERM itself when it came
 		// between frames, or the frame was too short to be recorded) to the end.
 		double termAfterFrame = -1.0;
+		// The frame clock's record: when it was loaded, and the time of every swap.
 		bool hasRecord = false;
-		FrameRecord record;
+		int64_t loadedNs = 0;
+		std::vector<int64_t> swapsNs;
 		int64_t startNs = 0;
 		int64_t endNs = 0;
 
 		/** The longest frame in seconds; a frame still running at the end counts as far as it went. */
 		double longestFrame() const;
+		/**
+		 * The frames after the one in which mark i was printed, in seconds, in order
+		 * (none when it never appeared); a frame still running at the end counts as far
+		 * as it went.
+		 */
+		std::vector<double> framesAfter(size_t i) const;
+		/** The longest of framesAfter(i), 0 when there is none. */
+		double longestFrameAfter(size_t i) const;
 		/** Whether mark i appeared. */
 		bool seen(size_t i) const { return i < marksAt.size() && marksAt[i] >= 0.0; }
 		/** Whether the run ended as SIGTERM asks, by exiting (or by that signal) before the timeout. */

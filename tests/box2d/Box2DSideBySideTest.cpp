@@ -109,7 +109,9 @@ const SceneSeeds kSameResults[] = {
 	// The game's world: bodies side by side from 0.2 wide up, at sizes the sanitizers'
 	// build runs in time (their "-full" kinds run the sizes checking found crowded, in a
 	// release build: docs/testing.md); bodies made at one spot, as many as a world holds
-	// whole; sixty bullets in a box.
+	// whole; sixty bullets in a box; weld, soft weld, prismatic and revolute joints whose
+	// anchors lie within reach of their bodies, and bodies that do not turn whose anchors
+	// lie beyond it (cmake/box2d/joint-anchors.patch).
 	{"tower", 1},
 	{"falling-block", 1},
 	{"pour-0.3", 1},
@@ -124,6 +126,7 @@ const SceneSeeds kSameResults[] = {
 	{"spot-150", 2},
 	{"spot-300", 1},
 	{"fast-box", 12},
+	{"joint-anchors", 8},
 	// A level author's tiles, overlapping their neighbours, as floors, ramps and walls, made
 	// in an order each seed shuffles.
 	{"tiles-1.0", 3},

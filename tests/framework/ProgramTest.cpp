@@ -260,8 +260,10 @@ TEST_F(ProgramTest, ExceptionFromTheGameIsReportedAndShutsDownBeforeFailingThePr
 		EXPECT_EQ(1, r.status) << r.err;
 		EXPECT_NE(std::string::npos, r.err.find("Exception from game: level 7 is broken\n")) << r.err;
 		EXPECT_NE(std::string::npos, r.err.find(c.alsoReported)) << r.err;
-		// The game is paused and deleted as at a quit, while the resources it may use are there.
-		EXPECT_TRUE(inOrder(events(), {"frame 3", "activate 0", "destroyed frames=3 resourceManager=yes"})) << events();
+		// The game hears of the failure, whichever call it ended, and is paused and deleted as
+		// at a quit, while the resources it may use are there.
+		EXPECT_TRUE(inOrder(events(), {"frame 3", "failed call", "activate 0", "destroyed frames=3 resourceManager=yes"}))
+			<< events();
 		EXPECT_EQ(std::string::npos, events().find("frame 4")) << events();
 	}
 }

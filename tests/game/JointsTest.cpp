@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using gametest::JointsTest;
 
@@ -493,18 +494,19 @@ TEST_F(JointsTest, EachJointAtTheEdgesOfTheWorldsRangeKeepsItsBodiesFinite)
 	}
 }
 
-TEST_F(JointsTest, JointsTheSolverCannotSatisfyLoseTheirBodiesAndNothingElse)
+TEST_F(JointsTest, BodiesThatLeaveTheWorldTiedByJointsGoWithThemAndNothingElse)
 {
-	// Three rods and slides that contradict each other: the solver throws "b" and "c"
-	// out of the world within a step or two. They go; the frames and "d" go on.
+	// "b" and "c" slide down from the edge of the world's range on slides hung from "a",
+	// held together by a rod, and leave the range within a second. They go with their
+	// joints; the frames and "d" go on.
+	place("b", 3, 99995);
+	place("c", 10, 99995);
 	run("createBox('d', '', -10, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
-		"createJoint({type = 1, name = 'ab', end1 = 'a', end2 = 'b', coordType = 2, x1 = -1000, y1 = 1000, x2 = 1000,"
-		" y2 = -1000, frequency = 0})\n"
-		"createJoint({type = 3, name = 'ac', end1 = 'a', end2 = 'c', x1 = 1000, y1 = -1000, limit = true})\n"
-		"createJoint({type = 4, name = 'bc', end1 = 'b', end2 = 'c', x1 = -1000, worldAxisX = 1, worldAxisY = -1,"
-		" lowerLimit = -1000, upperLimit = 1000})\n"
+		"createJoint({type = 4, name = 'ab', end1 = 'a', end2 = 'b', worldAxisY = 1, limit = false, motor = false})\n"
+		"createJoint({type = 4, name = 'ac', end1 = 'a', end2 = 'c', worldAxisY = 1, limit = false, motor = false})\n"
+		"createJoint({type = 1, name = 'bc', end1 = 'b', end2 = 'c', frequency = 0})\n"
 		"setPhysicsEnabled(true)");
-	for (int frame = 0; frame < 10; ++frame)
+	for (int frame = 0; frame < 40; ++frame)
 		ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
 	EXPECT_EQ(nullptr, body("b"));
 	EXPECT_EQ(nullptr, body("c"));
@@ -513,4 +515,94 @@ TEST_F(JointsTest, JointsTheSolverCannotSatisfyLoseTheirBodiesAndNothingElse)
 	EXPECT_TRUE(body("d")->GetPosition().IsValid());
 	EXPECT_GT(body("d")->GetPosition().y, 0.5f) << "it fell";
 	EXPECT_TRUE(isTrue("objects.world.d.y == objects.world.d.y"));
+}
+
+TEST_F(JointsTest, SlidesAndWeldsWhoseAnchorsLieFarFromTheirBoxesHoldThemInPlace)
+{
+	// A level's mistake: light boxes 360 units above the ground, each tied to it at a
+	// point on the ground 15 units aside (the ground's x1, y1 taken for world
+	// coordinates), by a slide on its limit with a motor or by a weld halfway. The
+	// world once threw such boxes across itself in a few steps, each pairing with all
+	// it swept past; now they stay where they were made, touching nothing.
+	makeWorld();
+	run("createBox('g', '', 15, 1, 80, 2, 0, 0.8, 0, true, false, 0)\n"
+		"for i = 0, 11 do\n"
+		"  local name = 'k' .. i\n"
+		"  createBox(name, '', 3 * i, -360, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+		"  if i % 2 == 0 then\n"
+		"    createJoint({type = 4, name = name, end1 = 'g', end2 = name, x1 = 3 * i, y1 = 0, worldAxisY = 1,\n"
+		"      lowerLimit = -4, upperLimit = 0, motorSpeed = -1.5, maxTorque = 500, backAndForth = true})\n"
+		"  else\n"
+		"    createJoint({type = 2, name = name, end1 = 'g', end2 = name, x1 = 3 * i, y1 = 0})\n"
+		"  end\n"
+		"end\n"
+		"setPhysicsEnabled(true)");
+	const b2World* world = body("g")->GetWorld();
+	int mostContacts = 0;
+	for (int frame = 0; frame < 30; ++frame)
+	{
+		ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+		mostContacts = std::max(mostContacts, world->GetContactCount());
+	}
+	EXPECT_EQ(0, mostContacts);
+	for (int i = 0; i < 12; ++i)
+	{
+		const std::string name = "k" + std::to_string(i);
+		SCOPED_TRACE(name);
+		const b2Body* box = body(name.c_str());
+		ASSERT_NE(nullptr, box) << "thrown out of the world";
+		EXPECT_NEAR(3.f * static_cast<float>(i), box->GetPosition().x, 0.01f);
+		EXPECT_NEAR(0.f, box->GetAngle(), 0.01f);
+	}
+}
+
+TEST_F(JointsTest, JointsOfEveryKindWhoseAnchorsLieFarFromTheirBoxesThrowNoBox)
+{
+	// Light boxes above the ground, each tied to it by a joint of every kind the game
+	// makes whose point on the ground lies down the slope from the box, 360, 3,000 and
+	// 99,000 units away: a rod, a spring, a pin, a pin with its motor and limits, a
+	// slide on its limit with a motor, a weld halfway. The boxes swing, fall, slide or
+	// hold; the world once threw those on pins from 3,000 units on across itself.
+	const char* const kinds[] = {"type = 1, coordType = 2, frequency = 0", "type = 1, coordType = 2", "type = 3",
+		"type = 3, motor = true, motorSpeed = 2, maxTorque = 1000, limit = true, lowerLimit = -1, upperLimit = 1",
+		"type = 4, worldAxisY = 1, lowerLimit = -4, upperLimit = 0, motorSpeed = -1.5, maxTorque = 500, backAndForth = true",
+		"type = 2"};
+	const float reaches[] = {360.f, 3000.f, 99000.f};
+	makeWorld();
+	run("createBox('g', '', 15, 1, 80, 2, 0, 0.8, 0, true, false, 0)");
+	std::vector<std::string> names;
+	for (const char* kind : kinds)
+	{
+		for (const float reach : reaches)
+		{
+			const int i = static_cast<int>(names.size());
+			names.push_back("k" + std::to_string(i));
+			// The ground's point, in its frame: the box's, 15 aside and 1 above, and then down the slope.
+			const float x = 3.f * static_cast<float>(i);
+			const float y = -10.f;
+			const float along = reach * 0.70710678f;
+			run("createBox('" + names.back() + "', '', " + std::to_string(x) + ", " + std::to_string(y) +
+				", 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+				"createJoint({" + kind + ", name = '" + names.back() + "', end1 = 'g', end2 = '" + names.back() +
+				"', x1 = " + std::to_string(x - 15.f + along) + ", y1 = " + std::to_string(y - 1.f + along) +
+				", x2 = 0, y2 = 0})");
+		}
+	}
+	run("setPhysicsEnabled(true)");
+	std::vector<b2Vec2> before;
+	for (const std::string& name : names)
+		before.push_back(body(name.c_str())->GetPosition());
+	for (int frame = 0; frame < 45; ++frame)
+	{
+		ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+		for (size_t i = 0; i < names.size(); ++i)
+		{
+			SCOPED_TRACE(names[i] + " at frame " + std::to_string(frame));
+			const b2Body* box = body(names[i].c_str());
+			ASSERT_NE(nullptr, box) << "thrown out of the world";
+			// A step moves a body at most 2 units, and its corrections a little more.
+			EXPECT_LT((box->GetPosition() - before[i]).Length(), 4.f);
+			before[i] = box->GetPosition();
+		}
+	}
 }

@@ -355,4 +355,33 @@ TEST(PostedCallsTest, ThrowingCallKeepsTheRestQueuedInOrder)
 	EXPECT_EQ("x", order);
 }
 
+/** A call that counts the copies made of it once it is queued. */
+struct CountedCall
+{
+	static int s_copies;
+	std::string* order;
+	char mark;
+
+	CountedCall(std::string* order, char mark) : order(order), mark(mark) {}
+	CountedCall(const CountedCall& other) : order(other.order), mark(other.mark) { ++s_copies; }
+	CountedCall(CountedCall&& other) noexcept = default;
+	void operator()() const { *order += mark; }
+};
+
+int CountedCall::s_copies = 0;
+
+// A turn moves each call out of the queue to run it: a copy could run out of memory
+// with the call already taken, and lose it and the calls after it.
+TEST(PostedCallsTest, ATurnRunsItsCallsWithoutCopyingThem)
+{
+	pf::PostedCalls::runPending();
+	std::string order;
+	pf::PostedCalls::post(CountedCall(&order, 'a'));
+	pf::PostedCalls::post(CountedCall(&order, 'b'));
+	CountedCall::s_copies = 0;
+	EXPECT_EQ(2, pf::PostedCalls::runPending());
+	EXPECT_EQ("ab", order);
+	EXPECT_EQ(0, CountedCall::s_copies);
+}
+
 } // namespace

@@ -268,6 +268,87 @@ void fastBox(Scene& scene)
 	}
 }
 
+// An anchor within this of a 2 x 2 box's centre is within 32 of its radii of gyration
+// (0.82 each), where the library solves every joint at its anchor.
+const float WITHIN_REACH = 25.0f;
+
+/** A point up to the distance from the centre, in any direction. */
+b2Vec2 near(Scene& scene, const b2Vec2& centre, float distance)
+{
+	const float angle = scene.uniform(0.0f, 6.28f);
+	const float r = scene.uniform(0.0f, distance);
+	return centre + b2Vec2(r * std::cos(angle), r * std::sin(angle));
+}
+
+// Boxes 2 x 2 on prismatic joints to the ground, welded to boxes above them, hung from
+// the ground on revolute joints with a box hung from each, and held by soft welds, each
+// anchor up to 25 units from its boxes; beside them boxes that do not turn, on slides
+// and pins whose anchors lie hundreds of units away; balls thrown through them all.
+void jointAnchors(Scene& scene)
+{
+	b2Body* floor = ground(scene, 0.0f, 60.0f);
+	for (int i = 0; i < 8; ++i)
+	{
+		const float x = -35.0f + 10.0f * static_cast<float>(i);
+		b2Body* slider = scene.box(b2_dynamicBody, b2Vec2(x, -4.0f), 1.0f, 1.0f);
+		b2PrismaticJointDef prismatic;
+		prismatic.Initialize(floor, slider, near(scene, slider->GetPosition(), WITHIN_REACH), b2Vec2(0.0f, 1.0f));
+		prismatic.enableLimit = true;
+		prismatic.lowerTranslation = -3.0f;
+		prismatic.upperTranslation = 0.0f;
+		prismatic.enableMotor = true;
+		prismatic.maxMotorForce = 500.0f;
+		prismatic.motorSpeed = scene.uniform(-2.0f, 2.0f);
+		scene.world.CreateJoint(&prismatic);
+
+		// Both anchors of the weld lie within reach: the rider's within 20, the slider 5 away.
+		b2Body* rider = scene.box(b2_dynamicBody, b2Vec2(x, -9.0f), 1.0f, 1.0f);
+		b2WeldJointDef weld;
+		weld.Initialize(slider, rider, near(scene, rider->GetPosition(), WITHIN_REACH - 5.0f));
+		scene.world.CreateJoint(&weld);
+
+		b2Body* swing = scene.box(b2_dynamicBody, b2Vec2(x + 4.0f, -14.0f), 1.0f, 1.0f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(floor, swing, near(scene, swing->GetPosition(), WITHIN_REACH));
+		pin.enableLimit = scene.chance(0.5f);
+		pin.lowerAngle = -1.0f;
+		pin.upperAngle = 1.0f;
+		pin.enableMotor = scene.chance(0.5f);
+		pin.motorSpeed = scene.uniform(-2.0f, 2.0f);
+		pin.maxMotorTorque = 1000.0f;
+		scene.world.CreateJoint(&pin);
+
+		b2Body* hung = scene.box(b2_dynamicBody, b2Vec2(x + 4.0f, -18.0f), 1.0f, 1.0f);
+		b2RevoluteJointDef link;
+		link.Initialize(swing, hung, near(scene, b2Vec2(x + 4.0f, -16.0f), 5.0f));
+		scene.world.CreateJoint(&link);
+
+		b2Body* sprung = scene.box(b2_dynamicBody, b2Vec2(x + 4.0f, -3.0f), 1.0f, 1.0f);
+		b2WeldJointDef soft;
+		soft.Initialize(floor, sprung, near(scene, sprung->GetPosition(), WITHIN_REACH));
+		b2AngularStiffness(soft.stiffness, soft.damping, 2.0f, 0.5f, floor, sprung);
+		scene.world.CreateJoint(&soft);
+
+		b2Body* upright = scene.box(b2_dynamicBody, b2Vec2(x + 4.0f, -8.0f), 1.0f, 1.0f);
+		upright->SetFixedRotation(true);
+		b2PrismaticJointDef far;
+		far.Initialize(floor, upright, upright->GetPosition() + b2Vec2(15.0f, 300.0f), b2Vec2(0.0f, 1.0f));
+		far.enableLimit = true;
+		far.lowerTranslation = -2.0f;
+		far.upperTranslation = 0.0f;
+		scene.world.CreateJoint(&far);
+
+		b2Body* pinned = scene.box(b2_dynamicBody, b2Vec2(x + 2.0f, -22.0f), 0.5f, 0.5f);
+		pinned->SetFixedRotation(true);
+		b2RevoluteJointDef farPin;
+		farPin.Initialize(floor, pinned, pinned->GetPosition() + b2Vec2(-200.0f, 150.0f));
+		scene.world.CreateJoint(&farPin);
+	}
+	throwBall(scene, 5, b2Vec2(-50.0f, -5.0f), b2Vec2(60.0f, 0.0f), 0.5f);
+	throwBall(scene, 20, b2Vec2(50.0f, -8.0f), b2Vec2(-60.0f, 0.0f), 0.5f);
+	throwBall(scene, 35, b2Vec2(50.0f, -16.0f), b2Vec2(-60.0f, 0.0f), 0.5f);
+}
+
 template <void (*build)(Scene&, int), int count>
 void sized(Scene& scene)
 {
@@ -488,6 +569,7 @@ const std::vector<SceneKind>& gameSceneKinds()
 		{"spot-150", 150, atOneSpot<150>, true},
 		{"spot-300", 150, atOneSpot<300>, true},
 		{"fast-box", 60, fastBox, true},
+		{"joint-anchors", 90, jointAnchors, true},
 		{"rain", 25, rain<4500>, true},
 		{"heap-in-ground", 100, sized<heapInGroundAndDropped, 400>, true},
 		{"heap-on-beam", 100, sized<heapOnBeamAndDropped, 400>, true},

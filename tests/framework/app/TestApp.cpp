@@ -1,6 +1,7 @@
 // The application the program tests run the framework with. It writes what happens to
 // "events.log" in the documents folder, draws a red marker at screen pixel (0, 0), and
-// acts as ZO_TEST_APP_MODE asks:
+// acts as ZO_TEST_APP_MODE asks (a failure that escapes any of its calls is logged as
+// "failed call" when the program's loop hands it back):
 //   click  - at frame 5 clicks the left mouse button at window (100, 50), through SDL
 //   wheel  - at frame 5 turns the mouse wheel two notches away, then one towards the
 //            user reported as "natural scrolling", through SDL
@@ -141,6 +142,11 @@ public:
 	}
 	void keyDown(KeyType key) override { log("keyDown %d", static_cast<int>(key)); }
 	void keyUp(KeyType key) override { log("keyUp %d", static_cast<int>(key)); }
+	[[noreturn]] void endFailedCall() override
+	{
+		log("failed call");
+		throw;
+	}
 	void activate(bool active) override
 	{
 		App::activate(active);

@@ -19,6 +19,10 @@ public:
 	std::vector<float> frameTimes;
 	/** Runs inside each update, after it was recorded. */
 	std::function<void()> onUpdate;
+	/** How many failures endFailedCall saw. */
+	int failedCalls = 0;
+	/** Runs inside endFailedCall, which then passes the failure on as it is; it may throw another. */
+	std::function<void()> onFailedCall;
 
 	void update(float dt, gr::Context*, int) override
 	{
@@ -57,6 +61,13 @@ public:
 	{
 		events.push_back(active ? "activateAudio 1" : "activateAudio 0");
 		return true;
+	}
+	[[noreturn]] void endFailedCall() override
+	{
+		++failedCalls;
+		if (onFailedCall)
+			onFailedCall();
+		throw;
 	}
 };
 

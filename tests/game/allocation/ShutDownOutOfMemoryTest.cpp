@@ -47,13 +47,21 @@ class ShutDownOutOfMemoryTest : public gametest::WorldTest
 protected:
 	ShutDownOutOfMemoryTest()
 	{
-		// The hosts of the tests run over an interpreter of their own, whose memory comes
-		// from the C++ allocator.
+		newInterpreter();
+		writeData("scripts/gamelogic.lua", GAME_LOGIC);
+	}
+
+	/**
+	 * The hosts of the tests run over an interpreter of their own, whose memory comes
+	 * from the C++ allocator; the next host made runs over a new one, whose stack has
+	 * never grown.
+	 */
+	void newInterpreter()
+	{
 		destroyHost();
 		resources = nullptr;
 		app.reset();
 		lua = new lua::LuaState(gametest::allocateThroughNew, nullptr);
-		writeData("scripts/gamelogic.lua", GAME_LOGIC);
 	}
 
 	/** A new host with the game logic and the level, over settings saved before. */
@@ -194,4 +202,36 @@ TEST_F(ShutDownOutOfMemoryTest, SettingsAreSavedWhenMemoryRunsOutFromTheShutDown
 		destroyHost();
 	}
 	EXPECT_TRUE(savedSettingsHold("saved at the end")) << readDocument("settings.lua");
+}
+
+// A save whose table is deep makes the interpreter grow its stack while it writes the
+// text, and the interpreter's "not enough memory" there is the game's own want of memory
+// like any other: each allocation of the shut-down fails in turn, and a save that failed
+// is tried again once the world has been given back.
+TEST_F(ShutDownOutOfMemoryTest, SettingsWhoseTextRunsTheInterpreterOutOfMemoryAreSavedOnceTheWorldIsGivenBack)
+{
+	long failAt = 0;
+	for (;; ++failAt)
+	{
+		SCOPED_TRACE("allocation " + std::to_string(failAt));
+		newInterpreter();
+		writeDocument("settings.lua", "round = 'saved before'\n");
+		makeWorld();
+		// The settings hold one table, so that the allocations come in the same order
+		// whatever order the interpreter walks the keys in.
+		const std::string mark = "saved at the end " + std::to_string(failAt);
+		run("settings = {deep = {}} local t = settings.deep for i = 1, 30 do t[1] = {} t = t[1] end t[1] = '" +
+			mark + "'");
+		collectGarbage();
+		long made = 0;
+		{
+			testsupport::FailingAllocation failure(failAt);
+			destroyHost();
+			made = failure.made();
+		}
+		EXPECT_TRUE(savedSettingsHold(mark)) << readDocument("settings.lua");
+		if (made <= failAt)
+			break;
+	}
+	EXPECT_GT(failAt, 0);
 }

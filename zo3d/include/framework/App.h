@@ -94,6 +94,15 @@ public:
 	virtual void activate(bool active);
 	virtual bool activateAudio(bool active);
 
+	/**
+	 * Called from the handler of a failure that escaped a call into the application (a
+	 * frame, an input or life-cycle event, a call the platform services posted), before
+	 * the shell reports it and ends the program as a quit does: the one place that sees
+	 * every such failure, for an application that must remember it for its shut-down. It
+	 * throws the failure as it is to be reported; by default, the failure itself.
+	 */
+	[[noreturn]] virtual void endFailedCall();
+
 	/** The application, or null when there is none. */
 	static App* get();
 	static bool initialized();

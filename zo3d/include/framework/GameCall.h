@@ -7,7 +7,8 @@ namespace framework
 /**
  * Writes the exception being handled to standard error and the debug output, as
  * "Exception from game: <message>" or, for one that is not a lang::Exception,
- * "Unknown exception from game!". Call from a handler only.
+ * "Unknown exception from game!". The application, when there is one, sees it first
+ * (App::endFailedCall), and what it throws is what is reported. Call from a handler only.
  */
 void reportGameFailure();
 

@@ -123,6 +123,11 @@ bool App::activateAudio(bool)
 	return true;
 }
 
+void App::endFailedCall()
+{
+	throw;
+}
+
 App* App::get()
 {
 	return static_cast<App*>(lang::GlobalStorage::sm_instance.m_slots[lang::GlobalStorage::SLOT_APP]);

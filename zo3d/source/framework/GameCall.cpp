@@ -1,4 +1,5 @@
 #include <framework/GameCall.h>
+#include <framework/App.h>
 #include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <stdio.h>
@@ -10,6 +11,9 @@ void reportGameFailure()
 {
 	try
 	{
+		// Whichever call the failure ended, the application hears of it and names it.
+		if (App* app = App::get())
+			app->endFailedCall();
 		throw;
 	}
 	catch (lang::Exception& e)

@@ -36,27 +36,24 @@ void PostedCalls::post(const Call& call)
 
 int PostedCalls::runPending()
 {
-	std::deque<Call> turn;
+	// The calls wait in the queue until each is taken to run, and taking one moves it
+	// out: a turn copies nothing, so a call that fails, or memory that runs out, leaves
+	// what this turn did not reach at the queue's front, before anything posted since.
+	size_t due;
 	{
 		std::lock_guard<std::mutex> lock(queueMutex());
-		turn.swap(queue());
+		due = queue().size();
 	}
 	int run = 0;
-	while (!turn.empty())
+	for (; due > 0; --due)
 	{
-		const Call call = turn.front();
-		turn.pop_front();
-		try
+		Call call;
 		{
-			call();
-		}
-		catch (...)
-		{
-			// What this turn did not reach goes before anything posted since.
 			std::lock_guard<std::mutex> lock(queueMutex());
-			queue().insert(queue().begin(), turn.begin(), turn.end());
-			throw;
+			call.swap(queue().front());
+			queue().pop_front();
 		}
+		call();
 		++run;
 	}
 	return run;

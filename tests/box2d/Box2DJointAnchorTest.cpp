@@ -1,0 +1,331 @@
+// Joints whose anchor lies far from a body that turns (cmake/box2d/joint-anchors.patch).
+// Weld and prismatic joints solved at the anchor, a float's rounding threw the bodies
+// apart; solved where their angle parts from their linear rows, they hold as a joint
+// whose anchor lies on its body does. Revolute joints, and welds and slides of bodies
+// far apart, solved as blocks, threw their bodies across the world; with their point
+// solved in closed form, its error mended a little at a time, and a revolute joint's
+// point started afresh each step, they move no body farther in a step than the world
+// moves one. The joints whose anchors lie within reach, soft welds and bodies that do
+// not turn keep the library's results: the side-by-side scene "joint-anchors" holds
+// those.
+#include <box2d/box2d.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The game's world and step.
+const b2Vec2 GRAVITY(0.0f, 20.0f);
+const float STEP = 1.0f / 30.0f;
+const int STEPS = 60;
+// Sideways from the bodies, so that the anchor's arm turns the joint's rows.
+const float ASIDE = 15.0f;
+// How far a held body may be pushed off its place by the boxes thrown at it: a joint
+// whose anchor lies on its body gives about a thousandth of a unit.
+const float HELD = 0.01f;
+
+enum class Kind
+{
+	prismatic,
+	weld
+};
+
+/** Where the anchor lies far from: the box on the ground, the box of the pair, both boxes of two. */
+enum class Far
+{
+	fromB, // the ground first, the box second
+	fromA, // the box first, the ground second
+	fromBoth // two boxes, the anchor far from each
+};
+
+struct AnchorCase
+{
+	const char* name;
+	Kind kind;
+	Far far;
+	float distance; // from the boxes to the anchor, below them
+};
+
+b2Body* box(b2World& world, b2BodyType type, const b2Vec2& at, float halfWidth, float halfHeight)
+{
+	b2BodyDef def;
+	def.type = type;
+	def.position = at;
+	def.angularDamping = 1.0f;
+	b2Body* body = world.CreateBody(&def);
+	b2PolygonShape shape;
+	shape.SetAsBox(halfWidth, halfHeight);
+	b2FixtureDef fixture;
+	fixture.shape = &shape;
+	fixture.density = type == b2_dynamicBody ? 0.5f : 0.0f;
+	fixture.friction = 0.3f;
+	fixture.restitution = 0.2f;
+	body->CreateFixture(&fixture);
+	return body;
+}
+
+b2Joint* join(b2World& world, Kind kind, b2Body* a, b2Body* b, const b2Vec2& anchor)
+{
+	if (kind == Kind::weld)
+	{
+		b2WeldJointDef def;
+		def.Initialize(a, b, anchor);
+		return world.CreateJoint(&def);
+	}
+	// The game's lift: a limit it stands on, a motor driving it away from it.
+	b2PrismaticJointDef def;
+	def.Initialize(a, b, anchor, b2Vec2(0.0f, 1.0f));
+	def.enableLimit = true;
+	def.lowerTranslation = -4.0f;
+	def.upperTranslation = 0.0f;
+	def.enableMotor = true;
+	def.motorSpeed = -1.5f;
+	def.maxMotorForce = 500.0f;
+	return world.CreateJoint(&def);
+}
+
+/** Boxes thrown across the world at the height, at the game's fastest (2 units a step), into what stands there. */
+void throwBoxes(b2World& world, float y)
+{
+	for (int i = 0; i < 12; ++i)
+	{
+		b2Body* thrown = box(world, b2_dynamicBody, b2Vec2(-10.0f - 3.0f * static_cast<float>(i), y - 1.0f + static_cast<float>(i % 3)), 1.0f, 1.0f);
+		thrown->SetLinearVelocity(b2Vec2(60.0f, 0.0f));
+		thrown->SetGravityScale(0.0f);
+	}
+}
+
+void PrintTo(const AnchorCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+std::string caseName(const testing::TestParamInfo<AnchorCase>& info)
+{
+	return info.param.name;
+}
+
+class Box2DFarAnchor : public testing::TestWithParam<AnchorCase>
+{
+};
+
+const AnchorCase kFarAnchors[] = {
+	{"PrismaticFromTheGround", Kind::prismatic, Far::fromB, 360.0f},
+	{"PrismaticFromTheGroundFarther", Kind::prismatic, Far::fromB, 30000.0f},
+	{"PrismaticOnTheGround", Kind::prismatic, Far::fromA, 360.0f},
+	{"WeldFromTheGround", Kind::weld, Far::fromB, 360.0f},
+	{"WeldOnTheGround", Kind::weld, Far::fromA, 360.0f},
+	{"WeldOfTwoBoxes", Kind::weld, Far::fromBoth, 360.0f},
+	{"PrismaticOfTwoBoxes", Kind::prismatic, Far::fromBoth, 3000.0f},
+};
+
+} // namespace
+
+TEST_P(Box2DFarAnchor, HoldsItsBodiesWhereTheyWereMade)
+{
+	const AnchorCase& c = GetParam();
+	b2World world(GRAVITY);
+	b2Body* ground = box(world, b2_staticBody, b2Vec2(0.0f, 1.0f), 40.0f, 1.0f);
+	const float y = -c.distance;
+	const b2Vec2 anchor(ASIDE, 0.0f);
+	b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, y), 1.0f, 1.0f);
+	b2Body* other = ground;
+	if (c.far == Far::fromBoth)
+	{
+		// A beam the box hangs from, of the same mass but four times the turning weight.
+		other = box(world, b2_dynamicBody, b2Vec2(-8.0f, y - 6.0f), 4.0f, 0.25f);
+		other->SetGravityScale(0.0f);
+		held->SetGravityScale(0.0f);
+	}
+	// Where the box stands on what it is joined to, in that body's frame.
+	const b2Vec2 offset = other->GetLocalPoint(held->GetPosition());
+	const float angle = held->GetAngle() - other->GetAngle();
+	if (c.far == Far::fromA)
+		join(world, c.kind, held, other, anchor);
+	else
+		join(world, c.kind, other, held, anchor);
+	throwBoxes(world, y);
+
+	float worst = 0.0f;
+	for (int step = 0; step < STEPS; ++step)
+	{
+		world.Step(STEP, 10, 10);
+		const b2Vec2 now = other->GetLocalPoint(held->GetPosition());
+		// Along the prismatic joint's axis the box moves as its motor and limit let it.
+		const float off = c.kind == Kind::prismatic ? std::abs(now.x - offset.x) : (now - offset).Length();
+		const float turned = std::abs(held->GetAngle() - other->GetAngle() - angle);
+		ASSERT_TRUE(std::isfinite(off) && std::isfinite(turned)) << "at step " << step;
+		worst = std::max(worst, std::max(off, turned));
+	}
+	EXPECT_LT(worst, HELD);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, Box2DFarAnchor, testing::ValuesIn(kFarAnchors), caseName);
+
+namespace
+{
+
+// The world moves a body at most b2_maxTranslation (2) a step, and its corrections a
+// little more; a body thrown by its joint goes hundreds or thousands of units at once.
+const float MOST_MOVE = 4.0f;
+
+/** A direction the degrees from the x axis. */
+b2Vec2 towards(float degrees)
+{
+	const float radians = degrees * 0.0174532925f;
+	return b2Vec2(std::cos(radians), std::sin(radians));
+}
+
+/** A scene of joints with far anchors, and how long it runs. */
+struct FarJointCase
+{
+	const char* name;
+	// Makes the bodies that move and their joints; the world's ground is made already.
+	void (*build)(b2World& world, b2Body* ground);
+	int steps;
+	// The most a revolute joint's two anchors may part, the scene through; negative: not held.
+	float held;
+};
+
+void PrintTo(const FarJointCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+std::string farJointName(const testing::TestParamInfo<FarJointCase>& info)
+{
+	return info.param.name;
+}
+
+// A box swinging from the ground on a revolute joint whose pin lies far down the slope.
+void pendulum(b2World& world, b2Body* ground, float reach)
+{
+	b2Body* swing = box(world, b2_dynamicBody, b2Vec2(0.0f, -3.0f), 1.0f, 1.0f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(ground, swing, swing->GetPosition() + reach * towards(45.0f));
+	world.CreateJoint(&pin);
+}
+
+void pendulumOf3000(b2World& world, b2Body* ground)
+{
+	pendulum(world, ground, 3000.0f);
+}
+
+void pendulumOf99000(b2World& world, b2Body* ground)
+{
+	pendulum(world, ground, 99000.0f);
+}
+
+// Thirty boxes in a row, each pinned to the one before at a point 300 units down the
+// slope, falling onto the ground.
+void chainOfPins(b2World& world, b2Body*)
+{
+	b2Body* before = nullptr;
+	for (int i = 0; i < 30; ++i)
+	{
+		b2Body* link = box(world, b2_dynamicBody, b2Vec2(3.0f * static_cast<float>(i), -3.0f), 1.0f, 1.0f);
+		if (before)
+		{
+			b2RevoluteJointDef pin;
+			pin.Initialize(before, link, link->GetPosition() + 300.0f * towards(45.0f));
+			world.CreateJoint(&pin);
+		}
+		before = link;
+	}
+}
+
+// A box above the ground welded, at their midpoint, to a box 30,000 units up the slope.
+void weldOfBoxesFarApart(b2World& world, b2Body*)
+{
+	b2Body* low = box(world, b2_dynamicBody, b2Vec2(0.0f, -3.0f), 1.0f, 1.0f);
+	b2Body* high = box(world, b2_dynamicBody, low->GetPosition() + 30000.0f * towards(-45.0f), 1.0f, 1.0f);
+	b2WeldJointDef weld;
+	weld.Initialize(low, high, 0.5f * (low->GetPosition() + high->GetPosition()));
+	world.CreateJoint(&weld);
+}
+
+// The same with the box 99,000 units away on a slide along y, which it leaves at once:
+// its limit is 1 unit.
+void slideOfBoxesFarApart(b2World& world, b2Body*)
+{
+	b2Body* low = box(world, b2_dynamicBody, b2Vec2(0.0f, -3.0f), 1.0f, 1.0f);
+	b2Body* high = box(world, b2_dynamicBody, low->GetPosition() + 99000.0f * towards(-45.0f), 1.0f, 1.0f);
+	b2PrismaticJointDef slide;
+	slide.Initialize(low, high, low->GetPosition(), b2Vec2(0.0f, 1.0f));
+	slide.enableLimit = true;
+	slide.lowerTranslation = -1.0f;
+	slide.upperTranslation = 0.0f;
+	world.CreateJoint(&slide);
+}
+
+// Sixty boxes in a row above the ground, each on such a slide to a box of its own 30,000
+// units up the slope.
+void slidesOfBoxesFarApart(b2World& world, b2Body*)
+{
+	for (int i = 0; i < 60; ++i)
+	{
+		b2Body* low = box(world, b2_dynamicBody, b2Vec2(3.0f * static_cast<float>(i), -3.0f), 1.0f, 1.0f);
+		b2Body* high = box(world, b2_dynamicBody, low->GetPosition() + 30000.0f * towards(-45.0f), 1.0f, 1.0f);
+		b2PrismaticJointDef slide;
+		slide.Initialize(low, high, low->GetPosition(), b2Vec2(0.0f, 1.0f));
+		slide.enableLimit = true;
+		slide.lowerTranslation = -1.0f;
+		slide.upperTranslation = 0.0f;
+		world.CreateJoint(&slide);
+	}
+}
+
+class Box2DFarJoint : public testing::TestWithParam<FarJointCase>
+{
+};
+
+const FarJointCase kFarJoints[] = {
+	{"PendulumOf3000", pendulumOf3000, 90, 0.01f},
+	{"PendulumOf99000", pendulumOf99000, 90, 0.05f},
+	{"ChainOfPins", chainOfPins, 90, -1.0f},
+	{"WeldOfBoxesFarApart", weldOfBoxesFarApart, 120, -1.0f},
+	{"SlideOfBoxesFarApart", slideOfBoxesFarApart, 150, -1.0f},
+	{"SlidesOfBoxesFarApart", slidesOfBoxesFarApart, 60, -1.0f},
+};
+
+} // namespace
+
+TEST_P(Box2DFarJoint, MovesNoBodyFartherThanTheWorldMovesOne)
+{
+	const FarJointCase& c = GetParam();
+	b2World world(GRAVITY);
+	b2Body* ground = box(world, b2_staticBody, b2Vec2(0.0f, 1.0f), 40.0f, 1.0f);
+	c.build(world, ground);
+	std::vector<b2Vec2> before;
+	for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+		before.push_back(body->GetPosition());
+
+	float parted = 0.0f;
+	for (int step = 0; step < c.steps; ++step)
+	{
+		world.Step(STEP, 10, 10);
+		size_t i = 0;
+		for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext(), ++i)
+		{
+			const b2Vec2 at = body->GetPosition();
+			const float moved = (at - before[i]).Length();
+			ASSERT_TRUE(moved <= MOST_MOVE) << "body " << i << " moved " << moved << " at step " << step;
+			before[i] = at;
+		}
+		for (const b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+			parted = std::max(parted, (joint->GetAnchorB() - joint->GetAnchorA()).Length());
+	}
+	if (c.held >= 0.0f)
+	{
+		EXPECT_LT(parted, c.held);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, Box2DFarJoint, testing::ValuesIn(kFarJoints), farJointName);
