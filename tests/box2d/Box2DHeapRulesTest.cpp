@@ -647,3 +647,41 @@ TEST(Box2DHeapRules, AHeapedBodyGivesThePlaceOfAStaticItLiesFartherFromToANearer
 		ASSERT_EQ(2, contacts) << "box " << i;
 	}
 }
+
+TEST(Box2DHeapRules, AHeapedBodyKeepsItsStaticsWhereAnotherLiesAboutAsNear)
+{
+	// 400 boxes 1 wide at one spot (0 to 0.04 along x) on a floor and against a wall on the
+	// left, both 0.05 from the boxes' sides: each heaped body keeps a contact with both. A
+	// wall made on the right, 0.05 from the boxes' sides too, lies nearer to the centroids
+	// right of the middle than the left wall does, by less than the slop: no body gives a
+	// place to it, so contacts do not change hands among statics about as near at each
+	// query. Only collision passes run, so that no body moves.
+	EmptyWorld empty;
+	const b2Body* floor = staticBox(empty.world, b2Vec2(0.02f, 0.8f), 3.0f, 0.25f);
+	const b2Body* left = staticBox(empty.world, b2Vec2(-0.8f, 0.0f), 0.25f, 2.0f);
+	b2PolygonShape shape;
+	shape.SetAsBox(0.5f, 0.5f);
+	std::vector<b2Body*> boxes;
+	for (int i = 0; i < 400; ++i)
+	{
+		b2BodyDef def;
+		def.type = b2_dynamicBody;
+		def.position.Set(0.0001f * static_cast<float>(i), 0.0f);
+		boxes.push_back(empty.world.CreateBody(&def));
+		boxes.back()->CreateFixture(&shape, 1.0f);
+	}
+	empty.world.Step(0.0f, 10, 10);
+	ASSERT_TRUE(empty.world.IsCrowded());
+	const b2Body* right = staticBox(empty.world, b2Vec2(0.04f + 0.5f + 0.05f + 0.25f, 0.0f), 0.25f, 2.0f);
+	empty.world.Step(0.0f, 10, 10);
+	for (size_t i = 0; i < boxes.size(); ++i)
+	{
+		bool withFloor = false;
+		bool withLeft = false;
+		bool withRight = false;
+		ASSERT_EQ(2, staticContactsOf(boxes[i], floor, withFloor)) << "box " << i;
+		staticContactsOf(boxes[i], left, withLeft);
+		staticContactsOf(boxes[i], right, withRight);
+		ASSERT_TRUE(withFloor && withLeft && !withRight) << "box " << i;
+	}
+}

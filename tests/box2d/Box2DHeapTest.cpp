@@ -165,6 +165,15 @@ TEST(Box2DHeaps, StaticsHoldWhatFallsOntoThemAsBox2DAloneDoes)
 	}
 }
 
+TEST(Box2DHeaps, AHeapFallingBetweenPostsOntoABeamRestsOnIt)
+{
+	// 400 boxes falling 20 units at one spot between two posts 0.1 units beside their
+	// path, onto a beam: the posts are the statics nearest the heaped bodies all the way
+	// down, and the beam must take a place from them before the bodies reach it. Box2D
+	// alone lets none through (it takes a minute to tell under the sanitizers).
+	EXPECT_EQ(0, belowTheTop(placesAfter(kindOf("heap-between-posts"), 99), 3, box2dscenes::POSTS_HALF_GAP, false));
+}
+
 TEST(Box2DHeaps, AHeapFallingOntoTheGroundStaysOnIt)
 {
 	// 3,000 boxes made at one spot 30 units above the middle of the ground: none ends up

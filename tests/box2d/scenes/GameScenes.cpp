@@ -471,6 +471,14 @@ void heapOnFan(Scene& scene, int count)
 	boxesAtOneSpot(scene, b2Vec2(0.0f, -0.25f - SKINS), count);
 }
 
+void heapBetweenPostsOntoBeam(Scene& scene, int count)
+{
+	scene.box(b2_staticBody, b2Vec2(0.0f, 0.25f), BEAM_HALF_WIDTH, 0.25f);
+	for (const float side : {-1.0f, 1.0f})
+		scene.box(b2_staticBody, b2Vec2(side * (POSTS_HALF_GAP + 0.05f), -10.5f), 0.05f, 10.0f);
+	boxesAtOneSpot(scene, b2Vec2(0.0f, -20.0f), count);
+}
+
 void heapInTiledU(Scene& scene, int count)
 {
 	const float spacing = 0.4f;
@@ -577,6 +585,7 @@ const std::vector<SceneKind>& gameSceneKinds()
 		{"heap-on-stack", 100, sized<heapOnStack, 400>, true},
 		{"heap-on-fan", 100, sized<heapOnFan, 400>, true},
 		{"heap-in-tiled-u", 100, sized<heapInTiledU, 400>, true},
+		{"heap-between-posts", 100, sized<heapBetweenPostsOntoBeam, 400>, true},
 		{"tiles-1.0", 120, laid<10>, true},
 		{"tiles-0.8", 120, laid<8>, true},
 		{"tiles-0.4", 120, laid<4>, true},

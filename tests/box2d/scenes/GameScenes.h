@@ -70,6 +70,15 @@ void heapOnStack(Scene& scene, int count);
 void heapOnFan(Scene& scene, int count);
 
 /**
+ * A static beam 4 x 0.5 between two posts 0.1 x 20 standing 0.1 units beside the path of
+ * count boxes made at one spot 20 units above it, which fall onto it between the posts.
+ */
+void heapBetweenPostsOntoBeam(Scene& scene, int count);
+
+/** The half width of the slot between those posts. */
+const float POSTS_HALF_GAP = 0.35f;
+
+/**
  * A U of a level author's tiles, beams 4 x 0.5 laid every 0.4 units: a floor 12 units wide
  * between walls 8 high of upright ones, with count boxes at one spot in its left corner.
  */
