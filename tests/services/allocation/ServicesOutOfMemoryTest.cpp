@@ -30,6 +30,14 @@
 namespace
 {
 
+const char* const COUNTS = R"({"activations":5,"firstUse":1700000000,"launches":3})";
+
+// A count the player's file holds as a list: the launch counts it afresh.
+const char* const COUNT_AS_LIST = R"({"activations":5,"firstUse":1700000000,"launches":[3,4,5]})";
+
+// A name the file gives twice, first with a list: the count is the last one.
+const char* const COUNT_GIVEN_TWICE = R"({"activations":[1,2],"firstUse":1700000000,"activations":5})";
+
 const char* const SMALL_STORE = R"({"achievements":{"demo.first":50,"demo.second":100},)"
 	R"("leaderboards":{"demo.best":[{"time":1700000000,"value":30},{"time":1700000000,"value":10}]}})";
 
@@ -230,5 +238,32 @@ TEST_F(ServicesOutOfMemoryTest, ADocumentReadNeverEndsTheProgramWhereMemoryRunsO
 			document = nlohmann::json::parse(R"({"before":[1,{"a":2}]})");
 		};
 		EXPECT_GT(failEachAllocationOf("read.json", prepare, c.operation), 0);
+	}
+}
+
+TEST_F(ServicesOutOfMemoryTest, TheRatingPromptsCountsNeverEndTheProgramWhereMemoryRunsOut)
+{
+	const struct
+	{
+		const char* what;
+		const char* saved;
+		std::function<void()> operation;
+	} cases[] = {
+		{"a launch over saved counts", COUNTS, [] { RatingPrompt::appLaunched(true); }},
+		{"a launch over a count that is a list", COUNT_AS_LIST, [] { RatingPrompt::appLaunched(true); }},
+		{"the first launch", nullptr, [] { RatingPrompt::appLaunched(true); }},
+		{"a return to the foreground", COUNTS, [] { RatingPrompt::appEnteredForeground(true); }},
+		{"a return over a count given twice", COUNT_GIVEN_TWICE, [] { RatingPrompt::appEnteredForeground(true); }},
+		{"the saved count read", COUNTS, [] { RatingPrompt::activationCount(); }},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const auto prepare = [&] {
+			std::filesystem::remove(folder.file(RatingPrompt::STORE_NAME));
+			if (c.saved)
+				folder.write(RatingPrompt::STORE_NAME, c.saved);
+		};
+		EXPECT_GT(failEachAllocationOf(RatingPrompt::STORE_NAME, prepare, c.operation), 0);
 	}
 }
