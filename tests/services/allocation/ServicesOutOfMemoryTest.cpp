@@ -41,6 +41,15 @@ const char* const COUNT_GIVEN_TWICE = R"({"activations":[1,2],"firstUse":1700000
 const char* const SMALL_STORE = R"({"achievements":{"demo.first":50,"demo.second":100},)"
 	R"("leaderboards":{"demo.best":[{"time":1700000000,"value":30},{"time":1700000000,"value":10}]}})";
 
+/** A store whose board is full: a new score in its middle pushes the last one out. */
+std::string fullStore()
+{
+	std::string board;
+	for (int i = 0; i < LocalGameService::MAX_ENTRIES; ++i)
+		board += std::string(i ? "," : "") + "{\"time\":1700000000,\"value\":" + std::to_string(1000 - 10 * i) + "}";
+	return std::string(R"({"achievements":{"demo.first":50},"leaderboards":{"demo.best":[)") + board + "]}}";
+}
+
 /** Syncs cost nothing in memory, and every turn of the loop saves a file. */
 std::string memoryOrTemporary()
 {
@@ -265,5 +274,67 @@ TEST_F(ServicesOutOfMemoryTest, TheRatingPromptsCountsNeverEndTheProgramWhereMem
 				folder.write(RatingPrompt::STORE_NAME, c.saved);
 		};
 		EXPECT_GT(failEachAllocationOf(RatingPrompt::STORE_NAME, prepare, c.operation), 0);
+	}
+}
+
+// Each request reads the store anew, on a service of its own, and the service is let go
+// with it, as at the program's end.
+TEST_F(ServicesOutOfMemoryTest, TheGameServicesStoreNeverEndsTheProgramWhereMemoryRunsOut)
+{
+	const auto ignored = [](const GameServiceError*) {};
+	const std::string missing = folder.path() + "/missing/";
+	const struct
+	{
+		const char* what;
+		std::string store;
+		// Whether the store is read before memory runs out: a full one reads as a small one,
+		// only a hundred times longer.
+		bool readFirst;
+		// Where the service saves, once it has read the store; its own folder when null.
+		const char* savesTo;
+		std::function<void()> request;
+		// What the saved store holds once memory lasted, and what it no longer holds.
+		const char* saved;
+		const char* dropped;
+	} cases[] = {
+		{"a score that pushes the last one off a full board", fullStore(), true, nullptr,
+			[&] { service->reportScore("demo.best", 505, ignored); }, "\"value\":505}", "\"value\":10}"},
+		{"a score on a full board that cannot be saved", fullStore(), true, missing.c_str(),
+			[&] { service->reportScore("demo.best", 505, ignored); }, nullptr, nullptr},
+		{"a new score on a new board", R"({"achievements":{"demo.first":50}})", false, nullptr,
+			[&] { service->reportScore("demo.best", 20, ignored); }, "\"value\":20}", nullptr},
+		{"an achievement's progress", SMALL_STORE, false, nullptr,
+			[&] { service->reportAchievement("demo.first", 75.0, ignored); }, "\"demo.first\":75.0", nullptr},
+		{"the achievements loaded", SMALL_STORE, false, nullptr,
+			[&] { service->loadAchievements([](const lang::Array<GameServiceAchievement>*, const GameServiceError*) {}); },
+			nullptr, nullptr},
+		{"the scores loaded", SMALL_STORE, false, nullptr,
+			[&] {
+				service->loadScores("demo.best", GameService::PLAYER_SCOPE_GLOBAL, GameService::TIME_SCOPE_ALL_TIME, 1,
+					10, [](const GameServiceScoreResult*, const GameServiceError*) {});
+			},
+			nullptr, nullptr},
+		{"the leaderboards' screen", SMALL_STORE, false, nullptr,
+			[&] { service->screenText(GameServiceScreen::LEADERBOARDS); }, nullptr, nullptr},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const auto prepare = [&] {
+			startService(c.store);
+			if (c.readFirst)
+				service->screenText(GameServiceScreen::LEADERBOARDS);
+			if (c.savesTo)
+				io::AppDataOutputStream::setRootPath(c.savesTo);
+		};
+		const auto request = [&] {
+			c.request();
+			runPosted();
+			service = nullptr;
+		};
+		EXPECT_GT(failEachAllocationOf(LocalGameService::STORE_NAME, prepare, request), 0);
+		const std::string store = folder.read(LocalGameService::STORE_NAME);
+		EXPECT_TRUE(!c.saved || store.find(c.saved) != std::string::npos) << store;
+		EXPECT_TRUE(!c.dropped || store.find(c.dropped) == std::string::npos) << store;
 	}
 }
