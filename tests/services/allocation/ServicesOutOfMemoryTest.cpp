@@ -338,3 +338,28 @@ TEST_F(ServicesOutOfMemoryTest, TheGameServicesStoreNeverEndsTheProgramWhereMemo
 		EXPECT_TRUE(!c.dropped || store.find(c.dropped) == std::string::npos) << store;
 	}
 }
+
+TEST_F(ServicesOutOfMemoryTest, TheAnalyticsLogNeverEndsTheProgramWhereMemoryRunsOut)
+{
+	lang::Array<AnalyticsParameter> parameters;
+	parameters.add({"level", "3"});
+	parameters.add({"score", "1200"});
+	parameters.add({"theme", "a theme whose name needs memory of its own"});
+	const struct
+	{
+		const char* what;
+		std::function<void()> operation;
+	} cases[] = {
+		{"an event with parameters", [&] { AnalyticsClient::logEvent("Level won", parameters); }},
+		{"an event", [] { AnalyticsClient::logEvent("Menu opened"); }},
+		{"a pause of the session", [] { AnalyticsClient::pauseSession(); }},
+	};
+	AnalyticsClient::setSessionReportsOnPauseEnabled(true);
+	AnalyticsClient::startSession("");
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const auto prepare = [&] { std::filesystem::remove(folder.file(AnalyticsClient::LOG_NAME)); };
+		EXPECT_GT(failEachAllocationOf(AnalyticsClient::LOG_NAME, prepare, c.operation), 0);
+	}
+}
