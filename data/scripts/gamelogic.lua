@@ -913,9 +913,12 @@ local function updatePlay(dt)
 			return
 		end
 		play.ready = true
-		-- At most two thrown balls stay in the world.
+		-- At most two thrown balls stay in the world; one that leaves it leaves the
+		-- level's objects too, or a saved level would keep it.
 		if #play.thrown > 1 then
-			removeObject(table.remove(play.thrown, 1))
+			local gone = table.remove(play.thrown, 1)
+			removeObject(gone)
+			objects.world[gone] = nil
 		end
 	end
 	if not play.ready then
