@@ -170,10 +170,12 @@ nlohmann::json& LocalGameService::store() const
 {
 	if (m_storeLoaded)
 		return m_store;
-	m_storeLoaded = true;
 	// A damaged store is kept aside and the service starts afresh; one that is
-	// still there unread is not saved over in this run.
+	// still there unread is not saved over in this run. Memory that runs out before
+	// the read leaves the store unread, to be read at the next call, and never an
+	// empty store saved over the player's.
 	JsonDocument::readOrKeepAside(m_files, STORE_NAME, &m_store, &isStore);
+	m_storeLoaded = true;
 	if (!m_files.mayReplace(STORE_NAME))
 		lang::Debug::printf("Game service: %s stays untouched; nothing will be saved\n", STORE_NAME);
 	if (!m_store.contains("achievements"))

@@ -339,6 +339,41 @@ TEST_F(ServicesOutOfMemoryTest, TheGameServicesStoreNeverEndsTheProgramWhereMemo
 	}
 }
 
+TEST_F(ServicesOutOfMemoryTest, AStoreThatMemoryKeptFromBeingReadIsNeverSavedOver)
+{
+	// The store's first read fails at each allocation in turn; once memory is back, the
+	// same service takes a score: what the store held before is still there.
+	const auto ignored = [](const GameServiceError*) {};
+	for (long failAt = 0;; ++failAt)
+	{
+		SCOPED_TRACE("allocation " + std::to_string(failAt));
+		startService(SMALL_STORE);
+		long made = 0;
+		{
+			testsupport::FailingAllocation failing(failAt);
+			try
+			{
+				service->screenText(GameServiceScreen::LEADERBOARDS);
+			}
+			catch (const std::bad_alloc&)
+			{
+			}
+			catch (const lang::OutOfMemoryException&)
+			{
+			}
+			made = failing.made();
+		}
+		service->reportScore("demo.best", 5, ignored);
+		runPosted();
+		service = nullptr;
+		const std::string store = folder.read(LocalGameService::STORE_NAME);
+		EXPECT_NE(std::string::npos, store.find("\"demo.first\":50")) << store;
+		EXPECT_NE(std::string::npos, store.find("\"value\":30")) << store;
+		if (made <= failAt)
+			break;
+	}
+}
+
 TEST_F(ServicesOutOfMemoryTest, TheAnalyticsLogNeverEndsTheProgramWhereMemoryRunsOut)
 {
 	lang::Array<AnalyticsParameter> parameters;
