@@ -913,9 +913,12 @@ local function updatePlay(dt)
 			return
 		end
 		play.ready = true
-		-- At most two thrown balls stay in the world.
+		-- At most two thrown balls stay in the world; one that leaves it leaves the
+		-- level's objects too, or a saved level would keep it.
 		if #play.thrown > 1 then
-			removeObject(table.remove(play.thrown, 1))
+			local gone = table.remove(play.thrown, 1)
+			removeObject(gone)
+			objects.world[gone] = nil
 		end
 	end
 	if not play.ready then
@@ -1045,24 +1048,20 @@ end
 -- The end of a level: its score and the level's best, shown for a few seconds.
 local cleared = { score = 0, best = 0, time = 0 }
 
-local function drawCleared()
+-- The panel over the end of a level: its title and its score, then the level's best
+-- when it was cleared, or the tap that plays it again when its balls were spent.
+local function drawEndPanel(title, showBest)
 	local left, top = layout.width / 2 - 120, layout.height / 2 - 50
 	drawRect(0, 0, 0, 0.6, left, top, left + 240, top + 96, false)
-	res.drawString(TEXTS, "LEVEL_CLEARED", layout.width / 2, top + 8, "TOP", "HCENTER")
+	res.drawString(TEXTS, title, layout.width / 2, top + 8, "TOP", "HCENTER")
 	res.drawString(TEXTS, "SCORE", left + 24, top + 38, "TOP", "LEFT")
 	res.drawString(TEXTS, tostring(math.floor(cleared.score)), left + 216, top + 38, "TOP", "RIGHT")
-	res.drawString(TEXTS, "BEST", left + 24, top + 64, "TOP", "LEFT")
-	res.drawString(TEXTS, tostring(math.floor(cleared.best)), left + 216, top + 64, "TOP", "RIGHT")
-end
-
--- The end of a level whose balls are spent: its score, and the tap that plays it again.
-local function drawFailed()
-	local left, top = layout.width / 2 - 120, layout.height / 2 - 50
-	drawRect(0, 0, 0, 0.6, left, top, left + 240, top + 96, false)
-	res.drawString(TEXTS, "LEVEL_FAILED", layout.width / 2, top + 8, "TOP", "HCENTER")
-	res.drawString(TEXTS, "SCORE", left + 24, top + 38, "TOP", "LEFT")
-	res.drawString(TEXTS, tostring(math.floor(cleared.score)), left + 216, top + 38, "TOP", "RIGHT")
-	res.drawString(TEXTS, "TAP_TO_RETRY", layout.width / 2, top + 64, "TOP", "HCENTER")
+	if showBest then
+		res.drawString(TEXTS, "BEST", left + 24, top + 64, "TOP", "LEFT")
+		res.drawString(TEXTS, tostring(math.floor(cleared.best)), left + 216, top + 64, "TOP", "RIGHT")
+	else
+		res.drawString(TEXTS, "TAP_TO_RETRY", layout.width / 2, top + 64, "TOP", "HCENTER")
+	end
 end
 
 -- The level after the current one: the shipped levels in turn, the last going back
@@ -1136,9 +1135,9 @@ function update(dt, dt2)
 		drawPlay()
 		drawRods()
 		if state.mode == "cleared" then
-			drawCleared()
+			drawEndPanel("LEVEL_CLEARED", true)
 		elseif state.mode == "failed" then
-			drawFailed()
+			drawEndPanel("LEVEL_FAILED", false)
 		end
 		drawLevelMenu()
 		return

@@ -52,6 +52,34 @@ public:
 
 	/** The JSON text of a value on one line; bytes that are no UTF-8 become U+FFFD. */
 	static std::string line(const nlohmann::json& value);
+
+	/**
+	 * Empties the value's objects and arrays leaves first, taking no memory. The JSON
+	 * library takes memory to destroy an object or an array that holds anything, in a
+	 * destructor that may not throw, so where memory has run out the program would end
+	 * at once, with no shut-down; an emptied value it destroys without any. Needs no
+	 * stack: the time grows with each element's depth.
+	 */
+	static void empty(nlohmann::json* value) noexcept;
+	static void empty(nlohmann::ordered_json* value) noexcept;
+
+	/**
+	 * Empties a value (see empty) as it leaves its scope, whichever way: declared right
+	 * after the value, it goes before it.
+	 */
+	template <class Json>
+	class Emptied
+	{
+	public:
+		explicit Emptied(Json& value) : m_value(value) {}
+		~Emptied() { empty(&m_value); }
+
+		Emptied(const Emptied&) = delete;
+		Emptied& operator=(const Emptied&) = delete;
+
+	private:
+		Json& m_value;
+	};
 };
 
 #endif

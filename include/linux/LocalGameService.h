@@ -31,6 +31,9 @@ public:
 	/** A given player (tests). */
 	LocalGameService(const lang::String& playerID, const lang::String& alias);
 
+	/** Empties the store first, so that it goes without memory (see JsonDocument::empty). */
+	~LocalGameService() override;
+
 	bool isSupported() const override;
 	lang::String systemVersion() const override;
 	bool isAuthenticated() const override;

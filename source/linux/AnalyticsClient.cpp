@@ -4,6 +4,7 @@
 #include <lang/Exception.h>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdio.h>
@@ -96,11 +97,13 @@ static void append(const nlohmann::ordered_json& line)
 	}
 }
 
-static nlohmann::ordered_json entry(const char* name);
+static void begin(nlohmann::ordered_json* line, const char* name);
 
 static void logSession(const char* what)
 {
-	nlohmann::ordered_json line = entry(nullptr);
+	nlohmann::ordered_json line;
+	const JsonDocument::Emptied emptied(line);
+	begin(&line, nullptr);
 	line["session"] = what;
 	append(line);
 }
@@ -148,27 +151,55 @@ bool AnalyticsClient::isSessionStarted()
 	return s_started;
 }
 
-/** A new line's leading fields: the time and, when given, the event's name. */
-static nlohmann::ordered_json entry(const char* name)
+/**
+ * Writes a new line's leading fields into *line, which holds nothing: the time and,
+ * when given, the event's name.
+ */
+static void begin(nlohmann::ordered_json* line, const char* name)
 {
-	nlohmann::ordered_json line = nlohmann::ordered_json::object();
-	line["time"] = timestamp();
+	nlohmann::ordered_json& fields = *line;
+	fields = nlohmann::ordered_json::object();
+	fields["time"] = timestamp();
 	if (name)
-		line["event"] = loggable(name, static_cast<int>(strlen(name)));
-	return line;
+		fields["event"] = loggable(name, static_cast<int>(strlen(name)));
 }
 
 void AnalyticsClient::logEvent(const char* name)
 {
-	append(entry(name ? name : ""));
+	nlohmann::ordered_json line;
+	const JsonDocument::Emptied emptied(line);
+	begin(&line, name ? name : "");
+	append(line);
 }
 
 void AnalyticsClient::logEvent(const char* name, const lang::Array<AnalyticsParameter>& parameters)
 {
-	nlohmann::ordered_json line = entry(name ? name : "");
+	nlohmann::ordered_json line;
+	const JsonDocument::Emptied emptiedLine(line);
+	begin(&line, name ? name : "");
 	nlohmann::ordered_json list = nlohmann::ordered_json::object();
+	const JsonDocument::Emptied emptiedList(list);
+	// The ordered object finds a key by walking its members, so each parameter is put
+	// in its place through an index of its own: a script's table of many parameters
+	// logs in time that grows as their number, not its square. Two keys that become one
+	// on the way to the log keep the place of the first and the value of the last.
+	nlohmann::ordered_json::object_t& members = list.get_ref<nlohmann::ordered_json::object_t&>();
+	members.reserve(static_cast<size_t>(parameters.size()));
+	std::map<std::string, size_t> places;
 	for (const AnalyticsParameter& p : parameters)
-		list[loggable(p.key.c_str(), p.key.length())] = loggable(p.value.c_str(), p.value.length());
-	line["parameters"] = std::move(list);
-	append(std::move(line));
+	{
+		std::string key = loggable(p.key.c_str(), p.key.length());
+		std::string value = loggable(p.value.c_str(), p.value.length());
+		const auto [place, added] = places.emplace(key, members.size());
+		if (added)
+			members.emplace_back(std::move(key), std::move(value));
+		else
+			(members.begin() + static_cast<std::ptrdiff_t>(place->second))->second = std::move(value);
+	}
+	// Added last: the ordered object copies its members when it grows and drops the old
+	// ones, which for a filled object takes memory (see JsonDocument::empty). Swapped in
+	// rather than assigned: an assignment first moves it into a temporary, dropped filled
+	// where the member cannot be made.
+	line["parameters"].swap(list);
+	append(line);
 }

@@ -39,6 +39,11 @@ LocalGameService::LocalGameService(const lang::String& playerID, const lang::Str
 {
 }
 
+LocalGameService::~LocalGameService()
+{
+	JsonDocument::empty(&m_store);
+}
+
 bool LocalGameService::isSupported() const
 {
 	return true;
@@ -165,10 +170,12 @@ nlohmann::json& LocalGameService::store() const
 {
 	if (m_storeLoaded)
 		return m_store;
-	m_storeLoaded = true;
 	// A damaged store is kept aside and the service starts afresh; one that is
-	// still there unread is not saved over in this run.
+	// still there unread is not saved over in this run. Memory that runs out before
+	// the read leaves the store unread, to be read at the next call, and never an
+	// empty store saved over the player's.
 	JsonDocument::readOrKeepAside(m_files, STORE_NAME, &m_store, &isStore);
+	m_storeLoaded = true;
 	if (!m_files.mayReplace(STORE_NAME))
 		lang::Debug::printf("Game service: %s stays untouched; nothing will be saved\n", STORE_NAME);
 	if (!m_store.contains("achievements"))
@@ -290,23 +297,44 @@ void LocalGameService::reportScore(const lang::String& category, int64_t value, 
 		}
 		nlohmann::json& boards = store()["leaderboards"];
 		const std::string key(category.c_str(), static_cast<size_t>(category.length()));
-		const nlohmann::json old = boards.contains(key) ? boards[key] : nlohmann::json::array();
-		nlohmann::json entries = old;
 		// Highest first; a score equal to an earlier one ranks after it.
 		size_t at = 0;
-		while (at < entries.size() && entries[at]["value"].get<int64_t>() >= value)
-			++at;
+		const auto found = boards.find(key);
+		if (found != boards.end())
+		{
+			const nlohmann::json& entries = *found;
+			while (at < entries.size() && entries[at]["value"].get<int64_t>() >= value)
+				++at;
+		}
 		if (at < static_cast<size_t>(MAX_ENTRIES))
 		{
-			entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at),
-				nlohmann::json{{"value", value}, {"time", static_cast<int64_t>(time(nullptr))}});
+			// The board changes in place and a failed save takes the change back: a copy
+			// of it would take memory to be dropped (see JsonDocument::empty).
+			nlohmann::json entry = nlohmann::json::object();
+			const JsonDocument::Emptied emptiedEntry(entry);
+			entry["value"] = value;
+			entry["time"] = static_cast<int64_t>(time(nullptr));
+			nlohmann::json& board = boards[key];
+			if (board.is_null())
+				board = nlohmann::json::array();
+			nlohmann::json::array_t& entries = board.get_ref<nlohmann::json::array_t&>();
+			entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+			nlohmann::json last;
+			const JsonDocument::Emptied emptiedLast(last);
 			if (entries.size() > static_cast<size_t>(MAX_ENTRIES))
-				entries.erase(entries.end() - 1);
-			boards[key] = entries;
+			{
+				last.swap(entries.back());
+				entries.pop_back();
+			}
 			GameServiceError failure;
 			if (!save(&failure))
 			{
-				boards[key] = old;
+				// The board's room was there a moment ago: taking the entry back out and the
+				// last one back in takes no memory.
+				JsonDocument::empty(&entries[at]);
+				entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+				if (!last.is_null())
+					entries.push_back(std::move(last));
 				handler(&failure);
 				return;
 			}

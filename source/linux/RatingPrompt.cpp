@@ -8,19 +8,17 @@
 const char* const RatingPrompt::STORE_NAME = "ratingPrompt.json";
 
 /**
- * The saved counts; an empty object when there are none or they cannot be read.
- * *writable is false when saving would replace a file that is still there and
- * could not be read or kept aside.
+ * Reads the saved counts into *counts: an empty object when there are none or they
+ * cannot be read. *writable is false when saving would replace a file that is still
+ * there and could not be read or kept aside.
  */
-static nlohmann::json readCounts(bool* writable = nullptr)
+static void readCounts(nlohmann::json* counts, bool* writable = nullptr)
 {
 	// Counts that cannot be read begin again; they decide nothing of the player's.
-	nlohmann::json counts;
 	PlayerFiles files;
-	JsonDocument::readOrKeepAside(files, RatingPrompt::STORE_NAME, &counts);
+	JsonDocument::readOrKeepAside(files, RatingPrompt::STORE_NAME, counts);
 	if (writable)
 		*writable = files.mayReplace(RatingPrompt::STORE_NAME);
-	return counts;
 }
 
 static int count(const nlohmann::json& counts, const char* key)
@@ -35,14 +33,20 @@ static int count(const nlohmann::json& counts, const char* key)
 static void countOne(const char* key)
 {
 	bool writable = false;
-	nlohmann::json counts = readCounts(&writable);
+	nlohmann::json counts;
+	const JsonDocument::Emptied emptied(counts);
+	readCounts(&counts, &writable);
 	if (!writable)
 	{
 		lang::Debug::printf("RatingPrompt: %s cannot be read; not counting\n", RatingPrompt::STORE_NAME);
 		return;
 	}
 	const int n = count(counts, key);
-	counts[key] = n < 0x7fffffff ? n + 1 : n;
+	nlohmann::json& counted = counts[key];
+	// A count that is no number may be a filled list or object, which the assignment would
+	// drop filled (see JsonDocument::empty).
+	JsonDocument::empty(&counted);
+	counted = n < 0x7fffffff ? n + 1 : n;
 	if (!counts.contains("firstUse"))
 		counts["firstUse"] = static_cast<int64_t>(time(nullptr));
 	try
@@ -65,14 +69,22 @@ void RatingPrompt::appEnteredForeground(bool)
 	countOne("activations");
 }
 
+static int savedCount(const char* key)
+{
+	nlohmann::json counts;
+	const JsonDocument::Emptied emptied(counts);
+	readCounts(&counts);
+	return count(counts, key);
+}
+
 int RatingPrompt::launchCount()
 {
-	return count(readCounts(), "launches");
+	return savedCount("launches");
 }
 
 int RatingPrompt::activationCount()
 {
-	return count(readCounts(), "activations");
+	return savedCount("activations");
 }
 
 bool RatingPrompt::wouldPrompt()

@@ -251,12 +251,12 @@ void weldOfBoxesFarApart(b2World& world, b2Body*)
 	world.CreateJoint(&weld);
 }
 
-// The same with the box 99,000 units away on a slide along y, which it leaves at once:
-// its limit is 1 unit.
-void slideOfBoxesFarApart(b2World& world, b2Body*)
+// A box above the ground at x, on a slide along y to a box that far up the slope, which
+// it leaves at once: its limit is 1 unit.
+void slideFarApart(b2World& world, float x, float reach)
 {
-	b2Body* low = box(world, b2_dynamicBody, b2Vec2(0.0f, -3.0f), 1.0f, 1.0f);
-	b2Body* high = box(world, b2_dynamicBody, low->GetPosition() + 99000.0f * towards(-45.0f), 1.0f, 1.0f);
+	b2Body* low = box(world, b2_dynamicBody, b2Vec2(x, -3.0f), 1.0f, 1.0f);
+	b2Body* high = box(world, b2_dynamicBody, low->GetPosition() + reach * towards(-45.0f), 1.0f, 1.0f);
 	b2PrismaticJointDef slide;
 	slide.Initialize(low, high, low->GetPosition(), b2Vec2(0.0f, 1.0f));
 	slide.enableLimit = true;
@@ -265,21 +265,18 @@ void slideOfBoxesFarApart(b2World& world, b2Body*)
 	world.CreateJoint(&slide);
 }
 
+// The same with the box 99,000 units away.
+void slideOfBoxesFarApart(b2World& world, b2Body*)
+{
+	slideFarApart(world, 0.0f, 99000.0f);
+}
+
 // Sixty boxes in a row above the ground, each on such a slide to a box of its own 30,000
 // units up the slope.
 void slidesOfBoxesFarApart(b2World& world, b2Body*)
 {
 	for (int i = 0; i < 60; ++i)
-	{
-		b2Body* low = box(world, b2_dynamicBody, b2Vec2(3.0f * static_cast<float>(i), -3.0f), 1.0f, 1.0f);
-		b2Body* high = box(world, b2_dynamicBody, low->GetPosition() + 30000.0f * towards(-45.0f), 1.0f, 1.0f);
-		b2PrismaticJointDef slide;
-		slide.Initialize(low, high, low->GetPosition(), b2Vec2(0.0f, 1.0f));
-		slide.enableLimit = true;
-		slide.lowerTranslation = -1.0f;
-		slide.upperTranslation = 0.0f;
-		world.CreateJoint(&slide);
-	}
+		slideFarApart(world, 3.0f * static_cast<float>(i), 30000.0f);
 }
 
 class Box2DFarJoint : public testing::TestWithParam<FarJointCase>

@@ -596,26 +596,29 @@ TEST_F(DemoLevelsTest, TheLevelOfTheDayComesFromTheServerNamedAtStart)
 
 TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeComesBackAsItStood)
 {
-	struct Level { int index; const char* tilt; int frames; };
+	struct Level { int index; int throws; const char* tilt; int frames; };
 	const Level levels[] = {
-		// The house leans: a pillar lies on the ground, the top box is still falling.
-		{1, "setRotation('wood_pillar_1', 1.5707963) setPosition('wood_pillar_1', 12, -0.25) "
+		// Three balls thrown, the first gone from the world; then the house leans: a
+		// pillar lies on the ground, the top box is still falling.
+		{1, 3, "setRotation('wood_pillar_1', 1.5707963) setPosition('wood_pillar_1', 12, -0.25) "
 			"setRotation('stone_box_2', 0.4) applyImpulse('stone_box_2', 30, 0, 19, -5.4) "
 			"applyImpulse('light_plank_1', 0, -8, 25.4, -2.25)", 8},
 		// The wheel has turned and the lift is on its way up.
-		{2, "", 45},
+		{2, 0, "", 45},
 	};
 	for (const Level& level : levels)
 	{
 		SCOPED_TRACE("level " + std::to_string(level.index));
 		startOnLevel(level.index);
+		for (int i = 0; i < level.throws; ++i)
+			throwAway();
 		run(level.tilt);
 		frames(level.frames);
 		press(framework::App::KEY_ESCAPE);
 		const std::map<std::string, Pose> saved = poses();
 		const std::string text = folder.read("docs/edited_level.lua");
 		ASSERT_NE(std::string::npos, text.find("ground")) << text;
-		EXPECT_EQ(std::string::npos, text.find("ball_")) << "balls in flight are no part of the level: " << text;
+		EXPECT_EQ(std::string::npos, text.find("ball_")) << "thrown balls are no part of the level: " << text;
 		if (level.index == 1)
 		{
 			ASSERT_TRUE(saved.count("wood_pillar_1") && saved.count("stone_box_2"));

@@ -63,6 +63,24 @@ TEST(AnalyticsTest, ScriptFunctionsLogTextParametersOnly)
 	EXPECT_EQ(R"({"event":"Cut"})", events[4]);
 }
 
+TEST(AnalyticsTest, AScriptsTableOfManyParametersLogsEachKeyOnceWithItsValue)
+{
+	// Two keys that are one up to a NUL byte are one key in the log.
+	ServiceHost game;
+	game.run(R"(
+		many = {["twin\0a"] = "both", ["twin\0b"] = "both"}
+		for i = 1, 3000 do many["key" .. i] = _G.tostring(2 * i) end
+		logFlurryEventWithParams("Many", "many")
+	)");
+	const std::vector<nlohmann::ordered_json> lines = logLines(game);
+	ASSERT_EQ(1u, lines.size());
+	const nlohmann::json logged = lines[0]["parameters"];
+	ASSERT_EQ(3001u, logged.size()) << lines[0].dump().substr(0, 200);
+	EXPECT_EQ("both", logged.value("twin", ""));
+	for (int i = 1; i <= 3000; ++i)
+		ASSERT_EQ(std::to_string(2 * i), logged.value("key" + std::to_string(i), "")) << i;
+}
+
 TEST(AnalyticsTest, ParametersFromANameThatHoldsNoTableFailBeforeAnythingIsLogged)
 {
 	ServiceHost game;

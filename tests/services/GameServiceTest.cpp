@@ -6,6 +6,7 @@
 #include <GameCenter.h>
 #include <linux/GameService.h>
 #include <linux/LocalGameService.h>
+#include <io/AppDataOutputStream.h>
 #include <lang/Exception.h>
 #include <lua/LuaException.h>
 #include <pf/linux/PostedCalls.h>
@@ -382,6 +383,79 @@ TEST_F(GameServiceTest, AScreenStillQueuedWhenTheWrapperGoesIsNeverShown)
 	EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& e) { return e.rfind("alert", 0) == 0; }))
 		<< joined(log);
 	EXPECT_EQ(0, std::count(log.begin(), log.end(), "startUpdate")) << joined(log);
+}
+
+// The local service keeps the best scores of a board: a new one ranks after those it
+// equals and pushes the last one off a full board, one below a full board changes
+// nothing, and one that cannot be saved is taken back. The store read anew holds what
+// the service answered.
+TEST(LocalGameServiceTest, AFullBoardKeepsTheBestScoresAndOneThatCannotBeSavedIsTakenBack)
+{
+	ServiceHost game;
+	std::vector<int64_t> board;
+	std::string saved;
+	for (int i = 0; i < LocalGameService::MAX_ENTRIES; ++i)
+	{
+		board.push_back(1000 - 10 * i);
+		saved += std::string(i ? "," : "") + "{\"time\":1700000000,\"value\":" + std::to_string(board.back()) + "}";
+	}
+	game.folder.write("docs/gameService.json", "{\"leaderboards\":{\"demo.best\":[" + saved + "]}}");
+	lang::Ptr<LocalGameService> service;
+	const auto start = [&] {
+		service = new LocalGameService("G:1", "Player");
+		GameServiceCatalog catalog;
+		catalog.leaderboards.add({"demo.best", "Best"});
+		service->setCatalog(catalog);
+		service->authenticate(nullptr);
+		game.pump();
+	};
+	const auto scores = [&] {
+		std::vector<int64_t> values;
+		service->loadScores("demo.best", GameService::PLAYER_SCOPE_GLOBAL, GameService::TIME_SCOPE_ALL_TIME, 1,
+			LocalGameService::MAX_ENTRIES, [&](const GameServiceScoreResult* result, const GameServiceError*) {
+				for (const GameServiceScore& score : result->scores)
+					values.push_back(score.value);
+			});
+		game.pump();
+		return values;
+	};
+	start();
+	ASSERT_EQ(board, scores());
+
+	const std::string missing = game.folder.path() + "/missing/";
+	const struct
+	{
+		int64_t value;
+		const char* savesTo;
+		const char* answer;
+	} cases[] = {
+		{505, nullptr, ""},
+		{5, nullptr, ""},
+		{1000, nullptr, ""},
+		{700, missing.c_str(), "The game service could not save its state."},
+		{1001, missing.c_str(), "The game service could not save its state."},
+		{30, nullptr, ""},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.value);
+		if (c.savesTo)
+			io::AppDataOutputStream::setRootPath(c.savesTo);
+		std::string answer = "none";
+		service->reportScore("demo.best", c.value, [&](const GameServiceError* e) { answer = e ? e->description.c_str() : ""; });
+		game.pump();
+		io::AppDataOutputStream::setRootPath(game.docs().c_str());
+		EXPECT_EQ(c.answer, answer);
+		const auto at = std::find_if(board.begin(), board.end(), [&](int64_t value) { return value < c.value; });
+		if (!c.savesTo && at != board.end())
+		{
+			board.insert(at, c.value);
+			board.pop_back();
+		}
+		EXPECT_EQ(board, scores());
+	}
+	start();
+	EXPECT_EQ(board, scores());
 }
 
 } // namespace

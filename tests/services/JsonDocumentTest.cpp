@@ -77,6 +77,44 @@ TEST_F(JsonDocumentTest, NestingBeyondTheLimitIsDamage)
 	}
 }
 
+// A document reads as the JSON library reads its text: every kind of value, a name given
+// twice keeping its last value; and what is no JSON object is damage.
+TEST_F(JsonDocumentTest, ADocumentReadsAsTheLibraryReadsItsText)
+{
+	const struct
+	{
+		const char* text;
+		const char* failure;
+	} cases[] = {
+		{R"({})", "nothing"},
+		{R"({"n":null,"t":true,"f":false,"i":-42,"u":18446744073709551615,"d":-2.5e-3,"s":"\u00e9\n"})", "nothing"},
+		{R"({"a":[1,[2,[]],{"b":{}}],"o":{"x":[{"value":3,"time":4}]}})", "nothing"},
+		{R"({"k":1,"k":[2,3],"j":{"a":1},"j":{"b":2},"l":[1],"l":"last"})", "nothing"},
+		{" \n{\"spaced\" : [ 1 , 2 ] }\n ", "nothing"},
+		{"", "corrupted"},
+		{"[1,2]", "corrupted"},
+		{"7", "corrupted"},
+		{R"({"a":1,})", "corrupted"},
+		{R"({"a":1} {"b":2})", "corrupted"},
+		{"{\"a\":\"\xff\"}", "corrupted"},
+		{R"({"a":[1,2})", "corrupted"},
+		{R"({"a":1 // a comment
+})", "corrupted"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		game.folder.write("docs/read.json", c.text);
+		EXPECT_EQ(c.failure, readFailure("read.json"));
+		if (std::string(c.failure) != "nothing")
+			continue;
+		nlohmann::json document;
+		ASSERT_TRUE(JsonDocument::read("read.json", &document));
+		EXPECT_EQ(nlohmann::json::parse(c.text), document);
+		EXPECT_EQ(nlohmann::json::parse(c.text).dump(), document.dump());
+	}
+}
+
 TEST_F(JsonDocumentTest, DeeplyNestedFilesNeitherCrashTheServicesNorGetLost)
 {
 	// Half a million levels in a megabyte: read back and written again, this

@@ -56,10 +56,6 @@ protected:
 		writeData("scripts/gamelogic.lua", GAME_LOGIC);
 		for (const char* name : {"starLimits", "particles", "iphonelite/leaderboards", "iphonelite/achievements", "loadlist"})
 			writeData(std::string("scripts/") + name + ".lua", "-- nothing");
-		// The rating prompt's file is a folder, so that the prompt holds no counts: the JSON
-		// library's values take memory to be destroyed, and where they cannot have it the
-		// program ends at once, which no test of a shortage can go through.
-		folder.write("docs/ratingPrompt.json/.keep", "");
 	}
 
 	/**

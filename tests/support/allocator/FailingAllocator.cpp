@@ -18,10 +18,18 @@ long s_failAt = -1;
 long long s_inUse = 0;
 bool s_runOut = false;
 long long s_ceiling = 0;
+// Whether no allocation succeeds once the one to fail has failed, and whether it has.
+bool s_staysOut = false;
+bool s_out = false;
 
 void* take(size_t size)
 {
 	if (s_armed && s_allocations++ == s_failAt)
+	{
+		s_out = s_staysOut;
+		return nullptr;
+	}
+	if (s_armed && s_out)
 		return nullptr;
 	void* memory = std::malloc(size == 0 ? 1 : size);
 	if (!memory)
@@ -62,6 +70,8 @@ FailingAllocation::FailingAllocation(long failAt)
 	s_allocations = 0;
 	s_failAt = failAt;
 	s_runOut = false;
+	s_staysOut = false;
+	s_out = false;
 	s_armed = true;
 }
 
@@ -69,12 +79,19 @@ FailingAllocation::~FailingAllocation()
 {
 	s_armed = false;
 	s_runOut = false;
+	s_staysOut = false;
+	s_out = false;
 }
 
 void FailingAllocation::runOut()
 {
 	s_ceiling = s_inUse;
 	s_runOut = true;
+}
+
+void FailingAllocation::staysOutOnceFailed()
+{
+	s_staysOut = true;
 }
 
 long FailingAllocation::made() const

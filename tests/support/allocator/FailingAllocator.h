@@ -30,6 +30,12 @@ public:
 	 * gets only what was given back since.
 	 */
 	void runOut();
+
+	/**
+	 * From the failed allocation on, as long as it lives, no allocation succeeds, not even
+	 * of memory given back since: what the failure unwinds through may take none.
+	 */
+	void staysOutOnceFailed();
 };
 
 } // namespace testsupport
