@@ -607,6 +607,28 @@ TEST(Box2DHeapRules, AHeapedBodyKeepsAContactWithTwoStaticsAtMostOneForEachSideO
 	}
 }
 
+namespace
+{
+
+// 400 boxes 1 wide at one spot, 0 to 0.04 along x.
+std::vector<b2Body*> boxesAtOneSpot(b2World& world)
+{
+	b2PolygonShape shape;
+	shape.SetAsBox(0.5f, 0.5f);
+	std::vector<b2Body*> boxes;
+	for (int i = 0; i < 400; ++i)
+	{
+		b2BodyDef def;
+		def.type = b2_dynamicBody;
+		def.position.Set(0.0001f * static_cast<float>(i), 0.0f);
+		boxes.push_back(world.CreateBody(&def));
+		boxes.back()->CreateFixture(&shape, 1.0f);
+	}
+	return boxes;
+}
+
+} // namespace
+
 TEST(Box2DHeapRules, AHeapedBodyGivesThePlaceOfAStaticItLiesFartherFromToANearerOne)
 {
 	// 400 boxes 1 wide at one spot (0 to 0.04 along x), between two posts, their shapes
@@ -616,17 +638,7 @@ TEST(Box2DHeapRules, AHeapedBodyGivesThePlaceOfAStaticItLiesFartherFromToANearer
 	EmptyWorld empty;
 	staticBox(empty.world, b2Vec2(-0.6f, 0.0f), 0.05f, 0.5f);
 	staticBox(empty.world, b2Vec2(0.64f + 0.05f + 0.05f, 0.0f), 0.05f, 0.5f);
-	b2PolygonShape shape;
-	shape.SetAsBox(0.5f, 0.5f);
-	std::vector<b2Body*> boxes;
-	for (int i = 0; i < 400; ++i)
-	{
-		b2BodyDef def;
-		def.type = b2_dynamicBody;
-		def.position.Set(0.0001f * static_cast<float>(i), 0.0f);
-		boxes.push_back(empty.world.CreateBody(&def));
-		boxes.back()->CreateFixture(&shape, 1.0f);
-	}
+	const std::vector<b2Body*> boxes = boxesAtOneSpot(empty.world);
 	empty.step();
 	ASSERT_TRUE(empty.world.IsCrowded());
 	empty.world.Step(0.0f, 10, 10);
@@ -659,17 +671,7 @@ TEST(Box2DHeapRules, AHeapedBodyKeepsItsStaticsWhereAnotherLiesAboutAsNear)
 	EmptyWorld empty;
 	const b2Body* floor = staticBox(empty.world, b2Vec2(0.02f, 0.8f), 3.0f, 0.25f);
 	const b2Body* left = staticBox(empty.world, b2Vec2(-0.8f, 0.0f), 0.25f, 2.0f);
-	b2PolygonShape shape;
-	shape.SetAsBox(0.5f, 0.5f);
-	std::vector<b2Body*> boxes;
-	for (int i = 0; i < 400; ++i)
-	{
-		b2BodyDef def;
-		def.type = b2_dynamicBody;
-		def.position.Set(0.0001f * static_cast<float>(i), 0.0f);
-		boxes.push_back(empty.world.CreateBody(&def));
-		boxes.back()->CreateFixture(&shape, 1.0f);
-	}
+	const std::vector<b2Body*> boxes = boxesAtOneSpot(empty.world);
 	empty.world.Step(0.0f, 10, 10);
 	ASSERT_TRUE(empty.world.IsCrowded());
 	const b2Body* right = staticBox(empty.world, b2Vec2(0.04f + 0.5f + 0.05f + 0.25f, 0.0f), 0.25f, 2.0f);
