@@ -84,8 +84,8 @@
 // prints every run's moments; --overlap_replays=0 leaves out the two extra SIGTERM runs.
 // The runs take GBs at the larger counts: never run two cases side by side.
 
+#include "OverlapLevels.h"
 #include "ProgramRun.h"
-#include "StaticDepth.h"
 
 #include <KeyFile.h>
 #include <encrypt.h>
@@ -96,7 +96,6 @@
 #include <support/TempFolder.h>
 
 #include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -116,35 +115,6 @@
 namespace
 {
 
-// The largest level the game downloads, and reads from its folders.
-const size_t LEVEL_BYTES = 4 * 1024 * 1024;
-// The control's grid: columns and rows this far apart, so that no two objects (2 x 2
-// boxes, 0.5 x 3 posts, wheels 2.5 across) touch, nor their boxes in the broad phase.
-const int SPACING_X = 3;
-const int SPACING_Y = 4;
-// The same for grids that hold beams, 4 long.
-const int BEAM_SPACING_X = 5;
-// The one spot: on the ground (its top is at y 0), where the first level's wooden box
-// stands. Pressed between the ground and each other the objects stay in contact for many
-// steps; in the air they would fly apart within a few. The control's lowest row stands
-// on the ground too.
-const int SPOT_X = 19;
-const int SPOT_Y = -1;
-// A stack's beams, clear of the ground, and the boxes at one spot resting on their top.
-const double BEAM_Y = -4.25;
-const double ON_BEAM_Y = BEAM_Y - 1.25;
-// Heaps of the many-heaps layout: one box short of the count past which a query
-// stops, each far enough from the next that what spills from one never reaches it.
-const int HEAP_BOXES = 360;
-const int HEAP_SPACING = 50;
-// The anchors layout: boxes in rows of this many, the ground the game adds to a level
-// that lists none (80 x 2, its centre at (15, 1)), and the joint types in turn.
-const int ANCHOR_ROW = 100;
-const int GROUND_X = 15;
-const int GROUND_Y = 1;
-// Down the slope from the boxes, a point this far lies within the world's range of
-// positions (100,000 on each axis).
-const double MOST_ANCHOR_REACH = 140000.0;
 // The program's own bound on frames, which no run reaches: the runs end by SIGTERM.
 const char* const FRAMES = "1000000";
 // What the game's debug output says as the level's loading begins and once it is built;
@@ -173,12 +143,11 @@ const double SIGTERM_GOAL = 1.0;
 // Twice the joints may cost at most 2.3 times the longest frame after the build.
 const double GROWTH_PER_JOINT = 1.15;
 
+using namespace overlaplevels;
+
 struct Options
 {
-	// The joints of the anchors layout, indexes into s_jointKinds, in turn; and how far
-	// down the slope their points on the ground lie (0: at (x, 0) in the ground's frame).
-	std::vector<int> anchorKinds = {0, 2, 3, 5};
-	double anchorReach = 0.0;
+	AnchorOptions anchors;
 	// Another build folder whose program, data and content key the runs take (an older
 	// build's, to compare); empty: this build's.
 	std::string build;
@@ -206,319 +175,6 @@ std::string contentKey()
 	return s_options.build.empty() ? std::string(ZO_CONTENT_KEY) : s_options.build + "/content.key";
 }
 
-/** A shape: what object i is, and whether joints chain the objects. */
-struct Shape
-{
-	const char* label;
-	const char* (*definition)(int i);
-	bool chained;
-};
-
-const char* box(int)
-{
-	return "wood_box";
-}
-const char* post(int)
-{
-	return "stone_post";
-}
-const char* wheel(int)
-{
-	return "wheel";
-}
-const char* mixed(int i)
-{
-	return i % 4 == 0 ? "wood_box" : "stone_post";
-}
-
-const Shape s_shapes[] = {
-	{"boxes", box, false},
-	{"posts", post, false},
-	{"mix", mixed, false},
-	{"circles", wheel, false},
-	{"chain", box, true},
-};
-
-/**
- * Object i's name: an upper-case letter, then letters, digits and '_' (no keyword of
- * the language starts with an upper-case letter).
- */
-std::string objectName(int i)
-{
-	static const char s_rest[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
-	const int first = 26;
-	const int rest = static_cast<int>(sizeof(s_rest)) - 1;
-	std::string name(1, static_cast<char>('A' + i % first));
-	for (int more = i / first; more > 0; more /= rest)
-	{
-		--more;
-		name += s_rest[more % rest];
-	}
-	return name;
-}
-
-/** Where object i of count stands in a control's grid of the given column spacing. */
-void gridSpot(int i, int count, int spacingX, double& x, double& y)
-{
-	const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
-	const int row = i / columns;
-	// Serpentine: the next object is always a neighbour.
-	const int column = row % 2 == 0 ? i % columns : columns - 1 - i % columns;
-	x = spacingX * column;
-	y = SPOT_Y - SPACING_Y * row;
-}
-
-void addObject(std::string& text, int i, const char* definition, double x, double y, double angle = 0.0)
-{
-	char entry[160];
-	if (angle == 0.0)
-		std::snprintf(entry, sizeof(entry), "%s={definition=\"%s\",x=%g,y=%g},\n", objectName(i).c_str(), definition, x, y);
-	else
-		std::snprintf(entry, sizeof(entry), "%s={definition=\"%s\",x=%g,y=%g,angle=%.5f},\n", objectName(i).c_str(),
-			definition, x, y, angle);
-	text += entry;
-}
-
-/** The level text of count objects of the shape, all at one spot or spread over a grid. */
-std::string levelText(const Shape& shape, int count, bool overlap)
-{
-	std::string text;
-	text.reserve(static_cast<size_t>(count) * (shape.chained ? 96 : 48) + 64);
-	text += "world={\n";
-	for (int i = 0; i < count; ++i)
-	{
-		double x = SPOT_X;
-		double y = SPOT_Y;
-		if (!overlap)
-			gridSpot(i, count, SPACING_X, x, y);
-		addObject(text, i, shape.definition(i), x, y);
-	}
-	text += "}\n";
-	if (shape.chained)
-	{
-		char entry[160];
-		text += "joints={\n";
-		for (int i = 0; i + 1 < count; ++i)
-		{
-			const int type = 1 + i % 4;
-			std::snprintf(entry, sizeof(entry), "{name=\"%s\",type=%d,end1=\"%s\",end2=\"%s\",x1=0,y1=0,x2=0,y2=0%s},\n",
-				objectName(i).c_str(), type, objectName(i).c_str(), objectName(i + 1).c_str(),
-				type == 4 ? ",worldAxisX=1" : "");
-			text += entry;
-		}
-		text += "}\n";
-	}
-	return text;
-}
-
-/** boxes wooden boxes at one spot on beams static beams stacked at one spot, or the same spread out. */
-std::string stackText(int boxes, int beams, bool overlap)
-{
-	std::string text;
-	text.reserve(static_cast<size_t>(boxes + beams) * 52 + 64);
-	text += "world={\n";
-	const int count = beams + boxes;
-	for (int i = 0; i < count; ++i)
-	{
-		const bool beam = i < beams;
-		double x = SPOT_X;
-		double y = beam ? BEAM_Y : ON_BEAM_Y;
-		if (!overlap)
-			gridSpot(i, count, BEAM_SPACING_X, x, y);
-		addObject(text, i, beam ? "stone_beam" : "wood_box", x, y);
-	}
-	text += "}\n";
-	return text;
-}
-
-/** heaps heaps of HEAP_BOXES boxes at one spot, each on a beam of its own, or the same spread out. */
-std::string heapsText(int heaps, bool overlap)
-{
-	const int perHeap = 1 + HEAP_BOXES;
-	const int count = heaps * perHeap;
-	const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(heaps)))));
-	std::string text;
-	text.reserve(static_cast<size_t>(count) * 52 + 64);
-	text += "world={\n";
-	for (int i = 0; i < count; ++i)
-	{
-		const int heap = i / perHeap;
-		const bool beam = i % perHeap == 0;
-		double x = SPOT_X + HEAP_SPACING * (heap % columns);
-		double y = (beam ? BEAM_Y : ON_BEAM_Y) - HEAP_SPACING * (heap / columns);
-		if (!overlap)
-			gridSpot(i, count, BEAM_SPACING_X, x, y);
-		addObject(text, i, beam ? "stone_beam" : "wood_box", x, y);
-	}
-	text += "}\n";
-	return text;
-}
-
-/** A kind of joint the anchors layout ties its boxes with: its name for --overlap_anchor_kinds, and its keys. */
-struct JointKind
-{
-	const char* name;
-	const char* keys;
-};
-
-const JointKind s_jointKinds[] = {
-	{"rod", "type=1,coordType=2,frequency=0"},
-	{"spring", "type=1,coordType=2"},
-	{"pin", "type=3"},
-	{"motor", "type=3,motor=true,motorSpeed=2,maxTorque=1000"},
-	{"limited", "type=3,motor=true,motorSpeed=2,maxTorque=1000,limit=true,lowerLimit=-1,upperLimit=1,backAndForth=true"},
-	{"slide", "type=4,worldAxisY=1,lowerLimit=-4,upperLimit=0,motorSpeed=-1.5,maxTorque=500,backAndForth=true"},
-	{"weld", "type=2"},
-};
-
-/**
- * count light boxes, each tied to the ground by a joint of the kinds in turn, whose point
- * on the ground is (x, 0) in the ground's frame, or reach units down the slope from the
- * box when the options give a reach (mistaken), or at the box (not).
- */
-std::string anchorsText(int count, bool mistaken)
-{
-	std::string text;
-	text.reserve(static_cast<size_t>(count) * 200 + 64);
-	text += "world={\n";
-	for (int i = 0; i < count; ++i)
-		addObject(text, i, "light_box", 3 * (i % ANCHOR_ROW), -2 - 3 * (i / ANCHOR_ROW));
-	text += "}\njoints={\n";
-	char entry[320];
-	const double along = s_options.anchorReach * std::sqrt(0.5);
-	for (int i = 0; i < count; ++i)
-	{
-		const int x = 3 * (i % ANCHOR_ROW);
-		const int y = -2 - 3 * (i / ANCHOR_ROW);
-		// The ground's point: the box's column on the ground taken for the ground's frame,
-		// or down the slope from the box, or the box itself.
-		double x1 = x - GROUND_X;
-		double y1 = y - GROUND_Y;
-		if (mistaken && s_options.anchorReach > 0.0)
-		{
-			x1 += along;
-			y1 += along;
-		}
-		else if (mistaken)
-		{
-			x1 = x;
-			y1 = 0;
-		}
-		const std::string name = objectName(i);
-		const std::vector<int>& kinds = s_options.anchorKinds;
-		std::snprintf(entry, sizeof(entry), "{name=\"%s\",end1=\"ground\",end2=\"%s\",x1=%.7g,y1=%.7g,x2=0,y2=0,%s},\n",
-			name.c_str(), name.c_str(), x1, y1, s_jointKinds[kinds[static_cast<size_t>(i) % kinds.size()]].keys);
-		text += entry;
-	}
-	text += "}\n";
-	return text;
-}
-
-/** A beam of a heap's statics: where it stands from the heap's point, and its angle. */
-struct Placed
-{
-	double dx;
-	double dy;
-	double angle;
-};
-
-/**
- * Heaps of HEAP_BOXES boxes at one spot, each among beams placed about its point, the
- * groups HEAP_SPACING apart; or the same spread out.
- */
-std::string heapsAmongText(int heaps, const std::vector<Placed>& beams, bool overlap)
-{
-	const int perHeap = static_cast<int>(beams.size()) + HEAP_BOXES;
-	const int count = heaps * perHeap;
-	const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(heaps)))));
-	std::string text;
-	text.reserve(static_cast<size_t>(count) * 64 + 64);
-	text += "world={\n";
-	for (int i = 0; i < count; ++i)
-	{
-		const int heap = i / perHeap;
-		const int at = i % perHeap;
-		const bool beam = at < static_cast<int>(beams.size());
-		double x = SPOT_X + HEAP_SPACING * (heap % columns) + (beam ? beams[static_cast<size_t>(at)].dx : 0.0);
-		double y = (beam ? BEAM_Y + beams[static_cast<size_t>(at)].dy : ON_BEAM_Y) - HEAP_SPACING * (heap / columns);
-		if (!overlap)
-			gridSpot(i, count, BEAM_SPACING_X, x, y);
-		addObject(text, i, beam ? "stone_beam" : "wood_box", x, y, beam ? beams[static_cast<size_t>(at)].angle : 0.0);
-	}
-	text += "}\n";
-	return text;
-}
-
-/** As many beams at one spot as the game lets statics stand there. */
-std::vector<Placed> stackBeams()
-{
-	return std::vector<Placed>(static_cast<size_t>(StaticDepth::MOST_HOLDING), Placed{0.0, 0.0, 0.0});
-}
-
-/**
- * Beams through one point turned every half degree, their centres 1.9 units from it
- * (a beam is 4 long), made from those along the axes to those across them: those the
- * game's rule takes, tried in a world of their own.
- */
-std::vector<Placed> fanBeams()
-{
-	std::vector<double> angles;
-	for (int i = 0; i < 720; ++i)
-		angles.push_back(M_PI * static_cast<double>(i) / 360.0);
-	std::stable_sort(angles.begin(), angles.end(),
-		[](double a, double b) { return std::fabs(std::sin(2.0 * a)) < std::fabs(std::sin(2.0 * b)); });
-	b2World world(b2Vec2(0.0f, 0.0f));
-	std::vector<Placed> taken;
-	for (const double angle : angles)
-	{
-		const Placed beam{1.9 * std::cos(angle), 1.9 * std::sin(angle), angle};
-		b2BodyDef def;
-		def.position.Set(static_cast<float>(beam.dx), static_cast<float>(beam.dy));
-		def.angle = static_cast<float>(angle);
-		b2Body* body = world.CreateBody(&def);
-		b2PolygonShape shape;
-		shape.SetAsBox(2.0f, 0.25f);
-		body->CreateFixture(&shape, 0.0f);
-		if (StaticDepth::refusal(*body, body->GetTransform()).length() > 0)
-			world.DestroyBody(body);
-		else
-			taken.push_back(beam);
-	}
-	return taken;
-}
-
-/** The size of the text encrypted as the game's files are (AES-CBC, PKCS#7 padding). */
-size_t encryptedSize(size_t plain)
-{
-	return (plain / 16 + 1) * 16;
-}
-
-/** A level of the benchmark at a count, in either layout. */
-using LevelText = std::function<std::string(int count, bool overlap)>;
-
-bool fits(const LevelText& text, int count)
-{
-	return encryptedSize(text(count, true).size()) <= LEVEL_BYTES && encryptedSize(text(count, false).size()) <= LEVEL_BYTES;
-}
-
-/**
- * The largest count whose level fits the bound in both layouts: the step doubles until
- * the level is too long, then halves. The texts tried stay near the bound, as the
- * program's peak memory holds this process's own, of which it starts as a copy.
- */
-int largestCount(const LevelText& text)
-{
-	int step = 1;
-	while (fits(text, 2 * step))
-		step *= 2;
-	int count = step;
-	for (step /= 2; step > 0; step /= 2)
-	{
-		if (fits(text, count + step))
-			count += step;
-	}
-	return count;
-}
 
 lang::Array<unsigned char> encryptedLevel(const std::string& text)
 {
@@ -791,6 +447,23 @@ const char* yesNo(bool yes)
 	return yes ? "yes" : "NO";
 }
 
+/** The SIGTERM column: the longest wait, ">" where one was not answered, then the longest after its frame. */
+std::string sigtermText(const Layout& layout)
+{
+	if (layout.samples == 0)
+		return "not sent";
+	char text[40];
+	std::snprintf(text, sizeof(text), "%s%.2f/%.2f %s", layout.answered ? "" : ">", layout.sigterm,
+		layout.sigtermAfterFrame, yesNo(layout.answered && layout.sigtermAfterFrame <= SIGTERM_GOAL));
+	return text;
+}
+
+/** How the layout's runs ended, and whether the level was built. */
+std::string endingText(const Layout& layout)
+{
+	return layout.ending + (layout.built ? "" : ", not built");
+}
+
 /** The anchors rows: each against its control, and against the row of fewer joints before it. */
 void printAnchors()
 {
@@ -830,17 +503,10 @@ void printAnchors()
 		{
 			std::snprintf(growth, sizeof(growth), "%6s %6s %6s %4s", "", "", "", "");
 		}
-		char sigterm[40];
-		if (o.samples == 0)
-			std::snprintf(sigterm, sizeof(sigterm), "not sent");
-		else
-			std::snprintf(sigterm, sizeof(sigterm), "%s%.2f/%.2f %s", o.answered ? "" : ">", o.sigterm,
-				o.sigtermAfterFrame, yesNo(o.answered && o.sigtermAfterFrame <= SIGTERM_GOAL));
 		std::printf("%-10s %9.0f | %7.3f %7.3f %5.1f %4s | %6.3f %6.3f %5zu %5zu | %s | %-16s | %-24s %s\n",
 			row.count.c_str(), row.levelBytes, o.afterBuild, c.afterBuild, ratio(o.afterBuild, c.afterBuild),
 			yesNo(frameMet), o.medianAfterBuild, c.medianAfterBuild, o.framesAfterBuild, c.framesAfterBuild, growth,
-			sigterm, (o.ending + (o.built ? "" : ", not built")).c_str(),
-			(c.ending + (c.built ? "" : ", not built")).c_str());
+			sigtermText(o).c_str(), endingText(o).c_str(), endingText(c).c_str());
 		previous = &row;
 	}
 }
@@ -880,22 +546,22 @@ bool takeOptions(int& argc, char** argv)
 		else if (const char* v = value("--overlap_build="))
 			s_options.build = v;
 		else if (const char* v = value("--overlap_anchor_reach="))
-			s_options.anchorReach = std::atof(v);
+			s_options.anchors.reach = std::atof(v);
 		else if (const char* v = value("--overlap_anchor_kinds="))
 		{
-			s_options.anchorKinds.clear();
+			s_options.anchors.kinds.clear();
 			for (const std::string& kind : splitNames(v))
 			{
-				const auto known = std::find_if(std::begin(s_jointKinds), std::end(s_jointKinds),
+				const auto known = std::find_if(std::begin(JOINT_KINDS), std::end(JOINT_KINDS),
 					[&kind](const JointKind& k) { return kind == k.name; });
-				if (known == std::end(s_jointKinds))
+				if (known == std::end(JOINT_KINDS))
 				{
 					std::fprintf(stderr, "--overlap_anchor_kinds takes rod, spring, pin, motor, limited, slide and weld\n");
 					return false;
 				}
-				s_options.anchorKinds.push_back(static_cast<int>(known - std::begin(s_jointKinds)));
+				s_options.anchors.kinds.push_back(static_cast<int>(known - std::begin(JOINT_KINDS)));
 			}
-			if (s_options.anchorKinds.empty())
+			if (s_options.anchors.kinds.empty())
 				return false;
 		}
 		else if (const char* v = value("--overlap_delivery="))
@@ -911,8 +577,8 @@ bool takeOptions(int& argc, char** argv)
 			argv[kept++] = argv[i];
 	}
 	argc = kept;
-	return s_options.timeout > 0.0 && s_options.after >= 0.0 && s_options.anchorReach >= 0.0 &&
-		s_options.anchorReach <= MOST_ANCHOR_REACH;
+	return s_options.timeout > 0.0 && s_options.after >= 0.0 && s_options.anchors.reach >= 0.0 &&
+		s_options.anchors.reach <= MOST_ANCHOR_REACH;
 }
 
 } // namespace
@@ -922,7 +588,7 @@ int main(int argc, char** argv)
 	if (!takeOptions(argc, argv))
 		return 1;
 	std::vector<Case> cases;
-	for (const Shape& shape : s_shapes)
+	for (const Shape& shape : SHAPES)
 	{
 		const LevelText text = [&shape](int count, bool overlap) { return levelText(shape, count, overlap); };
 		const int largest = largestCount(text);
@@ -972,11 +638,12 @@ int main(int argc, char** argv)
 				heaps * static_cast<int>(beams.size() + HEAP_BOXES), [text, heaps](bool overlap) { return text(heaps, overlap); }});
 		}
 	}
-	const int boundJoints = largestCount(anchorsText);
+	const LevelText anchors = [](int joints, bool mistaken) { return anchorsText(s_options.anchors, joints, mistaken); };
+	const int boundJoints = largestCount(anchors);
 	for (int joints : {3000, 6000, 12000, boundJoints})
 	{
 		cases.push_back(Case{"anchors", (joints == boundJoints ? "4MB-" : "") + std::to_string(joints), joints,
-			[joints](bool overlap) { return anchorsText(joints, overlap); }});
+			[anchors, joints](bool overlap) { return anchors(joints, overlap); }});
 	}
 	for (const Case& level : cases)
 	{
@@ -1018,22 +685,10 @@ int main(int argc, char** argv)
 		const bool frameMet = built && o.ending == "exit 0" &&
 			o.longestFrame <= FRAME_FACTOR * c.longestFrame + FRAME_SLACK;
 		const bool peakMet = built && o.ending == "exit 0" && o.peakMB <= PEAK_FACTOR * c.peakMB + PEAK_SLACK_MB;
-		char sigterm[40];
-		if (o.samples == 0)
-			std::snprintf(sigterm, sizeof(sigterm), "not sent");
-		else
-			std::snprintf(sigterm, sizeof(sigterm), "%s%.2f/%.2f %s", o.answered ? "" : ">", o.sigterm,
-				o.sigtermAfterFrame, yesNo(o.answered && o.sigtermAfterFrame <= SIGTERM_GOAL));
-		std::string ending = o.ending;
-		if (!o.built)
-			ending += ", not built";
-		std::string controlEnding = c.ending;
-		if (!c.built)
-			controlEnding += ", not built";
 		std::printf("%-8s %14s %9.0f | %8.2f %8.2f %7.1f %4s | %7.0f %7.0f %6.1f %4s | %-16s | %-32s %s\n",
 			row.shape.c_str(), row.count.c_str(), row.levelBytes, o.longestFrame, c.longestFrame,
 			ratio(o.longestFrame, c.longestFrame), yesNo(frameMet), o.peakMB, c.peakMB, ratio(o.peakMB, c.peakMB),
-			yesNo(peakMet), sigterm, ending.c_str(), controlEnding.c_str());
+			yesNo(peakMet), sigtermText(o).c_str(), endingText(o).c_str(), endingText(c).c_str());
 	}
 	printAnchors();
 	return 0;
