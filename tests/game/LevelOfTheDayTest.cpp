@@ -1,0 +1,355 @@
+// Levels the demo did not ship: a level of its data it cannot build, and the level of
+// the day from a level server on the loopback, as a player and its author meet them.
+#include "support/DebugCapture.h"
+#include "support/DemoFixture.h"
+
+#include <support/LoopbackHttpServer.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The level of the day as an author writes it, in plain text.
+const std::string AUTHORS_LEVEL = "theme = 'meadow'\njoints = {}\nworld = {\n"
+	"  left = { name = 'left', definition = 'wood_pillar', x = 16, y = -1.5, angle = 0 },\n"
+	"  right = { name = 'right', definition = 'wood_pillar', x = 20, y = -1.5, angle = 0 },\n"
+	"  top = { name = 'top', definition = 'wood_plank', x = 18, y = -3.25, angle = 0 },\n"
+	"  crown = { name = 'crown', definition = 'stone_box', x = 18, y = -4.5, angle = 0 },\n"
+	"}\n";
+
+/** The author's level with one thing of it replaced. */
+std::string authorsLevelWith(const std::string& what, const std::string& by)
+{
+	std::string level = AUTHORS_LEVEL;
+	const size_t at = level.find(what);
+	return at == std::string::npos ? "" : level.replace(at, what.size(), by);
+}
+
+} // namespace
+
+using LevelOfTheDayTest = gametest::DemoFixture;
+
+TEST_F(LevelOfTheDayTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlayed)
+{
+	namespace fs = std::filesystem;
+	const fs::path shipped = fs::path(ZO_GAME_DATA) / "data_iphone";
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	std::ifstream in(shipped / "levels/level2.lua", std::ios::binary);
+	const std::string level2 = gametest::decrypted(contentKey, std::string(std::istreambuf_iterator<char>(in), {}));
+	ASSERT_NE(std::string::npos, level2.find("joints = {")) << level2;
+
+	// The second level of a copy of the demo's data, with one wrong value added at its end.
+	struct Case { const char* name; const char* wrong; };
+	const Case cases[] = {
+		{"joints that are not a table", "joints = 5"},
+		{"a joint to no body", "joints = { j = { name = 'j', type = 2, end1 = 'beam', end2 = 'nobody', x1 = 0, "
+			"y1 = 0, x2 = 0, y2 = 0 } }"},
+		{"a position that is not a number", "world.beam.x = 'left'"},
+		// The world's solver made NaN of a lever this long, and the step never returned.
+		{"a joint anchor far away", "joints = { j = { name = 'j', type = 1, end1 = 'beam', end2 = 'swing', "
+			"coordType = 2, x1 = 0, y1 = 0, x2 = 1e30, y2 = 0 } }"},
+		{"a position far away", "world.beam.x = -1e30"},
+	};
+	int n = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const fs::path data = copyOfDemoData("data" + std::to_string(++n));
+		folder.write(fs::relative(data / "data_iphone/levels/level2.lua", folder.path()).string(),
+			gametest::encrypted(contentKey, level2 + "\n" + c.wrong + "\n"));
+		writeDocument("settings.lua", "level = 2\nintroSeen = true\n");
+
+		// The demo's report goes to the debug output.
+		setenv("ZO_DEBUG", "1", 1);
+		testing::internal::CaptureStderr();
+		try
+		{
+			start(data.string());
+			frames(2);
+			app->mouseMove(100, 200);
+			press(framework::App::KEY_LBUTTON);
+			frames(5);
+		}
+		catch (const lang::Exception& e)
+		{
+			ADD_FAILURE() << e.getMessage().format().c_str();
+		}
+		const std::string debug = testing::internal::GetCapturedStderr();
+		unsetenv("ZO_DEBUG");
+		ASSERT_TRUE(app && host());
+		EXPECT_NE(std::string::npos, debug.find("The level level2 could not be built")) << debug;
+		// The first level from its file.
+		EXPECT_EQ(nullptr, host()->getBody("swing"));
+		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+		EXPECT_TRUE(isTrue("objects.world.light_plank_1 ~= nil and objects.world.light_plank_1.definition == 'light_plank'"));
+		EXPECT_TRUE(isTrue("settings.level == 1"));
+		app.reset();
+	}
+}
+
+TEST_F(LevelOfTheDayTest, TheLevelOfTheDayComesFromTheServerNamedAtStart)
+{
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	const std::string level = "theme = 'meadow'\njoints = {}\n"
+		"world = { served = { name = 'served', definition = 'wood_box', x = 16, y = -1, angle = 0 } }\n";
+	struct Case { const char* name; const char* answer; const char* body; const char* message; };
+	const Case cases[] = {
+		{"a level", "url,LEVEL,today,T,seconds-to-next,3600,error,0", "served", ""},
+		// The first level is played instead, under the server's own words.
+		{"the server's error", "error,2,error-message,No level today", "light_plank_1",
+			"The level daily did not load: No level today"},
+	};
+	int n = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		testsupport::LoopbackHttpServer server;
+		const std::string query = "/day" + std::to_string(++n);
+		server.route(query, testsupport::LoopbackHttpServer::ok(
+			std::regex_replace(c.answer, std::regex("LEVEL"), server.url("/level.lua"))));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, level)));
+		// The server is named for this start alone, however the case ends.
+		const gametest::LevelServerNamed named(server.url(query));
+		gametest::DebugCapture debug;
+		start();
+		// The demo starts by itself after a second, asks for the level of the day and
+		// waits for it; the load ends by itself within its deadlines.
+		frames(40);
+		host()->joinLoads(false);
+		frames(2);
+		const std::string printed = debug.text();
+		ASSERT_FALSE(server.targets().empty()) << printed;
+		EXPECT_TRUE(std::regex_match(server.targets()[0], std::regex(query + "\\?date=[0-9]{4}-[0-9]{2}-[0-9]{2}&version=1\\.1\\.1")))
+			<< server.targets()[0];
+		EXPECT_NE(nullptr, host()->getBody(c.body)) << printed;
+		EXPECT_NE(nullptr, host()->getBody("ground"));
+		EXPECT_NE(std::string::npos, printed.find(c.message)) << printed;
+		EXPECT_EQ(std::string::npos, printed.find("Unknown block definition")) << printed;
+		app.reset();
+		// The next case asks the server again, not the copy of the day this one kept.
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
+}
+
+TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
+{
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	const std::string answer = "url,LEVEL,today,T,seconds-to-next,3600,error,0";
+	const std::string padded = answer + ",padding," + std::string(4096, 'x');
+	const std::string notLoaded = "The level daily did not load: ";
+	struct Case
+	{
+		const char* name;
+		/** The path the server's address names; "down" names a port nobody listens on. */
+		std::string query;
+		/** The server's answer; LEVEL stands for the level's address. */
+		std::string answer;
+		std::string level;
+		bool otherKey;
+		/** What the screen says. */
+		std::string screen;
+		/** The demo's line; QUERY stands for the level query, LEVEL for the level's address. */
+		std::string line;
+		/** A block of the level played. */
+		const char* block;
+	};
+	const Case cases[] = {
+		{"a syntax error", "/day", answer, authorsLevelWith("joints = {}", "joints = = {}"), false,
+			"Syntax error at line 2: unexpected symbol near '='",
+			notLoaded + "Error while compiling Lua: LEVEL:2: unexpected symbol near '='\n", "light_plank_1"},
+		{"a server that is down", "down", answer, AUTHORS_LEVEL, false, "Level server not reached",
+			notLoaded + "QUERY: Could not connect to host 127.0.0.1\n", "light_plank_1"},
+		{"a 404", "/nowhere", answer, AUTHORS_LEVEL, false, "Answer refused: HTTP status 404",
+			notLoaded + "HTTP request for QUERY failed with status 404\n", "light_plank_1"},
+		{"a wrong content key", "/day", answer, AUTHORS_LEVEL, true,
+			"Level refused: it does not decrypt with the game's content key", notLoaded + "Failed to decrypt level LEVEL\n",
+			"light_plank_1"},
+		{"an answer over 4 KB", "/day", padded, AUTHORS_LEVEL, false, "Answer refused: larger than 4 KB",
+			notLoaded + "HTTP body of SIZE bytes from QUERY exceeds the limit (at most 4 KB)\n", "light_plank_1"},
+		{"a function in the level", "/day", answer, authorsLevelWith("joints = {}", "joints = {}\nfunction setup() end"),
+			false, "Level refused: holds a function",
+			notLoaded + "LEVEL: holds a function, and only tables, strings, numbers and booleans are data\n",
+			"light_plank_1"},
+		{"too many instructions", "/day", answer, "x = 0\nwhile true do x = x + 1 end\n" + AUTHORS_LEVEL, false,
+			"Level refused: runs too many instructions", notLoaded + "LEVEL runs too many instructions", "light_plank_1"},
+		{"an unknown block", "/day", answer, authorsLevelWith("'stone_box'", "'marble_box'"), false,
+			"1 block left out. crown: Unknown block definition: marble_box",
+			"The level daily leaves out crown: Unknown block definition: marble_box\n", "top"},
+		{"a position that is not a number", "/day", answer, authorsLevelWith("x = 18, y = -4.5", "x = 0/0, y = -4.5"),
+			false, "Level not built: x of object crown is not a number from -100000 to 100000",
+			"The level daily could not be built: x of object crown is not a number from -100000 to 100000\n",
+			"light_plank_1"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_FALSE(c.level.empty());
+		testsupport::LoopbackHttpServer server;
+		const std::string levelUrl = server.url("/level.lua");
+		const std::string served = std::regex_replace(c.answer, std::regex("LEVEL"), levelUrl);
+		server.route("/day", testsupport::LoopbackHttpServer::ok(served));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(
+			gametest::encrypted(c.otherKey ? keys.contentKey : contentKey, c.level)));
+		const std::string base = c.query == "down" ? "http://127.0.0.1:1/day" : server.url(c.query);
+		const gametest::LevelServerNamed named(base);
+		gametest::DebugCapture debug;
+		start();
+		// The demo asks for the level of the day by itself after a second.
+		frames(40);
+		host()->joinLoads(false);
+		frames(2);
+		recordDrawnTexts();
+		const std::string screen = nextFrameTexts();
+		const std::string printed = debug.text();
+
+		EXPECT_NE(std::string::npos, screen.find(c.screen)) << screen;
+		run("result = _G.os.date('!%Y-%m-%d')");
+		const std::string query = base + "?date=" + host()->getString("result").c_str() + "&version=1.1.1";
+		std::string line = std::regex_replace(c.line, std::regex("QUERY"), query);
+		line = std::regex_replace(line, std::regex("LEVEL"), levelUrl);
+		line = std::regex_replace(line, std::regex("SIZE"), std::to_string(served.size()));
+		EXPECT_NE(std::string::npos, printed.find(line)) << printed;
+		EXPECT_NE(nullptr, host()->getBody(c.block)) << printed;
+		EXPECT_EQ(nullptr, host()->getBody("crown"));
+		app.reset();
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
+}
+
+// The level server's refusal (status -1) builds no level: the screen shows the
+// server's words, the debug output no failed build, and the first level, loaded
+// before, plays on as itself, not as a "daily" built from its table.
+
+TEST_F(LevelOfTheDayTest, ALevelOfTheDayTheServerRefusesBuildsNothingAndTheFirstLevelPlaysOn)
+{
+	testsupport::LoopbackHttpServer server;
+	server.route("/day", testsupport::LoopbackHttpServer::ok("error,1,error-message,No level today"));
+	const gametest::LevelServerNamed named(server.url("/day"));
+	writeDocument("settings.lua", "level = 1\nintroSeen = true\n");
+	start();
+	frames(2);
+	chooseFromMenu(1);
+	ASSERT_NE(nullptr, host()->getBody("light_plank_1"));
+
+	recordDrawnTexts();
+	gametest::DebugCapture debug;
+	chooseFromMenu(4);
+	frames(5);
+	host()->joinLoads(false);
+	frames(2);
+	const std::string screen = nextFrameTexts();
+	const std::string printed = debug.text();
+	EXPECT_NE(std::string::npos, screen.find("No level today")) << screen;
+	EXPECT_NE(std::string::npos, printed.find("The level daily did not load: No level today")) << printed;
+	EXPECT_EQ(std::string::npos, printed.find("could not be built")) << printed;
+	EXPECT_EQ(std::string::npos, printed.find("Built level daily")) << printed;
+	EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+	EXPECT_TRUE(isTrue("settings.level == 1"));
+}
+
+// Only a level of the day that builds is kept as the day's copy: the next pick from
+// the menu plays the copy without asking the server. One that passed its check but
+// failed to build is not kept, and the next pick asks the server again.
+
+TEST_F(LevelOfTheDayTest, OnlyALevelOfTheDayThatBuildsIsKeptAsTheDaysCopy)
+{
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	struct Case { const char* name; std::string level; const char* block; int copies; size_t asked; };
+	const Case cases[] = {
+		{"a level that builds", AUTHORS_LEVEL, "crown", 1, 2},
+		{"a level that does not", authorsLevelWith("x = 18, y = -4.5", "x = 0/0, y = -4.5"), "light_plank_1", 0, 4},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		testsupport::LoopbackHttpServer server;
+		server.route("/day", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, c.level)));
+		const gametest::LevelServerNamed named(server.url("/day"));
+		start();
+		frames(40);
+		host()->joinLoads(false);
+		frames(2);
+		ASSERT_NE(nullptr, host()->getBody(c.block));
+		EXPECT_EQ(c.copies, savedCopies());
+
+		chooseFromMenu(4);
+		frames(5);
+		host()->joinLoads(false);
+		frames(2);
+		EXPECT_EQ(c.asked, server.targets().size());
+		EXPECT_NE(nullptr, host()->getBody(c.block));
+		app.reset();
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
+}
+
+TEST_F(LevelOfTheDayTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
+{
+	// Twenty stone beams at one spot with a wooden box on them, and sixty beams turned
+	// about one point: the level is built with sixteen beams of the stack and forty-eight
+	// of the turned ones, each block left out named in the debug output, and plays on.
+	std::string world = "world = { box = { definition = 'wood_box', x = 19, y = -5.5 },\n";
+	for (int i = 0; i < 20; ++i)
+		world += "s" + std::to_string(i) + " = { definition = 'stone_beam', x = 19, y = -4.25 },\n";
+	for (int i = 0; i < 60; ++i)
+	{
+		const double angle = 3.14159265 * i / 60.0;
+		world += "t" + std::to_string(i) + " = { definition = 'stone_beam', x = " +
+			std::to_string(30.0 + 1.9 * std::cos(angle)) + ", y = " + std::to_string(-10.0 + 1.9 * std::sin(angle)) +
+			", angle = " + std::to_string(angle) + " },\n";
+	}
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	copyOfDemoData("stacked");
+	folder.write("stacked/data_iphone/levels/level1.lua", gametest::encrypted(contentKey, world + "}\n"));
+	gametest::DebugCapture debug;
+	startOnLevel(1, folder.file("stacked"));
+	frames(30);
+	const std::string printed = debug.text();
+	EXPECT_NE(std::string::npos, printed.find("Built level level1")) << printed;
+	// The game says why once; the demo's own line, naming the level, repeats it.
+	const std::regex stackLeftOut("(?:^|\n)Static object s[0-9]+ at \\(19, -4.25\\) is left out: 16 static objects stand at its "
+								  "centre already(?=\n)");
+	EXPECT_EQ(4, std::distance(std::sregex_iterator(printed.begin(), printed.end(), stackLeftOut), std::sregex_iterator()))
+		<< printed;
+	const std::regex fanLeftOut("(?:^|\n)Static object t[0-9]+ at \\([-0-9.]+, [-0-9.]+\\) is (left out|not turned): the bounds "
+								"of 48 static objects meet at a point of its own already(?=\n)");
+	EXPECT_EQ(12, std::distance(std::sregex_iterator(printed.begin(), printed.end(), fanLeftOut), std::sregex_iterator()))
+		<< printed;
+	for (const auto& kept : {std::make_pair('s', 16), std::make_pair('t', 48)})
+	{
+		const std::string first(1, kept.first);
+		EXPECT_TRUE(isTrue("(function() local n = 0 for name in _G.pairs(objects.world) do if name:sub(1, 1) == '" + first +
+			"' then n = n + 1 end end return n end)() == " + std::to_string(kept.second)));
+		int bodies = 0;
+		for (int i = 0; i < 60; ++i)
+			bodies += host()->getBody((first + std::to_string(i)).c_str()) ? 1 : 0;
+		EXPECT_EQ(kept.second, bodies) << first;
+	}
+	EXPECT_NE(nullptr, host()->getBody("box"));
+	EXPECT_NE(nullptr, host()->getBody("ground"));
+	app.reset();
+}
