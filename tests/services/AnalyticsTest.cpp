@@ -10,13 +10,20 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using servicestest::ServiceHost;
 
 namespace
 {
 
-/** The log's lines, each read back as JSON, in file order (keys in written order). */
+/**
+ * The log's lines, each read back as JSON, in file order (keys in written order). The
+ * ordered object finds each key it reads by walking those read before it: a line of N
+ * parameters reads in N * N / 2 comparisons (60,000 take a minute and more in a debug build).
+ */
 std::vector<nlohmann::ordered_json> logLines(ServiceHost& game)
 {
 	std::vector<nlohmann::ordered_json> lines;
@@ -79,6 +86,38 @@ TEST(AnalyticsTest, AScriptsTableOfManyParametersLogsEachKeyOnceWithItsValue)
 	EXPECT_EQ("both", logged.value("twin", ""));
 	for (int i = 1; i <= 3000; ++i)
 		ASSERT_EQ(std::to_string(2 * i), logged.value("key" + std::to_string(i), "")) << i;
+}
+
+TEST(AnalyticsTest, KeysThatBecomeOneKeepThePlaceOfTheFirstAndTheValueOfTheLast)
+{
+	// The log's own text: a reader of JSON keeps one of two equal keys and would hide a second.
+	struct Case
+	{
+		std::vector<std::pair<std::string, std::string>> given;
+		const char* logged;
+	};
+	const std::string twinA("twin\0a", 6);
+	const std::string twinB("twin\0b", 6);
+	const Case cases[] = {
+		{{{"score", "1200"}, {"level", "3"}}, R"({"score":"1200","level":"3"})"},
+		{{{twinA, "first"}, {"other", "kept"}, {twinB, "last"}}, R"({"twin":"last","other":"kept"})"},
+		{{{"other", "kept"}, {twinB, "first"}, {"same", "1"}, {twinA, "last"}, {"same", "2"}},
+			R"({"other":"kept","twin":"last","same":"2"})"},
+		{{{"same", "1"}, {"same", "2"}, {"same", "3"}}, R"({"same":"3"})"},
+	};
+	ServiceHost game;
+	for (const Case& c : cases)
+	{
+		lang::Array<AnalyticsParameter> parameters;
+		for (const auto& [key, value] : c.given)
+			parameters.add(AnalyticsParameter{lang::String(key.data(), static_cast<int>(key.size())), value.c_str()});
+		AnalyticsClient::logEvent("Placed", parameters);
+		const std::string log = game.folder.read("docs/analytics.log");
+		const std::string lead = R"(,"event":"Placed","parameters":)";
+		const size_t at = log.rfind(lead);
+		ASSERT_NE(std::string::npos, at) << log;
+		EXPECT_EQ(std::string(c.logged) + "}\n", log.substr(at + lead.size())) << c.logged;
+	}
 }
 
 TEST(AnalyticsTest, ParametersFromANameThatHoldsNoTableFailBeforeAnythingIsLogged)
