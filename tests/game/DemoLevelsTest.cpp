@@ -157,9 +157,15 @@ TEST_F(DemoLevelsTest, NothingScoresBeforeTheFirstThrow)
 	startOnLevel(2);
 	run("reported = {} local post = postHighscore "
 		"postHighscore = function(board, score, flag) reported[#reported + 1] = score return post(board, score, flag) end");
+	recordDrawnTexts();
 	// The light box on the wheel falls off as it turns and breaks.
 	frames(150);
 	ASSERT_TRUE(isTrue("scoreTable.blocks.score > 0")) << "the level's blocks no longer break by themselves";
+	// Nor does the score beside "SCORE" count it meanwhile.
+	std::smatch shown;
+	const std::string screen = nextFrameTexts();
+	ASSERT_TRUE(std::regex_search(screen, shown, std::regex("(^| )SCORE (\\S+)"))) << screen;
+	EXPECT_EQ("0", shown[2].str()) << "the score shown counted what broke before the first throw";
 	throwAway();
 	run("for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
 	frames(2);
