@@ -218,6 +218,7 @@ local CLOUDS = { { "cloud_1", 60, -230, 1.0 }, { "cloud_2", 420, -190, 0.7 } }
 local play = {
 	auto = false,     -- the game plays itself until the player presses
 	byDemo = false,   -- the game threw in this level by itself: its end is no player's
+	demoBall = false, -- the last ball thrown is the game's: what breaks is its doing until the player throws
 	balls = 0,        -- balls thrown, which names them
 	throws = 0,       -- balls thrown in this level
 	settling = false, -- the level waits for its first throw: what breaks meanwhile scores nothing
@@ -651,6 +652,7 @@ local function enterLevel(auto)
 	setPhysicsEnabled(true)
 	play.auto = auto
 	play.byDemo = false
+	play.demoBall = false
 	play.throws = 0
 	play.settling = true
 	play.spentTime = 0
@@ -788,6 +790,7 @@ local function throw(pullX, pullY)
 	end
 	play.throws = play.throws + 1
 	play.byDemo = play.byDemo or play.auto
+	play.demoBall = play.auto
 	play.balls = play.balls + 1
 	local name = "ball_" .. play.balls
 	local fx, fy = forkOnScreen()
@@ -1207,9 +1210,11 @@ end
 -- Physics callbacks --------------------------------------------------------------------
 
 -- What breaks is the player's doing once the player has thrown in the level: not while
--- the game plays by itself, nor while the level settles before its first throw.
+-- the game plays by itself, nor while the level settles before its first throw, nor
+-- after a takeover until the player's own throw, for the game's ball may still be in
+-- flight (the player's next ball is ready only once its flight is over).
 local function playersDoing()
-	return not play.auto and not play.settling
+	return not play.auto and not play.settling and not play.demoBall
 end
 
 -- The first block that breaks earns the achievement; the game reports it only once, and

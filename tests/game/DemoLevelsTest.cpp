@@ -73,15 +73,28 @@ TEST_F(DemoLevelsTest, TheFirstLevelPlaysItselfToItsEndAndRecordsNothing)
 	struct Case { const char* name; std::function<void()> meanwhile; const char* broken; };
 	const Case cases[] = {
 		{"played by itself", [] {}, "settings.blocksBroken == nil"},
-		// The player takes over after the game's first throw and breaks the rest.
-		{"begun by itself", [&] {
+		// The player takes over with a click away from the launcher while the game's first
+		// ball flies, then throws and breaks the rest.
+		{"taken over while its ball flies", [&] {
 			ASSERT_NE(-1, framesUntil("objects.world ~= nil and objects.world.ball_1 ~= nil", 120));
 			app->mouseMove(300, 100);
 			press(framework::App::KEY_LBUTTON);
-			run("for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
+			// The blocks break at a little damage: the game's ball breaks what it meets.
+			run("function blocks(strength) local n = 0 for _, o in _G.pairs(objects.world) do "
+				"if _G.type(o) == 'table' and o.strength then n = n + 1 o.strength = strength or o.strength end end "
+				"return n end "
+				"before = blocks(1)");
+			// Its flight ends, and the next ball is ready for the player.
+			frames(80);
+			ASSERT_TRUE(isTrue("blocks() < before")) << "the game's ball broke nothing";
+			EXPECT_TRUE(isTrue("settings.blocksBroken == nil")) << "what the game's ball broke counted";
+			// What breaks once the player has thrown is the player's doing.
+			run("left = blocks(100)");
+			ASSERT_TRUE(isTrue("left > 0"));
+			throwAway();
+			run("blocks(0)");
 		},
-		// What breaks once the player has taken over is the player's doing.
-		"settings.blocksBroken == 8"},
+		"settings.blocksBroken == left"},
 	};
 	for (const Case& c : cases)
 	{
