@@ -4,14 +4,17 @@
 -- achievements) are plain globals here; the standard library and "res" are reached
 -- through _G.
 --
--- The demo shows its title screen, drawn with "res" alone. A tap (or a few idle seconds,
--- which play the game by itself) starts the level: the player drags the ball back from
+-- The demo shows its title screen, drawn with "res" alone. A tap starts the level, which
+-- waits for the player (a player's first tap plays the intro movie too, once); a second
+-- with no press of a key the game publishes and no move of the mouse starts it with the
+-- game playing by itself, until a press takes over. The player drags the ball back from
 -- the launcher with the mouse and lets go to throw it at a structure of wooden, stone and
 -- light blocks, which take damage and break; broken blocks score. A level ends when no
 -- block is left; its score is posted and kept, and the next level starts. A level that
 -- counts its balls ends as failed when they are spent and blocks remain, and a tap plays
--- it again. What the game does while it plays by itself is no player's: it keeps no
--- score, posts none and earns nothing.
+-- it again. What the game does by itself is no player's: a level it threw in keeps no
+-- score and posts none, and what breaks counts and earns nothing until the player's own
+-- throw.
 
 local _G = _G
 local res = _G.res
@@ -44,7 +47,8 @@ local state = {
 	message = nil,
 	messageTime = 0,
 	audio = false,
-	-- Seconds on the title screen without a tap; then the game plays itself.
+	-- Seconds on the title screen without a press of a key or a move of the mouse or its
+	-- wheel; past IDLE_SECONDS the game plays itself.
 	idleTime = 0,
 }
 
@@ -74,6 +78,31 @@ end
 local function pressed()
 	local keys = keyPressed
 	return type(keys) == "table" and (keys.LBUTTON == true or keys.SPACE == true or keys.ENTER == true)
+end
+
+-- Where the cursor was at the last look: a move of the mouse is the player's doing too.
+local lastCursor = {}
+
+-- True when the player did anything since the last frame: a key the game publishes (the
+-- mouse button among them) pressed or held, the mouse moved or its wheel turned.
+local function touched()
+	local any = false
+	for _, keys in ipairs({ keyPressed, keyHold }) do
+		if type(keys) == "table" then
+			for _, down in pairs(keys) do
+				any = any or down == true
+			end
+		end
+	end
+	local x, y = type(cursor) == "table" and cursor.x, type(cursor) == "table" and cursor.y
+	any = any or x ~= lastCursor.x or y ~= lastCursor.y
+	lastCursor.x, lastCursor.y = x, y
+	-- The game raises the wheel's flag at a turn and leaves it raised: it is taken here.
+	if type(cursor) == "table" and cursor.wheelTriggered == true then
+		cursor.wheelTriggered = false
+		any = true
+	end
+	return any
 end
 
 -- Start-up ---------------------------------------------------------------------------
@@ -669,6 +698,7 @@ local startLevel
 local function levelFailed(index, auto)
 	if index == 1 then
 		state.mode = "title"
+		state.idleTime = 0
 		return
 	end
 	startLevel(auto, 1)
@@ -1095,18 +1125,21 @@ function update(dt, dt2)
 		end
 	end
 
+	local touchedNow = touched()
 	if updateLevelMenu() then
 		-- The menu has the input this frame.
+		state.idleTime = 0
 	elseif state.mode == "title" then
-		state.idleTime = state.idleTime + dt
+		-- The game plays by itself only once the player has left it alone for a while.
+		state.idleTime = touchedNow and 0 or state.idleTime + dt
 		local tapped = pressed()
 		if tapped and type(settings) == "table" and not settings.introSeen then
-			-- The intro plays once for each player; the game pauses while it runs, and then
-			-- waits for the player as before it.
+			-- The intro plays once for each player, at the first tap; the game pauses while
+			-- it runs, and the level the tap starts waits for the player behind it.
 			settings.introSeen = true
 			try(playVideo, INTRO_VIDEO)
-			state.idleTime = 0
-		elseif tapped or state.idleTime > IDLE_SECONDS then
+		end
+		if tapped or state.idleTime > IDLE_SECONDS then
 			playSound("launch")
 			-- With a level server named, the demo plays the level of the day first.
 			startLevel(not tapped, server and DAILY_LEVEL or nil)
