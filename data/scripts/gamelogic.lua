@@ -83,26 +83,32 @@ end
 -- Where the cursor was at the last look: a move of the mouse is the player's doing too.
 local lastCursor = {}
 
+-- True when a table of keys holds one that is down.
+local function anyDown(keys)
+	if type(keys) ~= "table" then
+		return false
+	end
+	for _, down in pairs(keys) do
+		if down == true then
+			return true
+		end
+	end
+	return false
+end
+
 -- True when the player did anything since the last frame: a key the game publishes (the
 -- mouse button among them) pressed or held, the mouse moved or its wheel turned.
 local function touched()
-	local any = false
-	for _, keys in ipairs({ keyPressed, keyHold }) do
-		if type(keys) == "table" then
-			for _, down in pairs(keys) do
-				any = any or down == true
-			end
+	local moved = false
+	if type(cursor) == "table" then
+		moved = cursor.x ~= lastCursor.x or cursor.y ~= lastCursor.y or cursor.wheelTriggered == true
+		lastCursor.x, lastCursor.y = cursor.x, cursor.y
+		-- The game raises the wheel's flag at a turn and leaves it raised: it is taken here.
+		if cursor.wheelTriggered == true then
+			cursor.wheelTriggered = false
 		end
 	end
-	local x, y = type(cursor) == "table" and cursor.x, type(cursor) == "table" and cursor.y
-	any = any or x ~= lastCursor.x or y ~= lastCursor.y
-	lastCursor.x, lastCursor.y = x, y
-	-- The game raises the wheel's flag at a turn and leaves it raised: it is taken here.
-	if type(cursor) == "table" and cursor.wheelTriggered == true then
-		cursor.wheelTriggered = false
-		any = true
-	end
-	return any
+	return moved or anyDown(keyPressed) or anyDown(keyHold)
 end
 
 -- Start-up ---------------------------------------------------------------------------
