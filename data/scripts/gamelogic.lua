@@ -4,14 +4,17 @@
 -- achievements) are plain globals here; the standard library and "res" are reached
 -- through _G.
 --
--- The demo shows its title screen, drawn with "res" alone. A tap (or a few idle seconds,
--- which play the game by itself) starts the level: the player drags the ball back from
+-- The demo shows its title screen, drawn with "res" alone. A tap starts the level, which
+-- waits for the player (a player's first tap plays the intro movie too, once); a second
+-- with no press of a key the game publishes and no move of the mouse starts it with the
+-- game playing by itself, until a press takes over. The player drags the ball back from
 -- the launcher with the mouse and lets go to throw it at a structure of wooden, stone and
 -- light blocks, which take damage and break; broken blocks score. A level ends when no
 -- block is left; its score is posted and kept, and the next level starts. A level that
 -- counts its balls ends as failed when they are spent and blocks remain, and a tap plays
--- it again. What the game does while it plays by itself is no player's: it keeps no
--- score, posts none and earns nothing.
+-- it again. What the game does by itself is no player's: a level it threw in keeps no
+-- score and posts none, and what breaks counts and earns nothing until the player's own
+-- throw.
 
 local _G = _G
 local res = _G.res
@@ -44,7 +47,8 @@ local state = {
 	message = nil,
 	messageTime = 0,
 	audio = false,
-	-- Seconds on the title screen without a tap; then the game plays itself.
+	-- Seconds on the title screen without a press of a key or a move of the mouse or its
+	-- wheel; past IDLE_SECONDS the game plays itself.
 	idleTime = 0,
 }
 
@@ -74,6 +78,37 @@ end
 local function pressed()
 	local keys = keyPressed
 	return type(keys) == "table" and (keys.LBUTTON == true or keys.SPACE == true or keys.ENTER == true)
+end
+
+-- Where the cursor was at the last look: a move of the mouse is the player's doing too.
+local lastCursor = {}
+
+-- True when a table of keys holds one that is down.
+local function anyDown(keys)
+	if type(keys) ~= "table" then
+		return false
+	end
+	for _, down in pairs(keys) do
+		if down == true then
+			return true
+		end
+	end
+	return false
+end
+
+-- True when the player did anything since the last frame: a key the game publishes (the
+-- mouse button among them) pressed or held, the mouse moved or its wheel turned.
+local function touched()
+	local moved = false
+	if type(cursor) == "table" then
+		moved = cursor.x ~= lastCursor.x or cursor.y ~= lastCursor.y or cursor.wheelTriggered == true
+		lastCursor.x, lastCursor.y = cursor.x, cursor.y
+		-- The game raises the wheel's flag at a turn and leaves it raised: it is taken here.
+		if cursor.wheelTriggered == true then
+			cursor.wheelTriggered = false
+		end
+	end
+	return moved or anyDown(keyPressed) or anyDown(keyHold)
 end
 
 -- Start-up ---------------------------------------------------------------------------
@@ -218,6 +253,7 @@ local CLOUDS = { { "cloud_1", 60, -230, 1.0 }, { "cloud_2", 420, -190, 0.7 } }
 local play = {
 	auto = false,     -- the game plays itself until the player presses
 	byDemo = false,   -- the game threw in this level by itself: its end is no player's
+	demoBall = false, -- the last ball thrown is the game's: what breaks is its doing until the player throws
 	balls = 0,        -- balls thrown, which names them
 	throws = 0,       -- balls thrown in this level
 	settling = false, -- the level waits for its first throw: what breaks meanwhile scores nothing
@@ -651,6 +687,7 @@ local function enterLevel(auto)
 	setPhysicsEnabled(true)
 	play.auto = auto
 	play.byDemo = false
+	play.demoBall = false
 	play.throws = 0
 	play.settling = true
 	play.spentTime = 0
@@ -667,6 +704,7 @@ local startLevel
 local function levelFailed(index, auto)
 	if index == 1 then
 		state.mode = "title"
+		state.idleTime = 0
 		return
 	end
 	startLevel(auto, 1)
@@ -788,6 +826,7 @@ local function throw(pullX, pullY)
 	end
 	play.throws = play.throws + 1
 	play.byDemo = play.byDemo or play.auto
+	play.demoBall = play.auto
 	play.balls = play.balls + 1
 	local name = "ball_" .. play.balls
 	local fx, fy = forkOnScreen()
@@ -1092,18 +1131,21 @@ function update(dt, dt2)
 		end
 	end
 
+	local touchedNow = touched()
 	if updateLevelMenu() then
 		-- The menu has the input this frame.
+		state.idleTime = 0
 	elseif state.mode == "title" then
-		state.idleTime = state.idleTime + dt
+		-- The game plays by itself only once the player has left it alone for a while.
+		state.idleTime = touchedNow and 0 or state.idleTime + dt
 		local tapped = pressed()
 		if tapped and type(settings) == "table" and not settings.introSeen then
-			-- The intro plays once for each player; the game pauses while it runs, and then
-			-- waits for the player as before it.
+			-- The intro plays once for each player, at the first tap; the game pauses while
+			-- it runs, and the level the tap starts waits for the player behind it.
 			settings.introSeen = true
 			try(playVideo, INTRO_VIDEO)
-			state.idleTime = 0
-		elseif tapped or state.idleTime > IDLE_SECONDS then
+		end
+		if tapped or state.idleTime > IDLE_SECONDS then
 			playSound("launch")
 			-- With a level server named, the demo plays the level of the day first.
 			startLevel(not tapped, server and DAILY_LEVEL or nil)
@@ -1207,9 +1249,11 @@ end
 -- Physics callbacks --------------------------------------------------------------------
 
 -- What breaks is the player's doing once the player has thrown in the level: not while
--- the game plays by itself, nor while the level settles before its first throw.
+-- the game plays by itself, nor while the level settles before its first throw, nor
+-- after a takeover until the player's own throw, for the game's ball may still be in
+-- flight (the player's next ball is ready only once its flight is over).
 local function playersDoing()
-	return not play.auto and not play.settling
+	return not play.auto and not play.settling and not play.demoBall
 end
 
 -- The first block that breaks earns the achievement; the game reports it only once, and

@@ -73,15 +73,28 @@ TEST_F(DemoLevelsTest, TheFirstLevelPlaysItselfToItsEndAndRecordsNothing)
 	struct Case { const char* name; std::function<void()> meanwhile; const char* broken; };
 	const Case cases[] = {
 		{"played by itself", [] {}, "settings.blocksBroken == nil"},
-		// The player takes over after the game's first throw and breaks the rest.
-		{"begun by itself", [&] {
+		// The player takes over with a click away from the launcher while the game's first
+		// ball flies, then throws and breaks the rest.
+		{"taken over while its ball flies", [&] {
 			ASSERT_NE(-1, framesUntil("objects.world ~= nil and objects.world.ball_1 ~= nil", 120));
 			app->mouseMove(300, 100);
 			press(framework::App::KEY_LBUTTON);
-			run("for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
+			// The blocks break at a little damage: the game's ball breaks what it meets.
+			run("function blocks(strength) local n = 0 for _, o in _G.pairs(objects.world) do "
+				"if _G.type(o) == 'table' and o.strength then n = n + 1 o.strength = strength or o.strength end end "
+				"return n end "
+				"before = blocks(1)");
+			// Its flight ends, and the next ball is ready for the player.
+			frames(80);
+			ASSERT_TRUE(isTrue("blocks() < before")) << "the game's ball broke nothing";
+			EXPECT_TRUE(isTrue("settings.blocksBroken == nil")) << "what the game's ball broke counted";
+			// What breaks once the player has thrown is the player's doing.
+			run("left = blocks(100)");
+			ASSERT_TRUE(isTrue("left > 0"));
+			throwAway();
+			run("blocks(0)");
 		},
-		// What breaks once the player has taken over is the player's doing.
-		"settings.blocksBroken == 8"},
+		"settings.blocksBroken == left"},
 	};
 	for (const Case& c : cases)
 	{
@@ -157,9 +170,15 @@ TEST_F(DemoLevelsTest, NothingScoresBeforeTheFirstThrow)
 	startOnLevel(2);
 	run("reported = {} local post = postHighscore "
 		"postHighscore = function(board, score, flag) reported[#reported + 1] = score return post(board, score, flag) end");
+	recordDrawnTexts();
 	// The light box on the wheel falls off as it turns and breaks.
 	frames(150);
 	ASSERT_TRUE(isTrue("scoreTable.blocks.score > 0")) << "the level's blocks no longer break by themselves";
+	// Nor does the score beside "SCORE" count it meanwhile.
+	std::smatch shown;
+	const std::string screen = nextFrameTexts();
+	ASSERT_TRUE(std::regex_search(screen, shown, std::regex("(^| )SCORE (\\S+)"))) << screen;
+	EXPECT_EQ("0", shown[2].str()) << "the score shown counted what broke before the first throw";
 	throwAway();
 	run("for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
 	frames(2);
@@ -189,21 +208,83 @@ TEST_F(DemoLevelsTest, ABlockFallenBelowTheGroundsEdgeIsCountedBroken)
 	EXPECT_NE(nullptr, host()->getBody("swing"));
 }
 
-TEST_F(DemoLevelsTest, AfterTheIntroTheDemoWaitsForThePlayer)
+TEST_F(DemoLevelsTest, ANewcomersFirstClickPlaysTheIntroAndALevelThePlayerPlays)
 {
 	// Without the movie the intro ends at once, as one the player skips does.
-	const std::filesystem::path data = copyOfDemoData("data");
-	std::filesystem::remove(data / "data_iphone/video/intro.avi");
-	start(data.string());
-	frames(20);
-	app->mouseMove(100, 200);
-	press(framework::App::KEY_LBUTTON);
-	EXPECT_TRUE(isTrue("settings.introSeen == true"));
-	// The game plays by itself only after a second on the title screen without a tap.
-	frames(20);
-	EXPECT_EQ(nullptr, host()->getBody("light_plank_1")) << "the game played by itself at once";
-	press(framework::App::KEY_LBUTTON);
-	EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+	struct Case { const char* name; bool movie; };
+	const Case cases[] = {{"with the movie", true}, {"without the movie", false}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::filesystem::path data = copyOfDemoData(c.movie ? "movie" : "still");
+		if (!c.movie)
+			std::filesystem::remove(data / "data_iphone/video/intro.avi");
+		// A newcomer: the documents folder holds no settings.
+		std::filesystem::remove(docs() + "settings.lua");
+		start(data.string());
+		frames(20);
+		app->mouseMove(100, 200);
+		press(framework::App::KEY_LBUTTON);
+		EXPECT_TRUE(isTrue("settings.introSeen == true"));
+		ASSERT_NE(nullptr, host()->getBody("light_plank_1")) << "the click did not start the level";
+		// The ball waits for the player, however long: the game does not throw.
+		frames(150);
+		EXPECT_EQ(nullptr, host()->getBody("ball_1")) << "the game threw by itself";
+		throwAway();
+		EXPECT_NE(nullptr, host()->getBody("ball_1")) << "the player's throw did not come";
+		app.reset();
+	}
+}
+
+TEST_F(DemoLevelsTest, TheGamePlaysByItselfOnlyWhenLeftAloneForASecond)
+{
+	// What the player does on the title screen, at each of its first 90 frames (3 s).
+	struct Case { const char* name; std::function<void(int)> meanwhile; bool alone; };
+	const Case cases[] = {
+		{"left alone", [](int) {}, true},
+		{"the mouse moving now and then", [&](int frame) { if (frame % 15 == 0) app->mouseMove(100 + frame, 200); },
+			false},
+		{"the wheel turning now and then", [&](int frame) { if (frame % 15 == 0) app->mouseWheel(frame % 30 ? 1 : -1); },
+			false},
+		{"a key held now and then", [&](int frame) {
+			if (frame % 15 == 0)
+			{
+				app->keyDown(framework::App::KEY_VOLUME_DOWN);
+				app->setKeyDown(framework::App::KEY_VOLUME_DOWN, true);
+			}
+			else if (frame % 15 == 5)
+			{
+				app->keyUp(framework::App::KEY_VOLUME_DOWN);
+				app->setKeyDown(framework::App::KEY_VOLUME_DOWN, false);
+			}
+		}, false},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		writeDocument("settings.lua", "level = 1\nintroSeen = true\n");
+		start();
+		// A second is 30 frames.
+		int started = -1;
+		for (int frame = 0; frame < 90 && started < 0; ++frame)
+		{
+			c.meanwhile(frame);
+			frames(1);
+			if (host()->getBody("light_plank_1"))
+				started = frame;
+		}
+		if (c.alone)
+		{
+			EXPECT_TRUE(started >= 28 && started <= 34) << "started at frame " << started;
+			// The game throws by itself.
+			EXPECT_NE(-1, framesUntil("objects.world.ball_1 ~= nil", 60));
+		}
+		else
+		{
+			EXPECT_EQ(-1, started) << "the game played by itself while the player was at it";
+		}
+		app.reset();
+	}
 }
 
 TEST_F(DemoLevelsTest, AClearedLevelGoesOnToTheNextAndTheLastBackToTheFirst)

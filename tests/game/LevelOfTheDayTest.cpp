@@ -5,6 +5,7 @@
 
 #include <support/LoopbackHttpServer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -351,5 +352,67 @@ TEST_F(LevelOfTheDayTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
 	}
 	EXPECT_NE(nullptr, host()->getBody("box"));
 	EXPECT_NE(nullptr, host()->getBody("ground"));
+	app.reset();
+}
+
+// The example level of the level author's reference, docs/levels.md, served as the level
+// of the day as its author would serve it: it is built whole, its joints hold, the gate
+// goes up and down on its motor, and the player throws.
+TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
+{
+	// ZO_TEST_DATA_DIR names tests/game/data of the source tree, a folder the game's tests
+	// do not need; the reference is docs/levels.md of the same tree.
+	const std::filesystem::path top = std::filesystem::path(ZO_TEST_DATA_DIR).parent_path().parent_path().parent_path();
+	std::ifstream in(top / "docs/levels.md");
+	const std::string reference{std::istreambuf_iterator<char>(in), {}};
+	const size_t section = reference.find("\n## An example level\n");
+	ASSERT_NE(std::string::npos, section) << "no example in the reference";
+	const std::string fence = "```lua\n";
+	const size_t begin = reference.find(fence, section);
+	const size_t end = reference.find("```\n", begin + fence.size());
+	ASSERT_TRUE(begin != std::string::npos && end != std::string::npos);
+	const std::string level = reference.substr(begin + fence.size(), end - begin - fence.size());
+
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	testsupport::LoopbackHttpServer server;
+	server.route("/day", testsupport::LoopbackHttpServer::ok(
+		"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+	server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, level)));
+	writeDocument("settings.lua", "level = 1\nintroSeen = true\n");
+	gametest::DebugCapture debug;
+	{
+		const gametest::LevelServerNamed named(server.url("/day"));
+		start();
+		frames(2);
+		app->mouseMove(100, 200);
+		press(framework::App::KEY_LBUTTON);
+		host()->joinLoads(false);
+		frames(2);
+	}
+	const std::string printed = debug.text();
+	EXPECT_NE(std::string::npos, printed.find("Built level daily with 2 joints")) << printed;
+	EXPECT_EQ(std::string::npos, printed.find("leaves out")) << printed;
+	EXPECT_EQ(9u, levelObjects().size()) << "its eight objects and the ground";
+	ASSERT_EQ(1, jointsOf("gate"));
+	ASSERT_EQ(1, jointsOf("bob"));
+
+	// The gate rises to its limit, 1.2 radians anticlockwise, and comes down again; the
+	// box hangs on its rod, 2.75 units below the beam's underside.
+	float highest = 0.f;
+	float after = -2.f;
+	for (int i = 0; i < 150; ++i)
+	{
+		frames(1);
+		const float angle = host()->getBody("gate")->GetAngle();
+		highest = std::min(highest, angle);
+		if (highest < -1.1f)
+			after = std::max(after, angle);
+	}
+	EXPECT_NEAR(-1.2f, highest, 0.1f);
+	EXPECT_GT(after, -0.2f) << "the gate did not come down";
+	const b2Vec2 bob = host()->getBody("bob")->GetPosition();
+	EXPECT_NEAR(3.75f, (bob - b2Vec2(26.f, -8.75f)).Length(), 0.05f);
+	throwAway();
+	EXPECT_NE(nullptr, host()->getBody("ball_1"));
 	app.reset();
 }
