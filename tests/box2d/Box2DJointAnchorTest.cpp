@@ -121,9 +121,14 @@ const AnchorCase kFarAnchors[] = {
 	{"PrismaticFromTheGroundFarther", Kind::prismatic, Far::fromB, 30000.0f},
 	{"PrismaticOnTheGround", Kind::prismatic, Far::fromA, 360.0f},
 	{"WeldFromTheGround", Kind::weld, Far::fromB, 360.0f},
+	{"WeldFromTheGroundFarther", Kind::weld, Far::fromB, 30000.0f},
 	{"WeldOnTheGround", Kind::weld, Far::fromA, 360.0f},
 	{"WeldOfTwoBoxes", Kind::weld, Far::fromBoth, 360.0f},
 	{"PrismaticOfTwoBoxes", Kind::prismatic, Far::fromBoth, 3000.0f},
+	// Just beyond the reach (64 radii of gyration, 52 units from a 2 x 2 box), where
+	// Box2D alone throws such boxes from 64 units on.
+	{"PrismaticFromTheGroundJustBeyondReach", Kind::prismatic, Far::fromB, 70.0f},
+	{"WeldFromTheGroundJustBeyondReach", Kind::weld, Far::fromB, 70.0f},
 };
 
 } // namespace
@@ -190,7 +195,7 @@ struct FarJointCase
 	// Makes the bodies that move and their joints; the world's ground is made already.
 	void (*build)(b2World& world, b2Body* ground);
 	int steps;
-	// The most a revolute joint's two anchors may part, the scene through; negative: not held.
+	// The most a joint's two anchors may part, the scene through; negative: not held.
 	float held;
 };
 
@@ -241,6 +246,42 @@ void chainOfPins(b2World& world, b2Body*)
 	}
 }
 
+// Ten boxes 3 apart, the first pinned at its centre to a post, each other pinned to the
+// one before at a point 90 units down the slope from both (110 radii of gyration), released
+// level: Box2D alone throws such chains from 20 radii of gyration on.
+void hangingChainOfPins(b2World& world, b2Body*)
+{
+	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f, 0.5f);
+	b2Body* before = box(world, b2_dynamicBody, post->GetPosition(), 1.0f, 1.0f);
+	b2RevoluteJointDef top;
+	top.Initialize(post, before, post->GetPosition());
+	world.CreateJoint(&top);
+	for (int i = 1; i < 10; ++i)
+	{
+		b2Body* link = box(world, b2_dynamicBody, post->GetPosition() + b2Vec2(3.0f * static_cast<float>(i), 0.0f), 1.0f, 1.0f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(before, link, link->GetPosition() + 90.0f * towards(45.0f));
+		world.CreateJoint(&pin);
+		before = link;
+	}
+}
+
+// Two boxes floating, welded at a point 150 units down the slope from both, struck by a
+// box thrown at the game's fastest.
+void struckWeldOfTwoBoxes(b2World& world, b2Body*)
+{
+	b2Body* beam = box(world, b2_dynamicBody, b2Vec2(-8.0f, -16.0f), 1.0f, 1.0f);
+	b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f, 1.0f);
+	beam->SetGravityScale(0.0f);
+	held->SetGravityScale(0.0f);
+	b2WeldJointDef weld;
+	weld.Initialize(beam, held, held->GetPosition() + 150.0f * towards(45.0f));
+	world.CreateJoint(&weld);
+	b2Body* thrown = box(world, b2_dynamicBody, b2Vec2(-12.0f, -10.0f), 1.0f, 1.0f);
+	thrown->SetLinearVelocity(b2Vec2(60.0f, 0.0f));
+	thrown->SetGravityScale(0.0f);
+}
+
 // A box above the ground welded, at their midpoint, to a box 30,000 units up the slope.
 void weldOfBoxesFarApart(b2World& world, b2Body*)
 {
@@ -287,7 +328,9 @@ const FarJointCase kFarJoints[] = {
 	{"PendulumOf3000", pendulumOf3000, 90, 0.01f},
 	{"PendulumOf99000", pendulumOf99000, 90, 0.05f},
 	{"ChainOfPins", chainOfPins, 90, -1.0f},
+	{"HangingChainOfPins", hangingChainOfPins, 150, -1.0f},
 	{"WeldOfBoxesFarApart", weldOfBoxesFarApart, 120, -1.0f},
+	{"StruckWeldOfTwoBoxes", struckWeldOfTwoBoxes, 150, 0.001f},
 	{"SlideOfBoxesFarApart", slideOfBoxesFarApart, 150, -1.0f},
 	{"SlidesOfBoxesFarApart", slidesOfBoxesFarApart, 60, -1.0f},
 };
