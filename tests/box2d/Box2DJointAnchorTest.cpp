@@ -228,6 +228,15 @@ void pendulumOf99000(b2World& world, b2Body* ground)
 	pendulum(world, ground, 99000.0f);
 }
 
+// The same with the box first in the joint and the ground second.
+void pendulumOf99000FromItsBox(b2World& world, b2Body* ground)
+{
+	b2Body* swing = box(world, b2_dynamicBody, b2Vec2(0.0f, -3.0f), 1.0f, 1.0f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(swing, ground, swing->GetPosition() + 99000.0f * towards(45.0f));
+	world.CreateJoint(&pin);
+}
+
 // Thirty boxes in a row, each pinned to the one before at a point 300 units down the
 // slope, falling onto the ground.
 void chainOfPins(b2World& world, b2Body*)
@@ -327,6 +336,7 @@ class Box2DFarJoint : public testing::TestWithParam<FarJointCase>
 const FarJointCase kFarJoints[] = {
 	{"PendulumOf3000", pendulumOf3000, 90, 0.01f},
 	{"PendulumOf99000", pendulumOf99000, 90, 0.05f},
+	{"PendulumOf99000FromItsBox", pendulumOf99000FromItsBox, 90, 0.05f},
 	{"ChainOfPins", chainOfPins, 90, -1.0f},
 	{"HangingChainOfPins", hangingChainOfPins, 150, -1.0f},
 	{"WeldOfBoxesFarApart", weldOfBoxesFarApart, 120, -1.0f},
@@ -369,3 +379,36 @@ TEST_P(Box2DFarJoint, MovesNoBodyFartherThanTheWorldMovesOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Anchors, Box2DFarJoint, testing::ValuesIn(kFarJoints), farJointName);
+
+TEST(Box2DFarSlide, NoArmThrowsAStruckBox)
+{
+	// A 2 x 2 box on a free slide along y to the ground, its point down the slope at each
+	// arm from 4 units to 140,000 a sixteenth of an octave apart, as box2d-joint-reach
+	// scans them, struck by a box thrown at the game's fastest. Solved at the anchor, the
+	// slide's velocities went NaN at one of them.
+	for (float arm = 4.0f; arm <= 140000.0f; arm *= 1.04427378f)
+	{
+		SCOPED_TRACE(arm);
+		b2World world(GRAVITY);
+		b2Body* ground = box(world, b2_staticBody, b2Vec2(0.0f, 41.0f), 40.0f, 40.0f);
+		b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f, 1.0f);
+		b2PrismaticJointDef slide;
+		slide.Initialize(ground, held, held->GetPosition() + arm * towards(45.0f), b2Vec2(0.0f, 1.0f));
+		world.CreateJoint(&slide);
+		b2Body* thrown = box(world, b2_dynamicBody, b2Vec2(-12.0f, -10.0f), 1.0f, 1.0f);
+		thrown->SetLinearVelocity(b2Vec2(60.0f, 0.0f));
+		thrown->SetGravityScale(0.0f);
+		b2Vec2 before[2] = {held->GetPosition(), thrown->GetPosition()};
+		for (int step = 0; step < 150; ++step)
+		{
+			world.Step(STEP, 10, 10);
+			const b2Body* bodies[2] = {held, thrown};
+			for (int i = 0; i < 2; ++i)
+			{
+				const float moved = (bodies[i]->GetPosition() - before[i]).Length();
+				ASSERT_TRUE(moved <= MOST_MOVE) << "body " << i << " moved " << moved << " at step " << step;
+				before[i] = bodies[i]->GetPosition();
+			}
+		}
+	}
+}

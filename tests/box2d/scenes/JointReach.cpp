@@ -3,7 +3,7 @@
 // follows (docs/physics.md gives the figures). Each scene is the game's world (gravity 20
 // down the y axis, steps of 1/30 s, 10 and 10 iterations, angular damping 1), its joint's
 // arm scanned from 4 to 140,000 units (the farthest an anchor lies from a body within the
-// range of positions), a quarter of an octave at a time.
+// range of positions), a sixteenth of an octave at a time.
 //
 //   box2d-joint-reach [scene...]
 //     one line a scene: "<scene> <radius of gyration> <first arm thrown, in radii of
@@ -332,7 +332,7 @@ int main(int argc, char** argv)
 			continue;
 		std::string why;
 		float arm = 4.0f;
-		for (; arm <= 140000.0f; arm *= 1.18920712f)
+		for (; arm <= 140000.0f; arm *= 1.04427378f)
 		{
 			why = thrown(scene, arm);
 			if (!why.empty())
