@@ -255,26 +255,6 @@ void chainOfPins(b2World& world, b2Body*)
 	}
 }
 
-// Ten boxes 3 apart, the first pinned at its centre to a post, each other pinned to the
-// one before at a point 90 units down the slope from both (110 radii of gyration), released
-// level: Box2D alone throws such chains from 20 radii of gyration on.
-void hangingChainOfPins(b2World& world, b2Body*)
-{
-	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f, 0.5f);
-	b2Body* before = box(world, b2_dynamicBody, post->GetPosition(), 1.0f, 1.0f);
-	b2RevoluteJointDef top;
-	top.Initialize(post, before, post->GetPosition());
-	world.CreateJoint(&top);
-	for (int i = 1; i < 10; ++i)
-	{
-		b2Body* link = box(world, b2_dynamicBody, post->GetPosition() + b2Vec2(3.0f * static_cast<float>(i), 0.0f), 1.0f, 1.0f);
-		b2RevoluteJointDef pin;
-		pin.Initialize(before, link, link->GetPosition() + 90.0f * towards(45.0f));
-		world.CreateJoint(&pin);
-		before = link;
-	}
-}
-
 // Two boxes floating, welded at a point 150 units down the slope from both, struck by a
 // box thrown at the game's fastest.
 void struckWeldOfTwoBoxes(b2World& world, b2Body*)
@@ -338,7 +318,6 @@ const FarJointCase kFarJoints[] = {
 	{"PendulumOf99000", pendulumOf99000, 90, 0.05f},
 	{"PendulumOf99000FromItsBox", pendulumOf99000FromItsBox, 90, 0.05f},
 	{"ChainOfPins", chainOfPins, 90, -1.0f},
-	{"HangingChainOfPins", hangingChainOfPins, 150, -1.0f},
 	{"WeldOfBoxesFarApart", weldOfBoxesFarApart, 120, -1.0f},
 	{"StruckWeldOfTwoBoxes", struckWeldOfTwoBoxes, 150, 0.001f},
 	{"SlideOfBoxesFarApart", slideOfBoxesFarApart, 150, -1.0f},
@@ -380,35 +359,99 @@ TEST_P(Box2DFarJoint, MovesNoBodyFartherThanTheWorldMovesOne)
 
 INSTANTIATE_TEST_SUITE_P(Anchors, Box2DFarJoint, testing::ValuesIn(kFarJoints), farJointName);
 
-TEST(Box2DFarSlide, NoArmThrowsAStruckBox)
+namespace
 {
-	// A 2 x 2 box on a free slide along y to the ground, its point down the slope at each
-	// arm from 4 units to 140,000 a sixteenth of an octave apart, as box2d-joint-reach
-	// scans them, struck by a box thrown at the game's fastest. Solved at the anchor, the
-	// slide's velocities went NaN at one of them.
-	for (float arm = 4.0f; arm <= 140000.0f; arm *= 1.04427378f)
+
+/** A scene box2d-joint-reach scans, built with its joint's arm. */
+struct ScanCase
+{
+	const char* name;
+	void (*build)(b2World& world, float arm);
+	float farthest;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+std::string scanName(const testing::TestParamInfo<ScanCase>& info)
+{
+	return info.param.name;
+}
+
+// A 2 x 2 box on a free slide along y to the ground, its point the arm down the slope,
+// struck by a box thrown at the game's fastest. Solved at the anchor, the slide's
+// velocities went NaN at 7,512 units.
+void struckSlide(b2World& world, float arm)
+{
+	b2Body* ground = box(world, b2_staticBody, b2Vec2(0.0f, 41.0f), 40.0f, 40.0f);
+	b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f, 1.0f);
+	b2PrismaticJointDef slide;
+	slide.Initialize(ground, held, held->GetPosition() + arm * towards(45.0f), b2Vec2(0.0f, 1.0f));
+	world.CreateJoint(&slide);
+	b2Body* thrown = box(world, b2_dynamicBody, b2Vec2(-12.0f, -10.0f), 1.0f, 1.0f);
+	thrown->SetLinearVelocity(b2Vec2(60.0f, 0.0f));
+	thrown->SetGravityScale(0.0f);
+}
+
+// Ten boxes 3 apart, the first pinned at its centre to a post, each other pinned to the one
+// before at a point the arm down the slope from both, released level: Box2D alone throws
+// such chains from 16 radii of gyration (13 units) on.
+void hangingChain(b2World& world, float arm)
+{
+	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f, 0.5f);
+	b2Body* before = box(world, b2_dynamicBody, post->GetPosition(), 1.0f, 1.0f);
+	b2RevoluteJointDef top;
+	top.Initialize(post, before, post->GetPosition());
+	world.CreateJoint(&top);
+	for (int i = 1; i < 10; ++i)
+	{
+		b2Body* link = box(world, b2_dynamicBody, post->GetPosition() + b2Vec2(3.0f * static_cast<float>(i), 0.0f), 1.0f, 1.0f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(before, link, link->GetPosition() + arm * towards(45.0f));
+		world.CreateJoint(&pin);
+		before = link;
+	}
+}
+
+class Box2DFarScan : public testing::TestWithParam<ScanCase>
+{
+};
+
+const ScanCase kScans[] = {
+	{"StruckSlide", struckSlide, 140000.0f},
+	{"HangingChain", hangingChain, 1000.0f},
+};
+
+} // namespace
+
+TEST_P(Box2DFarScan, NoArmThrowsABody)
+{
+	// Each arm from 4 units on a sixteenth of an octave apart, as box2d-joint-reach scans
+	// them: near the arm where Box2D alone first throws a kind of joint, it throws it at
+	// some arms and holds it at others.
+	const ScanCase& c = GetParam();
+	for (float arm = 4.0f; arm <= c.farthest; arm *= 1.04427378f)
 	{
 		SCOPED_TRACE(arm);
 		b2World world(GRAVITY);
-		b2Body* ground = box(world, b2_staticBody, b2Vec2(0.0f, 41.0f), 40.0f, 40.0f);
-		b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f, 1.0f);
-		b2PrismaticJointDef slide;
-		slide.Initialize(ground, held, held->GetPosition() + arm * towards(45.0f), b2Vec2(0.0f, 1.0f));
-		world.CreateJoint(&slide);
-		b2Body* thrown = box(world, b2_dynamicBody, b2Vec2(-12.0f, -10.0f), 1.0f, 1.0f);
-		thrown->SetLinearVelocity(b2Vec2(60.0f, 0.0f));
-		thrown->SetGravityScale(0.0f);
-		b2Vec2 before[2] = {held->GetPosition(), thrown->GetPosition()};
+		c.build(world, arm);
+		std::vector<b2Vec2> before;
+		for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+			before.push_back(body->GetPosition());
 		for (int step = 0; step < 150; ++step)
 		{
 			world.Step(STEP, 10, 10);
-			const b2Body* bodies[2] = {held, thrown};
-			for (int i = 0; i < 2; ++i)
+			size_t i = 0;
+			for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext(), ++i)
 			{
-				const float moved = (bodies[i]->GetPosition() - before[i]).Length();
+				const float moved = (body->GetPosition() - before[i]).Length();
 				ASSERT_TRUE(moved <= MOST_MOVE) << "body " << i << " moved " << moved << " at step " << step;
-				before[i] = bodies[i]->GetPosition();
+				before[i] = body->GetPosition();
 			}
 		}
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(Anchors, Box2DFarScan, testing::ValuesIn(kScans), scanName);

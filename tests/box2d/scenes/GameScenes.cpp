@@ -416,8 +416,8 @@ void farMotor(Scene& scene)
 
 // Joints whose anchors lie just within the reaches of cmake/box2d/joint-anchors.patch: a
 // box's pendulum 2,200 to 2,940 radii of gyration long, a ball's limited arm 1,700 to 2,830;
-// a weld and a slide from the ground, and a pin between two boxes, 37 to 61 radii of
-// gyration from their boxes; and a soft weld whose anchor lies 300 units away.
+// a weld and a slide from the ground 37 to 61 radii of gyration from their boxes, a pin
+// between two boxes 7 to 12 from both; and a soft weld whose anchor lies 300 units away.
 void farReaches(Scene& scene)
 {
 	armFromPost(scene, b2Vec2(-600.0f, -30.0f), scene.uniform(300.0f, 500.0f), true, false);
@@ -447,7 +447,7 @@ void farReaches(Scene& scene)
 	b2Body* left = scene.box(b2_dynamicBody, b2Vec2(420.0f, -10.0f), 1.0f, 1.0f);
 	b2Body* right = scene.box(b2_dynamicBody, b2Vec2(423.0f, -10.0f), 1.0f, 1.0f);
 	b2RevoluteJointDef pin;
-	pin.Initialize(left, right, right->GetPosition() + scene.uniform(40.0f, 48.0f) * towards(45.0f));
+	pin.Initialize(left, right, right->GetPosition() + scene.uniform(6.0f, 7.5f) * towards(45.0f));
 	scene.world.CreateJoint(&pin);
 
 	b2Body* sprung = scene.box(b2_dynamicBody, b2Vec2(440.0f, -10.0f), 1.0f, 1.0f);
