@@ -6,8 +6,10 @@
 // solved in closed form, its error mended a little at a time, and a revolute joint's
 // point started afresh each step, they move no body farther in a step than the world
 // moves one. The joints whose anchors lie within reach, soft welds and bodies that do
-// not turn keep the library's results: the side-by-side scene "joint-anchors" holds
-// those.
+// not turn keep the library's results: the side-by-side scenes "joint-anchors",
+// "far-limits", "far-rope", "far-motor" and "far-reaches" hold those, and fail with a
+// reach halved; the cases just beyond each reach here (the welds and slides just beyond
+// it, the pendulum of 3,000, the hanging chain's scan) fail with it doubled.
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
