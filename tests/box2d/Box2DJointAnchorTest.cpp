@@ -6,8 +6,10 @@
 // solved in closed form, its error mended a little at a time, and a revolute joint's
 // point started afresh each step, they move no body farther in a step than the world
 // moves one. The joints whose anchors lie within reach, soft welds and bodies that do
-// not turn keep the library's results: the side-by-side scene "joint-anchors" holds
-// those.
+// not turn keep the library's results: the side-by-side scenes "joint-anchors",
+// "far-limits", "far-rope", "far-motor" and "far-reaches" hold those, and fail with a
+// reach halved; the cases just beyond each reach here (the welds and slides just beyond
+// it, the pendulum of 3,000, the hanging chain's scan) fail with it doubled.
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
@@ -121,9 +123,14 @@ const AnchorCase kFarAnchors[] = {
 	{"PrismaticFromTheGroundFarther", Kind::prismatic, Far::fromB, 30000.0f},
 	{"PrismaticOnTheGround", Kind::prismatic, Far::fromA, 360.0f},
 	{"WeldFromTheGround", Kind::weld, Far::fromB, 360.0f},
+	{"WeldFromTheGroundFarther", Kind::weld, Far::fromB, 30000.0f},
 	{"WeldOnTheGround", Kind::weld, Far::fromA, 360.0f},
 	{"WeldOfTwoBoxes", Kind::weld, Far::fromBoth, 360.0f},
 	{"PrismaticOfTwoBoxes", Kind::prismatic, Far::fromBoth, 3000.0f},
+	// Just beyond the reach (64 radii of gyration, 52 units from a 2 x 2 box), where
+	// Box2D alone throws such boxes from 64 units on.
+	{"PrismaticFromTheGroundJustBeyondReach", Kind::prismatic, Far::fromB, 70.0f},
+	{"WeldFromTheGroundJustBeyondReach", Kind::weld, Far::fromB, 70.0f},
 };
 
 } // namespace
@@ -190,7 +197,7 @@ struct FarJointCase
 	// Makes the bodies that move and their joints; the world's ground is made already.
 	void (*build)(b2World& world, b2Body* ground);
 	int steps;
-	// The most a revolute joint's two anchors may part, the scene through; negative: not held.
+	// The most a joint's two anchors may part, the scene through; negative: not held.
 	float held;
 };
 
@@ -223,6 +230,15 @@ void pendulumOf99000(b2World& world, b2Body* ground)
 	pendulum(world, ground, 99000.0f);
 }
 
+// The same with the box first in the joint and the ground second.
+void pendulumOf99000FromItsBox(b2World& world, b2Body* ground)
+{
+	b2Body* swing = box(world, b2_dynamicBody, b2Vec2(0.0f, -3.0f), 1.0f, 1.0f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(swing, ground, swing->GetPosition() + 99000.0f * towards(45.0f));
+	world.CreateJoint(&pin);
+}
+
 // Thirty boxes in a row, each pinned to the one before at a point 300 units down the
 // slope, falling onto the ground.
 void chainOfPins(b2World& world, b2Body*)
@@ -239,6 +255,22 @@ void chainOfPins(b2World& world, b2Body*)
 		}
 		before = link;
 	}
+}
+
+// Two boxes floating, welded at a point 150 units down the slope from both, struck by a
+// box thrown at the game's fastest.
+void struckWeldOfTwoBoxes(b2World& world, b2Body*)
+{
+	b2Body* beam = box(world, b2_dynamicBody, b2Vec2(-8.0f, -16.0f), 1.0f, 1.0f);
+	b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f, 1.0f);
+	beam->SetGravityScale(0.0f);
+	held->SetGravityScale(0.0f);
+	b2WeldJointDef weld;
+	weld.Initialize(beam, held, held->GetPosition() + 150.0f * towards(45.0f));
+	world.CreateJoint(&weld);
+	b2Body* thrown = box(world, b2_dynamicBody, b2Vec2(-12.0f, -10.0f), 1.0f, 1.0f);
+	thrown->SetLinearVelocity(b2Vec2(60.0f, 0.0f));
+	thrown->SetGravityScale(0.0f);
 }
 
 // A box above the ground welded, at their midpoint, to a box 30,000 units up the slope.
@@ -286,8 +318,10 @@ class Box2DFarJoint : public testing::TestWithParam<FarJointCase>
 const FarJointCase kFarJoints[] = {
 	{"PendulumOf3000", pendulumOf3000, 90, 0.01f},
 	{"PendulumOf99000", pendulumOf99000, 90, 0.05f},
+	{"PendulumOf99000FromItsBox", pendulumOf99000FromItsBox, 90, 0.05f},
 	{"ChainOfPins", chainOfPins, 90, -1.0f},
 	{"WeldOfBoxesFarApart", weldOfBoxesFarApart, 120, -1.0f},
+	{"StruckWeldOfTwoBoxes", struckWeldOfTwoBoxes, 150, 0.001f},
 	{"SlideOfBoxesFarApart", slideOfBoxesFarApart, 150, -1.0f},
 	{"SlidesOfBoxesFarApart", slidesOfBoxesFarApart, 60, -1.0f},
 };
@@ -326,3 +360,100 @@ TEST_P(Box2DFarJoint, MovesNoBodyFartherThanTheWorldMovesOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Anchors, Box2DFarJoint, testing::ValuesIn(kFarJoints), farJointName);
+
+namespace
+{
+
+/** A scene box2d-joint-reach scans, built with its joint's arm. */
+struct ScanCase
+{
+	const char* name;
+	void (*build)(b2World& world, float arm);
+	float farthest;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+std::string scanName(const testing::TestParamInfo<ScanCase>& info)
+{
+	return info.param.name;
+}
+
+// A 2 x 2 box on a free slide along y to the ground, its point the arm down the slope,
+// struck by a box thrown at the game's fastest. Solved at the anchor, the slide's
+// velocities went NaN at 7,512 units.
+void struckSlide(b2World& world, float arm)
+{
+	b2Body* ground = box(world, b2_staticBody, b2Vec2(0.0f, 41.0f), 40.0f, 40.0f);
+	b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f, 1.0f);
+	b2PrismaticJointDef slide;
+	slide.Initialize(ground, held, held->GetPosition() + arm * towards(45.0f), b2Vec2(0.0f, 1.0f));
+	world.CreateJoint(&slide);
+	b2Body* thrown = box(world, b2_dynamicBody, b2Vec2(-12.0f, -10.0f), 1.0f, 1.0f);
+	thrown->SetLinearVelocity(b2Vec2(60.0f, 0.0f));
+	thrown->SetGravityScale(0.0f);
+}
+
+// Ten boxes 3 apart, the first pinned at its centre to a post, each other pinned to the one
+// before at a point the arm down the slope from both, released level: Box2D alone throws
+// such chains from 16 radii of gyration (13 units) on.
+void hangingChain(b2World& world, float arm)
+{
+	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f, 0.5f);
+	b2Body* before = box(world, b2_dynamicBody, post->GetPosition(), 1.0f, 1.0f);
+	b2RevoluteJointDef top;
+	top.Initialize(post, before, post->GetPosition());
+	world.CreateJoint(&top);
+	for (int i = 1; i < 10; ++i)
+	{
+		b2Body* link = box(world, b2_dynamicBody, post->GetPosition() + b2Vec2(3.0f * static_cast<float>(i), 0.0f), 1.0f, 1.0f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(before, link, link->GetPosition() + arm * towards(45.0f));
+		world.CreateJoint(&pin);
+		before = link;
+	}
+}
+
+class Box2DFarScan : public testing::TestWithParam<ScanCase>
+{
+};
+
+const ScanCase kScans[] = {
+	{"StruckSlide", struckSlide, 140000.0f},
+	{"HangingChain", hangingChain, 1000.0f},
+};
+
+} // namespace
+
+TEST_P(Box2DFarScan, NoArmThrowsABody)
+{
+	// Each arm from 4 units on a sixteenth of an octave apart, as box2d-joint-reach scans
+	// them: near the arm where Box2D alone first throws a kind of joint, it throws it at
+	// some arms and holds it at others.
+	const ScanCase& c = GetParam();
+	for (float arm = 4.0f; arm <= c.farthest; arm *= 1.04427378f)
+	{
+		SCOPED_TRACE(arm);
+		b2World world(GRAVITY);
+		c.build(world, arm);
+		std::vector<b2Vec2> before;
+		for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+			before.push_back(body->GetPosition());
+		for (int step = 0; step < 150; ++step)
+		{
+			world.Step(STEP, 10, 10);
+			size_t i = 0;
+			for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext(), ++i)
+			{
+				const float moved = (body->GetPosition() - before[i]).Length();
+				ASSERT_TRUE(moved <= MOST_MOVE) << "body " << i << " moved " << moved << " at step " << step;
+				before[i] = body->GetPosition();
+			}
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, Box2DFarScan, testing::ValuesIn(kScans), scanName);

@@ -111,7 +111,9 @@ const SceneSeeds kSameResults[] = {
 	// release build: docs/testing.md); bodies made at one spot, as many as a world holds
 	// whole; sixty bullets in a box; weld, soft weld, prismatic and revolute joints whose
 	// anchors lie within reach of their bodies, and bodies that do not turn whose anchors
-	// lie beyond it (cmake/box2d/joint-anchors.patch).
+	// lie beyond it (cmake/box2d/joint-anchors.patch); limits, ropes, motors, pendulums,
+	// welds and slides whose anchors lie far, up to the reaches where Box2D alone holds
+	// them, and a soft weld beyond them.
 	{"tower", 1},
 	{"falling-block", 1},
 	{"pour-0.3", 1},
@@ -127,6 +129,10 @@ const SceneSeeds kSameResults[] = {
 	{"spot-300", 1},
 	{"fast-box", 12},
 	{"joint-anchors", 8},
+	{"far-limits", 8},
+	{"far-rope", 8},
+	{"far-motor", 8},
+	{"far-reaches", 8},
 	// A level author's tiles, overlapping their neighbours, as floors, ramps and walls, made
 	// in an order each seed shuffles.
 	{"tiles-1.0", 3},

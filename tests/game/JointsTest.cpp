@@ -606,3 +606,119 @@ TEST_F(JointsTest, JointsOfEveryKindWhoseAnchorsLieFarFromTheirBoxesThrowNoBox)
 		}
 	}
 }
+
+TEST_F(JointsTest, PinsOnLongArmsPlayAsOnShortOnes)
+{
+	// Balls of radius 0.25 (0.18 units of gyration) hung from a post on level arms 34 to
+	// 113 times that: a limited arm, a rope of beads each pinned at the centre of the one
+	// before, an arm driven by its motor. Box2D keeps such pins as it keeps short ones (a
+	// limited arm within 0.2 of its length, a rope's links within 0.03, the motor turning
+	// the arm faster than its speed, 10 radians a second); the world once let the limited
+	// balls go by 14 to 23 units, stretched the rope's links by 0.6 and turned the motor's
+	// arm at 1.5 radians a second.
+	struct Case
+	{
+		const char* name;
+		float arm;
+		int beads;
+		const char* keys;
+		float mostStretch;
+		float leastSpeed;
+	};
+	const Case cases[] = {
+		{"limited arm of 6", 6.f, 1, "limit = true, lowerLimit = -0.5, upperLimit = 0.5", 0.3f, -1.f},
+		{"limited arm of 10", 10.f, 1, "limit = true, lowerLimit = -0.5, upperLimit = 0.5", 0.3f, -1.f},
+		{"limited arm of 20", 20.f, 1, "limit = true, lowerLimit = -0.5, upperLimit = 0.5", 0.3f, -1.f},
+		{"rope of 20 beads 6 apart", 6.f, 20, "", 0.1f, -1.f},
+		{"motor on an arm of 10", 10.f, 1, "motor = true, motorSpeed = 2.5, maxTorque = 3000", 0.3f, 2.5f},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		makeWorld();
+		std::string level = "createBox('post', '', 0, -20, 1, 1, 0, 0.5, 0, true, false, 0)\n";
+		std::string before = "post";
+		for (int i = 1; i <= c.beads; ++i)
+		{
+			const std::string bead = "k" + std::to_string(i);
+			level += "createCircle('" + bead + "', '', " + std::to_string(c.arm * static_cast<float>(i)) +
+				", -20, 0.25, 1, 0.3, 0, false, 0)\n"
+				"createJoint({type = 3, name = '" + bead + "', end1 = '" + before + "', end2 = '" + bead +
+				"', x1 = 0, y1 = 0, " + c.keys + "})\n";
+			before = bead;
+		}
+		run(level + "setPhysicsEnabled(true)");
+		float stretch = 0.f;
+		float speed = 0.f;
+		for (int frame = 0; frame < 60; ++frame)
+		{
+			ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+			std::string inner = "post";
+			for (int i = 1; i <= c.beads; ++i)
+			{
+				const std::string bead = "k" + std::to_string(i);
+				ASSERT_NE(nullptr, body(bead.c_str())) << bead << " left the world";
+				const float link = b2Distance(body(inner.c_str())->GetPosition(), body(bead.c_str())->GetPosition());
+				stretch = std::max(stretch, std::fabs(link - c.arm));
+				inner = bead;
+			}
+			// The motor's speed over the last half second.
+			if (frame >= 45)
+				speed += std::fabs(revolute("k1")->GetJointSpeed()) / 15.f;
+		}
+		EXPECT_LT(stretch, c.mostStretch);
+		EXPECT_GE(speed, c.leastSpeed);
+	}
+}
+
+TEST_F(JointsTest, TheSecondLevelsLiftAndWeldAnchoredAtTheOriginPlayAsWithTheirOwnAnchors)
+{
+	// The demo's second level's lift (a plank on a slide with its limits and a motor going
+	// back and forth, a light box riding it) and its two welded boxes, as the level has
+	// them and with their anchors at the world's origin, as an editor puts them: 24 and 28
+	// units aside. Either way the cargo rides the lift up to its limit and back, and the
+	// welded boxes stand as one, as far apart as the level's own.
+	struct Case { const char* name; const char* lift; const char* weld; };
+	const Case cases[] = {
+		{"their own anchors", "x1 = 0, y1 = -1.75", "x1 = 0, y1 = -1, x2 = 0, y2 = 1"},
+		{"anchors at the origin", "x1 = -23.5, y1 = 1.5", "x1 = -27.5, y1 = 1, x2 = -27.5, y2 = 3"},
+	};
+	struct Play { float highest = 0.f, lowest = 0.f, weldOff = 0.f; };
+	Play plays[2];
+	for (int i = 0; i < 2; ++i)
+	{
+		const Case& c = cases[i];
+		SCOPED_TRACE(c.name);
+		makeWorld();
+		run(std::string("createBox('ground', '', 15, 1, 80, 2, 0, 0.8, 0, true, false, 0)\n"
+			"createBox('shaft', '', 23.5, -1.5, 0.5, 3, 0, 0.9, 0, true, false, 0)\n"
+			"createBox('lift', '', 23.5, -3.25, 4, 0.5, 0.5, 0.3, 0.2, true, false, 0)\n"
+			"createBox('cargo', '', 23.5, -4.5, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+			"createBox('low', '', 27.5, -1, 2, 2, 1, 0.7, 0.1, true, false, 0)\n"
+			"createBox('top', '', 27.5, -3, 2, 2, 2.5, 0.9, 0, true, false, 0)\n"
+			"createJoint({type = 4, name = 'lift', end1 = 'shaft', end2 = 'lift', ") + c.lift +
+			", x2 = 0, y2 = 0, worldAxisX = 0, worldAxisY = 1, lowerLimit = -4, upperLimit = 0, motorSpeed = -1.5,"
+			" maxTorque = 500, backAndForth = true})\n"
+			"createJoint({type = 2, name = 'weld', end1 = 'low', end2 = 'top', " + c.weld + "})\n"
+			"setPhysicsEnabled(true)\n"
+			"function update() checkJointLimits('lift') end");
+		Play& play = plays[i];
+		for (int frame = 0; frame < 300; ++frame)
+		{
+			ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+			// Up is -y: the lift rises to -4 and comes back to 0.
+			const float translation = prismatic("lift")->GetJointTranslation();
+			play.highest = std::min(play.highest, translation);
+			play.lowest = std::max(play.lowest, translation);
+			const b2Vec2 cargo = body("cargo")->GetPosition() - body("lift")->GetPosition();
+			ASSERT_LT(std::fabs(cargo.x), 2.f) << "the cargo fell off the lift at frame " << frame;
+			ASSERT_LT(cargo.y, 0.f) << "the cargo fell off the lift at frame " << frame;
+			const b2Vec2 weld = body("top")->GetPosition() - body("low")->GetPosition();
+			play.weldOff = std::max(play.weldOff, (weld - b2Vec2(0.f, -2.f)).Length());
+		}
+	}
+	EXPECT_LT(plays[0].highest, -3.5f) << "the lift did not rise";
+	EXPECT_NEAR(plays[0].highest, plays[1].highest, 0.1f);
+	EXPECT_NEAR(plays[0].lowest, plays[1].lowest, 0.1f);
+	EXPECT_NEAR(plays[0].weldOff, plays[1].weldOff, 0.05f);
+}

@@ -349,6 +349,114 @@ void jointAnchors(Scene& scene)
 	throwBall(scene, 35, b2Vec2(50.0f, -16.0f), b2Vec2(-60.0f, 0.0f), 0.5f);
 }
 
+/** A direction the degrees from the x axis (down is +y). */
+b2Vec2 towards(float degrees)
+{
+	const float radians = degrees * 0.0174532925f;
+	return b2Vec2(std::cos(radians), std::sin(radians));
+}
+
+/** A ball of radius 0.25 hung from a post, on a level pin the arm long, with the limit or motor. */
+b2Body* armFromPost(Scene& scene, const b2Vec2& post, float arm, bool limit, bool motor)
+{
+	b2Body* fixed = scene.box(b2_staticBody, post, 0.5f, 0.5f);
+	b2Body* end = scene.disc(b2_dynamicBody, post + b2Vec2(arm, 0.0f), 0.25f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(fixed, end, post);
+	pin.enableLimit = limit;
+	pin.lowerAngle = -0.5f;
+	pin.upperAngle = 0.5f;
+	pin.enableMotor = motor;
+	pin.motorSpeed = 2.5f;
+	pin.maxMotorTorque = 3000.0f;
+	scene.world.CreateJoint(&pin);
+	return end;
+}
+
+// Balls of radius 0.25 (0.18 of gyration) on limited arms 6 to 20 long, from a post and
+// on a hinge at the centre of a box pinned at its own centre.
+void farLimits(Scene& scene)
+{
+	armFromPost(scene, b2Vec2(0.0f, -30.0f), scene.uniform(6.0f, 20.0f), true, false);
+	b2Body* post = scene.box(b2_staticBody, b2Vec2(100.0f, -30.0f), 0.5f, 0.5f);
+	b2Body* middle = scene.box(b2_dynamicBody, post->GetPosition(), 1.0f, 1.0f);
+	b2RevoluteJointDef centre;
+	centre.Initialize(post, middle, post->GetPosition());
+	scene.world.CreateJoint(&centre);
+	b2Body* end = scene.disc(b2_dynamicBody, post->GetPosition() + b2Vec2(scene.uniform(6.0f, 20.0f), 0.0f), 0.25f);
+	b2RevoluteJointDef hinge;
+	hinge.Initialize(middle, end, post->GetPosition());
+	hinge.enableLimit = true;
+	hinge.lowerAngle = -0.5f;
+	hinge.upperAngle = 0.5f;
+	scene.world.CreateJoint(&hinge);
+}
+
+// Twenty such balls hung from a post, each pinned at the centre of the one before, 5 to 8
+// apart, released level.
+void farRope(Scene& scene)
+{
+	b2Body* before = scene.box(b2_staticBody, b2Vec2(0.0f, -30.0f), 0.5f, 0.5f);
+	const float link = scene.uniform(5.0f, 8.0f);
+	for (int i = 0; i < 20; ++i)
+	{
+		b2Body* bead = scene.disc(b2_dynamicBody, before->GetPosition() + b2Vec2(link, 0.0f), 0.25f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(before, bead, before->GetPosition());
+		scene.world.CreateJoint(&pin);
+		before = bead;
+	}
+}
+
+// Such a ball on an arm 6 to 12 long, driven by its motor.
+void farMotor(Scene& scene)
+{
+	armFromPost(scene, b2Vec2(0.0f, -30.0f), scene.uniform(6.0f, 12.0f), false, true);
+}
+
+// Joints whose anchors lie just within the reaches of cmake/box2d/joint-anchors.patch: a
+// box's pendulum 2,200 to 2,940 radii of gyration long, a ball's limited arm 1,700 to 2,830;
+// a weld and a slide from the ground 37 to 61 radii of gyration from their boxes, a pin
+// between two boxes 7 to 12 from both; and a soft weld whose anchor lies 300 units away.
+void farReaches(Scene& scene)
+{
+	armFromPost(scene, b2Vec2(-600.0f, -30.0f), scene.uniform(300.0f, 500.0f), true, false);
+
+	b2Body* floor = ground(scene, 400.0f, 100.0f);
+	b2Body* swing = scene.box(b2_dynamicBody, b2Vec2(400.0f, -10.0f), 1.0f, 1.0f);
+	b2RevoluteJointDef pendulum;
+	pendulum.Initialize(floor, swing, swing->GetPosition() + scene.uniform(1800.0f, 2400.0f) * towards(-135.0f));
+	scene.world.CreateJoint(&pendulum);
+
+	b2Body* welded = scene.box(b2_dynamicBody, b2Vec2(340.0f, -10.0f), 1.0f, 1.0f);
+	b2WeldJointDef weld;
+	weld.Initialize(floor, welded, welded->GetPosition() + scene.uniform(30.0f, 50.0f) * towards(45.0f));
+	scene.world.CreateJoint(&weld);
+
+	b2Body* lift = scene.box(b2_dynamicBody, b2Vec2(360.0f, -10.0f), 1.0f, 1.0f);
+	b2PrismaticJointDef slide;
+	slide.Initialize(floor, lift, lift->GetPosition() + scene.uniform(30.0f, 50.0f) * towards(45.0f), b2Vec2(0.0f, 1.0f));
+	slide.enableLimit = true;
+	slide.lowerTranslation = -4.0f;
+	slide.upperTranslation = 0.0f;
+	slide.enableMotor = true;
+	slide.motorSpeed = -1.5f;
+	slide.maxMotorForce = 500.0f;
+	scene.world.CreateJoint(&slide);
+
+	b2Body* left = scene.box(b2_dynamicBody, b2Vec2(420.0f, -10.0f), 1.0f, 1.0f);
+	b2Body* right = scene.box(b2_dynamicBody, b2Vec2(423.0f, -10.0f), 1.0f, 1.0f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(left, right, right->GetPosition() + scene.uniform(6.0f, 7.5f) * towards(45.0f));
+	scene.world.CreateJoint(&pin);
+
+	b2Body* sprung = scene.box(b2_dynamicBody, b2Vec2(440.0f, -10.0f), 1.0f, 1.0f);
+	b2WeldJointDef soft;
+	soft.Initialize(floor, sprung, sprung->GetPosition() + 300.0f * towards(45.0f));
+	b2AngularStiffness(soft.stiffness, soft.damping, 2.0f, 0.5f, floor, sprung);
+	scene.world.CreateJoint(&soft);
+}
+
 template <void (*build)(Scene&, int), int count>
 void sized(Scene& scene)
 {
@@ -578,6 +686,10 @@ const std::vector<SceneKind>& gameSceneKinds()
 		{"spot-300", 150, atOneSpot<300>, true},
 		{"fast-box", 60, fastBox, true},
 		{"joint-anchors", 90, jointAnchors, true},
+		{"far-limits", 90, farLimits, true},
+		{"far-rope", 90, farRope, true},
+		{"far-motor", 90, farMotor, true},
+		{"far-reaches", 90, farReaches, true},
 		{"rain", 25, rain<4500>, true},
 		{"heap-in-ground", 100, sized<heapInGroundAndDropped, 400>, true},
 		{"heap-on-beam", 100, sized<heapOnBeamAndDropped, 400>, true},

@@ -1,0 +1,349 @@
+// Measures, for each kind of joint the game makes, the shortest arm at which the Box2D it
+// is built against throws the joint's bodies apart: the reach cmake/box2d/joint-anchors.patch
+// follows (docs/physics.md gives the figures). Each scene is the game's world (gravity 20
+// down the y axis, steps of 1/30 s, 10 and 10 iterations, angular damping 1), its joint's
+// arm scanned from 4 to 140,000 units (the farthest an anchor lies from a body within the
+// range of positions), a sixteenth of an octave at a time.
+//
+//   box2d-joint-reach [scene...]
+//     one line a scene: "<scene> <radius of gyration> <first arm thrown, in radii of
+//     gyration> <in units> <what threw it>", or "held" where no arm throws it.
+//   box2d-joint-reach <scene> --arm <units>
+//     "<most parted> <most moved> <turning speed>": how far the scene's joints' anchors
+//     parted, how far a body moved in a step, and the last revolute joint's speed over the
+//     last second, with the arm given.
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const b2Vec2 GRAVITY(0.0f, 20.0f);
+const float STEP = 1.0f / 30.0f;
+const int STEPS = 150;
+// A step moves a body at most b2_maxTranslation (2) and its corrections a little more.
+const float MOST_MOVE = 4.0f;
+// A joint whose anchors part, or whose held angle turns, this far has let its bodies go.
+const float MOST_PARTED = 1.0f;
+const float MOST_TURNED = 0.5f;
+
+b2Vec2 towards(float degrees)
+{
+	const float radians = degrees * 0.0174532925f;
+	return b2Vec2(std::cos(radians), std::sin(radians));
+}
+
+b2Body* add(b2World& world, b2BodyType type, const b2Vec2& at, const b2Shape& shape)
+{
+	b2BodyDef def;
+	def.type = type;
+	def.position = at;
+	def.angularDamping = 1.0f;
+	b2Body* body = world.CreateBody(&def);
+	b2FixtureDef fixture;
+	fixture.shape = &shape;
+	fixture.density = type == b2_dynamicBody ? 0.5f : 0.0f;
+	fixture.friction = 0.3f;
+	fixture.restitution = 0.2f;
+	body->CreateFixture(&fixture);
+	return body;
+}
+
+b2Body* box(b2World& world, b2BodyType type, const b2Vec2& at, float half)
+{
+	b2PolygonShape shape;
+	shape.SetAsBox(half, half);
+	return add(world, type, at, shape);
+}
+
+b2Body* ball(b2World& world, const b2Vec2& at, float radius)
+{
+	b2CircleShape shape;
+	shape.m_radius = radius;
+	return add(world, b2_dynamicBody, at, shape);
+}
+
+// The radii of gyration of a 2 x 2 box and of a ball of radius 0.25.
+const float BOX_GYRATION = 0.81649658f;
+const float BALL_GYRATION = 0.17677670f;
+
+b2Body* ground(b2World& world)
+{
+	return box(world, b2_staticBody, b2Vec2(0.0f, 41.0f), 40.0f);
+}
+
+/** A 2 x 2 box thrown sideways at the game's fastest into what stands at the height. */
+void throwBox(b2World& world, float y)
+{
+	b2Body* thrown = box(world, b2_dynamicBody, b2Vec2(-12.0f, y), 1.0f);
+	thrown->SetLinearVelocity(b2Vec2(60.0f, 0.0f));
+	thrown->SetGravityScale(0.0f);
+}
+
+void weldGround(b2World& world, float arm)
+{
+	b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f);
+	b2WeldJointDef weld;
+	weld.Initialize(ground(world), held, held->GetPosition() + arm * towards(45.0f));
+	world.CreateJoint(&weld);
+	throwBox(world, -10.0f);
+}
+
+void weldBoxes(b2World& world, float arm)
+{
+	b2Body* beam = box(world, b2_dynamicBody, b2Vec2(-8.0f, -16.0f), 1.0f);
+	b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f);
+	beam->SetGravityScale(0.0f);
+	held->SetGravityScale(0.0f);
+	b2WeldJointDef weld;
+	weld.Initialize(beam, held, held->GetPosition() + arm * towards(45.0f));
+	world.CreateJoint(&weld);
+	throwBox(world, -10.0f);
+}
+
+void slide(b2World& world, float arm, bool lift)
+{
+	b2Body* held = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f);
+	b2PrismaticJointDef def;
+	def.Initialize(ground(world), held, held->GetPosition() + arm * towards(45.0f), b2Vec2(0.0f, 1.0f));
+	if (lift)
+	{
+		def.enableLimit = true;
+		def.lowerTranslation = -4.0f;
+		def.upperTranslation = 0.0f;
+		def.enableMotor = true;
+		def.motorSpeed = -1.5f;
+		def.maxMotorForce = 500.0f;
+	}
+	world.CreateJoint(&def);
+	throwBox(world, -10.0f);
+}
+
+void slideFree(b2World& world, float arm) { slide(world, arm, false); }
+void slideLift(b2World& world, float arm) { slide(world, arm, true); }
+
+/** A ball of radius 0.25 on a level arm from a post, limited, driven or free. */
+void arm(b2World& world, float length, bool limit, bool motor)
+{
+	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f);
+	b2Body* end = ball(world, post->GetPosition() + b2Vec2(length, 0.0f), 0.25f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(post, end, post->GetPosition());
+	pin.enableLimit = limit;
+	pin.lowerAngle = -0.5f;
+	pin.upperAngle = 0.5f;
+	pin.enableMotor = motor;
+	pin.motorSpeed = 2.5f;
+	pin.maxMotorTorque = 3000.0f;
+	world.CreateJoint(&pin);
+}
+
+void pendulum(b2World& world, float length) { arm(world, length, false, false); }
+void limitedArm(b2World& world, float length) { arm(world, length, true, false); }
+void drivenArm(b2World& world, float length) { arm(world, length, false, true); }
+
+/** A 2 x 2 box on a pin the arm up the slope from it, released 45 degrees from the bottom. */
+void boxPendulum(b2World& world, float length)
+{
+	b2Body* swing = box(world, b2_dynamicBody, b2Vec2(0.0f, -10.0f), 1.0f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(ground(world), swing, swing->GetPosition() + length * towards(-135.0f));
+	world.CreateJoint(&pin);
+}
+
+/** The limited arm on a hinge at the centre of a box pinned at its own centre. */
+void hinge(b2World& world, float length)
+{
+	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f);
+	b2Body* middle = box(world, b2_dynamicBody, post->GetPosition(), 1.0f);
+	b2RevoluteJointDef centre;
+	centre.Initialize(post, middle, post->GetPosition());
+	world.CreateJoint(&centre);
+	b2Body* end = ball(world, post->GetPosition() + b2Vec2(length, 0.0f), 0.25f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(middle, end, post->GetPosition());
+	pin.enableLimit = true;
+	pin.lowerAngle = -0.5f;
+	pin.upperAngle = 0.5f;
+	world.CreateJoint(&pin);
+}
+
+/** Ten beads of radius 0.25, each pinned at the centre of the one before, released level. */
+void rope(b2World& world, float link)
+{
+	b2Body* before = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f);
+	for (int i = 1; i <= 10; ++i)
+	{
+		b2Body* bead = ball(world, before->GetPosition() + b2Vec2(link, 0.0f), 0.25f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(before, bead, before->GetPosition());
+		world.CreateJoint(&pin);
+		before = bead;
+	}
+}
+
+/** Ten 2 x 2 boxes 3 apart, the first pinned at its centre to a post, each other pinned to the one before at a point the arm down the slope from both, released level. */
+void chain(b2World& world, float arm)
+{
+	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f);
+	b2Body* before = box(world, b2_dynamicBody, post->GetPosition(), 1.0f);
+	b2RevoluteJointDef top;
+	top.Initialize(post, before, post->GetPosition());
+	world.CreateJoint(&top);
+	for (int i = 1; i < 10; ++i)
+	{
+		b2Body* link = box(world, b2_dynamicBody, post->GetPosition() + b2Vec2(3.0f * static_cast<float>(i), 0.0f), 1.0f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(before, link, link->GetPosition() + arm * towards(45.0f));
+		world.CreateJoint(&pin);
+		before = link;
+	}
+}
+
+struct ReachScene
+{
+	const char* name;
+	void (*build)(b2World&, float);
+	float gyration;
+	// How far the joint's anchors may part: a chain of boxes swinging on pins away from both stretches
+	// by units from short arms on, in every Box2D, and is thrown only when a body leaps.
+	float parted = MOST_PARTED;
+};
+
+const ReachScene kScenes[] = {
+	{"weld-to-ground", weldGround, BOX_GYRATION},
+	{"weld-of-two-boxes", weldBoxes, BOX_GYRATION},
+	{"prismatic", slideFree, BOX_GYRATION},
+	{"prismatic-limit-motor", slideLift, BOX_GYRATION},
+	{"revolute", pendulum, BALL_GYRATION},
+	{"revolute-box", boxPendulum, BOX_GYRATION},
+	{"revolute-limit", limitedArm, BALL_GYRATION},
+	{"revolute-motor", drivenArm, BALL_GYRATION},
+	{"revolute-limit-hinge", hinge, BALL_GYRATION},
+	{"revolute-rope", rope, BALL_GYRATION},
+	{"revolute-chain-both-arms", chain, BOX_GYRATION, 1e9f},
+};
+
+/** Why the scene's bodies were thrown apart, or empty where they held. */
+std::string thrown(const ReachScene& scene, float arm)
+{
+	b2World world(GRAVITY);
+	scene.build(world, arm);
+	std::vector<b2Vec2> before;
+	for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+		before.push_back(body->GetPosition());
+	char why[160];
+	for (int step = 0; step < STEPS; ++step)
+	{
+		world.Step(STEP, 10, 10);
+		size_t i = 0;
+		for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext(), ++i)
+		{
+			const float moved = (body->GetPosition() - before[i]).Length();
+			if (!(moved <= MOST_MOVE))
+			{
+				std::snprintf(why, sizeof why, "a body moved %g at step %d", static_cast<double>(moved), step);
+				return why;
+			}
+			before[i] = body->GetPosition();
+		}
+		for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+		{
+			b2Vec2 parted = joint->GetAnchorB() - joint->GetAnchorA();
+			float turned = 0.0f;
+			const float angle = joint->GetBodyB()->GetAngle() - joint->GetBodyA()->GetAngle();
+			if (joint->GetType() == e_prismaticJoint)
+			{
+				b2PrismaticJoint* p = static_cast<b2PrismaticJoint*>(joint);
+				const b2Vec2 axis = p->GetBodyA()->GetWorldVector(p->GetLocalAxisA());
+				parted = b2Vec2(b2Cross(axis, parted), 0.0f);
+				turned = std::abs(angle - p->GetReferenceAngle());
+			}
+			else if (joint->GetType() == e_weldJoint)
+			{
+				turned = std::abs(angle - static_cast<const b2WeldJoint*>(joint)->GetReferenceAngle());
+			}
+			if (!(parted.Length() <= scene.parted && turned <= MOST_TURNED))
+			{
+				std::snprintf(why, sizeof why, "anchors parted %g, turned %g at step %d",
+					static_cast<double>(parted.Length()), static_cast<double>(turned), step);
+				return why;
+			}
+		}
+	}
+	return std::string();
+}
+
+} // namespace
+
+/** What the scene with the arm does: how far anchors part and bodies move, and how fast its last pin turns. */
+void measure(const ReachScene& scene, float arm)
+{
+	b2World world(GRAVITY);
+	scene.build(world, arm);
+	std::vector<b2Vec2> before;
+	for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+		before.push_back(body->GetPosition());
+	float parted = 0.0f, moved = 0.0f, turned = 0.0f;
+	for (int step = 0; step < STEPS; ++step)
+	{
+		world.Step(STEP, 10, 10);
+		size_t i = 0;
+		for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext(), ++i)
+		{
+			moved = std::max(moved, (body->GetPosition() - before[i]).Length());
+			before[i] = body->GetPosition();
+		}
+		for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+		{
+			parted = std::max(parted, (joint->GetAnchorB() - joint->GetAnchorA()).Length());
+			if (joint->GetType() == e_revoluteJoint && joint == world.GetJointList() && step >= STEPS - 30)
+				turned += static_cast<b2RevoluteJoint*>(joint)->GetJointSpeed() / 30.0f;
+		}
+	}
+	std::printf("%s %g %g %g %g\n", scene.name, static_cast<double>(arm), static_cast<double>(parted),
+		static_cast<double>(moved), static_cast<double>(turned));
+}
+
+int main(int argc, char** argv)
+{
+	if (argc == 4 && std::strcmp(argv[2], "--arm") == 0)
+	{
+		for (const ReachScene& scene : kScenes)
+		{
+			if (std::strcmp(argv[1], scene.name) == 0)
+				measure(scene, static_cast<float>(std::atof(argv[3])));
+		}
+		return 0;
+	}
+	for (const ReachScene& scene : kScenes)
+	{
+		bool wanted = argc < 2;
+		for (int i = 1; i < argc; ++i)
+			wanted = wanted || std::strcmp(argv[i], scene.name) == 0;
+		if (!wanted)
+			continue;
+		std::string why;
+		float arm = 4.0f;
+		for (; arm <= 140000.0f; arm *= 1.04427378f)
+		{
+			why = thrown(scene, arm);
+			if (!why.empty())
+				break;
+		}
+		if (why.empty())
+			std::printf("%s %.4f held\n", scene.name, static_cast<double>(scene.gyration));
+		else
+			std::printf("%s %.4f %.0f %.1f %s\n", scene.name, static_cast<double>(scene.gyration),
+				static_cast<double>(arm / scene.gyration), static_cast<double>(arm), why.c_str());
+		std::fflush(stdout);
+	}
+	return 0;
+}
