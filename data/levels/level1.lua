@@ -7,7 +7,7 @@
 theme = "meadow"
 doNotWaitForMovingObjects = false
 -- Balls the level gives: first tries by hand took five and eight throws, the game
--- playing by itself four or five.
+-- playing by itself six.
 counts = { balls = 9 }
 -- Where the projectile waits in the launcher, and where the camera looks at the blocks.
 birdCameraData = { x = 4, y = -3.5 }

@@ -927,6 +927,11 @@ local function aimAtNearestBlock()
 	if not target then
 		return pullX, pullY
 	end
+	-- A level's first throw knows nothing of the level before: the demo plays a level
+	-- the same at every start.
+	if play.throws == 0 then
+		aim.name, aim.high = nil, false
+	end
 	if name == aim.name and target.strength >= aim.strength then
 		aim.high = not aim.high
 	end

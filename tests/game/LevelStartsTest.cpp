@@ -333,3 +333,22 @@ TEST_F(LevelStartsTest, ALevelWithEntriesWithoutAPlaceIsRefusedForTheSameOneUnde
 		app.reset();
 	}
 }
+
+TEST_F(LevelStartsTest, TheDemoPlayingByItselfClearsALevelTheSameWayEveryTime)
+{
+	// Left alone on the title screen, the demo plays level 1, then level 2, then each
+	// again: each level takes as many throws the second time as the first, cleared both
+	// times, whatever the last level left in the demo's aim.
+	writeDocument("settings.lua", "introSeen = true\nlevel = 1\n");
+	start();
+	run("thrown = 0 counted = {} "
+		"local circle = createCircle createCircle = function(name, ...) "
+		"if _G.string.sub(name, 1, 5) == 'ball_' then thrown = thrown + 1 end return circle(name, ...) end "
+		"local finish = finishLevel finishLevel = function(...) counted[#counted + 1] = thrown thrown = 0 return finish(...) end "
+		"local fail = failLevel failLevel = function(...) counted[#counted + 1] = -thrown thrown = 0 return fail(...) end");
+	ASSERT_NE(-1, framesUntil("#counted >= 4", 30 * 300)) << "four levels were not played within five minutes";
+	run("countedText = _G.table.concat(counted, ' ')");
+	const std::string counted = host()->getString("countedText").c_str();
+	EXPECT_TRUE(isTrue("counted[1] > 0 and counted[2] > 0")) << counted;
+	EXPECT_TRUE(isTrue("counted[3] == counted[1] and counted[4] == counted[2]")) << counted;
+}
