@@ -413,7 +413,8 @@ end
 -- The entries of a level table (its world, its joints) as { name, entry, x, y } in the
 -- order they are made: by place (x, then y), then by name, so that objects made near
 -- each other also lie near each other in memory. Entries without a place (their x or y
--- missing or not a number: the demo refuses them) come last, by name.
+-- missing, not a number or NaN) come last, by name: the first of them the game refuses
+-- ends the build, with its reason.
 local function inMakingOrder(entries)
 	local list = {}
 	for name, entry in pairs(entries) do
