@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 class b2Body;
 class b2Contact;
@@ -491,7 +492,8 @@ private:
 	/** Owned. */
 	b2World* m_world;
 	/** The records are owned by the host, not by the table. */
-	lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > m_objectMap;
+	typedef lang::Hashtable<lang::String, RenderObjectData*, lang::Hash<lang::String> > ObjectMap;
+	ObjectMap m_objectMap;
 	JointList m_joints;
 	lua::LuaTable m_objectsTable;
 	lua::LuaTable m_clippedTextTable;
@@ -603,16 +605,28 @@ private:
 	bool m_worldCrowded = false;
 	/** A frame ended in lang::OutOfMemoryException. */
 	bool m_memoryRanOut = false;
+	/**
+	 * Memory kept for the shut-down after memory ran out: "calculatePlaytime" and the save
+	 * of the settings get it when emptyWorld gives back the world, which a level just
+	 * started holds little of (each level starts in a new world).
+	 */
+	std::vector<unsigned char> m_shutDownReserve;
 
 	/** The frame update runs. */
 	void updateFrame(float dt);
-	/** Makes the world with this host as its contact listener and filter. */
-	void createWorld(const b2Vec2& gravity);
+	/** A new world with this host as its contact listener and filter. */
+	b2World* newWorld(const b2Vec2& gravity);
 	/** Deletes every object record and the world with its bodies and joints. */
 	void releaseWorld();
 	/**
-	 * Gives back the world and every object in it, and puts an empty world in its place
-	 * for the scripts that still run; m_world is null when not even that could be had.
+	 * Puts a new, empty world with the same gravity in place of the world and every
+	 * object in it, for the next level; memory that runs out leaves the old in place.
+	 */
+	void renewWorld();
+	/**
+	 * Gives back the world and every object in it, and the shut-down's reserve, and puts an
+	 * empty world in its place for the scripts that still run; m_world is null when not
+	 * even that could be had.
 	 */
 	void emptyWorld();
 	/** Saves "settings.lua" at the shut-down, reporting what it cannot let escape. */

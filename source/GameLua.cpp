@@ -33,6 +33,11 @@ namespace
 // Clip-count limits of the first five audio tracks, track 0 first.
 const int s_trackClipLimits[] = {16, 4, 6, 3, 3};
 
+// What the shut-down after memory ran out may need beyond the world it gives back: the
+// play time's script and the settings' text, with room. The world kept from one level to
+// the next used to hold as much in its pools.
+const size_t SHUT_DOWN_RESERVE = 128 * 1024;
+
 // A destructor reports what it cannot let escape; the text goes where the frame
 // driver's own reports go.
 void reportShutDownFailure(const char* step, const lang::Exception& e)
@@ -95,6 +100,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_playerFiles(keepAside)
 {
 	m_maskedImage = new MaskedImage(m_context);
+	m_shutDownReserve.resize(SHUT_DOWN_RESERVE);
 
 	// The keys are settings of the run (the content key comes with the data, the
 	// save key lives with the player's files), never constants of the program.
@@ -114,7 +120,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	setTable("clippedText", m_clippedTextTable);
 	setTable("objects", m_objectsTable);
 
-	createWorld(b2Vec2(0.f, 20.f));
+	m_world = newWorld(b2Vec2(0.f, 20.f));
 	try
 	{
 		// Before any level load can read a saved copy: one whose build ended the
@@ -177,24 +183,38 @@ GameLua::~GameLua()
 	m_buildMark.end();
 }
 
-void GameLua::createWorld(const b2Vec2& gravity)
+b2World* GameLua::newWorld(const b2Vec2& gravity)
 {
-	m_world = new b2World(gravity);
-	m_world->SetAllowSleeping(true);
-	m_world->SetContactListener(this);
-	m_world->SetContactFilter(this);
+	b2World* world = new b2World(gravity);
+	world->SetAllowSleeping(true);
+	world->SetContactListener(this);
+	world->SetContactFilter(this);
+	return world;
 }
 
 void GameLua::releaseWorld()
 {
 	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
 		delete it.value();
-	m_objectMap.clear();
+	// A table of its own, not one emptied: an emptied table hands its old pairs to the
+	// next objects, and walks them in an order of what it held before.
+	m_objectMap = ObjectMap();
 	m_joints.clear();
 	m_queuedRemovals.clear();
 	// Destroys every body and joint the world still holds.
 	delete m_world;
 	m_world = nullptr;
+	// A new world is not crowded until a step finds it so.
+	m_worldCrowded = false;
+}
+
+void GameLua::renewWorld()
+{
+	const b2Vec2 gravity = m_world ? m_world->GetGravity() : b2Vec2(0.f, 20.f);
+	// Had before the old world goes: memory that runs out leaves everything as it was.
+	b2World* const world = newWorld(gravity);
+	releaseWorld();
+	m_world = world;
 }
 
 void GameLua::emptyWorld()
@@ -202,9 +222,10 @@ void GameLua::emptyWorld()
 	const b2Vec2 gravity = m_world ? m_world->GetGravity() : b2Vec2(0.f, 20.f);
 	// Every body and joint goes back before the new world takes its own memory.
 	releaseWorld();
+	std::vector<unsigned char>().swap(m_shutDownReserve);
 	try
 	{
-		createWorld(gravity);
+		m_world = newWorld(gravity);
 	}
 	catch (const std::bad_alloc&)
 	{

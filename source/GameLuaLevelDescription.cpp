@@ -1,6 +1,6 @@
-// The level description: "loadLevel" clears the world and hands the level text to
-// the scripts as "loadedObjects"; "saveLevel" writes the current level, gathered from
-// "objects", as Lua table text into the documents folder.
+// The level description: "loadLevel" gives the level a new world and hands the level
+// text to the scripts as "loadedObjects"; "saveLevel" writes the current level, gathered
+// from "objects", as Lua table text into the documents folder.
 #include <GameLua.h>
 
 #include "OutOfMemory.h"
@@ -79,7 +79,7 @@ lua::LuaTable objectEntry(lua::LuaState* state, const lua::LuaTable& object)
 void GameLua::loadLevel(lang::String)
 {
 	// Bodies cannot be destroyed while the world steps (from a contact callback).
-	if (m_world->IsLocked())
+	if (m_world && m_world->IsLocked())
 		lang::throwError<lua::LuaException>(
 			lua::LuaException(lang::Format("loadLevel cannot run while the physics world steps")));
 
@@ -103,17 +103,6 @@ void GameLua::loadLevel(lang::String)
 	loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
 
 	b2_maxTranslation = 2.f;
-
-	lang::Debug::printf("Removing physics objects...\n");
-	for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
-	{
-		RenderObjectData* record = it.value();
-		// Also destroys the body's joints and contacts.
-		m_world->DestroyBody(record->body);
-		delete record;
-	}
-	m_joints.clear();
-	m_objectMap.clear();
 
 	if (m_particles)
 	{
@@ -182,6 +171,14 @@ void GameLua::loadLevel(lang::String)
 			throw;
 		lang::Debug::printf("Unable to load level.\n");
 	}
+
+	lang::Debug::printf("Removing physics objects...\n");
+	// Each level starts in a world of its own. A world kept from the levels before,
+	// its bodies taken out one by one, would give the new bodies the places, proxies
+	// and pairs the old ones left, in an order of their own: the same level would
+	// not play the same twice. The old world goes last: memory that runs out while
+	// the level is read leaves it whole, for the shut-down to give back.
+	renewWorld();
 }
 
 void GameLua::saveLevel(lang::String name)

@@ -160,13 +160,10 @@ lua::LuaOutcome GameLua::setObjectParameter(lang::String name, float parameter, 
 		requireUnlocked(m_world, name);
 		if (value == 0.f && record->body->GetType() != b2_staticBody)
 		{
-			const lang::String why = StaticDepth::refusal(*record->body, record->body->GetTransform());
-			if (why.length() > 0)
-			{
-				const b2Vec2 at = record->body->GetPosition();
-				return leaveScriptCallUndone(
-					lang::Format("Object {0} at ({1}, {2}) is not made static: {3}", name, at.x, at.y, why));
-			}
+			const StaticDepth::Refusal refusal = StaticDepth::refusal(*record->body, record->body->GetTransform());
+			if (refusal.refused())
+				return leaveScriptCallUndone(lang::Format("Object {0} at ({1}, {2}) is not made static: {3}", name,
+					refusal.point.x, refusal.point.y, refusal.why));
 		}
 		record->body->SetType(value == 0.f ? b2_staticBody : b2_dynamicBody);
 		// Box2D 2.4.1 leaves a dynamic body without density at mass 0: it ignores
@@ -204,13 +201,11 @@ lua::LuaOutcome GameLua::setRotation(lang::String name, float angle)
 		a += TWO_PI;
 	if (record->body->GetType() == b2_staticBody)
 	{
-		const lang::String why = StaticDepth::refusal(*record->body, b2Transform(record->body->GetPosition(), b2Rot(a)));
-		if (why.length() > 0)
-		{
-			const b2Vec2 at = record->body->GetPosition();
-			return leaveScriptCallUndone(
-				lang::Format("Static object {0} at ({1}, {2}) is not turned: {3}", name, at.x, at.y, why));
-		}
+		const StaticDepth::Refusal refusal =
+			StaticDepth::refusal(*record->body, b2Transform(record->body->GetPosition(), b2Rot(a)));
+		if (refusal.refused())
+			return leaveScriptCallUndone(lang::Format("Static object {0} at ({1}, {2}) is not turned: {3}", name,
+				refusal.point.x, refusal.point.y, refusal.why));
 	}
 	record->body->SetTransform(record->body->GetPosition(), a);
 	m_objectsTable.getTable("world").getTable(name).setNumber("angle", a);
@@ -232,9 +227,10 @@ lua::LuaOutcome GameLua::setPosition(lang::String name, float x, float y)
 	if (record->body->GetType() == b2_staticBody)
 	{
 		const b2Transform to(b2Vec2(x, y), b2Rot(record->body->GetAngle()));
-		const lang::String why = StaticDepth::refusal(*record->body, to);
-		if (why.length() > 0)
-			return leaveScriptCallUndone(lang::Format("Static object {0} is not moved to ({1}, {2}): {3}", name, x, y, why));
+		const StaticDepth::Refusal refusal = StaticDepth::refusal(*record->body, to);
+		if (refusal.refused())
+			return leaveScriptCallUndone(
+				lang::Format("Static object {0} is not moved to ({1}, {2}): {3}", name, x, y, refusal.why));
 	}
 	record->body->SetTransform(b2Vec2(x, y), record->body->GetAngle());
 	lua::LuaTable table = m_objectsTable.getTable("world").getTable(name);

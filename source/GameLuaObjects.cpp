@@ -166,16 +166,18 @@ void attachShape(b2Body* body, const b2Shape& shape, GameLua::RenderObjectData* 
 
 /**
  * Where a static object is made deeper among the others than StaticDepth lets statics
- * stand, it is left out; the caller then drops what it made.
+ * stand, it is left out; the caller then drops what it made. The reason names the point
+ * where the statics meet, which a level's author looks for, not the object's own place.
  */
-lua::LuaOutcome placeMade(const b2Body& body, const lang::String& name, float x, float y)
+lua::LuaOutcome placeMade(const b2Body& body, const lang::String& name)
 {
 	if (body.GetType() != b2_staticBody)
 		return lua::LuaOutcome();
-	const lang::String why = StaticDepth::refusal(body, body.GetTransform());
-	if (why.length() == 0)
+	const StaticDepth::Refusal refusal = StaticDepth::refusal(body, body.GetTransform());
+	if (!refusal.refused())
 		return lua::LuaOutcome();
-	return leaveScriptCallUndone(lang::Format("Static object {0} at ({1}, {2}) is left out: {3}", name, x, y, why));
+	return leaveScriptCallUndone(lang::Format("Static object {0} at ({1}, {2}) is left out: {3}", name, refusal.point.x,
+		refusal.point.y, refusal.why));
 }
 
 /** The mirror table's keys before the shape's own. */
@@ -307,7 +309,7 @@ lua::LuaOutcome GameLua::createBoxLua(lang::String name, lang::String sprite, fl
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
 	const b2Body* body = createBox(object.record, name, x, y, width, height, density, friction, restitution);
-	const lua::LuaOutcome placed = placeMade(*body, name, x, y);
+	const lua::LuaOutcome placed = placeMade(*body, name);
 	if (placed.isRefused())
 		return placed;
 	lua::LuaTable table = newObjectTable(m_state, name, sprite, "box", x, y);
@@ -331,7 +333,7 @@ lua::LuaOutcome GameLua::createPolygonLua(lang::String name, lang::String sprite
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
 	b2Body* body = createPolygon(object.record, name, x, y, width, height, density, friction, restitution);
-	const lua::LuaOutcome placed = placeMade(*body, name, x, y);
+	const lua::LuaOutcome placed = placeMade(*body, name);
 	if (placed.isRefused())
 		return placed;
 	lua::LuaTable table = newObjectTable(m_state, name, sprite, "polygon", x, y);
@@ -358,7 +360,7 @@ lua::LuaOutcome GameLua::createCircleLua(lang::String name, lang::String sprite,
 	lua::LuaTable world = m_objectsTable.getTable("world");
 	NewObject object(m_world);
 	b2Body* body = createCircle(object.record, name, x, y, radius, density, friction, restitution);
-	const lua::LuaOutcome placed = placeMade(*body, name, x, y);
+	const lua::LuaOutcome placed = placeMade(*body, name);
 	if (placed.isRefused())
 		return placed;
 	lua::LuaTable table = newObjectTable(m_state, name, sprite, "circle", x, y);

@@ -16,6 +16,7 @@
 #include <lang/OutOfMemoryException.h>
 #include <lua/LuaException.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -318,6 +319,10 @@ void GameLua::removeStrayObjects()
 		if (!withinWorld(*it.value()->body))
 			strays.add(it.value());
 	}
+	// They go in the order of their names, not in that of the table: the order of
+	// removals steers where the world puts what it makes next.
+	std::sort(strays.begin(), strays.end(),
+		[](const RenderObjectData* a, const RenderObjectData* b) { return a->name < b->name; });
 	// Every stray is tried, so one that cannot go keeps no other in the world; the
 	// first failure is raised after them.
 	std::exception_ptr error;

@@ -4,6 +4,7 @@
 #include <lang/Format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -79,15 +80,76 @@ private:
 	std::vector<int> m_most;
 };
 
+/** The most of the boxes that one point lies in, and the middle of the spot they all cover. */
+struct Deepest
+{
+	int depth = 0;
+	b2Vec2 middle = b2Vec2(0.f, 0.f);
+};
+
 /**
- * The most of the boxes that any one point lies in. The deepest points lie on a box's
- * lower x side and on a box's lower y side: a sweep across x adds each box along y as
- * it begins and takes it away once past its end.
+ * Of the boxes that reach x, the most that one y lies in, and the middle of the spot all
+ * those share: where their ranges along y overlap, and along x, where they are cut to
+ * the x range all of them cover.
  */
-int deepestPoint(const std::vector<b2AABB>& boxes)
+Deepest deepestAt(const std::vector<b2AABB>& boxes, float x)
+{
+	struct End
+	{
+		float y;
+		int count;
+		size_t box;
+	};
+	std::vector<End> ends;
+	for (size_t i = 0; i < boxes.size(); ++i)
+	{
+		if (boxes[i].lowerBound.x <= x && x <= boxes[i].upperBound.x)
+		{
+			ends.push_back(End{boxes[i].lowerBound.y, 1, i});
+			ends.push_back(End{boxes[i].upperBound.y, -1, i});
+		}
+	}
+	// As along x, a box begins before those that end at the same y.
+	std::sort(ends.begin(), ends.end(),
+		[](const End& a, const End& b) { return a.y < b.y || (a.y == b.y && a.count > b.count); });
+	Deepest deepest;
+	float deepestY = 0.f;
+	int depth = 0;
+	for (const End& end : ends)
+	{
+		depth += end.count;
+		if (depth > deepest.depth)
+		{
+			deepest.depth = depth;
+			deepestY = end.y;
+		}
+	}
+	b2AABB shared;
+	shared.lowerBound.Set(-b2_maxFloat, -b2_maxFloat);
+	shared.upperBound.Set(b2_maxFloat, b2_maxFloat);
+	for (const End& end : ends)
+	{
+		const b2AABB& box = boxes[end.box];
+		if (end.count > 0 && box.lowerBound.y <= deepestY && deepestY <= box.upperBound.y)
+		{
+			shared.lowerBound = b2Max(shared.lowerBound, box.lowerBound);
+			shared.upperBound = b2Min(shared.upperBound, box.upperBound);
+		}
+	}
+	deepest.middle = shared.GetCenter();
+	return deepest;
+}
+
+/**
+ * The most of the boxes that any one point lies in, and where. The deepest points lie
+ * on a box's lower x side and on a box's lower y side: a sweep across x adds each box
+ * along y as it begins and takes it away once past its end; the x where the most meet
+ * is then looked at along y alone.
+ */
+Deepest deepestPoint(const std::vector<b2AABB>& boxes)
 {
 	if (boxes.empty())
-		return 0;
+		return Deepest();
 	std::vector<float> ys;
 	for (const b2AABB& box : boxes)
 	{
@@ -117,17 +179,34 @@ int deepestPoint(const std::vector<b2AABB>& boxes)
 		[](const Side& a, const Side& b) { return a.x < b.x || (a.x == b.x && a.count > b.count); });
 	Stretches stretches(ys.size());
 	int deepest = 0;
+	float deepestX = 0.f;
 	for (const Side& side : sides)
 	{
 		stretches.add(pointOf(boxes[side.box].lowerBound.y), pointOf(boxes[side.box].upperBound.y), side.count);
-		deepest = std::max(deepest, stretches.most());
+		if (stretches.most() > deepest)
+		{
+			deepest = stretches.most();
+			deepestX = side.x;
+		}
 	}
-	return deepest;
+	Deepest found = deepestAt(boxes, deepestX);
+	found.depth = deepest;
+	return found;
+}
+
+/**
+ * A point as a refusal names it, to a thousandth of a unit: a centre found through a turn
+ * is off by the float's rounding (4.8e-07 for 0), which says nothing to a level's author.
+ */
+b2Vec2 named(const b2Vec2& point)
+{
+	// Adding 0 turns a -0 rounded from a small negative into 0.
+	return b2Vec2(std::round(point.x * 1000.f) / 1000.f + 0.f, std::round(point.y * 1000.f) / 1000.f + 0.f);
 }
 
 } // namespace
 
-lang::String StaticDepth::refusal(const b2Body& body, const b2Transform& at)
+StaticDepth::Refusal StaticDepth::refusal(const b2Body& body, const b2Transform& at)
 {
 	for (const b2Fixture* fixture = body.GetFixtureList(); fixture; fixture = fixture->GetNext())
 	{
@@ -143,10 +222,12 @@ lang::String StaticDepth::refusal(const b2Body& body, const b2Transform& at)
 		body.GetWorld()->QueryFixedAABB(&about, box);
 		// The others, with the object's own shape and box, would pass the bounds.
 		if (about.holding >= MOST_HOLDING)
-			return lang::Format("{0} static objects stand at its centre already", MOST_HOLDING).format();
-		if (deepestPoint(about.boxes) >= MOST_REACHING)
-			return lang::Format("the bounds of {0} static objects meet at a point of its own already", MOST_REACHING)
-				.format();
+			return Refusal{lang::Format("{0} static objects stand at its centre already", MOST_HOLDING).format(), named(centre)};
+		const Deepest deepest = deepestPoint(about.boxes);
+		if (deepest.depth >= MOST_REACHING)
+			return Refusal{
+				lang::Format("the bounds of {0} static objects meet at a point of its own already", MOST_REACHING).format(),
+				named(deepest.middle)};
 	}
-	return lang::String();
+	return Refusal();
 }

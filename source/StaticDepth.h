@@ -1,10 +1,10 @@
 #ifndef STATICDEPTH_H
 #define STATICDEPTH_H
 
+#include <box2d/b2_math.h>
 #include <lang/String.h>
 
 class b2Body;
-struct b2Transform;
 
 /**
  * How deep static objects may stand at one spot. The physics world pairs a moving body
@@ -37,12 +37,23 @@ public:
 	 */
 	static constexpr int MOST_REACHING = 48;
 
-	/**
-	 * Why the body's shape may not stand at the place given, among the static objects of
-	 * its world but itself: the part of a refusal after what was refused ("16 static
-	 * objects stand at its centre already"); empty where it may stand.
-	 */
-	static lang::String refusal(const b2Body& body, const b2Transform& at);
+	/** Why a shape may not stand at a place, and the point where the statics it would join meet. */
+	struct Refusal
+	{
+		/** The part of a refusal after what was refused ("16 static objects stand at its centre already"); empty where it may stand. */
+		lang::String why;
+		/**
+		 * Where they meet: the centre they stand at, or the middle of the spot where the
+		 * boxes of the most of them meet (the point a fan of beams is turned about), to a
+		 * thousandth of a unit.
+		 */
+		b2Vec2 point = b2Vec2(0.f, 0.f);
+
+		bool refused() const { return why.length() > 0; }
+	};
+
+	/** Why the body's shape may not stand at the place given, among the static objects of its world but itself. */
+	static Refusal refusal(const b2Body& body, const b2Transform& at);
 };
 
 #endif

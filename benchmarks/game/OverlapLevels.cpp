@@ -256,7 +256,7 @@ std::vector<Placed> fanBeams()
 		b2PolygonShape shape;
 		shape.SetAsBox(2.0f, 0.25f);
 		body->CreateFixture(&shape, 0.0f);
-		if (StaticDepth::refusal(*body, body->GetTransform()).length() > 0)
+		if (StaticDepth::refusal(*body, body->GetTransform()).refused())
 			world.DestroyBody(body);
 		else
 			taken.push_back(beam);

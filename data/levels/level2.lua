@@ -6,7 +6,7 @@
 theme = "meadow"
 doNotWaitForMovingObjects = true
 -- Balls the level gives: first tries by hand took six and eight throws, the game
--- playing by itself four.
+-- playing by itself seven.
 counts = { balls = 10 }
 birdCameraData = { x = 4, y = -3.5 }
 castleCameraData = { x = 20, y = -5 }

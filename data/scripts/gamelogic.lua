@@ -386,6 +386,93 @@ end
 local DESCRIPTION_KEYS = { "theme", "birdCameraData", "castleCameraData", "physicsToWorld", "counts",
 	"doNotWaitForMovingObjects", "themeSprites" }
 
+-- The order in which the physics world is given bodies, joints and removals steers
+-- how it plays: the pairs it finds, the order it solves them in, where the bodies made
+-- later go. So whatever the demo makes or removes goes in an order of the level alone,
+-- never in that of `pairs`, whose hash key changes from start to start.
+
+-- Names of a level's entries: numbers before strings, each in their own order, then
+-- false and true; names of other kinds (no block is made under them) come last, as equals.
+local NAME_RANKS = { number = 1, string = 2 }
+local function nameRank(name)
+	local rank = NAME_RANKS[type(name)]
+	if rank then
+		return rank
+	end
+	if name == false then
+		return 3
+	end
+	return name == true and 4 or 5
+end
+
+local function nameBefore(a, b)
+	local rankA, rankB = nameRank(a), nameRank(b)
+	if rankA ~= rankB then
+		return rankA < rankB
+	end
+	return rankA <= 2 and a < b
+end
+
+-- Sorts list by before (a strict weak order), keeping equals as they came, in at most
+-- n log n comparisons whatever the data: table.sort's quicksort can be led to n squared
+-- by numbers a level chooses.
+local function sortStably(list, before)
+	local count = #list
+	local from, to = list, {}
+	local width = 1
+	while width < count do
+		local first = 1
+		while first <= count do
+			local middle = math.min(first + width, count + 1)
+			local last = math.min(first + 2 * width, count + 1)
+			local a, b = first, middle
+			for k = first, last - 1 do
+				if b < last and (a >= middle or before(from[b], from[a])) then
+					to[k], b = from[b], b + 1
+				else
+					to[k], a = from[a], a + 1
+				end
+			end
+			first = last
+		end
+		from, to = to, from
+		width = width * 2
+	end
+	if from ~= list then
+		for i = 1, count do
+			list[i] = from[i]
+		end
+	end
+	return list
+end
+
+-- The entries of a level table (its world, its joints) as { name, entry, x, y } in the
+-- order they are made: by place (x, then y), then by name, so that objects made near
+-- each other also lie near each other in memory. Entries without a place (their x or y
+-- missing, not a number or NaN) come last, by name: the first of them the game refuses
+-- ends the build, with its reason.
+local function inMakingOrder(entries)
+	local list = {}
+	for name, entry in pairs(entries) do
+		local x = type(entry) == "table" and entry.x
+		local y = type(entry) == "table" and entry.y
+		local placed = type(x) == "number" and type(y) == "number" and x == x and y == y
+		list[#list + 1] = { name = name, entry = entry, placed = placed, x = placed and x or 0, y = placed and y or 0 }
+	end
+	return sortStably(list, function(a, b)
+		if a.placed ~= b.placed then
+			return a.placed
+		end
+		if a.x ~= b.x then
+			return a.x < b.x
+		end
+		if a.y ~= b.y then
+			return a.y < b.y
+		end
+		return nameBefore(a.name, b.name)
+	end)
+end
+
 -- Makes the object of a level entry from its definition in blockTable.blocks; true
 -- when it is made. A block the demo cannot make is left out, and the rest of the
 -- level built: false and why. The game refuses some blocks without an error (one
@@ -447,21 +534,26 @@ local function buildLoadedLevel(name, level)
 			leftOut[#leftOut + 1] = { name = tostring(objectName), why = why }
 		end
 	end
-	for objectName, entry in pairs(level.world or {}) do
-		make(objectName, entry)
+	for _, item in ipairs(inMakingOrder(level.world or {})) do
+		make(item.name, item.entry)
 	end
 	if not objects.world.ground then
 		make("ground", { definition = "ground", x = 15, y = GROUND_Y + 1 })
 	end
-	table.sort(leftOut, function(a, b) return a.name < b.name end)
+	sortStably(leftOut, function(a, b) return a.name < b.name end)
 	for _, block in ipairs(leftOut) do
 		print("The level " .. name .. " leaves out " .. block.name .. ": " .. block.why .. "\n")
 	end
-	local jointCount = 0
-	for _, joint in pairs(level.joints or {}) do
-		createJoint(joint)
-		jointCount = jointCount + 1
+	-- Joints have no place of their own: they are made in the order of their names.
+	local joints = {}
+	for jointName, joint in pairs(level.joints or {}) do
+		joints[#joints + 1] = { name = jointName, joint = joint }
 	end
+	sortStably(joints, function(a, b) return nameBefore(a.name, b.name) end)
+	for _, item in ipairs(joints) do
+		createJoint(item.joint)
+	end
+	local jointCount = #joints
 	setLevelLimits(-10, 0, 45, 0)
 	print("Built level " .. name .. " with " .. jointCount .. " joints\n")
 	return leftOut
@@ -852,7 +944,9 @@ end
 local function nearestBlock()
 	local nearestName, nearest = nil, nil
 	for name, object in pairs(objects.world or {}) do
-		if type(object) == "table" and type(object.strength) == "number" and (not nearest or object.x < nearest.x) then
+		-- Of two as near, the first by name: the aim must not depend on the order of pairs.
+		if type(object) == "table" and type(object.strength) == "number" and (not nearest or object.x < nearest.x
+			or object.x == nearest.x and nameBefore(name, nearestName)) then
 			nearestName, nearest = name, object
 		end
 	end
@@ -872,6 +966,11 @@ local function aimAtNearestBlock()
 	local pullX, pullY = -MAX_PULL * 0.7071, MAX_PULL * 0.7071
 	if not target then
 		return pullX, pullY
+	end
+	-- A level's first throw knows nothing of the level before: the demo plays a level
+	-- the same at every start.
+	if play.throws == 0 then
+		aim.name, aim.high = nil, false
 	end
 	if name == aim.name and target.strength >= aim.strength then
 		aim.high = not aim.high
@@ -1278,25 +1377,33 @@ function removeBlocks()
 	if type(world) ~= "table" then
 		return
 	end
+	-- They go in the order of their names: the order of removals steers where the
+	-- physics world puts what it makes next.
+	local broken = {}
 	for name, object in pairs(world) do
 		if type(object) == "table" and type(object.strength) == "number" and type(object.y) == "number"
 			and object.y > FALLEN_Y then
 			object.strength = 0
 		end
 		if type(object) == "table" and type(object.strength) == "number" and object.strength <= 0 then
-			removeObject(name)
-			-- The block bursts where it stood, and leaves the level for good.
-			world[name] = nil
-			local kind = BREAK_PARTICLES[object.material]
-			if kind then
-				local width = (object.width or 1) * PIXELS_PER_UNIT
-				local height = (object.height or 1) * PIXELS_PER_UNIT
-				_G.particles.addParticles(kind, BREAK_PARTICLE_COUNT, object.x * PIXELS_PER_UNIT,
-					object.y * PIXELS_PER_UNIT, width, height, object.angle or 0, false, false)
-			end
-			if type(settings) == "table" and playersDoing() then
-				settings.blocksBroken = (settings.blocksBroken or 0) + 1
-			end
+			broken[#broken + 1] = name
+		end
+	end
+	sortStably(broken, nameBefore)
+	for _, name in ipairs(broken) do
+		local object = world[name]
+		removeObject(name)
+		-- The block bursts where it stood, and leaves the level for good.
+		world[name] = nil
+		local kind = BREAK_PARTICLES[object.material]
+		if kind then
+			local width = (object.width or 1) * PIXELS_PER_UNIT
+			local height = (object.height or 1) * PIXELS_PER_UNIT
+			_G.particles.addParticles(kind, BREAK_PARTICLE_COUNT, object.x * PIXELS_PER_UNIT,
+				object.y * PIXELS_PER_UNIT, width, height, object.angle or 0, false, false)
+		end
+		if type(settings) == "table" and playersDoing() then
+			settings.blocksBroken = (settings.blocksBroken or 0) + 1
 		end
 	end
 end

@@ -292,7 +292,7 @@ TEST_F(StaticDepthTest, AStaticMovedTurnedOrMadeStaticOntoAFullStackIsLeftAsItWa
 		"fixed, fixedWhy = setObjectParameter('box', 2, 0)");
 	EXPECT_TRUE(isTrue("moved == false and movedWhy == 'Static object beam is not moved to (0, 0): 16 static objects "
 					   "stand at its centre already'"));
-	EXPECT_TRUE(isTrue("turned == false and turnedWhy == 'Static object arm at (4, 0) is not turned: 16 static objects "
+	EXPECT_TRUE(isTrue("turned == false and turnedWhy == 'Static object arm at (0, 0) is not turned: 16 static objects "
 					   "stand at its centre already'"));
 	EXPECT_TRUE(isTrue("fixed == false and fixedWhy == 'Object box at (0, 0) is not made static: 16 static objects "
 					   "stand at its centre already'"));
