@@ -550,10 +550,24 @@ local function buildLoadedLevel(name, level)
 		joints[#joints + 1] = { name = jointName, joint = joint }
 	end
 	sortStably(joints, function(a, b) return nameBefore(a.name, b.name) end)
-	for _, item in ipairs(joints) do
-		createJoint(item.joint)
+	-- A joint that ties a block left out goes with it: the rest of the level still plays.
+	local gone = {}
+	for _, block in ipairs(leftOut) do
+		gone[block.name] = true
 	end
-	local jointCount = #joints
+	local jointCount = 0
+	for _, item in ipairs(joints) do
+		local joint = item.joint
+		local lost = type(joint) == "table" and ((joint.end1 ~= nil and gone[tostring(joint.end1)] and joint.end1)
+			or (joint.end2 ~= nil and gone[tostring(joint.end2)] and joint.end2))
+		if lost then
+			print("The level " .. name .. " leaves out joint " .. tostring(joint.name or item.name) .. ": its block " .. tostring(lost)
+				.. " is left out\n")
+		else
+			createJoint(joint)
+			jointCount = jointCount + 1
+		end
+	end
 	setLevelLimits(-10, 0, 45, 0)
 	print("Built level " .. name .. " with " .. jointCount .. " joints\n")
 	return leftOut

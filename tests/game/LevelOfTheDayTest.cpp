@@ -313,7 +313,13 @@ TEST_F(LevelOfTheDayTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
 	// Twenty stone beams at one spot with a wooden box on them, and sixty beams turned
 	// about one point: the level is built with sixteen beams of the stack and forty-eight
 	// of the turned ones, each block left out named in the debug output, and plays on.
-	std::string world = "world = { box = { definition = 'wood_box', x = 19, y = -5.5 },\n";
+	// The box hangs on a rod from every beam of the stack: the rods of the beams left out
+	// go with them, and the other sixteen are made.
+	std::string joints = "joints = {\n";
+	for (int i = 0; i < 20; ++i)
+		joints += "{ name = 'r" + std::to_string(i) + "', type = 1, end1 = 's" + std::to_string(i) +
+			"', end2 = 'box', frequency = 0 },\n";
+	std::string world = joints + "}\nworld = { box = { definition = 'wood_box', x = 19, y = -5.5 },\n";
 	for (int i = 0; i < 20; ++i)
 		world += "s" + std::to_string(i) + " = { definition = 'stone_beam', x = 19, y = -4.25 },\n";
 	for (int i = 0; i < 60; ++i)
@@ -330,7 +336,10 @@ TEST_F(LevelOfTheDayTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
 	startOnLevel(1, folder.file("stacked"));
 	frames(30);
 	const std::string printed = debug.text();
-	EXPECT_NE(std::string::npos, printed.find("Built level level1")) << printed;
+	EXPECT_NE(std::string::npos, printed.find("Built level level1 with 16 joints")) << printed;
+	const std::regex rodLeftOut("(?:^|\n)The level level1 leaves out joint r([0-9]+): its block s\\1 is left out(?=\n)");
+	EXPECT_EQ(4, std::distance(std::sregex_iterator(printed.begin(), printed.end(), rodLeftOut), std::sregex_iterator()))
+		<< printed;
 	// The game says why once; the demo's own line, naming the level, repeats it.
 	const std::regex stackLeftOut("(?:^|\n)Static object s[0-9]+ at \\(19, -4.25\\) is left out: 16 static objects stand at its "
 								  "centre already(?=\n)");
