@@ -410,22 +410,9 @@ TEST_F(DemoLevelsTest, SavingALevelNeverCostsTheSettings)
 		level += "}\n";
 		ASSERT_LE(level.size(), bound);
 
-		testsupport::LoopbackHttpServer server;
-		server.route("/day", testsupport::LoopbackHttpServer::ok(
-			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
-		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, level)));
-		writeDocument("settings.lua", "level = 1\nintroSeen = true\n");
 		gametest::DebugCapture debug;
-		{
-			// The player's tap starts the level of the day.
-			const gametest::LevelServerNamed named(server.url("/day"));
-			start();
-			frames(2);
-			app->mouseMove(100, 200);
-			press(framework::App::KEY_LBUTTON);
-			host()->joinLoads(false);
-			frames(2);
-		}
+		// The player's tap starts the level of the day.
+		startLevelOfTheDay(level);
 		ASSERT_NE(nullptr, host()->getBody("box")) << "the level of the day was not built";
 		// The player turns the volume down, then saves the level: it is not saved.
 		press(framework::App::KEY_SUBTRACT);

@@ -382,22 +382,8 @@ TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 	ASSERT_TRUE(begin != std::string::npos && end != std::string::npos);
 	const std::string level = reference.substr(begin + fence.size(), end - begin - fence.size());
 
-	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
-	testsupport::LoopbackHttpServer server;
-	server.route("/day", testsupport::LoopbackHttpServer::ok(
-		"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
-	server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, level)));
-	writeDocument("settings.lua", "level = 1\nintroSeen = true\n");
 	gametest::DebugCapture debug;
-	{
-		const gametest::LevelServerNamed named(server.url("/day"));
-		start();
-		frames(2);
-		app->mouseMove(100, 200);
-		press(framework::App::KEY_LBUTTON);
-		host()->joinLoads(false);
-		frames(2);
-	}
+	startLevelOfTheDay(level);
 	const std::string printed = debug.text();
 	EXPECT_NE(std::string::npos, printed.find("Built level daily with 2 joints")) << printed;
 	EXPECT_EQ(std::string::npos, printed.find("leaves out")) << printed;

@@ -8,6 +8,8 @@
 #include <GameLua.h>
 
 #include <EglSurface.h>
+#include <GameKeys.h>
+#include <support/LoopbackHttpServer.h>
 #include <box2d/box2d.h>
 #include <gr/ogles/EGL_State.h>
 #include <gr/ogles/EGL_createContext.h>
@@ -24,6 +26,13 @@
 
 namespace gametest
 {
+
+/** The level server the demo's starts ask, named while this lives. */
+struct LevelServerNamed
+{
+	explicit LevelServerNamed(const std::string& url) { setenv("ZO_LEVEL_SERVER", url.c_str(), 1); }
+	~LevelServerNamed() { unsetenv("ZO_LEVEL_SERVER"); }
+};
 
 /**
  * The game application on the demo data the build makes, on a screen of 480 by 320
@@ -134,6 +143,23 @@ protected:
 		frames(2);
 		app->mouseMove(100, 200);
 		press(framework::App::KEY_LBUTTON);
+	}
+
+	/**
+	 * Serves level (its text) as the level of the day from a server on this machine, and
+	 * starts the demo on it with the player's tap; returns once its load has ended.
+	 */
+	void startLevelOfTheDay(const std::string& level)
+	{
+		const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+		testsupport::LoopbackHttpServer server;
+		server.route("/day", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(encrypted(contentKey, level)));
+		const LevelServerNamed named(server.url("/day"));
+		startOnLevel(1);
+		host()->joinLoads(false);
+		frames(2);
 	}
 
 	/** A copy of the demo's data folder, whose files a test may change; its path. */
@@ -252,12 +278,6 @@ inline float turn(float a, float b)
 	return static_cast<float>(std::remainder(static_cast<double>(a) - b, 2 * M_PI));
 }
 
-/** The level server the demo's starts ask, named while this lives. */
-struct LevelServerNamed
-{
-	explicit LevelServerNamed(const std::string& url) { setenv("ZO_LEVEL_SERVER", url.c_str(), 1); }
-	~LevelServerNamed() { unsetenv("ZO_LEVEL_SERVER"); }
-};
 
 } // namespace gametest
 
