@@ -396,7 +396,6 @@ TEST_F(DemoLevelsTest, SavingALevelNeverCostsTheSettings)
 		// Sprites with long names, so that few fill the text.
 		{"a level at the bound of its text, 4 MB", -1, 400},
 	};
-	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
