@@ -5,11 +5,12 @@
 // far apart, solved as blocks, threw their bodies across the world; with their point
 // solved in closed form, its error mended a little at a time, and a revolute joint's
 // point started afresh each step, they move no body farther in a step than the world
-// moves one. The joints whose anchors lie within reach, soft welds and bodies that do
-// not turn keep the library's results: the side-by-side scenes "joint-anchors",
-// "far-limits", "far-rope", "far-motor" and "far-reaches" hold those, and fail with a
-// reach halved; the cases just beyond each reach here (the welds and slides just beyond
-// it, the pendulum of 3,000, the hanging chain's scan) fail with it doubled.
+// moves one, and a ball driven by its motor on such a pin turns as in Box2D alone. The
+// joints whose anchors lie within reach, soft welds and bodies that do not turn keep the
+// library's results: the side-by-side scenes "joint-anchors", "far-limits", "far-rope",
+// "far-motor" and "far-reaches" hold those, and fail with a reach halved; the cases just
+// beyond each reach here (the welds and slides just beyond it, the pendulum of 3,000, the
+// hanging chain's scan) fail with it doubled.
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
@@ -495,9 +496,9 @@ const MotorCase kMotorArms[] = {
 TEST_P(Box2DFarMotor, TurnsTheBallAsBox2DAloneDoes)
 {
 	// A ball of radius 0.25 on a level arm from a post, its motor at 2.5 rad/s and at most
-	// 3,000 (box2d-joint-reach's "revolute-motor"). So far out, the motor adds a few
-	// hundredths to what gravity does in Box2D alone, and the ball soon moves as fast as
-	// the world moves a body, b2_maxTranslation (2) a step. The speed the joint reports is
+	// 3,000 (box2d-joint-reach's "revolute-motor"). So far out, in Box2D alone the motor
+	// adds at most 2.3% to the turn gravity gives, and the ball soon moves as fast as the
+	// world moves a body, b2_maxTranslation (2) a step. The speed the joint reports is
 	// no measure there: Box2D alone's is a float's rounding (0.047 rad/s on the arm of
 	// 10,000, where the ball turns 0.006).
 	const MotorCase& c = GetParam();
