@@ -160,6 +160,15 @@ void boxPendulum(b2World& world, float length)
 	world.CreateJoint(&pin);
 }
 
+/** The same with a ball of radius 0.25: where Box2D alone lets a pin go follows how its body swings, not its shape. */
+void ballPendulum(b2World& world, float length)
+{
+	b2Body* swing = ball(world, b2Vec2(0.0f, -10.0f), 0.25f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(ground(world), swing, swing->GetPosition() + length * towards(-135.0f));
+	world.CreateJoint(&pin);
+}
+
 /** The limited arm on a hinge at the centre of a box pinned at its own centre. */
 void hinge(b2World& world, float length)
 {
@@ -226,6 +235,7 @@ const ReachScene kScenes[] = {
 	{"prismatic-limit-motor", slideLift, BOX_GYRATION},
 	{"revolute", pendulum, BALL_GYRATION},
 	{"revolute-box", boxPendulum, BOX_GYRATION},
+	{"revolute-ball", ballPendulum, BALL_GYRATION},
 	{"revolute-limit", limitedArm, BALL_GYRATION},
 	{"revolute-motor", drivenArm, BALL_GYRATION},
 	{"revolute-limit-hinge", hinge, BALL_GYRATION},
