@@ -5,11 +5,12 @@
 // far apart, solved as blocks, threw their bodies across the world; with their point
 // solved in closed form, its error mended a little at a time, and a revolute joint's
 // point started afresh each step, they move no body farther in a step than the world
-// moves one. The joints whose anchors lie within reach, soft welds and bodies that do
-// not turn keep the library's results: the side-by-side scenes "joint-anchors",
-// "far-limits", "far-rope", "far-motor" and "far-reaches" hold those, and fail with a
-// reach halved; the cases just beyond each reach here (the welds and slides just beyond
-// it, the pendulum of 3,000, the hanging chain's scan) fail with it doubled.
+// moves one, and a ball driven by its motor on such a pin turns as in Box2D alone. The
+// joints whose anchors lie within reach, soft welds and bodies that do not turn keep the
+// library's results: the side-by-side scenes "joint-anchors", "far-limits", "far-rope",
+// "far-motor" and "far-reaches" hold those, and fail with a reach halved; the cases just
+// beyond each reach here (the welds and slides just beyond it, the pendulum of 3,000, the
+// hanging chain's scan) fail with it doubled.
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
@@ -457,3 +458,80 @@ TEST_P(Box2DFarScan, NoArmThrowsABody)
 }
 
 INSTANTIATE_TEST_SUITE_P(Anchors, Box2DFarScan, testing::ValuesIn(kScans), scanName);
+
+namespace
+{
+
+/** A driven ball's arm, and how far Box2D alone turns the ball on it in 150 steps. */
+struct MotorCase
+{
+	float arm;
+	float aloneTurns;
+};
+
+void PrintTo(const MotorCase& c, std::ostream* out)
+{
+	*out << c.arm;
+}
+
+std::string motorName(const testing::TestParamInfo<MotorCase>& info)
+{
+	return "Arm" + std::to_string(static_cast<int>(info.param.arm));
+}
+
+class Box2DFarMotor : public testing::TestWithParam<MotorCase>
+{
+};
+
+// Arms beyond the pin's reach (530 units from a ball of radius 0.25), up to where Box2D
+// alone throws the driven ball (25,267); its turns measured with box2d-joint-reach-box2d-tunings.
+const MotorCase kMotorArms[] = {
+	{600.0f, 0.3597f},
+	{2000.0f, 0.1063f},
+	{10000.0f, 0.02113f},
+};
+
+} // namespace
+
+TEST_P(Box2DFarMotor, TurnsTheBallAsBox2DAloneDoes)
+{
+	// A ball of radius 0.25 on a level arm from a post, its motor at 2.5 rad/s and at most
+	// 3,000 (box2d-joint-reach's "revolute-motor"). So far out, in Box2D alone the motor
+	// adds at most 2.3% to the turn gravity gives, and the ball soon moves as fast as the
+	// world moves a body, b2_maxTranslation (2) a step. The speed the joint reports is
+	// no measure there: Box2D alone's is a float's rounding (0.047 rad/s on the arm of
+	// 10,000, where the ball turns 0.006).
+	const MotorCase& c = GetParam();
+	b2World world(GRAVITY);
+	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f, 0.5f);
+	b2BodyDef at;
+	at.type = b2_dynamicBody;
+	at.position = post->GetPosition() + b2Vec2(c.arm, 0.0f);
+	at.angularDamping = 1.0f;
+	b2Body* ball = world.CreateBody(&at);
+	b2CircleShape shape;
+	shape.m_radius = 0.25f;
+	ball->CreateFixture(&shape, 0.5f);
+	b2RevoluteJointDef driven;
+	driven.Initialize(post, ball, post->GetPosition());
+	driven.enableMotor = true;
+	driven.motorSpeed = 2.5f;
+	driven.maxMotorTorque = 3000.0f;
+	b2RevoluteJoint* pin = static_cast<b2RevoluteJoint*>(world.CreateJoint(&driven));
+
+	float parted = 0.0f, lastSecond = 0.0f;
+	for (int step = 0; step < 150; ++step)
+	{
+		if (step == 120)
+			lastSecond = pin->GetJointAngle();
+		world.Step(STEP, 10, 10);
+		parted = std::max(parted, (pin->GetAnchorB() - pin->GetAnchorA()).Length());
+	}
+	const float turned = pin->GetJointAngle();
+	EXPECT_NEAR(turned, c.aloneTurns, 0.05f * c.aloneTurns);
+	const float bound = 30.0f * b2_maxTranslation / c.arm;
+	EXPECT_NEAR(turned - lastSecond, bound, 0.01f * bound);
+	EXPECT_LT(parted, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, Box2DFarMotor, testing::ValuesIn(kMotorArms), motorName);

@@ -9,9 +9,11 @@
 //     one line a scene: "<scene> <radius of gyration> <first arm thrown, in radii of
 //     gyration> <in units> <what threw it>", or "held" where no arm throws it.
 //   box2d-joint-reach <scene> --arm <units>
-//     "<most parted> <most moved> <turning speed>": how far the scene's joints' anchors
-//     parted, how far a body moved in a step, and the last revolute joint's speed over the
-//     last second, with the arm given.
+//     "<scene> <arm> <most parted> <most moved> <joint speed> <turned>": how far the scene's
+//     joints' anchors parted, how far a body moved in a step, and the last revolute joint's
+//     speed averaged over the last second and the angle it turned in that second, with the
+//     arm given. The two part where a float rounds the speed to garbage, or where the world
+//     moves the body no faster than b2_maxTranslation a step.
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -158,6 +160,15 @@ void boxPendulum(b2World& world, float length)
 	world.CreateJoint(&pin);
 }
 
+/** The same with a ball of radius 0.25: where Box2D alone lets a pin go follows how its body swings, not its shape. */
+void ballPendulum(b2World& world, float length)
+{
+	b2Body* swing = ball(world, b2Vec2(0.0f, -10.0f), 0.25f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(ground(world), swing, swing->GetPosition() + length * towards(-135.0f));
+	world.CreateJoint(&pin);
+}
+
 /** The limited arm on a hinge at the centre of a box pinned at its own centre. */
 void hinge(b2World& world, float length)
 {
@@ -224,6 +235,7 @@ const ReachScene kScenes[] = {
 	{"prismatic-limit-motor", slideLift, BOX_GYRATION},
 	{"revolute", pendulum, BALL_GYRATION},
 	{"revolute-box", boxPendulum, BOX_GYRATION},
+	{"revolute-ball", ballPendulum, BALL_GYRATION},
 	{"revolute-limit", limitedArm, BALL_GYRATION},
 	{"revolute-motor", drivenArm, BALL_GYRATION},
 	{"revolute-limit-hinge", hinge, BALL_GYRATION},
@@ -291,9 +303,12 @@ void measure(const ReachScene& scene, float arm)
 	std::vector<b2Vec2> before;
 	for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
 		before.push_back(body->GetPosition());
-	float parted = 0.0f, moved = 0.0f, turned = 0.0f;
+	float parted = 0.0f, moved = 0.0f, turned = 0.0f, swept = 0.0f;
 	for (int step = 0; step < STEPS; ++step)
 	{
+		// The world lists the joint made last first.
+		b2Joint* last = world.GetJointList();
+		const float angle = last && last->GetType() == e_revoluteJoint ? static_cast<b2RevoluteJoint*>(last)->GetJointAngle() : 0.0f;
 		world.Step(STEP, 10, 10);
 		size_t i = 0;
 		for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext(), ++i)
@@ -305,11 +320,14 @@ void measure(const ReachScene& scene, float arm)
 		{
 			parted = std::max(parted, (joint->GetAnchorB() - joint->GetAnchorA()).Length());
 			if (joint->GetType() == e_revoluteJoint && joint == world.GetJointList() && step >= STEPS - 30)
+			{
 				turned += static_cast<b2RevoluteJoint*>(joint)->GetJointSpeed() / 30.0f;
+				swept += static_cast<b2RevoluteJoint*>(joint)->GetJointAngle() - angle;
+			}
 		}
 	}
-	std::printf("%s %g %g %g %g\n", scene.name, static_cast<double>(arm), static_cast<double>(parted),
-		static_cast<double>(moved), static_cast<double>(turned));
+	std::printf("%s %g %g %g %g %g\n", scene.name, static_cast<double>(arm), static_cast<double>(parted),
+		static_cast<double>(moved), static_cast<double>(turned), static_cast<double>(swept));
 }
 
 int main(int argc, char** argv)
