@@ -288,25 +288,25 @@ TEST_F(LevelStartsTest, TheFirstLevelStandsStillWhereItIsLaidOut)
 		words >> laid[name].x >> laid[name].y >> laid[name].angle;
 	ASSERT_EQ(8u, laid.size());
 	frames(30);
-	const std::map<std::string, Pose> atOneSecond = poses();
+	const std::map<std::string, Pose> afterThirtyFrames = poses();
 	for (const auto& [name, pose] : laid)
 	{
 		SCOPED_TRACE(name);
-		ASSERT_TRUE(atOneSecond.count(name));
+		ASSERT_TRUE(afterThirtyFrames.count(name));
 		const b2Body* body = host()->getBody(name.c_str());
 		EXPECT_LT(body->GetLinearVelocity().Length(), 0.05f);
 		EXPECT_LT(std::fabs(body->GetAngularVelocity()), 0.02f);
-		EXPECT_LT(std::hypot(pose.x - atOneSecond.at(name).x, pose.y - atOneSecond.at(name).y), 0.05f);
-		EXPECT_NEAR(0.f, gametest::turn(pose.angle, atOneSecond.at(name).angle), 0.01f);
+		EXPECT_LT(std::hypot(pose.x - afterThirtyFrames.at(name).x, pose.y - afterThirtyFrames.at(name).y), 0.05f);
+		EXPECT_NEAR(0.f, gametest::turn(pose.angle, afterThirtyFrames.at(name).angle), 0.01f);
 	}
 	frames(270);
-	const std::map<std::string, Pose> atTenSeconds = poses();
-	for (const auto& [name, pose] : atOneSecond)
+	const std::map<std::string, Pose> afterThreeHundredFrames = poses();
+	for (const auto& [name, pose] : afterThirtyFrames)
 	{
 		SCOPED_TRACE(name);
-		ASSERT_TRUE(atTenSeconds.count(name));
-		EXPECT_LT(std::hypot(pose.x - atTenSeconds.at(name).x, pose.y - atTenSeconds.at(name).y), 0.005f);
-		EXPECT_NEAR(0.f, gametest::turn(pose.angle, atTenSeconds.at(name).angle), 0.002f);
+		ASSERT_TRUE(afterThreeHundredFrames.count(name));
+		EXPECT_LT(std::hypot(pose.x - afterThreeHundredFrames.at(name).x, pose.y - afterThreeHundredFrames.at(name).y), 0.005f);
+		EXPECT_NEAR(0.f, gametest::turn(pose.angle, afterThreeHundredFrames.at(name).angle), 0.002f);
 	}
 }
 

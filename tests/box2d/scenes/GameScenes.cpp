@@ -6,6 +6,8 @@
 // allow (0.2 wide): they must keep the library's results.
 #include "GameScenes.h"
 
+#include "ArmPin.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -363,12 +365,7 @@ b2Body* armFromPost(Scene& scene, const b2Vec2& post, float arm, bool limit, boo
 	b2Body* end = scene.disc(b2_dynamicBody, post + b2Vec2(arm, 0.0f), 0.25f);
 	b2RevoluteJointDef pin;
 	pin.Initialize(fixed, end, post);
-	pin.enableLimit = limit;
-	pin.lowerAngle = -0.5f;
-	pin.upperAngle = 0.5f;
-	pin.enableMotor = motor;
-	pin.motorSpeed = 2.5f;
-	pin.maxMotorTorque = 3000.0f;
+	limitArmPin(pin, limit, motor);
 	scene.world.CreateJoint(&pin);
 	return end;
 }
@@ -386,9 +383,7 @@ void farLimits(Scene& scene)
 	b2Body* end = scene.disc(b2_dynamicBody, post->GetPosition() + b2Vec2(scene.uniform(6.0f, 20.0f), 0.0f), 0.25f);
 	b2RevoluteJointDef hinge;
 	hinge.Initialize(middle, end, post->GetPosition());
-	hinge.enableLimit = true;
-	hinge.lowerAngle = -0.5f;
-	hinge.upperAngle = 0.5f;
+	limitArmPin(hinge, true, false);
 	scene.world.CreateJoint(&hinge);
 }
 

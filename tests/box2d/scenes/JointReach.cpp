@@ -14,6 +14,8 @@
 //     speed averaged over the last second and the angle it turned in that second, with the
 //     arm given. The two part where a float rounds the speed to garbage, or where the world
 //     moves the body no faster than b2_maxTranslation a step.
+#include "ArmPin.h"
+
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -138,12 +140,7 @@ void arm(b2World& world, float length, bool limit, bool motor)
 	b2Body* end = ball(world, post->GetPosition() + b2Vec2(length, 0.0f), 0.25f);
 	b2RevoluteJointDef pin;
 	pin.Initialize(post, end, post->GetPosition());
-	pin.enableLimit = limit;
-	pin.lowerAngle = -0.5f;
-	pin.upperAngle = 0.5f;
-	pin.enableMotor = motor;
-	pin.motorSpeed = 2.5f;
-	pin.maxMotorTorque = 3000.0f;
+	box2dscenes::limitArmPin(pin, limit, motor);
 	world.CreateJoint(&pin);
 }
 
@@ -180,9 +177,7 @@ void hinge(b2World& world, float length)
 	b2Body* end = ball(world, post->GetPosition() + b2Vec2(length, 0.0f), 0.25f);
 	b2RevoluteJointDef pin;
 	pin.Initialize(middle, end, post->GetPosition());
-	pin.enableLimit = true;
-	pin.lowerAngle = -0.5f;
-	pin.upperAngle = 0.5f;
+	box2dscenes::limitArmPin(pin, true, false);
 	world.CreateJoint(&pin);
 }
 
