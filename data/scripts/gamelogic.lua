@@ -7,14 +7,14 @@
 -- The demo shows its title screen, drawn with "res" alone. A tap starts the level, which
 -- waits for the player (a player's first tap plays the intro movie too, once); a second
 -- with no press of a key the game publishes and no move of the mouse starts it with the
--- game playing by itself, until a press takes over. The player drags the ball back from
+-- game playing by itself, until a press gives the player the level afresh (and the intro
+-- to a new player), as a tap on the title does. The player drags the ball back from
 -- the launcher with the mouse and lets go to throw it at a structure of wooden, stone and
 -- light blocks, which take damage and break; broken blocks score. A level ends when no
 -- block is left; its score is posted and kept, and the next level starts. A level that
 -- counts its balls ends as failed when they are spent and blocks remain, and a tap plays
 -- it again. What the game does by itself is no player's: a level it threw in keeps no
--- score and posts none, and what breaks counts and earns nothing until the player's own
--- throw.
+-- score and posts none, and what breaks counts and earns nothing.
 
 local _G = _G
 local res = _G.res
@@ -253,7 +253,6 @@ local CLOUDS = { { "cloud_1", 60, -230, 1.0 }, { "cloud_2", 420, -190, 0.7 } }
 local play = {
 	auto = false,     -- the game plays itself until the player presses
 	byDemo = false,   -- the game threw in this level by itself: its end is no player's
-	demoBall = false, -- the last ball thrown is the game's: what breaks is its doing until the player throws
 	balls = 0,        -- balls thrown, which names them
 	throws = 0,       -- balls thrown in this level
 	settling = false, -- the level waits for its first throw: what breaks meanwhile scores nothing
@@ -793,7 +792,6 @@ local function enterLevel(auto)
 	setPhysicsEnabled(true)
 	play.auto = auto
 	play.byDemo = false
-	play.demoBall = false
 	play.throws = 0
 	play.settling = true
 	play.spentTime = 0
@@ -901,6 +899,23 @@ startLevel = function(auto, index)
 	pollLoad()
 end
 
+-- The intro plays once for each player, at the first tap; the game pauses while it
+-- runs, and the level the tap starts waits for the player behind it.
+local function playIntroOnce()
+	if type(settings) == "table" and not settings.introSeen then
+		settings.introSeen = true
+		try(playVideo, INTRO_VIDEO)
+	end
+end
+
+-- A press while the game plays by itself gives the player the level afresh, as a tap on
+-- the title does: a new world, the level's balls, a score of 0, and the intro for a new
+-- player. Nothing of the game's play is kept: it scored, counted and earned nothing.
+local function takeOver()
+	playIntroOnce()
+	startLevel(false, levels.current)
+end
+
 local function forkOnScreen()
 	return toScreen(FORK.x, FORK.y)
 end
@@ -932,7 +947,6 @@ local function throw(pullX, pullY)
 	end
 	play.throws = play.throws + 1
 	play.byDemo = play.byDemo or play.auto
-	play.demoBall = play.auto
 	play.balls = play.balls + 1
 	local name = "ball_" .. play.balls
 	local fx, fy = forkOnScreen()
@@ -1043,7 +1057,8 @@ end
 
 local function updatePlay(dt)
 	if play.auto and pressed() then
-		play.auto = false
+		takeOver()
+		return
 	end
 	moveJoints()
 	followZoom()
@@ -1252,11 +1267,8 @@ function update(dt, dt2)
 		-- The game plays by itself only once the player has left it alone for a while.
 		state.idleTime = touchedNow and 0 or state.idleTime + dt
 		local tapped = pressed()
-		if tapped and type(settings) == "table" and not settings.introSeen then
-			-- The intro plays once for each player, at the first tap; the game pauses while
-			-- it runs, and the level the tap starts waits for the player behind it.
-			settings.introSeen = true
-			try(playVideo, INTRO_VIDEO)
+		if tapped then
+			playIntroOnce()
 		end
 		if tapped or state.idleTime > IDLE_SECONDS then
 			playSound("launch")
@@ -1264,18 +1276,27 @@ function update(dt, dt2)
 			startLevel(not tapped, server and DAILY_LEVEL or nil)
 		end
 	elseif state.mode == "loading" then
+		-- A level the game was to play by itself is the player's once built.
+		if loading and loading.auto and pressed() then
+			loading.auto = false
+			playIntroOnce()
+		end
 		pollLoad()
 	elseif state.mode == "level" then
 		updatePlay(dt)
 	elseif state.mode == "cleared" then
 		cleared.time = cleared.time - dt
-		if cleared.time <= 0 then
+		if play.auto and pressed() then
+			takeOver()
+		elseif cleared.time <= 0 then
 			startLevel(play.auto, nextLevel())
 		end
 	elseif state.mode == "failed" then
 		-- The player plays the level again with a tap; the game playing itself, after a while.
 		cleared.time = cleared.time - dt
-		if pressed() then
+		if play.auto and pressed() then
+			takeOver()
+		elseif pressed() then
 			startLevel(false, levels.current)
 		elseif play.auto and cleared.time <= 0 then
 			startLevel(true, levels.current)
@@ -1321,8 +1342,8 @@ function levelOver()
 end
 
 -- Posts the level's score to its leaderboard, keeps the player's best for the level,
--- and shows both before the next level starts. A level the game played by itself, even
--- in part, is no player's: its score is shown beside the player's best and kept nowhere.
+-- and shows both before the next level starts. A level the game played by itself is no
+-- player's: its score is shown beside the player's best and kept nowhere.
 function finishLevel()
 	local score = levelScore()
 	local level = LEVELS[levels.current] or LEVELS[1]
@@ -1362,11 +1383,11 @@ end
 -- Physics callbacks --------------------------------------------------------------------
 
 -- What breaks is the player's doing once the player has thrown in the level: not while
--- the game plays by itself, nor while the level settles before its first throw, nor
--- after a takeover until the player's own throw, for the game's ball may still be in
--- flight (the player's next ball is ready only once its flight is over).
+-- the game plays by itself, nor while the level settles before its first throw. A press
+-- that takes over from the game starts the level afresh, so no ball of the game's flies
+-- in the player's level.
 local function playersDoing()
-	return not play.auto and not play.settling and not play.demoBall
+	return not play.auto and not play.settling
 end
 
 -- The first block that breaks earns the achievement; the game reports it only once, and

@@ -8,6 +8,7 @@
 
 #include <support/LoopbackHttpServer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,31 +72,29 @@ TEST_F(DemoLevelsTest, TheDemoGoesOnWithTheLevelPlayedLast)
 
 TEST_F(DemoLevelsTest, TheFirstLevelPlaysItselfToItsEndAndRecordsNothing)
 {
-	struct Case { const char* name; std::function<void()> meanwhile; const char* broken; };
+	// recorded: what the demo's run left in the player's counts and reported to the game service.
+	struct Case { const char* name; std::function<void()> meanwhile; const char* recorded; };
 	const Case cases[] = {
-		{"played by itself", [] {}, "settings.blocksBroken == nil"},
+		{"played by itself", [] {}, "settings.blocksBroken == nil and #reported == 0"},
 		// The player takes over with a click away from the launcher while the game's first
-		// ball flies, then throws and breaks the rest.
+		// ball flies and has broken blocks, then throws and breaks the whole level afresh:
+		// the player's 8 blocks count, and the level's score, 0, is posted.
 		{"taken over while its ball flies", [&] {
 			ASSERT_NE(-1, framesUntil("objects.world ~= nil and objects.world.ball_1 ~= nil", 120));
-			app->mouseMove(300, 100);
-			press(framework::App::KEY_LBUTTON);
 			// The blocks break at a little damage: the game's ball breaks what it meets.
 			run("function blocks(strength) local n = 0 for _, o in _G.pairs(objects.world) do "
 				"if _G.type(o) == 'table' and o.strength then n = n + 1 o.strength = strength or o.strength end end "
 				"return n end "
 				"before = blocks(1)");
-			// Its flight ends, and the next ball is ready for the player.
-			frames(80);
-			ASSERT_TRUE(isTrue("blocks() < before")) << "the game's ball broke nothing";
+			ASSERT_NE(-1, framesUntil("blocks() < before", 80)) << "the game's ball broke nothing";
+			app->mouseMove(300, 100);
+			press(framework::App::KEY_LBUTTON);
+			ASSERT_TRUE(isTrue("blocks() == 8")) << "the click did not start the level afresh";
 			EXPECT_TRUE(isTrue("settings.blocksBroken == nil")) << "what the game's ball broke counted";
-			// What breaks once the player has thrown is the player's doing.
-			run("left = blocks(100)");
-			ASSERT_TRUE(isTrue("left > 0"));
 			throwAway();
 			run("blocks(0)");
 		},
-		"settings.blocksBroken == left"},
+		"settings.blocksBroken == 8 and #reported == 1 and reported[1] == 'score 0'"},
 	};
 	for (const Case& c : cases)
 	{
@@ -103,19 +103,106 @@ TEST_F(DemoLevelsTest, TheFirstLevelPlaysItselfToItsEndAndRecordsNothing)
 		// What the demo reports to the game service passes through here on its way.
 		run("reported = {} "
 			"local post, unlock = postHighscore, unlockAchievement "
-			"postHighscore = function(...) reported[#reported + 1] = 'score' return post(...) end "
+			"postHighscore = function(board, score, ...) reported[#reported + 1] = 'score ' .. score "
+			"return post(board, score, ...) end "
 			"unlockAchievement = function(...) reported[#reported + 1] = 'achievement' return unlock(...) end");
 		c.meanwhile();
 		// The demo starts the first level by itself after a second and throws at its
 		// blocks; once they are gone and the score has shown, the next level starts.
 		ASSERT_NE(-1, framesUntil("objects.world ~= nil and objects.world.swing ~= nil", 3600))
 			<< "the first level was not cleared within two minutes of play";
-		EXPECT_TRUE(isTrue("#reported == 0")) << "posted or earned";
+		run("reportedText = _G.table.concat(reported, ', ')");
+		EXPECT_TRUE(isTrue(c.recorded)) << host()->getString("reportedText").c_str();
 		EXPECT_TRUE(isTrue("highscores.level1 == nil"));
-		EXPECT_TRUE(isTrue(c.broken));
 		app.reset();
 		EXPECT_FALSE(std::filesystem::exists(docs() + "highscores.lua"));
 		std::filesystem::remove(docs() + "settings.lua");
+	}
+}
+
+TEST_F(DemoLevelsTest, AClickWhileTheDemoPlaysStartsTheLevelAfreshAsThePlayers)
+{
+	// The moments of the demo's first level at which a newcomer clicks, away from the launcher.
+	const char* const countBlocks = "function blocks(strength) local n = 0 for _, o in _G.pairs(objects.world) do "
+		"if _G.type(o) == 'table' and o.strength then n = n + 1 o.strength = strength or o.strength end end return n end";
+	const char* const ballFlies = "objects.world ~= nil and objects.world.ball_1 ~= nil";
+	auto ballsInWorld = [&] {
+		run("ballsText = '' for name in _G.pairs(objects.world) do "
+			"if _G.string.sub(name, 1, 5) == 'ball_' then ballsText = ballsText .. name .. ' ' end end");
+		return std::string(host()->getString("ballsText").c_str());
+	};
+	struct Case { const char* name; std::function<void()> until; };
+	const Case cases[] = {
+		{"just after it starts", [] {}},
+		{"while it aims, before its first throw", [&] { frames(10); }},
+		{"its ball in flight", [&] { ASSERT_NE(-1, framesUntil(ballFlies, 60)); frames(10); }},
+		{"after its ball broke a block", [&] {
+			ASSERT_NE(-1, framesUntil(ballFlies, 60));
+			// The blocks break at a little damage: the game's ball breaks what it meets.
+			run("blocks(1)");
+			ASSERT_NE(-1, framesUntil("blocks() < 8", 80)) << "the game's ball broke nothing";
+		}},
+		{"near the level's end, one block left", [&] {
+			ASSERT_NE(-1, framesUntil(ballFlies, 60));
+			run("for name, o in _G.pairs(objects.world) do "
+				"if _G.type(o) == 'table' and o.strength and name ~= 'light_box_1' then o.strength = 0 end end");
+			frames(2);
+			ASSERT_TRUE(isTrue("blocks() == 1"));
+		}},
+		{"as the score of the level it cleared shows", [&] {
+			ASSERT_NE(-1, framesUntil(ballFlies, 60));
+			run("blocks(0)");
+			frames(10);
+			ASSERT_EQ(nullptr, host()->getBody("light_box_1"));
+		}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		// A newcomer: the documents folder holds no settings, and the level played first is level 1.
+		std::filesystem::remove(docs() + "settings.lua");
+		start();
+		run(std::string(countBlocks) + " reported = {} intros = 0 "
+			"local post, unlock, video = postHighscore, unlockAchievement, playVideo "
+			"postHighscore = function(...) reported[#reported + 1] = 'score' return post(...) end "
+			"unlockAchievement = function(...) reported[#reported + 1] = 'achievement' return unlock(...) end "
+			"playVideo = function(...) intros = intros + 1 return video(...) end");
+		recordDrawnTexts();
+		// Left alone for a second, the game plays the level by itself.
+		ASSERT_NE(-1, framesUntil("objects.world ~= nil and objects.world.light_box_1 ~= nil", 60));
+		c.until();
+		app->mouseMove(300, 100);
+		press(framework::App::KEY_LBUTTON);
+
+		// The level as its text lays it out, every block where it lies and no ball.
+		run("laid = {} for name, entry in _G.pairs(loadedObjects.world) do laid[#laid + 1] = name end "
+			"_G.table.sort(laid) laidText = _G.table.concat(laid, ' ') "
+			"farthest = 0 for name, entry in _G.pairs(loadedObjects.world) do local o = objects.world[name] "
+			"if o then farthest = _G.math.max(farthest, _G.math.abs(o.x - entry.x), _G.math.abs(o.y - entry.y)) "
+			"else farthest = 1000 end end");
+		std::vector<std::string> laid;
+		std::istringstream words(host()->getString("laidText").c_str());
+		for (std::string name; words >> name;)
+			laid.push_back(name);
+		laid.push_back("ground");
+		std::sort(laid.begin(), laid.end());
+		EXPECT_EQ(laid, levelObjects());
+		EXPECT_TRUE(isTrue("farthest < 0.05")) << "a block is not where the level lays it";
+		EXPECT_TRUE(isTrue("blocks() == 8"));
+		EXPECT_EQ("", ballsInWorld()) << "a ball of the game's is in the player's level";
+		// The score is 0 and every ball of the level is the player's; the newcomer saw the intro.
+		std::smatch shown;
+		const std::string screen = nextFrameTexts();
+		EXPECT_TRUE(std::regex_search(screen, shown, std::regex("(^| )SCORE 0( |$)"))) << screen;
+		EXPECT_TRUE(std::regex_search(screen, shown, std::regex("(^| )BALLS_LEFT 9( |$)"))) << screen;
+		EXPECT_TRUE(isTrue("intros == 1 and settings.introSeen == true"));
+		// The demo's play left nothing in the player's counts nor with the game service.
+		EXPECT_TRUE(isTrue("settings.blocksBroken == nil and #reported == 0 and highscores.level1 == nil"));
+		// The level is the player's: the game throws no more.
+		frames(100);
+		EXPECT_TRUE(isTrue("blocks() == 8"));
+		EXPECT_EQ("", ballsInWorld()) << "the game threw in the player's level";
+		app.reset();
 	}
 }
 
