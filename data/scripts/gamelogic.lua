@@ -893,6 +893,7 @@ startLevel = function(auto, index)
 	-- The date names the level of the day; the levels of the data folder are found first.
 	local os = _G.os
 	local date = type(os) == "table" and os.date("!%Y-%m-%d") or ""
+	levels.date = date
 	loadLevelFile((levelPath or "levels") .. "/" .. level.name, date)
 	loading = { index = index, auto = auto }
 	state.mode = "loading"
@@ -1341,13 +1342,26 @@ function levelOver()
 	return true
 end
 
+-- Where "highscores" keeps the player's best of a level: under its name, and the level
+-- of the day under the date it was asked for, which names its saved copy too, so that
+-- each day's level has a best of its own ("daily_2026_03_01": the file's keys are Lua
+-- names). The one best an older file keeps under "daily" does not say of which day's
+-- level it is: it stays in the file and is no level's best.
+local function bestKey(level)
+	if level.server then
+		return "daily_" .. (tostring(levels.date):gsub("[^%w_]", "_"))
+	end
+	return level.name
+end
+
 -- Posts the level's score to its leaderboard, keeps the player's best for the level,
 -- and shows both before the next level starts. A level the game played by itself is no
 -- player's: its score is shown beside the player's best and kept nowhere.
 function finishLevel()
 	local score = levelScore()
 	local level = LEVELS[levels.current] or LEVELS[1]
-	local before = type(highscores) == "table" and type(highscores[level.name]) == "number" and highscores[level.name] or 0
+	local key = bestKey(level)
+	local before = type(highscores) == "table" and type(highscores[key]) == "number" and highscores[key] or 0
 	local best = math.max(score, before)
 	if play.byDemo then
 		best = before
@@ -1361,7 +1375,7 @@ function finishLevel()
 			postHighscore(level.board, score, false)
 		end
 		if type(highscores) == "table" and score > before then
-			highscores[level.name] = score
+			highscores[key] = score
 			try(saveLuaFile, "highscores.lua", "highscores", true)
 		end
 	end

@@ -411,3 +411,53 @@ TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 	EXPECT_NE(nullptr, host()->getBody("ball_1"));
 	app.reset();
 }
+
+TEST_F(LevelOfTheDayTest, EachLevelOfTheDayKeepsABestOfItsOwn)
+{
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	const std::string oneBox = "world = { box = { definition = 'wood_box', x = 16, y = -1.15 } }\n";
+	const std::string twoBoxes = "world = { left = { definition = 'wood_box', x = 16, y = -1.15 },\n"
+		"  right = { definition = 'wood_box', x = 20, y = -1.15 } }\n";
+	// An older file's one best of the level of the day, of a day it does not say.
+	writeDocument("highscores.lua", "daily = 50\nlevel1 = 7\n");
+	// The days the level is asked for, in turn, what the player scores in each, and the best shown then.
+	struct Case { const char* date; const std::string& level; int score; int best; };
+	const Case cases[] = {
+		{"2026-03-01", oneBox, 20, 20},
+		{"2026-03-02", twoBoxes, 30, 30},
+		{"2026-03-01", oneBox, 10, 20},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.date) + ", score " + std::to_string(c.score));
+		testsupport::LoopbackHttpServer server;
+		server.route("/day", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, c.level)));
+		const gametest::LevelServerNamed named(server.url("/day"));
+		writeDocument("settings.lua", "level = 1\nintroSeen = true\n");
+		start();
+		run("_G.os.date = function() return '" + std::string(c.date) + "' end");
+		frames(2);
+		app->mouseMove(100, 200);
+		press(framework::App::KEY_LBUTTON);
+		host()->joinLoads(false);
+		frames(2);
+		ASSERT_NE(nullptr, host()->getBody(c.level == oneBox ? "box" : "left")) << "the level of the day was not built";
+		throwAway();
+		run("scoreTable.blocks.score = " + std::to_string(c.score) +
+			" for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
+		frames(2);
+		recordDrawnTexts();
+		const std::string screen = nextFrameTexts();
+		std::smatch shown;
+		ASSERT_TRUE(std::regex_search(screen, shown, std::regex("LEVEL_CLEARED SCORE (\\S+) BEST (\\S+)"))) << screen;
+		EXPECT_EQ(std::to_string(c.score), shown[1].str());
+		EXPECT_EQ(std::to_string(c.best), shown[2].str());
+		app.reset();
+	}
+	// The old best stays in the file, each day's best beside it.
+	start();
+	EXPECT_TRUE(isTrue("highscores.daily == 50 and highscores.level1 == 7"));
+	EXPECT_TRUE(isTrue("highscores.daily_2026_03_01 == 20 and highscores.daily_2026_03_02 == 30"));
+}
