@@ -345,6 +345,14 @@ TEST_F(DemoLevelsTest, TheGamePlaysByItselfOnlyWhenLeftAloneForASecond)
 				app->setKeyDown(framework::App::KEY_VOLUME_DOWN, false);
 			}
 		}, false},
+		// Pressed once and held throughout: the game sees it held, not pressed again.
+		{"a key held down throughout", [&](int frame) {
+			if (frame == 0)
+			{
+				app->keyDown(framework::App::KEY_VOLUME_DOWN);
+				app->setKeyDown(framework::App::KEY_VOLUME_DOWN, true);
+			}
+		}, false},
 	};
 	for (const Case& c : cases)
 	{

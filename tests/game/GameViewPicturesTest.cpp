@@ -559,3 +559,26 @@ TEST_F(GameViewPassesTest, EachPassDrawsItsObjectsInTheObjectTablesOrder)
 		EXPECT_EQ(expected, draws());
 	}
 }
+
+TEST_F(GameViewPassesTest, ALevelAfterALargerOneDrawsItsObjectsAsALevelPlayedFirst)
+{
+	// Six boxes overlapping in a row: the one drawn later covers the one before. Played
+	// after a level of sixty, as when played first, they are walked in the order of a
+	// table that held nothing else.
+	const char* const names[] = {"crate", "plank", "barrel", "stone", "box", "beam"};
+	auto drawnRow = [&](int before) {
+		makeDrawingHost();
+		for (int i = 0; i < before; ++i)
+			run("createBox('filler" + std::to_string(i) + "', 'red', " + std::to_string(i) + ", 5, 0.8, 0.8, 1, 0, 0, true, false, 0)");
+		run("loadLevel('next')");
+		for (int i = 0; i < 6; ++i)
+			run(std::string("createBox('") + names[i] + "', '" + (i % 2 ? "blue" : "white") + "', " +
+				std::to_string(2 + 0.25 * i) + ", 1, 0.8, 0.8, 1, 0, 0, true, false, 0)");
+		drawing->draws.clear();
+		host->drawGame();
+		return draws();
+	};
+	const std::vector<std::string> first = drawnRow(0);
+	ASSERT_EQ(6u, first.size());
+	EXPECT_EQ(first, drawnRow(60));
+}

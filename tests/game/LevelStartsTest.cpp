@@ -271,6 +271,11 @@ TEST_F(LevelStartsTest, TheSameStaticsOfASunOfBeamsAreLeftOutAtEveryStartAndTheM
 		}
 		app.reset();
 	}
+	// Statics are made from left to right: the twelve at the right, t0 to t11, come last.
+	std::set<std::string> rightmost;
+	for (int i = 0; i < 12; ++i)
+		rightmost.insert("t" + std::to_string(i));
+	EXPECT_EQ(rightmost, starts[0]);
 	for (size_t i = 1; i < starts.size(); ++i)
 		EXPECT_EQ(starts[0], starts[i]) << "start " << i;
 }
@@ -351,4 +356,71 @@ TEST_F(LevelStartsTest, TheDemoPlayingByItselfClearsALevelTheSameWayEveryTime)
 	const std::string counted = host()->getString("countedText").c_str();
 	EXPECT_TRUE(isTrue("counted[1] > 0 and counted[2] > 0")) << counted;
 	EXPECT_TRUE(isTrue("counted[3] == counted[1] and counted[4] == counted[2]")) << counted;
+}
+
+TEST_F(LevelStartsTest, StraysAndBrokenBlocksLeaveTheWorldInTheOrderOfTheirNames)
+{
+	// The player's ball and three of level 1's blocks carried out of the world's range in
+	// one step, then the five blocks of its house broken in one step, under two keys:
+	// each lot goes by name.
+	const std::vector<std::string> strays = {"ball_1", "light_box_1", "light_plank_1", "stone_box_1"};
+	const std::regex strayLine("Object (\\S+) left the world's range and is removed\n");
+	for (const char* key : {"one", "two"})
+	{
+		SCOPED_TRACE(key);
+		const HashKeyFixed fixed(key);
+		startOnLevel(1);
+		throwAway();
+		ASSERT_NE(nullptr, host()->getBody("ball_1"));
+		gametest::DebugCapture debug;
+		run("for _, name in _G.ipairs({'stone_box_1', 'light_plank_1', 'ball_1', 'light_box_1'}) do "
+			"setPosition(name, 99999, -50) setVelocity(name, 300, 0) end");
+		frames(2);
+		const std::string printed = debug.text();
+		std::vector<std::string> gone;
+		for (auto m = std::sregex_iterator(printed.begin(), printed.end(), strayLine); m != std::sregex_iterator(); ++m)
+			gone.push_back((*m)[1]);
+		EXPECT_EQ(strays, gone) << printed;
+
+		run("removed = {} local remove = removeObject "
+			"removeObject = function(name, ...) removed[#removed + 1] = name return remove(name, ...) end "
+			"for _, name in _G.ipairs({'wood_pillar_2', 'wood_box_1', 'stone_box_2', 'wood_plank_1', 'wood_pillar_1'}) do "
+			"objects.world[name].strength = 0 end");
+		frames(1);
+		run("removedText = _G.table.concat(removed, ' ')");
+		EXPECT_EQ("stone_box_2 wood_box_1 wood_pillar_1 wood_pillar_2 wood_plank_1",
+			std::string(host()->getString("removedText").c_str()));
+		app.reset();
+	}
+}
+
+TEST_F(LevelStartsTest, TheDemoAimsAtTheFirstByNameOfBlocksThatShareTheirPlace)
+{
+	// Fixed beams that can break, one above the other at x 20 exactly, none first by name at
+	// an end of the column: the demo, playing by itself, throws its first ball as at the
+	// first by name, a, alone, under every key.
+	const auto beam = [](const char* name, int y) {
+		return std::string(name) + " = { definition = 'stone_beam', x = 20, y = " + std::to_string(y) + ", strength = 10 },\n";
+	};
+	const std::string column = dataWithLevel("column", "world = {\n" + beam("c", -2) + beam("a", -4) + beam("d", -6) +
+		beam("b", -8) + "}\n");
+	const std::string alone = dataWithLevel("alone", "world = {\n" + beam("a", -4) + "}\n");
+	writeDocument("settings.lua", "introSeen = true\nlevel = 1\n");
+	// Each start hashes with its own key; the first is the one the others are held to.
+	struct Case { const char* key; const std::string& data; };
+	const Case cases[] = {{"a alone", alone}, {"one", column}, {"two", column}, {"three", column}, {"four", column}};
+	std::map<std::string, std::string> throws;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.key);
+		const HashKeyFixed fixed(c.key);
+		start(c.data);
+		run("thrown = nil local velocity = setVelocity setVelocity = function(name, x, y) "
+			"if thrown == nil then thrown = _G.string.format('%.9g %.9g', x, y) end return velocity(name, x, y) end");
+		ASSERT_NE(-1, framesUntil("thrown ~= nil", 90)) << "the demo did not throw";
+		throws[c.key] = host()->getString("thrown").c_str();
+		app.reset();
+	}
+	for (const Case& c : cases)
+		EXPECT_EQ(throws["a alone"], throws[c.key]) << c.key;
 }
