@@ -461,3 +461,28 @@ TEST_F(LevelOfTheDayTest, EachLevelOfTheDayKeepsABestOfItsOwn)
 	EXPECT_TRUE(isTrue("highscores.daily == 50 and highscores.level1 == 7"));
 	EXPECT_TRUE(isTrue("highscores.daily_2026_03_01 == 20 and highscores.daily_2026_03_02 == 30"));
 }
+
+TEST_F(LevelOfTheDayTest, AClickWhileTheDemoLoadsTheLevelOfTheDayMakesItThePlayers)
+{
+	// A newcomer leaves the title alone for a second, and clicks while the demo, about to
+	// play by itself, waits for the level of the day.
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	testsupport::LoopbackHttpServer server;
+	server.route("/day", testsupport::LoopbackHttpServer::ok(
+		"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+	server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, AUTHORS_LEVEL)));
+	const gametest::LevelServerNamed named(server.url("/day"));
+	start();
+	run("intros = 0 local video = playVideo playVideo = function(...) intros = intros + 1 return video(...) end");
+	recordDrawnTexts();
+	ASSERT_NE(-1, framesUntil("_G.table.concat(drawn, ' '):find('LOADING') ~= nil", 60)) << "the demo did not start loading by itself";
+	app->mouseMove(300, 100);
+	press(framework::App::KEY_LBUTTON);
+	host()->joinLoads(false);
+	frames(2);
+	ASSERT_NE(nullptr, host()->getBody("crown")) << "the level of the day was not built";
+	EXPECT_TRUE(isTrue("intros == 1 and settings.introSeen == true"));
+	// The level is the player's: the game does not throw.
+	frames(100);
+	EXPECT_EQ(nullptr, host()->getBody("ball_1")) << "the game threw in the player's level";
+}
