@@ -194,7 +194,9 @@ TEST_F(DemoLevelsTest, AClickWhileTheDemoPlaysStartsTheLevelAfreshAsThePlayers)
 		std::smatch shown;
 		const std::string screen = nextFrameTexts();
 		EXPECT_TRUE(std::regex_search(screen, shown, std::regex("(^| )SCORE 0( |$)"))) << screen;
-		EXPECT_TRUE(std::regex_search(screen, shown, std::regex("(^| )BALLS_LEFT 9( |$)"))) << screen;
+		run("given = _G.tostring(loadedObjects.counts.balls)");
+		const std::string given = host()->getString("given").c_str();
+		EXPECT_TRUE(std::regex_search(screen, shown, std::regex("(^| )BALLS_LEFT " + given + "( |$)"))) << screen;
 		EXPECT_TRUE(isTrue("intros == 1 and settings.introSeen == true"));
 		// The demo's play left nothing in the player's counts nor with the game service.
 		EXPECT_TRUE(isTrue("settings.blocksBroken == nil and #reported == 0 and highscores.level1 == nil"));
