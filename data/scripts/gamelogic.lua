@@ -516,6 +516,43 @@ local function createLevelObject(name, entry)
 	return true
 end
 
+-- The name of the object that the entry under key makes in world: the key, a number as
+-- text, so that a world written as a list names its objects "1", "2", ... A number whose
+-- text is the key of another entry too would make a second object of that name: it names
+-- none, and neither does a key of another kind. nil and why, then.
+local function objectNameOf(key, world)
+	if type(key) == "string" then
+		return key
+	end
+	if type(key) ~= "number" then
+		return nil, "A key of " .. type(key) .. " names no object: write the entry as name = { ... }, or in a list"
+	end
+	local text = tostring(key)
+	if world[text] ~= nil then
+		return nil, "The list's entry " .. text .. ' has the name of the entry "' .. text
+			.. '": give one of the two another key'
+	end
+	return text
+end
+
+-- A joint may name its objects by a list's numbers: it is given the objects' names,
+-- the numbers as the demo writes them, in a copy, so that the level stays as it came.
+local function withNamedEnds(joint)
+	if type(joint) ~= "table" or (type(joint.end1) ~= "number" and type(joint.end2) ~= "number") then
+		return joint
+	end
+	local copy = {}
+	for key, value in pairs(joint) do
+		copy[key] = value
+	end
+	for _, key in ipairs({ "end1", "end2" }) do
+		if type(copy[key]) == "number" then
+			copy[key] = tostring(copy[key])
+		end
+	end
+	return copy
+end
+
 -- Builds a level description: its objects, the ground when it brings none (the
 -- shipped levels do not), then the joints between them. Returns the blocks left
 -- out, each with why, in the order of their names; the debug output names each.
@@ -534,8 +571,15 @@ local function buildLoadedLevel(name, level)
 			leftOut[#leftOut + 1] = { name = tostring(objectName), why = why }
 		end
 	end
-	for _, item in ipairs(inMakingOrder(level.world or {})) do
-		make(item.name, item.entry)
+	local world = level.world or {}
+	for _, item in ipairs(inMakingOrder(world)) do
+		local objectName, why = objectNameOf(item.name, world)
+		if objectName then
+			make(objectName, item.entry)
+		else
+			-- Its joints stay with the object that holds the name.
+			leftOut[#leftOut + 1] = { name = "[" .. tostring(item.name) .. "]", why = why }
+		end
 	end
 	if not objects.world.ground then
 		make("ground", { definition = "ground", x = 15, y = GROUND_Y + 1 })
@@ -564,7 +608,7 @@ local function buildLoadedLevel(name, level)
 			print("The level " .. name .. " leaves out joint " .. tostring(joint.name or item.name) .. ": its block " .. tostring(lost)
 				.. " is left out\n")
 		else
-			createJoint(joint)
+			createJoint(withNamedEnds(joint))
 			jointCount = jointCount + 1
 		end
 	end

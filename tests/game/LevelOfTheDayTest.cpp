@@ -367,6 +367,52 @@ TEST_F(LevelOfTheDayTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
 // The example level of the level author's reference, docs/levels.md, served as the level
 // of the day as its author would serve it: it is built whole, its joints hold, the gate
 // goes up and down on its motor, and the player throws.
+TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsText)
+{
+	// What is made: each object's name, the kind of the name and its definition.
+	struct Case { const char* name; const char* level; const char* objects; const char* leftOut; };
+	const Case cases[] = {
+		{"a list", "world = { { definition = 'wood_box', x = 20, y = -1.15 }, "
+			"{ definition = 'light_box', x = 24, y = -1.15 } }\n"
+			"joints = { { name = 'rod', type = 1, end1 = 1, end2 = '2', frequency = 0 } }\n",
+			"string:1 wood_box, string:2 light_box, string:ground ground", nullptr},
+		// The entry under the text "1" holds the name, and the rod ties it; the list's
+		// first entry is left out, and the author told which and what to write.
+		{"a list beside names", "world = { { definition = 'wood_box', x = 20, y = -1.15 }, "
+			"{ definition = 'light_box', x = 24, y = -1.15 }, ['1'] = { definition = 'stone_box', x = 16, y = -1.15 }, "
+			"box = { definition = 'wood_box', x = 28, y = -1.15 } }\n"
+			"joints = { { name = 'rod', type = 1, end1 = 1, end2 = 2, frequency = 0 } }\n",
+			"string:1 stone_box, string:2 light_box, string:box wood_box, string:ground ground",
+			"The level daily leaves out [1]: The list's entry 1 has the name of the entry \"1\": "
+			"give one of the two another key\n"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		gametest::DebugCapture debug;
+		startLevelOfTheDay(c.level);
+		const std::string printed = debug.text();
+		EXPECT_NE(std::string::npos, printed.find("Built level daily with 1 joints")) << printed;
+		EXPECT_EQ(c.leftOut != nullptr, printed.find("leaves out") != std::string::npos) << printed;
+		if (c.leftOut)
+			EXPECT_NE(std::string::npos, printed.find(c.leftOut)) << printed;
+		run("local names = {} for name in _G.pairs(objects.world) do names[#names + 1] = name end "
+			"_G.table.sort(names) for i, name in _G.ipairs(names) do "
+			"names[i] = _G.type(name) .. ':' .. name .. ' ' .. _G.tostring(objects.world[name].definition) end "
+			"made = _G.table.concat(names, ', ')");
+		EXPECT_EQ(c.objects, std::string(host()->getString("made").c_str()));
+		EXPECT_EQ(1, jointsOf("1"));
+		EXPECT_EQ(1, jointsOf("2"));
+		app.reset();
+		// The next case asks the server again, not the copy of the day this one kept.
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
+}
+
 TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 {
 	// ZO_TEST_DATA_DIR names tests/game/data of the source tree, a folder the game's tests
