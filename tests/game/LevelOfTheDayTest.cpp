@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -431,11 +432,24 @@ TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 	gametest::DebugCapture debug;
 	startLevelOfTheDay(level);
 	const std::string printed = debug.text();
-	EXPECT_NE(std::string::npos, printed.find("Built level daily with 2 joints")) << printed;
+	EXPECT_NE(std::string::npos, printed.find("Built level daily with 4 joints")) << printed;
 	EXPECT_EQ(std::string::npos, printed.find("leaves out")) << printed;
-	EXPECT_EQ(9u, levelObjects().size()) << "its eight objects and the ground";
+	EXPECT_EQ(11u, levelObjects().size()) << "its ten objects and the ground";
 	ASSERT_EQ(1, jointsOf("gate"));
 	ASSERT_EQ(1, jointsOf("bob"));
+	ASSERT_EQ(2, jointsOf("link1")) << "the rope's first link hangs from the beam and holds the second";
+	ASSERT_EQ(1, jointsOf("link2"));
+
+	// Every object but the gate stands where the level lays it, within a hair, however
+	// long it is left alone: the reference's resting heights hold.
+	run("laid = {} for name, entry in _G.pairs(loadedObjects.world) do laid[#laid + 1] = "
+		"name .. ' ' .. entry.x .. ' ' .. entry.y .. ' ' .. (entry.angle or 0) end laidText = _G.table.concat(laid, ' ')");
+	std::map<std::string, Pose> laid;
+	std::istringstream words(host()->getString("laidText").c_str());
+	for (std::string name; words >> name;)
+		words >> laid[name].x >> laid[name].y >> laid[name].angle;
+	laid.erase("gate");
+	ASSERT_FALSE(laid.empty());
 
 	// The gate rises to its limit, 1.2 radians anticlockwise, and comes down again; the
 	// box hangs on its rod, 2.75 units below the beam's underside.
@@ -453,6 +467,14 @@ TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 	EXPECT_GT(after, -0.2f) << "the gate did not come down";
 	const b2Vec2 bob = host()->getBody("bob")->GetPosition();
 	EXPECT_NEAR(3.75f, (bob - b2Vec2(26.f, -8.75f)).Length(), 0.05f);
+	const std::map<std::string, Pose> standing = poses();
+	for (const auto& [name, pose] : laid)
+	{
+		SCOPED_TRACE(name);
+		ASSERT_TRUE(standing.count(name));
+		EXPECT_LT(std::hypot(pose.x - standing.at(name).x, pose.y - standing.at(name).y), 0.05f);
+		EXPECT_NEAR(0.f, gametest::turn(pose.angle, standing.at(name).angle), 0.01f);
+	}
 	throwAway();
 	EXPECT_NE(nullptr, host()->getBody("ball_1"));
 	app.reset();
