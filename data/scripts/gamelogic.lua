@@ -536,14 +536,19 @@ local function objectNameOf(key, world)
 end
 
 -- A joint may name its objects by a list's numbers: it is given the objects' names,
--- the numbers as the demo writes them, in a copy, so that the level stays as it came.
-local function withNamedEnds(joint)
-	if type(joint) ~= "table" or (type(joint.end1) ~= "number" and type(joint.end2) ~= "number") then
+-- the numbers as the demo writes them; and a joint without a name is given name, the
+-- one its key gives it, if any. Both in a copy, so that the level stays as it came.
+local function jointToMake(joint, name)
+	if type(joint) ~= "table" or (type(joint.end1) ~= "number" and type(joint.end2) ~= "number"
+		and (name == nil or joint.name ~= nil)) then
 		return joint
 	end
 	local copy = {}
 	for key, value in pairs(joint) do
 		copy[key] = value
+	end
+	if copy.name == nil then
+		copy.name = name
 	end
 	for _, key in ipairs({ "end1", "end2" }) do
 		if type(copy[key]) == "number" then
@@ -588,7 +593,7 @@ local function buildLoadedLevel(name, level)
 	for _, block in ipairs(leftOut) do
 		print("The level " .. name .. " leaves out " .. block.name .. ": " .. block.why .. "\n")
 	end
-	-- Joints have no place of their own: they are made in the order of their names.
+	-- Joints have no place of their own: they are made in the order of their keys.
 	local joints = {}
 	for jointName, joint in pairs(level.joints or {}) do
 		joints[#joints + 1] = { name = jointName, joint = joint }
@@ -599,6 +604,35 @@ local function buildLoadedLevel(name, level)
 	for _, block in ipairs(leftOut) do
 		gone[block.name] = true
 	end
+	-- A joint without a name is made under its key, as text, as a list's objects are
+	-- named: else every such joint would share the name "", and objects.joints, and so
+	-- Escape's save, would keep only the last of them. A key whose text another joint of
+	-- the level claims too (as its name, or as the text of its own key) names none: the
+	-- joint keeps no name, and the author is told.
+	local claims = {}
+	for _, item in ipairs(joints) do
+		local joint = item.joint
+		local claimed = type(joint) == "table" and joint.name
+		if claimed == nil and (type(item.name) == "string" or type(item.name) == "number") then
+			claimed = item.name
+		end
+		if claimed then
+			claims[tostring(claimed)] = (claims[tostring(claimed)] or 0) + 1
+		end
+	end
+	local function nameFromKey(item)
+		if type(item.joint) ~= "table" or item.joint.name ~= nil
+			or (type(item.name) ~= "string" and type(item.name) ~= "number") then
+			return nil
+		end
+		local text = tostring(item.name)
+		if claims[text] ~= 1 then
+			print("The level " .. name .. " gives joint [" .. text .. '] no name, and another of its joints claims "'
+				.. text .. '" too: give it a name of its own\n')
+			return nil
+		end
+		return text
+	end
 	local jointCount = 0
 	for _, item in ipairs(joints) do
 		local joint = item.joint
@@ -608,7 +642,7 @@ local function buildLoadedLevel(name, level)
 			print("The level " .. name .. " leaves out joint " .. tostring(joint.name or item.name) .. ": its block " .. tostring(lost)
 				.. " is left out\n")
 		else
-			createJoint(withNamedEnds(joint))
+			createJoint(jointToMake(joint, nameFromKey(item)))
 			jointCount = jointCount + 1
 		end
 	end

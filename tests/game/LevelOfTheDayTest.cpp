@@ -414,6 +414,74 @@ TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsTex
 	}
 }
 
+// Joints without a name, each made under its key: each is mirrored in objects.joints,
+// and the level saved with Escape and played again from the menu keeps them all. A key
+// that another joint holds as its name is left to that joint.
+TEST_F(LevelOfTheDayTest, JointsWithoutANameAreNamedByTheirKeysAndTheSavedLevelKeepsThem)
+{
+	const std::string world = "world = { a = { definition = 'wood_box', x = 16, y = -1.15 }, "
+		"b = { definition = 'light_box', x = 20, y = -1.15 }, c = { definition = 'stone_box', x = 24, y = -1.15 } }\n";
+	// What objects.joints mirrors: each name, the kind of the name and the objects it ties.
+	struct Case
+	{
+		const char* name;
+		const char* joints;
+		int made;
+		const char* mirrored;
+		std::map<std::string, int> ties;
+		const char* told;
+	};
+	const Case cases[] = {
+		{"a list and a key", "joints = { { type = 1, end1 = 'a', end2 = 'b', frequency = 0 }, "
+			"{ type = 1, end1 = 'b', end2 = 'c', frequency = 0 }, rod = { type = 1, end1 = 'a', end2 = 'c', frequency = 0 } }\n",
+			3, "string:1 a-b, string:2 b-c, string:rod a-c", {{"a", 2}, {"b", 2}, {"c", 2}}, nullptr},
+		{"a key another joint names", "joints = { a = { type = 1, end1 = 'a', end2 = 'b', frequency = 0 }, "
+			"b = { name = 'a', type = 1, end1 = 'b', end2 = 'c', frequency = 0 } }\n",
+			2, "string: a-b, string:a b-c", {{"a", 1}, {"b", 2}, {"c", 1}},
+			"The level daily gives joint [a] no name, and another of its joints claims \"a\" too: give it a name of its own\n"},
+	};
+	const std::string mirrored = "local names = {} for name in _G.pairs(objects.joints) do names[#names + 1] = name end "
+		"_G.table.sort(names) for i, name in _G.ipairs(names) do local joint = objects.joints[name] "
+		"names[i] = _G.type(name) .. ':' .. name .. ' ' .. _G.tostring(joint.end1) .. '-' .. _G.tostring(joint.end2) end "
+		"made = _G.table.concat(names, ', ')";
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		gametest::DebugCapture debug;
+		startLevelOfTheDay(world + c.joints);
+		const std::string printed = debug.text();
+		EXPECT_NE(std::string::npos, printed.find("Built level daily with " + std::to_string(c.made) + " joints"))
+			<< printed;
+		EXPECT_EQ(c.told != nullptr, printed.find("no name") != std::string::npos) << printed;
+		if (c.told)
+		{
+			EXPECT_NE(std::string::npos, printed.find(c.told)) << printed;
+		}
+		// As the level of the day is built, then saved with Escape and played again from the menu.
+		for (const char* when : {"built", "saved and played again"})
+		{
+			SCOPED_TRACE(when);
+			if (std::string(when) != "built")
+			{
+				frames(10);
+				press(framework::App::KEY_ESCAPE);
+				chooseFromMenu(3);
+				ASSERT_TRUE(isTrue("settings.level == 3"));
+			}
+			run(mirrored);
+			EXPECT_EQ(c.mirrored, std::string(host()->getString("made").c_str()));
+			for (const auto& [object, count] : c.ties)
+				EXPECT_EQ(count, jointsOf(object.c_str())) << object;
+		}
+		app.reset();
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
+}
+
 TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 {
 	// ZO_TEST_DATA_DIR names tests/game/data of the source tree, a folder the game's tests
