@@ -3,10 +3,18 @@
 -- under a light box, a lift goes up and down between its limits, and two welded boxes
 -- stand as one. Positions are body centres in world units, y growing down; the
 -- ground's top is at y = 0. Joint anchors are body-local points (coordType 2).
+--
+-- Left alone, nothing of it breaks: blocks take damage whenever they begin to touch,
+-- and a light block, whose defence is 0, at the slightest touch. So the light box on
+-- the wheel slides on the axle (the keel), which keeps it upright on the turning
+-- wheel instead of letting it be thrown off; and the lift turns at its top slowly
+-- enough that its box never leaves it. The box flies on as the lift turns, and rises
+-- from it by v * v / 10 at a speed v; two blocks rest 0.15 apart and touch until 0.2
+-- (a skin of 0.1 each), so at 0.5 it rises 0.025 and the two never begin to touch
+-- again, where at 1.5 it rose 0.225 and both wore away at every turn.
 theme = "meadow"
 doNotWaitForMovingObjects = true
--- Balls the level gives: first tries by hand took six and eight throws, the game
--- playing by itself seven.
+-- Balls the level gives: the game playing by itself takes five throws.
 counts = { balls = 10 }
 birdCameraData = { x = 4, y = -3.5 }
 castleCameraData = { x = 20, y = -5 }
@@ -32,7 +40,9 @@ joints = {
 	motor = { name = "motor", type = 3, end1 = "axle", end2 = "wheel", x1 = 0, y1 = -1.5, x2 = 0, y2 = 0,
 		motor = true, motorSpeed = 2.5, maxTorque = 3000 },
 	lift = { name = "lift", type = 4, end1 = "shaft", end2 = "lift", x1 = 0, y1 = -1.75, x2 = 0, y2 = 0,
-		worldAxisX = 0, worldAxisY = 1, lowerLimit = -4, upperLimit = 0, motorSpeed = -1.5, maxTorque = 500,
+		worldAxisX = 0, worldAxisY = 1, lowerLimit = -4, upperLimit = 0, motorSpeed = -0.5, maxTorque = 500,
 		backAndForth = true },
+	keel = { name = "keel", type = 4, end1 = "axle", end2 = "passenger", x1 = 0, y1 = -1.5, x2 = 0, y2 = 0,
+		worldAxisX = 0, worldAxisY = 1, motor = false, limit = false, backAndForth = false },
 	weld = { name = "weld", type = 2, end1 = "column_low", end2 = "column_top", x1 = 0, y1 = -1, x2 = 0, y2 = 1 },
 }

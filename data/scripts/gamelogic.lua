@@ -515,6 +515,48 @@ local function createLevelObject(name, entry)
 	return true
 end
 
+-- The name of the object that the entry under key makes in world: the key, a number as
+-- text, so that a world written as a list names its objects "1", "2", ... A number whose
+-- text is the key of another entry too would make a second object of that name: it names
+-- none, and neither does a key of another kind. nil and why, then.
+local function objectNameOf(key, world)
+	if type(key) == "string" then
+		return key
+	end
+	if type(key) ~= "number" then
+		return nil, "A key of " .. type(key) .. " names no object: write the entry as name = { ... }, or in a list"
+	end
+	local text = tostring(key)
+	if world[text] ~= nil then
+		return nil, "The list's entry " .. text .. ' has the name of the entry "' .. text
+			.. '": give one of the two another key'
+	end
+	return text
+end
+
+-- A joint may name its objects by a list's numbers: it is given the objects' names,
+-- the numbers as the demo writes them; and a joint without a name is given name, the
+-- one its key gives it, if any. Both in a copy, so that the level stays as it came.
+local function jointToMake(joint, name)
+	if type(joint) ~= "table" or (type(joint.end1) ~= "number" and type(joint.end2) ~= "number"
+		and (name == nil or joint.name ~= nil)) then
+		return joint
+	end
+	local copy = {}
+	for key, value in pairs(joint) do
+		copy[key] = value
+	end
+	if copy.name == nil then
+		copy.name = name
+	end
+	for _, key in ipairs({ "end1", "end2" }) do
+		if type(copy[key]) == "number" then
+			copy[key] = tostring(copy[key])
+		end
+	end
+	return copy
+end
+
 -- Builds a level description: its objects, the ground when it brings none (the
 -- shipped levels do not), then the joints between them. Returns the blocks left
 -- out, each with why, in the order of their names; the debug output names each.
@@ -533,8 +575,15 @@ local function buildLoadedLevel(name, level)
 			leftOut[#leftOut + 1] = { name = tostring(objectName), why = why }
 		end
 	end
-	for _, item in ipairs(inMakingOrder(level.world or {})) do
-		make(item.name, item.entry)
+	local world = level.world or {}
+	for _, item in ipairs(inMakingOrder(world)) do
+		local objectName, why = objectNameOf(item.name, world)
+		if objectName then
+			make(objectName, item.entry)
+		else
+			-- Its joints stay with the object that holds the name.
+			leftOut[#leftOut + 1] = { name = "[" .. tostring(item.name) .. "]", why = why }
+		end
 	end
 	if not objects.world.ground then
 		make("ground", { definition = "ground", x = 15, y = GROUND_Y + 1 })
@@ -543,7 +592,7 @@ local function buildLoadedLevel(name, level)
 	for _, block in ipairs(leftOut) do
 		print("The level " .. name .. " leaves out " .. block.name .. ": " .. block.why .. "\n")
 	end
-	-- Joints have no place of their own: they are made in the order of their names.
+	-- Joints have no place of their own: they are made in the order of their keys.
 	local joints = {}
 	for jointName, joint in pairs(level.joints or {}) do
 		joints[#joints + 1] = { name = jointName, joint = joint }
@@ -554,6 +603,35 @@ local function buildLoadedLevel(name, level)
 	for _, block in ipairs(leftOut) do
 		gone[block.name] = true
 	end
+	-- A joint without a name is made under its key, as text, as a list's objects are
+	-- named: else every such joint would share the name "", and objects.joints, and so
+	-- Escape's save, would keep only the last of them. A key whose text another joint of
+	-- the level claims too (as its name, or as the text of its own key) names none: the
+	-- joint keeps no name, and the author is told.
+	local claims = {}
+	for _, item in ipairs(joints) do
+		local joint = item.joint
+		local claimed = type(joint) == "table" and joint.name
+		if claimed == nil and (type(item.name) == "string" or type(item.name) == "number") then
+			claimed = item.name
+		end
+		if claimed then
+			claims[tostring(claimed)] = (claims[tostring(claimed)] or 0) + 1
+		end
+	end
+	local function nameFromKey(item)
+		if type(item.joint) ~= "table" or item.joint.name ~= nil
+			or (type(item.name) ~= "string" and type(item.name) ~= "number") then
+			return nil
+		end
+		local text = tostring(item.name)
+		if claims[text] ~= 1 then
+			print("The level " .. name .. " gives joint [" .. text .. '] no name, and another of its joints claims "'
+				.. text .. '" too: give it a name of its own\n')
+			return nil
+		end
+		return text
+	end
 	local jointCount = 0
 	for _, item in ipairs(joints) do
 		local joint = item.joint
@@ -563,7 +641,7 @@ local function buildLoadedLevel(name, level)
 			print("The level " .. name .. " leaves out joint " .. tostring(joint.name or item.name) .. ": its block " .. tostring(lost)
 				.. " is left out\n")
 		else
-			createJoint(joint)
+			createJoint(jointToMake(joint, nameFromKey(item)))
 			jointCount = jointCount + 1
 		end
 	end

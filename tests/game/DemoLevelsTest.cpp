@@ -260,9 +260,10 @@ TEST_F(DemoLevelsTest, NothingScoresBeforeTheFirstThrow)
 	run("reported = {} local post = postHighscore "
 		"postHighscore = function(board, score, flag) reported[#reported + 1] = score return post(board, score, flag) end");
 	recordDrawnTexts();
-	// The light box on the wheel falls off as it turns and breaks.
+	// The light box on the lift is thrown up before the first throw and breaks where it falls.
+	run("applyImpulse('cargo', 0, -60, 23.5, -4.5)");
 	frames(150);
-	ASSERT_TRUE(isTrue("scoreTable.blocks.score > 0")) << "the level's blocks no longer break by themselves";
+	ASSERT_TRUE(isTrue("scoreTable.blocks.score > 0")) << "nothing broke before the first throw";
 	// Nor does the score beside "SCORE" count it meanwhile.
 	std::smatch shown;
 	const std::string screen = nextFrameTexts();
@@ -273,6 +274,48 @@ TEST_F(DemoLevelsTest, NothingScoresBeforeTheFirstThrow)
 	frames(2);
 	ASSERT_TRUE(isTrue("#reported == 1"));
 	EXPECT_TRUE(isTrue("reported[1] == 0")) << "the level scored before its first throw";
+}
+
+TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
+{
+	struct Case { const char* name; std::function<void()> start; };
+	const Case cases[] = {
+		{"level 1", [&] { startOnLevel(1); }},
+		{"level 2", [&] { startOnLevel(2); }},
+		// Saved with Escape while the lift rises and the wheel turns, and played again from the menu.
+		{"level 2 saved and played again", [&] {
+			startOnLevel(2);
+			frames(100);
+			press(framework::App::KEY_ESCAPE);
+			chooseFromMenu(3);
+		}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		c.start();
+		run("atStart = {} lowest = {} for name, o in _G.pairs(objects.world) do "
+			"if _G.type(o) == 'table' and _G.type(o.strength) == 'number' then "
+			"atStart[name] = o.strength lowest[name] = o.strength end end");
+		ASSERT_TRUE(isTrue("_G.next(atStart) ~= nil"));
+		// A minute without input, a look every second: each block's lowest strength, or when it broke.
+		for (int second = 1; second <= 60; ++second)
+		{
+			frames(30);
+			run("for name in _G.pairs(atStart) do local o = objects.world[name] "
+				"if _G.type(lowest[name]) == 'number' then "
+				"lowest[name] = o and o.strength or 'broken within ' .. " + std::to_string(second) + " .. ' s' end end");
+		}
+		run("names = {} for name in _G.pairs(atStart) do names[#names + 1] = name end _G.table.sort(names) "
+			"local lines = {} for _, name in _G.ipairs(names) do "
+			"lines[#lines + 1] = name .. ' ' .. atStart[name] .. ' -> ' .. _G.tostring(lowest[name]) end "
+			"report = _G.table.concat(lines, '; ')");
+		const std::string report = host()->getString("report").c_str();
+		EXPECT_TRUE(isTrue("(function() for name, s in _G.pairs(atStart) do "
+						   "if lowest[name] ~= s then return false end end return true end)()")) << report;
+		EXPECT_TRUE(isTrue("scoreTable.blocks.score == 0")) << report;
+		app.reset();
+	}
 }
 
 TEST_F(DemoLevelsTest, ABlockFallenBelowTheGroundsEdgeIsCountedBroken)

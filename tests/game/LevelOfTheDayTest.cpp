@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,120 @@ TEST_F(LevelOfTheDayTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
 // The example level of the level author's reference, docs/levels.md, served as the level
 // of the day as its author would serve it: it is built whole, its joints hold, the gate
 // goes up and down on its motor, and the player throws.
+TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsText)
+{
+	// What is made: each object's name, the kind of the name and its definition.
+	struct Case { const char* name; const char* level; const char* objects; const char* leftOut; };
+	const Case cases[] = {
+		{"a list", "world = { { definition = 'wood_box', x = 20, y = -1.15 }, "
+			"{ definition = 'light_box', x = 24, y = -1.15 } }\n"
+			"joints = { { name = 'rod', type = 1, end1 = 1, end2 = '2', frequency = 0 } }\n",
+			"string:1 wood_box, string:2 light_box, string:ground ground", nullptr},
+		// The entry under the text "1" holds the name, and the rod ties it; the list's
+		// first entry is left out, and the author told which and what to write.
+		{"a list beside names", "world = { { definition = 'wood_box', x = 20, y = -1.15 }, "
+			"{ definition = 'light_box', x = 24, y = -1.15 }, ['1'] = { definition = 'stone_box', x = 16, y = -1.15 }, "
+			"box = { definition = 'wood_box', x = 28, y = -1.15 } }\n"
+			"joints = { { name = 'rod', type = 1, end1 = 1, end2 = 2, frequency = 0 } }\n",
+			"string:1 stone_box, string:2 light_box, string:box wood_box, string:ground ground",
+			"The level daily leaves out [1]: The list's entry 1 has the name of the entry \"1\": "
+			"give one of the two another key\n"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		gametest::DebugCapture debug;
+		startLevelOfTheDay(c.level);
+		const std::string printed = debug.text();
+		EXPECT_NE(std::string::npos, printed.find("Built level daily with 1 joints")) << printed;
+		EXPECT_EQ(c.leftOut != nullptr, printed.find("leaves out") != std::string::npos) << printed;
+		if (c.leftOut)
+			EXPECT_NE(std::string::npos, printed.find(c.leftOut)) << printed;
+		run("local names = {} for name in _G.pairs(objects.world) do names[#names + 1] = name end "
+			"_G.table.sort(names) for i, name in _G.ipairs(names) do "
+			"names[i] = _G.type(name) .. ':' .. name .. ' ' .. _G.tostring(objects.world[name].definition) end "
+			"made = _G.table.concat(names, ', ')");
+		EXPECT_EQ(c.objects, std::string(host()->getString("made").c_str()));
+		EXPECT_EQ(1, jointsOf("1"));
+		EXPECT_EQ(1, jointsOf("2"));
+		app.reset();
+		// The next case asks the server again, not the copy of the day this one kept.
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
+}
+
+// Joints without a name, each made under its key: each is mirrored in objects.joints,
+// and the level saved with Escape and played again from the menu keeps them all. A key
+// that another joint holds as its name is left to that joint.
+TEST_F(LevelOfTheDayTest, JointsWithoutANameAreNamedByTheirKeysAndTheSavedLevelKeepsThem)
+{
+	const std::string world = "world = { a = { definition = 'wood_box', x = 16, y = -1.15 }, "
+		"b = { definition = 'light_box', x = 20, y = -1.15 }, c = { definition = 'stone_box', x = 24, y = -1.15 } }\n";
+	// What objects.joints mirrors: each name, the kind of the name and the objects it ties.
+	struct Case
+	{
+		const char* name;
+		const char* joints;
+		int made;
+		const char* mirrored;
+		std::map<std::string, int> ties;
+		const char* told;
+	};
+	const Case cases[] = {
+		{"a list and a key", "joints = { { type = 1, end1 = 'a', end2 = 'b', frequency = 0 }, "
+			"{ type = 1, end1 = 'b', end2 = 'c', frequency = 0 }, rod = { type = 1, end1 = 'a', end2 = 'c', frequency = 0 } }\n",
+			3, "string:1 a-b, string:2 b-c, string:rod a-c", {{"a", 2}, {"b", 2}, {"c", 2}}, nullptr},
+		{"a key another joint names", "joints = { a = { type = 1, end1 = 'a', end2 = 'b', frequency = 0 }, "
+			"b = { name = 'a', type = 1, end1 = 'b', end2 = 'c', frequency = 0 } }\n",
+			2, "string: a-b, string:a b-c", {{"a", 1}, {"b", 2}, {"c", 1}},
+			"The level daily gives joint [a] no name, and another of its joints claims \"a\" too: give it a name of its own\n"},
+	};
+	const std::string mirrored = "local names = {} for name in _G.pairs(objects.joints) do names[#names + 1] = name end "
+		"_G.table.sort(names) for i, name in _G.ipairs(names) do local joint = objects.joints[name] "
+		"names[i] = _G.type(name) .. ':' .. name .. ' ' .. _G.tostring(joint.end1) .. '-' .. _G.tostring(joint.end2) end "
+		"made = _G.table.concat(names, ', ')";
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		gametest::DebugCapture debug;
+		startLevelOfTheDay(world + c.joints);
+		const std::string printed = debug.text();
+		EXPECT_NE(std::string::npos, printed.find("Built level daily with " + std::to_string(c.made) + " joints"))
+			<< printed;
+		EXPECT_EQ(c.told != nullptr, printed.find("no name") != std::string::npos) << printed;
+		if (c.told)
+		{
+			EXPECT_NE(std::string::npos, printed.find(c.told)) << printed;
+		}
+		// As the level of the day is built, then saved with Escape and played again from the menu.
+		for (const char* when : {"built", "saved and played again"})
+		{
+			SCOPED_TRACE(when);
+			if (std::string(when) != "built")
+			{
+				frames(10);
+				press(framework::App::KEY_ESCAPE);
+				chooseFromMenu(3);
+				ASSERT_TRUE(isTrue("settings.level == 3"));
+			}
+			run(mirrored);
+			EXPECT_EQ(c.mirrored, std::string(host()->getString("made").c_str()));
+			for (const auto& [object, count] : c.ties)
+				EXPECT_EQ(count, jointsOf(object.c_str())) << object;
+		}
+		app.reset();
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				std::filesystem::remove(entry.path());
+		}
+	}
+}
+
 TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 {
 	// ZO_TEST_DATA_DIR names tests/game/data of the source tree, a folder the game's tests
@@ -385,11 +500,24 @@ TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 	gametest::DebugCapture debug;
 	startLevelOfTheDay(level);
 	const std::string printed = debug.text();
-	EXPECT_NE(std::string::npos, printed.find("Built level daily with 2 joints")) << printed;
+	EXPECT_NE(std::string::npos, printed.find("Built level daily with 4 joints")) << printed;
 	EXPECT_EQ(std::string::npos, printed.find("leaves out")) << printed;
-	EXPECT_EQ(9u, levelObjects().size()) << "its eight objects and the ground";
+	EXPECT_EQ(11u, levelObjects().size()) << "its ten objects and the ground";
 	ASSERT_EQ(1, jointsOf("gate"));
 	ASSERT_EQ(1, jointsOf("bob"));
+	ASSERT_EQ(2, jointsOf("link1")) << "the rope's first link hangs from the beam and holds the second";
+	ASSERT_EQ(1, jointsOf("link2"));
+
+	// Every object but the gate stands where the level lays it, within a hair, however
+	// long it is left alone: the reference's resting heights hold.
+	run("laid = {} for name, entry in _G.pairs(loadedObjects.world) do laid[#laid + 1] = "
+		"name .. ' ' .. entry.x .. ' ' .. entry.y .. ' ' .. (entry.angle or 0) end laidText = _G.table.concat(laid, ' ')");
+	std::map<std::string, Pose> laid;
+	std::istringstream words(host()->getString("laidText").c_str());
+	for (std::string name; words >> name;)
+		words >> laid[name].x >> laid[name].y >> laid[name].angle;
+	laid.erase("gate");
+	ASSERT_FALSE(laid.empty());
 
 	// The gate rises to its limit, 1.2 radians anticlockwise, and comes down again; the
 	// box hangs on its rod, 2.75 units below the beam's underside.
@@ -407,6 +535,14 @@ TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 	EXPECT_GT(after, -0.2f) << "the gate did not come down";
 	const b2Vec2 bob = host()->getBody("bob")->GetPosition();
 	EXPECT_NEAR(3.75f, (bob - b2Vec2(26.f, -8.75f)).Length(), 0.05f);
+	const std::map<std::string, Pose> standing = poses();
+	for (const auto& [name, pose] : laid)
+	{
+		SCOPED_TRACE(name);
+		ASSERT_TRUE(standing.count(name));
+		EXPECT_LT(std::hypot(pose.x - standing.at(name).x, pose.y - standing.at(name).y), 0.05f);
+		EXPECT_NEAR(0.f, gametest::turn(pose.angle, standing.at(name).angle), 0.01f);
+	}
 	throwAway();
 	EXPECT_NE(nullptr, host()->getBody("ball_1"));
 	app.reset();
