@@ -566,12 +566,7 @@ TEST_F(DemoLevelsTest, SavingALevelNeverCostsTheSettings)
 		EXPECT_NE(std::string::npos, settings.find("level = 4")) << settings.substr(0, 2000);
 		EXPECT_TRUE(std::regex_search(settings, std::regex("volume = 0\\.(9|8999)"))) << settings.substr(0, 2000);
 		EXPECT_EQ(std::string::npos, settings.find("savedLevel")) << settings.substr(0, 2000);
-		// The next case asks the server again, not the copy of the day this one kept.
-		for (const auto& entry : std::filesystem::directory_iterator(docs()))
-		{
-			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
-				std::filesystem::remove(entry.path());
-		}
+		removeSavedCopies();
 		std::filesystem::remove(docs() + "edited_level.lua");
 	}
 }

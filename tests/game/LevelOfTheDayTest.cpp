@@ -138,12 +138,7 @@ TEST_F(LevelOfTheDayTest, TheLevelOfTheDayComesFromTheServerNamedAtStart)
 		EXPECT_NE(std::string::npos, printed.find(c.message)) << printed;
 		EXPECT_EQ(std::string::npos, printed.find("Unknown block definition")) << printed;
 		app.reset();
-		// The next case asks the server again, not the copy of the day this one kept.
-		for (const auto& entry : std::filesystem::directory_iterator(docs()))
-		{
-			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
-				std::filesystem::remove(entry.path());
-		}
+		removeSavedCopies();
 	}
 }
 
@@ -228,11 +223,7 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 		EXPECT_NE(nullptr, host()->getBody(c.block)) << printed;
 		EXPECT_EQ(nullptr, host()->getBody("crown"));
 		app.reset();
-		for (const auto& entry : std::filesystem::directory_iterator(docs()))
-		{
-			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
-				std::filesystem::remove(entry.path());
-		}
+		removeSavedCopies();
 	}
 }
 
@@ -301,11 +292,7 @@ TEST_F(LevelOfTheDayTest, OnlyALevelOfTheDayThatBuildsIsKeptAsTheDaysCopy)
 		EXPECT_EQ(c.asked, server.targets().size());
 		EXPECT_NE(nullptr, host()->getBody(c.block));
 		app.reset();
-		for (const auto& entry : std::filesystem::directory_iterator(docs()))
-		{
-			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
-				std::filesystem::remove(entry.path());
-		}
+		removeSavedCopies();
 	}
 }
 
@@ -365,9 +352,8 @@ TEST_F(LevelOfTheDayTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
 	app.reset();
 }
 
-// The example level of the level author's reference, docs/levels.md, served as the level
-// of the day as its author would serve it: it is built whole, its joints hold, the gate
-// goes up and down on its motor, and the player throws.
+// A world written as a list: its objects are named by their numbers as text, and joints
+// may name them by either.
 TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsText)
 {
 	// What is made: each object's name, the kind of the name and its definition.
@@ -396,7 +382,9 @@ TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsTex
 		EXPECT_NE(std::string::npos, printed.find("Built level daily with 1 joints")) << printed;
 		EXPECT_EQ(c.leftOut != nullptr, printed.find("leaves out") != std::string::npos) << printed;
 		if (c.leftOut)
+		{
 			EXPECT_NE(std::string::npos, printed.find(c.leftOut)) << printed;
+		}
 		run("local names = {} for name in _G.pairs(objects.world) do names[#names + 1] = name end "
 			"_G.table.sort(names) for i, name in _G.ipairs(names) do "
 			"names[i] = _G.type(name) .. ':' .. name .. ' ' .. _G.tostring(objects.world[name].definition) end "
@@ -405,12 +393,7 @@ TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsTex
 		EXPECT_EQ(1, jointsOf("1"));
 		EXPECT_EQ(1, jointsOf("2"));
 		app.reset();
-		// The next case asks the server again, not the copy of the day this one kept.
-		for (const auto& entry : std::filesystem::directory_iterator(docs()))
-		{
-			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
-				std::filesystem::remove(entry.path());
-		}
+		removeSavedCopies();
 	}
 }
 
@@ -474,14 +457,13 @@ TEST_F(LevelOfTheDayTest, JointsWithoutANameAreNamedByTheirKeysAndTheSavedLevelK
 				EXPECT_EQ(count, jointsOf(object.c_str())) << object;
 		}
 		app.reset();
-		for (const auto& entry : std::filesystem::directory_iterator(docs()))
-		{
-			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
-				std::filesystem::remove(entry.path());
-		}
+		removeSavedCopies();
 	}
 }
 
+// The example level of the level author's reference, docs/levels.md, served as the level
+// of the day as its author would serve it: it is built whole, its joints hold, the gate
+// goes up and down on its motor, and the player throws.
 TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 {
 	// ZO_TEST_DATA_DIR names tests/game/data of the source tree, a folder the game's tests

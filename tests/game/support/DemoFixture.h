@@ -206,6 +206,19 @@ protected:
 		return count;
 	}
 
+	/** Removes the saved copies of the level of the day: the next start asks the server again. */
+	void removeSavedCopies()
+	{
+		std::vector<std::filesystem::path> copies;
+		for (const auto& entry : std::filesystem::directory_iterator(docs()))
+		{
+			if (entry.path().filename().string().find(".level.lua") != std::string::npos)
+				copies.push_back(entry.path());
+		}
+		for (const auto& copy : copies)
+			std::filesystem::remove(copy);
+	}
+
 	int jointsOf(const char* name)
 	{
 		b2Body* body = host()->getBody(name);
