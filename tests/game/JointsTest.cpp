@@ -728,10 +728,10 @@ TEST_F(JointsTest, TheSecondLevelsLiftAnchoredAtTheOriginKeepsToItsLimitsWhereve
 	// The second level's lift and welded boxes moved right by the shift, their anchors at the
 	// world's origin as an editor puts them: the lift's arm is then 20 radii of gyration of
 	// its plank, and 55 at a shift of 40. Either way the lift runs between its limits as with
-	// its own anchors, turning as often, and keeps its cargo.
+	// its own anchors, turning as often (22 times in a minute), and keeps its cargo.
 	struct Case { float shift; bool origin; };
 	const Case cases[] = {{0.f, false}, {0.f, true}, {40.f, false}, {40.f, true}};
-	struct Play { int reversals = 0; float passed = 0.f; };
+	struct Play { int reversals = 0; float passed = 0.f; int cargoLost = -1; };
 	Play plays[4];
 	for (int i = 0; i < 4; ++i)
 	{
@@ -757,7 +757,7 @@ TEST_F(JointsTest, TheSecondLevelsLiftAnchoredAtTheOriginKeepsToItsLimitsWhereve
 			"function update() checkJointLimits('lift') end");
 		Play& play = plays[i];
 		float speed = prismatic("lift")->GetMotorSpeed();
-		for (int frame = 0; frame < 600; ++frame)
+		for (int frame = 0; frame < 1800; ++frame)
 		{
 			ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
 			// What a player sees: the plank's centre, up (-y) from where it starts, within 0..4.
@@ -766,15 +766,17 @@ TEST_F(JointsTest, TheSecondLevelsLiftAnchoredAtTheOriginKeepsToItsLimitsWhereve
 			play.reversals += prismatic("lift")->GetMotorSpeed() != speed;
 			speed = prismatic("lift")->GetMotorSpeed();
 			const b2Vec2 cargo = body("cargo")->GetPosition() - body("lift")->GetPosition();
-			ASSERT_LT(std::fabs(cargo.x), 2.f) << "the cargo fell off the lift at frame " << frame;
-			ASSERT_LT(cargo.y, 0.f) << "the cargo fell off the lift at frame " << frame;
+			if (play.cargoLost < 0 && !(std::fabs(cargo.x) < 2.f && cargo.y < 0.f))
+				play.cargoLost = frame;
 		}
 	}
 	for (int i = 1; i < 4; i += 2)
 	{
 		SCOPED_TRACE(testing::Message() << "shift " << cases[i].shift);
-		EXPECT_GE(plays[i - 1].reversals, 6) << "the lift did not go back and forth";
+		EXPECT_GE(plays[i - 1].reversals, 20) << "the lift did not go back and forth";
 		EXPECT_NEAR(plays[i - 1].reversals, plays[i].reversals, 1);
 		EXPECT_LT(plays[i].passed, plays[i - 1].passed + 0.05f);
+		EXPECT_EQ(-1, plays[i - 1].cargoLost) << "the cargo fell off the lift at this frame";
+		EXPECT_EQ(-1, plays[i].cargoLost) << "the cargo fell off the lift at this frame";
 	}
 }
