@@ -444,20 +444,16 @@ Seen see(const SeenScene& scene, float arm)
 	return seen;
 }
 
-/** Which measure the arm's play fails against its twin's, or nothing where it fails none. */
-const char* fails(const Seen& far, const Seen& twin)
+const char* const SEEN_MEASURES[] = {"a body leaps", "passes its limit", "slides at another speed", "slips", "turns"};
+
+/** Whether the arm's play fails each measure against its twin's, in SEEN_MEASURES' order. */
+void fails(const Seen& far, const Seen& twin, bool* failed)
 {
-	if (!(far.moved <= MOST_MOVE))
-		return "a body leaps";
-	if (!(far.passed <= twin.passed + MORE_SEEN))
-		return "passes its limit";
-	if (!(std::abs(far.speed - twin.speed) <= std::max(MOTOR_OFF * twin.speed, MORE_SEEN)))
-		return "slides at another speed";
-	if (!(far.slip <= twin.slip + MORE_SEEN))
-		return "slips";
-	if (!(far.turn <= twin.turn + MORE_SEEN))
-		return "turns";
-	return nullptr;
+	failed[0] = !(far.moved <= MOST_MOVE);
+	failed[1] = !(far.passed <= twin.passed + MORE_SEEN);
+	failed[2] = !(std::abs(far.speed - twin.speed) <= std::max(MOTOR_OFF * twin.speed, MORE_SEEN));
+	failed[3] = !(far.slip <= twin.slip + MORE_SEEN);
+	failed[4] = !(far.turn <= twin.turn + MORE_SEEN);
 }
 
 void printSeen(const SeenScene& scene, float arm, const char* format)
@@ -467,21 +463,36 @@ void printSeen(const SeenScene& scene, float arm, const char* format)
 		static_cast<double>(seen.slip), static_cast<double>(seen.turn), static_cast<double>(seen.moved));
 }
 
-/** The shortest arm at which the scene's play fails against its twin's. */
+/** The shortest arm at which the scene's play fails against its twin's, by any measure
+ * and by each, in radii of gyration ("-" where no arm fails it). */
 void scanSeen(const SeenScene& scene)
 {
 	const Seen twin = see(scene, 0.0f);
+	float first[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+	float any = 0.0f;
+	const char* why = "held";
 	for (float arm = 4.0f; arm <= 140000.0f; arm *= 1.04427378f)
 	{
-		const char* why = fails(see(scene, arm), twin);
-		if (why)
+		bool failed[5];
+		fails(see(scene, arm), twin, failed);
+		for (int m = 0; m < 5; ++m)
 		{
-			std::printf("%s %.4f %.1f %.1f %s\n", scene.name, static_cast<double>(scene.gyration),
-				static_cast<double>(arm / scene.gyration), static_cast<double>(arm), why);
-			return;
+			if (!failed[m] || first[m] > 0.0f)
+				continue;
+			first[m] = arm;
+			if (any == 0.0f)
+			{
+				any = arm;
+				why = SEEN_MEASURES[m];
+			}
 		}
 	}
-	std::printf("%s %.4f held\n", scene.name, static_cast<double>(scene.gyration));
+	std::printf("%s %.4f %.1f %.1f %s;", scene.name, static_cast<double>(scene.gyration),
+		static_cast<double>(any / scene.gyration), static_cast<double>(any), why);
+	for (int m = 0; m < 5; ++m)
+		std::printf(first[m] > 0.0f ? " %s from %.1f" : " %s: -", SEEN_MEASURES[m], static_cast<double>(first[m] / scene.gyration));
+	std::printf("\n");
+	std::fflush(stdout);
 }
 
 } // namespace
