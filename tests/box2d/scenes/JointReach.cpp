@@ -14,6 +14,12 @@
 //     speed averaged over the last second and the angle it turned in that second, with the
 //     arm given. The two part where a float rounds the speed to garbage, or where the world
 //     moves the body no faster than b2_maxTranslation a step.
+//   box2d-joint-reach --seen
+//     welds and slides by what a player sees against their near twins (the same joint with
+//     its point on the body): the shortest arm at which each fails any measure, and each.
+//   box2d-joint-reach <scene> --seen <arm>...
+//     "<scene> <arm> <passed> <speed> <slip> <turn> <moved>" an arm a line, in hexadecimal
+//     floats, which tests/box2d/Box2DAnchorSweepTest.cpp compares bit for bit.
 #include "ArmPin.h"
 
 #include <box2d/box2d.h>
