@@ -9,8 +9,8 @@
 // joints whose anchors lie within reach, soft welds and bodies that do not turn keep the
 // library's results: the side-by-side scenes "joint-anchors", "far-limits", "far-rope",
 // "far-motor" and "far-reaches" hold those, and fail with a reach halved; the cases just
-// beyond each reach here (the welds and slides just beyond it, the pendulum of 3,000, the
-// hanging chain's scan) fail with it doubled.
+// beyond each reach here (the weld just beyond it, the pendulum of 3,000, the hanging
+// chain's scan) fail with it doubled, and Box2DAnchorSweep holds the slides' reach.
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
@@ -128,8 +128,8 @@ const AnchorCase kFarAnchors[] = {
 	{"WeldOnTheGround", Kind::weld, Far::fromA, 360.0f},
 	{"WeldOfTwoBoxes", Kind::weld, Far::fromBoth, 360.0f},
 	{"PrismaticOfTwoBoxes", Kind::prismatic, Far::fromBoth, 3000.0f},
-	// Just beyond the reach (64 radii of gyration, 52 units from a 2 x 2 box), where
-	// Box2D alone throws such boxes from 64 units on.
+	// Just beyond the welds' reach (64 radii of gyration, 52 units from a 2 x 2 box), where
+	// Box2D alone throws such boxes from 64 units on; far beyond the slides' (9.5).
 	{"PrismaticFromTheGroundJustBeyondReach", Kind::prismatic, Far::fromB, 70.0f},
 	{"WeldFromTheGroundJustBeyondReach", Kind::weld, Far::fromB, 70.0f},
 };

@@ -722,3 +722,61 @@ TEST_F(JointsTest, TheSecondLevelsLiftAndWeldAnchoredAtTheOriginPlayAsWithTheirO
 	EXPECT_NEAR(plays[0].lowest, plays[1].lowest, 0.1f);
 	EXPECT_NEAR(plays[0].weldOff, plays[1].weldOff, 0.05f);
 }
+
+TEST_F(JointsTest, TheSecondLevelsLiftAnchoredAtTheOriginKeepsToItsLimitsWhereverTheLevelLies)
+{
+	// The second level's lift and welded boxes moved right by the shift, their anchors at the
+	// world's origin as an editor puts them: the lift's arm is then 20 radii of gyration of
+	// its plank, and 55 at a shift of 40. Either way the lift runs between its limits as with
+	// its own anchors, turning as often (22 times in a minute), and keeps its cargo.
+	struct Case { float shift; bool origin; };
+	const Case cases[] = {{0.f, false}, {0.f, true}, {40.f, false}, {40.f, true}};
+	struct Play { int reversals = 0; float passed = 0.f; int cargoLost = -1; };
+	Play plays[4];
+	for (int i = 0; i < 4; ++i)
+	{
+		const Case& c = cases[i];
+		SCOPED_TRACE(testing::Message() << "shift " << c.shift << (c.origin ? ", anchors at the origin" : ", its own anchors"));
+		const auto at = [&](float x) { return std::to_string(x + c.shift); };
+		const std::string lift = c.origin ? "x1 = " + std::to_string(-23.5f - c.shift) + ", y1 = 1.5" : "x1 = 0, y1 = -1.75";
+		const std::string weld = c.origin ? "x1 = " + std::to_string(-27.5f - c.shift) + ", y1 = 1, x2 = " +
+				std::to_string(-27.5f - c.shift) + ", y2 = 3"
+			: "x1 = 0, y1 = -1, x2 = 0, y2 = 1";
+		makeWorld();
+		run("createBox('ground', '', " + at(15) + ", 1, 80, 2, 0, 0.8, 0, true, false, 0)\n"
+			"createBox('shaft', '', " + at(23.5f) + ", -1.5, 0.5, 3, 0, 0.9, 0, true, false, 0)\n"
+			"createBox('lift', '', " + at(23.5f) + ", -3.25, 4, 0.5, 0.5, 0.3, 0.2, true, false, 0)\n"
+			"createBox('cargo', '', " + at(23.5f) + ", -4.5, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+			"createBox('low', '', " + at(27.5f) + ", -1, 2, 2, 1, 0.7, 0.1, true, false, 0)\n"
+			"createBox('top', '', " + at(27.5f) + ", -3, 2, 2, 2.5, 0.9, 0, true, false, 0)\n"
+			"createJoint({type = 4, name = 'lift', end1 = 'shaft', end2 = 'lift', " + lift +
+			", x2 = 0, y2 = 0, worldAxisX = 0, worldAxisY = 1, lowerLimit = -4, upperLimit = 0, motorSpeed = -1.5,"
+			" maxTorque = 500, backAndForth = true})\n"
+			"createJoint({type = 2, name = 'weld', end1 = 'low', end2 = 'top', " + weld + "})\n"
+			"setPhysicsEnabled(true)\n"
+			"function update() checkJointLimits('lift') end");
+		Play& play = plays[i];
+		float speed = prismatic("lift")->GetMotorSpeed();
+		for (int frame = 0; frame < 1800; ++frame)
+		{
+			ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+			// What a player sees: the plank's centre, up (-y) from where it starts, within 0..4.
+			const float up = -3.25f - body("lift")->GetPosition().y;
+			play.passed = std::max({play.passed, up - 4.f, -up});
+			play.reversals += prismatic("lift")->GetMotorSpeed() != speed;
+			speed = prismatic("lift")->GetMotorSpeed();
+			const b2Vec2 cargo = body("cargo")->GetPosition() - body("lift")->GetPosition();
+			if (play.cargoLost < 0 && !(std::fabs(cargo.x) < 2.f && cargo.y < 0.f))
+				play.cargoLost = frame;
+		}
+	}
+	for (int i = 1; i < 4; i += 2)
+	{
+		SCOPED_TRACE(testing::Message() << "shift " << cases[i].shift);
+		EXPECT_GE(plays[i - 1].reversals, 20) << "the lift did not go back and forth";
+		EXPECT_NEAR(plays[i - 1].reversals, plays[i].reversals, 1);
+		EXPECT_LT(plays[i].passed, plays[i - 1].passed + 0.05f);
+		EXPECT_EQ(-1, plays[i - 1].cargoLost) << "the cargo fell off the lift at this frame";
+		EXPECT_EQ(-1, plays[i].cargoLost) << "the cargo fell off the lift at this frame";
+	}
+}

@@ -273,6 +273,8 @@ void fastBox(Scene& scene)
 // An anchor within this of a 2 x 2 box's centre is within 32 of its radii of gyration
 // (0.82 each), where the library solves every joint at its anchor.
 const float WITHIN_REACH = 25.0f;
+// A slide's anchor within this of a 2 x 2 box's centre is within its reach, 9.5 radii.
+const float SLIDE_WITHIN_REACH = 6.0f;
 
 /** A point up to the distance from the centre, in any direction. */
 b2Vec2 near(Scene& scene, const b2Vec2& centre, float distance)
@@ -284,7 +286,7 @@ b2Vec2 near(Scene& scene, const b2Vec2& centre, float distance)
 
 // Boxes 2 x 2 on prismatic joints to the ground, welded to boxes above them, hung from
 // the ground on revolute joints with a box hung from each, and held by soft welds, each
-// anchor up to 25 units from its boxes; beside them boxes that do not turn, on slides
+// anchor up to 25 units from its boxes (a slide's up to 6); beside them boxes that do not turn, on slides
 // and pins whose anchors lie hundreds of units away; balls thrown through them all.
 void jointAnchors(Scene& scene)
 {
@@ -294,7 +296,7 @@ void jointAnchors(Scene& scene)
 		const float x = -35.0f + 10.0f * static_cast<float>(i);
 		b2Body* slider = scene.box(b2_dynamicBody, b2Vec2(x, -4.0f), 1.0f, 1.0f);
 		b2PrismaticJointDef prismatic;
-		prismatic.Initialize(floor, slider, near(scene, slider->GetPosition(), WITHIN_REACH), b2Vec2(0.0f, 1.0f));
+		prismatic.Initialize(floor, slider, near(scene, slider->GetPosition(), SLIDE_WITHIN_REACH), b2Vec2(0.0f, 1.0f));
 		prismatic.enableLimit = true;
 		prismatic.lowerTranslation = -3.0f;
 		prismatic.upperTranslation = 0.0f;
@@ -411,7 +413,7 @@ void farMotor(Scene& scene)
 
 // Joints whose anchors lie just within the reaches of cmake/box2d/joint-anchors.patch: a
 // box's pendulum 2,200 to 2,940 radii of gyration long, a ball's limited arm 1,700 to 2,830;
-// a weld and a slide from the ground 37 to 61 radii of gyration from their boxes, a pin
+// a weld from the ground 37 to 61 radii of gyration from its box, a slide 4.9 to 7.3, a pin
 // between two boxes 7 to 12 from both; and a soft weld whose anchor lies 300 units away.
 void farReaches(Scene& scene)
 {
@@ -430,7 +432,7 @@ void farReaches(Scene& scene)
 
 	b2Body* lift = scene.box(b2_dynamicBody, b2Vec2(360.0f, -10.0f), 1.0f, 1.0f);
 	b2PrismaticJointDef slide;
-	slide.Initialize(floor, lift, lift->GetPosition() + scene.uniform(30.0f, 50.0f) * towards(45.0f), b2Vec2(0.0f, 1.0f));
+	slide.Initialize(floor, lift, lift->GetPosition() + scene.uniform(4.0f, 6.0f) * towards(45.0f), b2Vec2(0.0f, 1.0f));
 	slide.enableLimit = true;
 	slide.lowerTranslation = -4.0f;
 	slide.upperTranslation = 0.0f;
