@@ -21,6 +21,9 @@
 //     failed>", or "held". A pin fails where a body
 //     leaps, its limit is passed by 0.05 more, its motor turns it more than 25% faster or
 //     slower, or a link of its chain stretches more than twice as much, + 0.05.
+//   box2d-joint-reach --seen --sweep
+//     the measures of each of those scenes at arms from 4 to 140,000 units, a sixteenth of
+//     an octave apart near the pin reaches, in 150 steps (tests/box2d/Box2DPinSweepTest.cpp).
 //   box2d-joint-reach --seen <scene> --arm <units>
 //     "<scene> <arm> <most moved> <most stretched> <limit passed> <motor's turn a second>".
 #include "ArmPin.h"
@@ -314,7 +317,7 @@ const ReachScene kSeenScenes[] = {
 	{"revolute-motor-pair", motorPair, BOX_GYRATION},
 };
 
-Seen seen(const ReachScene& scene, float arm)
+Seen seen(const ReachScene& scene, float arm, int steps = SEEN_STEPS)
 {
 	b2World world(GRAVITY);
 	scene.build(world, arm);
@@ -328,7 +331,7 @@ Seen seen(const ReachScene& scene, float arm)
 		if (static_cast<b2RevoluteJoint*>(joint)->IsMotorEnabled())
 			driven = static_cast<b2RevoluteJoint*>(joint);
 	}
-	for (int step = 0; step < SEEN_STEPS; ++step)
+	for (int step = 0; step < steps; ++step)
 	{
 		world.Step(STEP, 10, 10);
 		size_t i = 0;
@@ -351,7 +354,7 @@ Seen seen(const ReachScene& scene, float arm)
 		}
 	}
 	if (driven)
-		result.driven = driven->GetJointAngle() / (STEP * static_cast<float>(SEEN_STEPS));
+		result.driven = driven->GetJointAngle() / (STEP * static_cast<float>(steps));
 	return result;
 }
 
@@ -373,8 +376,61 @@ std::string seenFailing(const ReachScene& scene, const Seen& within, float arm)
 	return why;
 }
 
+/** Which measures the scene fails with the arm, a letter each: leapt, limit, motor, stretched; "-" for none. */
+std::string failedMeasures(const Seen& within, const Seen& now)
+{
+	std::string failed;
+	if (!(now.moved <= MOST_MOVE))
+		failed += 'L';
+	if (!(now.passed <= within.passed + 0.05f))
+		failed += 'i';
+	if (!(std::abs(now.driven - within.driven) <= 0.25f * std::abs(within.driven)))
+		failed += 'm';
+	if (!(now.stretched <= 2.0f * within.stretched + 0.05f))
+		failed += 's';
+	return failed.empty() ? "-" : failed;
+}
+
+/**
+ * "<scene> <arm> <moved> <stretched> <passed> <driven> <failed>" for each arm from 4 units to
+ * 140,000, the measures exact, a sixteenth of an octave apart within a quarter of an octave
+ * of each pin reach and an octave apart elsewhere; 150 steps an arm, to stay cheap.
+ */
+int sweepSeen()
+{
+	const int steps = SEEN_STEPS / 2;
+	for (const ReachScene& scene : kSeenScenes)
+	{
+		float arm = 4.0f;
+		while (arm < SEEN_REFERENCE * scene.gyration)
+			arm *= 1.04427378f;
+		const Seen within = seen(scene, arm, steps);
+		// The scan's arms, each sixteenth kept and those near a reach.
+		arm = 4.0f;
+		for (int i = 0; arm <= 140000.0f; ++i, arm *= 1.04427378f)
+		{
+			bool near = false;
+			// b2_pinPairReach and b2_pinReach, which Box2D alone does not define.
+			for (float reach : {15.5f, 3000.0f})
+			{
+				const float at = reach * scene.gyration;
+				near = near || (arm >= at * 0.84089642f && arm <= at * 1.18920712f);
+			}
+			if (!near && i % 16 != 0)
+				continue;
+			const Seen now = seen(scene, arm, steps);
+			std::printf("%s %a %a %a %a %a %s\n", scene.name, static_cast<double>(arm), static_cast<double>(now.moved),
+				static_cast<double>(now.stretched), static_cast<double>(now.passed), static_cast<double>(now.driven),
+				failedMeasures(within, now).c_str());
+		}
+	}
+	return 0;
+}
+
 int scanSeen(int argc, char** argv)
 {
+	if (argc == 3 && std::strcmp(argv[2], "--sweep") == 0)
+		return sweepSeen();
 	if (argc == 5 && std::strcmp(argv[3], "--arm") == 0)
 	{
 		for (const ReachScene& scene : kSeenScenes)
