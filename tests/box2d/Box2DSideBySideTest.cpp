@@ -113,7 +113,8 @@ const SceneSeeds kSameResults[] = {
 	// anchors lie within reach of their bodies, and bodies that do not turn whose anchors
 	// lie beyond it (cmake/box2d/joint-anchors.patch); limits, ropes, motors, pendulums,
 	// welds and slides whose anchors lie far, up to the reaches where Box2D alone holds
-	// them, and a soft weld beyond them.
+	// them, and a soft weld beyond them; chains and motors on pins far from both of their
+	// boxes, up to where Box2D alone first throws such a chain.
 	{"tower", 1},
 	{"falling-block", 1},
 	{"pour-0.3", 1},
@@ -133,6 +134,7 @@ const SceneSeeds kSameResults[] = {
 	{"far-rope", 8},
 	{"far-motor", 8},
 	{"far-reaches", 8},
+	{"far-pairs", 8},
 	// A level author's tiles, overlapping their neighbours, as floors, ramps and walls, made
 	// in an order each seed shuffles.
 	{"tiles-1.0", 3},

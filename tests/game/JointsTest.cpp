@@ -778,5 +778,59 @@ TEST_F(JointsTest, TheSecondLevelsLiftAnchoredAtTheOriginKeepsToItsLimitsWhereve
 		EXPECT_LT(plays[i].passed, plays[i - 1].passed + 0.05f);
 		EXPECT_EQ(-1, plays[i - 1].cargoLost) << "the cargo fell off the lift at this frame";
 		EXPECT_EQ(-1, plays[i].cargoLost) << "the cargo fell off the lift at this frame";
+
+TEST_F(JointsTest, PinsFarFromBothOfTheirBoxesPlayAsBox2DAloneWhereItHoldsThem)
+{
+	// 2 x 2 boxes (0.82 units of gyration) pinned to each other at a point 13 radii of
+	// gyration from both, which Box2D holds as it holds nearer pins: a chain of ten from a
+	// post, each pinned to the one before at their midpoint, released level, whose links
+	// stretch by 0.32 at most; and a box pinned at its centre to a post, a second driven
+	// about a point as far from both, which turns the first by 30 radians in 10 s. The world
+	// once stretched the chain's links by 78 and turned the driven pair's first box by -0.7.
+	const float arm = 13.f * 0.81649658f;
+	struct Case
+	{
+		const char* name;
+		std::string level;
+		int boxes;
+		float mostStretch;
+		float leastTurn;
+	};
+	std::string chain = "createBox('b0', '', 0, -20, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+		"createJoint({type = 3, name = 'top', end1 = 'post', end2 = 'b0', x1 = 0, y1 = 0})\n";
+	for (int i = 1; i < 10; ++i)
+	{
+		const std::string link = "b" + std::to_string(i);
+		chain += "createBox('" + link + "', '', " + std::to_string(2.f * arm * static_cast<float>(i)) +
+			", -20, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+			"createJoint({type = 3, name = '" + link + "', end1 = 'b" + std::to_string(i - 1) + "', end2 = '" + link +
+			"', x1 = " + std::to_string(arm) + ", y1 = 0})\n";
+	}
+	const std::string pair = "createBox('b0', '', 0, -20, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+		"createJoint({type = 3, name = 'top', end1 = 'post', end2 = 'b0', x1 = 0, y1 = 0})\n"
+		"createBox('b1', '', 3, -20, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+		"createJoint({type = 3, name = 'b1', end1 = 'b0', end2 = 'b1', x1 = " + std::to_string(3.f + arm * 0.70710678f) +
+		", y1 = " + std::to_string(arm * 0.70710678f) + ", motor = true, motorSpeed = 2.5, maxTorque = 3000})\n";
+	const Case cases[] = {
+		{"chain of ten", chain, 10, 1.f, -1e9f},
+		{"driven pair", pair, 2, 0.1f, 10.f},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		makeWorld();
+		run("createBox('post', '', 0, -20, 1, 1, 0, 0.5, 0, true, false, 0)\n" + c.level + "setPhysicsEnabled(true)");
+		float stretch = 0.f;
+		for (int frame = 0; frame < 300; ++frame)
+		{
+			ASSERT_EQ("", frameFailure(FRAME)) << "frame " << frame;
+			for (int i = 0; i < c.boxes; ++i)
+			{
+				for (const b2JointEdge* edge = body(("b" + std::to_string(i)).c_str())->GetJointList(); edge; edge = edge->next)
+					stretch = std::max(stretch, (edge->joint->GetAnchorB() - edge->joint->GetAnchorA()).Length());
+			}
+		}
+		EXPECT_LT(stretch, c.mostStretch);
+		EXPECT_GT(body("b0")->GetAngle(), c.leastTurn);
 	}
 }

@@ -454,6 +454,41 @@ void farReaches(Scene& scene)
 	scene.world.CreateJoint(&soft);
 }
 
+// Ten 2 x 2 boxes in a row from a post, each pinned to the one before at their midpoint,
+// 12.1 to 15.4 radii of gyration from both (a chain Box2D alone holds up to 18), released
+// level or 30 degrees down; and a box pinned at its centre to a post with a second box on
+// a motor pin as far from both (which Box2D alone turns as it does nearer, up to 27).
+void farPairs(Scene& scene)
+{
+	const float gyration = 0.81649658f;
+	const float arm = scene.uniform(12.1f, 15.4f) * gyration;
+	const float degrees = scene.uniform(0.0f, 1.0f) < 0.5f ? 0.0f : 30.0f;
+	b2Body* post = scene.box(b2_staticBody, b2Vec2(0.0f, -30.0f), 0.5f, 0.5f);
+	b2Body* before = scene.box(b2_dynamicBody, post->GetPosition(), 1.0f, 1.0f);
+	b2RevoluteJointDef top;
+	top.Initialize(post, before, post->GetPosition());
+	scene.world.CreateJoint(&top);
+	for (int i = 1; i < 10; ++i)
+	{
+		b2Body* link = scene.box(b2_dynamicBody, post->GetPosition() + (2.0f * arm * static_cast<float>(i)) * towards(degrees), 1.0f, 1.0f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(before, link, before->GetPosition() + arm * towards(degrees));
+		scene.world.CreateJoint(&pin);
+		before = link;
+	}
+
+	b2Body* motorPost = scene.box(b2_staticBody, b2Vec2(-100.0f, -30.0f), 0.5f, 0.5f);
+	b2Body* first = scene.box(b2_dynamicBody, motorPost->GetPosition(), 1.0f, 1.0f);
+	b2RevoluteJointDef centre;
+	centre.Initialize(motorPost, first, motorPost->GetPosition());
+	scene.world.CreateJoint(&centre);
+	b2Body* second = scene.box(b2_dynamicBody, motorPost->GetPosition() + b2Vec2(3.0f, 0.0f), 1.0f, 1.0f);
+	b2RevoluteJointDef driven;
+	driven.Initialize(first, second, second->GetPosition() + scene.uniform(12.1f, 15.4f) * gyration * towards(45.0f));
+	limitArmPin(driven, false, true);
+	scene.world.CreateJoint(&driven);
+}
+
 template <void (*build)(Scene&, int), int count>
 void sized(Scene& scene)
 {
@@ -687,6 +722,7 @@ const std::vector<SceneKind>& gameSceneKinds()
 		{"far-rope", 90, farRope, true},
 		{"far-motor", 90, farMotor, true},
 		{"far-reaches", 90, farReaches, true},
+		{"far-pairs", 150, farPairs, true},
 		{"rain", 25, rain<4500>, true},
 		{"heap-in-ground", 100, sized<heapInGroundAndDropped, 400>, true},
 		{"heap-on-beam", 100, sized<heapOnBeamAndDropped, 400>, true},

@@ -20,6 +20,17 @@
 //   box2d-joint-reach <scene> --seen <arm>...
 //     "<scene> <arm> <passed> <speed> <slip> <turn> <moved>" an arm a line, in hexadecimal
 //     floats, which tests/box2d/Box2DAnchorSweepTest.cpp compares bit for bit.
+//   box2d-joint-reach --seen-pins [scene...]
+//     the same scan for the pins, by what a player sees against the same scene at its
+//     first arm, the first of the scan 12 radii of gyration long or more (within every
+//     pin's reach): "<scene> <first arm failed, in radii of gyration> <in units> <what
+//     failed>", or "held". A pin fails where a body leaps, its limit is passed by 0.05 more, its motor turns it more than 25% faster or
+//     slower, or a link of its chain stretches more than twice as much, + 0.05.
+//   box2d-joint-reach --seen-pins --sweep
+//     the measures of each of those scenes at arms from 4 to 140,000 units, a sixteenth of
+//     an octave apart near the pin reaches, in 150 steps (tests/box2d/Box2DPinSweepTest.cpp).
+//   box2d-joint-reach --seen-pins <scene> --arm <units>
+//     "<scene> <arm> <most moved> <most stretched> <limit passed> <motor's turn a second>".
 #include "ArmPin.h"
 
 #include <box2d/box2d.h>
@@ -219,6 +230,46 @@ void chain(b2World& world, float arm)
 	}
 }
 
+/** The ball on a level arm, limited and driven at once. */
+void limitedDrivenArm(b2World& world, float length) { arm(world, length, true, true); }
+
+/** Ten 2 x 2 boxes the arm twice apart in a row, the first pinned at its centre to a post, each other pinned to the one before at their midpoint, released level or the degrees below. */
+void rods(b2World& world, float arm, float degrees, int count)
+{
+	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f);
+	b2Body* before = box(world, b2_dynamicBody, post->GetPosition(), 1.0f);
+	b2RevoluteJointDef top;
+	top.Initialize(post, before, post->GetPosition());
+	world.CreateJoint(&top);
+	for (int i = 1; i < count; ++i)
+	{
+		b2Body* link = box(world, b2_dynamicBody, post->GetPosition() + (2.0f * arm * static_cast<float>(i)) * towards(degrees), 1.0f);
+		b2RevoluteJointDef pin;
+		pin.Initialize(before, link, before->GetPosition() + arm * towards(degrees));
+		world.CreateJoint(&pin);
+		before = link;
+	}
+}
+
+void rodsLevel(b2World& world, float arm) { rods(world, arm, 0.0f, 10); }
+void rodsFrom30(b2World& world, float arm) { rods(world, arm, 30.0f, 10); }
+void fiveRods(b2World& world, float arm) { rods(world, arm, 0.0f, 5); }
+
+/** A 2 x 2 box pinned at its centre to a post, a second 3 aside on a driven pin the arm down the slope from it. */
+void motorPair(b2World& world, float arm)
+{
+	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f);
+	b2Body* first = box(world, b2_dynamicBody, post->GetPosition(), 1.0f);
+	b2RevoluteJointDef top;
+	top.Initialize(post, first, post->GetPosition());
+	world.CreateJoint(&top);
+	b2Body* second = box(world, b2_dynamicBody, post->GetPosition() + b2Vec2(3.0f, 0.0f), 1.0f);
+	b2RevoluteJointDef pin;
+	pin.Initialize(first, second, second->GetPosition() + arm * towards(45.0f));
+	box2dscenes::limitArmPin(pin, false, true);
+	world.CreateJoint(&pin);
+}
+
 struct ReachScene
 {
 	const char* name;
@@ -243,6 +294,195 @@ const ReachScene kScenes[] = {
 	{"revolute-rope", rope, BALL_GYRATION},
 	{"revolute-chain-both-arms", chain, BOX_GYRATION, 1e9f},
 };
+
+// The pins by what a player sees, against the same scene within reach.
+namespace pins
+{
+
+/** What a player sees of a scene's pins: the most a body moved in a step, a link stretched and a limit was passed, and the driven pin's turn a second. */
+struct Seen
+{
+	float moved = 0.0f;
+	float stretched = 0.0f;
+	float passed = 0.0f;
+	float driven = 0.0f;
+};
+
+const int SEEN_STEPS = 300;
+const float SEEN_REFERENCE = 12.0f;
+
+const ReachScene kSeenScenes[] = {
+	{"revolute-box", boxPendulum, BOX_GYRATION},
+	{"revolute-ball", ballPendulum, BALL_GYRATION},
+	{"revolute-limit", limitedArm, BALL_GYRATION},
+	{"revolute-motor", drivenArm, BALL_GYRATION},
+	{"revolute-limit-motor", limitedDrivenArm, BALL_GYRATION},
+	{"revolute-limit-hinge", hinge, BALL_GYRATION},
+	{"revolute-rope", rope, BALL_GYRATION},
+	{"revolute-chain-both-arms", chain, BOX_GYRATION},
+	{"revolute-rods", rodsLevel, BOX_GYRATION},
+	{"revolute-rods-from-30", rodsFrom30, BOX_GYRATION},
+	{"revolute-five-rods", fiveRods, BOX_GYRATION},
+	{"revolute-motor-pair", motorPair, BOX_GYRATION},
+};
+
+Seen seen(const ReachScene& scene, float arm, int steps = SEEN_STEPS)
+{
+	b2World world(GRAVITY);
+	scene.build(world, arm);
+	std::vector<b2Vec2> before;
+	for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+		before.push_back(body->GetPosition());
+	Seen result;
+	b2RevoluteJoint* driven = nullptr;
+	for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+	{
+		if (static_cast<b2RevoluteJoint*>(joint)->IsMotorEnabled())
+			driven = static_cast<b2RevoluteJoint*>(joint);
+	}
+	for (int step = 0; step < steps; ++step)
+	{
+		world.Step(STEP, 10, 10);
+		size_t i = 0;
+		for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext(), ++i)
+		{
+			const float moved = (body->GetPosition() - before[i]).Length();
+			result.moved = std::isnan(moved) ? INFINITY : std::max(result.moved, moved);
+			before[i] = body->GetPosition();
+		}
+		for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+		{
+			// A link stretches by as much as its pin's two anchors part.
+			b2RevoluteJoint* pin = static_cast<b2RevoluteJoint*>(joint);
+			result.stretched = std::max(result.stretched, (pin->GetAnchorB() - pin->GetAnchorA()).Length());
+			if (pin->IsLimitEnabled())
+			{
+				const float angle = pin->GetJointAngle();
+				result.passed = std::max({result.passed, angle - pin->GetUpperLimit(), pin->GetLowerLimit() - angle});
+			}
+		}
+	}
+	if (driven)
+		result.driven = driven->GetJointAngle() / (STEP * static_cast<float>(steps));
+	return result;
+}
+
+/** What a player sees fail in the scene with the arm, against the same with the arm 12 radii of gyration long, or empty. */
+std::string seenFailing(const ReachScene& scene, const Seen& within, float arm)
+{
+	const Seen now = seen(scene, arm);
+	char why[160];
+	if (!(now.moved <= MOST_MOVE))
+		std::snprintf(why, sizeof why, "a body leapt %g", static_cast<double>(now.moved));
+	else if (!(now.passed <= within.passed + 0.05f))
+		std::snprintf(why, sizeof why, "its limit passed by %g (%g within reach)", static_cast<double>(now.passed), static_cast<double>(within.passed));
+	else if (!(std::abs(now.driven - within.driven) <= 0.25f * std::abs(within.driven)))
+		std::snprintf(why, sizeof why, "its motor turned it %g a second (%g within reach)", static_cast<double>(now.driven), static_cast<double>(within.driven));
+	else if (!(now.stretched <= 2.0f * within.stretched + 0.05f))
+		std::snprintf(why, sizeof why, "a link stretched %g (%g within reach)", static_cast<double>(now.stretched), static_cast<double>(within.stretched));
+	else
+		return std::string();
+	return why;
+}
+
+/** Which measures the scene fails with the arm, a letter each: leapt, limit, motor, stretched; "-" for none. */
+std::string failedMeasures(const Seen& within, const Seen& now)
+{
+	std::string failed;
+	if (!(now.moved <= MOST_MOVE))
+		failed += 'L';
+	if (!(now.passed <= within.passed + 0.05f))
+		failed += 'i';
+	if (!(std::abs(now.driven - within.driven) <= 0.25f * std::abs(within.driven)))
+		failed += 'm';
+	if (!(now.stretched <= 2.0f * within.stretched + 0.05f))
+		failed += 's';
+	return failed.empty() ? "-" : failed;
+}
+
+/**
+ * "<scene> <arm> <moved> <stretched> <passed> <driven> <failed>" for each arm from 4 units to
+ * 140,000, the measures exact, a sixteenth of an octave apart within a quarter of an octave
+ * of each pin reach and an octave apart elsewhere; 150 steps an arm, to stay cheap.
+ */
+int sweepSeen()
+{
+	const int steps = SEEN_STEPS / 2;
+	for (const ReachScene& scene : kSeenScenes)
+	{
+		float arm = 4.0f;
+		while (arm < SEEN_REFERENCE * scene.gyration)
+			arm *= 1.04427378f;
+		const Seen within = seen(scene, arm, steps);
+		// The scan's arms, each sixteenth kept and those near a reach.
+		arm = 4.0f;
+		for (int i = 0; arm <= 140000.0f; ++i, arm *= 1.04427378f)
+		{
+			bool near = false;
+			// b2_pinPairReach and b2_pinReach, which Box2D alone does not define.
+			for (float reach : {15.5f, 3000.0f})
+			{
+				const float at = reach * scene.gyration;
+				near = near || (arm >= at * 0.84089642f && arm <= at * 1.18920712f);
+			}
+			if (!near && i % 16 != 0)
+				continue;
+			const Seen now = seen(scene, arm, steps);
+			std::printf("%s %a %a %a %a %a %s\n", scene.name, static_cast<double>(arm), static_cast<double>(now.moved),
+				static_cast<double>(now.stretched), static_cast<double>(now.passed), static_cast<double>(now.driven),
+				failedMeasures(within, now).c_str());
+		}
+	}
+	return 0;
+}
+
+int scanSeen(int argc, char** argv)
+{
+	if (argc == 3 && std::strcmp(argv[2], "--sweep") == 0)
+		return sweepSeen();
+	if (argc == 5 && std::strcmp(argv[3], "--arm") == 0)
+	{
+		for (const ReachScene& scene : kSeenScenes)
+		{
+			if (std::strcmp(argv[2], scene.name) != 0)
+				continue;
+			const float arm = static_cast<float>(std::atof(argv[4]));
+			const Seen s = seen(scene, arm);
+			std::printf("%s %g %g %g %g %g\n", scene.name, static_cast<double>(arm), static_cast<double>(s.moved),
+				static_cast<double>(s.stretched), static_cast<double>(s.passed), static_cast<double>(s.driven));
+		}
+		return 0;
+	}
+	for (const ReachScene& scene : kSeenScenes)
+	{
+		bool wanted = argc < 3;
+		for (int i = 2; i < argc; ++i)
+			wanted = wanted || std::strcmp(argv[i], scene.name) == 0;
+		if (!wanted)
+			continue;
+		// Shorter arms are within reach, and differ from the reference by their shape alone.
+		std::string why;
+		float arm = 4.0f;
+		while (arm < SEEN_REFERENCE * scene.gyration)
+			arm *= 1.04427378f;
+		const Seen within = seen(scene, arm);
+		for (; arm <= 140000.0f; arm *= 1.04427378f)
+		{
+			why = seenFailing(scene, within, arm);
+			if (!why.empty())
+				break;
+		}
+		if (why.empty())
+			std::printf("%s %.4f held\n", scene.name, static_cast<double>(scene.gyration));
+		else
+			std::printf("%s %.4f %.1f %.1f %s\n", scene.name, static_cast<double>(scene.gyration),
+				static_cast<double>(arm / scene.gyration), static_cast<double>(arm), why.c_str());
+		std::fflush(stdout);
+	}
+	return 0;
+}
+
+} // namespace pins
 
 /** Why the scene's bodies were thrown apart, or empty where they held. */
 std::string thrown(const ReachScene& scene, float arm)
@@ -293,6 +533,10 @@ std::string thrown(const ReachScene& scene, float arm)
 	}
 	return std::string();
 }
+
+// Welds and slides by what a player sees, against their near twins.
+namespace twins
+{
 
 /** A 2 x 2 box on a slide along y, its point the arm down the slope, to the ground or to a
  * floating box beside it, limited to -4..0 and driven up at 1.5 a second as the options
@@ -501,6 +745,8 @@ void scanSeen(const SeenScene& scene)
 	std::fflush(stdout);
 }
 
+} // namespace twins
+
 } // namespace
 
 /** What the scene with the arm does: how far anchors part and bodies move, and how fast its last pin turns. */
@@ -545,15 +791,18 @@ int main(int argc, char** argv)
 	// to be compared bit for bit; "--seen" alone the shortest arm each fails.
 	if (argc >= 2 && std::strcmp(argv[argc > 2 ? 2 : 1], "--seen") == 0)
 	{
-		for (const SeenScene& scene : kSeenScenes)
+		for (const twins::SeenScene& scene : twins::kSeenScenes)
 		{
 			if (argc == 2)
-				scanSeen(scene);
+				twins::scanSeen(scene);
 			for (int i = 3; i < argc && std::strcmp(argv[1], scene.name) == 0; ++i)
-				printSeen(scene, static_cast<float>(std::atof(argv[i])), "%s %a %a %a %a %a %a\n");
+				twins::printSeen(scene, static_cast<float>(std::atof(argv[i])), "%s %a %a %a %a %a %a\n");
 		}
 		return 0;
 	}
+	// Pins by what a player sees: "--seen-pins [scene...]", "--seen-pins --sweep".
+	if (argc >= 2 && std::strcmp(argv[1], "--seen-pins") == 0)
+		return pins::scanSeen(argc, argv);
 	if (argc == 4 && std::strcmp(argv[2], "--arm") == 0)
 	{
 		for (const ReachScene& scene : kScenes)
