@@ -778,6 +778,8 @@ TEST_F(JointsTest, TheSecondLevelsLiftAnchoredAtTheOriginKeepsToItsLimitsWhereve
 		EXPECT_LT(plays[i].passed, plays[i - 1].passed + 0.05f);
 		EXPECT_EQ(-1, plays[i - 1].cargoLost) << "the cargo fell off the lift at this frame";
 		EXPECT_EQ(-1, plays[i].cargoLost) << "the cargo fell off the lift at this frame";
+	}
+}
 
 TEST_F(JointsTest, PinsFarFromBothOfTheirBoxesPlayAsBox2DAloneWhereItHoldsThem)
 {
