@@ -17,9 +17,11 @@
 #include <lang/Format.h>
 #include <lang/Integer.h>
 #include <lang/Math.h>
+#include <lua/LuaOutcome.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -273,6 +275,34 @@ b2Joint* buildRevoluteJoint(b2World* world, const JointRequest& r, const lang::S
 	return world->CreateJoint(&def);
 }
 
+// A pin whose point lies this many radii of gyration from both of its bodies, when both
+// turn, has no solution that keeps what a player sees: the world's solver throws a chain of
+// such pins from 15.8 on (a body leaps), and the solution it keeps for pins far from one
+// body stretches such chains' links by tens of units and stalls their motors. The game
+// leaves such a pin out; nearer ones are the world's own.
+const float PIN_PAIR_REACH = 15.5f;
+
+/** How many radii of gyration the point lies from a body that turns; 0 for one that does not. */
+float gyrationsAway(const b2Body& body, const b2Vec2& point)
+{
+	const float mass = body.GetMass();
+	const b2Vec2 centre = body.GetLocalCenter();
+	const float inertia = body.GetInertia() - mass * b2Dot(centre, centre);
+	if (body.GetType() != b2_dynamicBody || body.IsFixedRotation() || !(mass > 0.f) || !(inertia > 0.f))
+		return 0.f;
+	return (point - body.GetWorldCenter()).Length() / std::sqrt(inertia / mass);
+}
+
+/** Why a revolute joint at the point between the bodies is left out, or empty where it is made. */
+lang::String farPinPair(const b2Body& a, const b2Body& b, const b2Vec2& point)
+{
+	const float nearest = std::min(gyrationsAway(a, point), gyrationsAway(b, point));
+	if (!(nearest > PIN_PAIR_REACH))
+		return lang::String();
+	return lang::Format("its point lies {0} radii of gyration from both of its bodies, beyond the {1} at which the "
+		"world holds a pin between two bodies that turn", std::round(nearest * 10.f) / 10.f, PIN_PAIR_REACH).format();
+}
+
 /** A prismatic joint along the table's world axis, its motor and translation limits on unless asked. */
 b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::String& name, lua::LuaTable& mirror)
 {
@@ -342,6 +372,12 @@ int GameLua::createJointLua(lua::LuaState* state)
 	}
 	const JointRequest request{table, numbers, a, b, b2Vec2(x1, y1), b2Vec2(x2, y2),
 		booleanOr(table, "collideConnected", false)};
+	if (type == JOINT_REVOLUTE)
+	{
+		const lang::String far = farPinPair(*a, *b, a->GetWorldPoint(request.point1));
+		if (far.length() > 0)
+			return leaveScriptCallUndone(lang::Format("Joint {0} is left out: {1}", name, far)).push(state);
+	}
 
 	lua::LuaTable mirror(m_state);
 	mirror.setString("name", name);

@@ -641,8 +641,10 @@ local function buildLoadedLevel(name, level)
 			print("The level " .. name .. " leaves out joint " .. tostring(joint.name or item.name) .. ": its block " .. tostring(lost)
 				.. " is left out\n")
 		else
-			createJoint(jointToMake(joint, nameFromKey(item)))
-			jointCount = jointCount + 1
+			-- A pin the world cannot hold is left out, the debug output saying why.
+			if createJoint(jointToMake(joint, nameFromKey(item))) ~= false then
+				jointCount = jointCount + 1
+			end
 		end
 	end
 	setLevelLimits(-10, 0, 45, 0)

@@ -9,8 +9,10 @@
 // joints whose anchors lie within reach, soft welds and bodies that do not turn keep the
 // library's results: the side-by-side scenes "joint-anchors", "far-limits", "far-rope",
 // "far-motor" and "far-reaches" hold those, and fail with a reach halved; the cases just
-// beyond each reach here (the weld just beyond it, the pendulum of 3,000, the hanging
-// chain's scan) fail with it doubled, and Box2DAnchorSweep holds the slides' reach.
+// beyond each reach here (the weld just beyond it, the pendulum of 3,000) fail with it
+// doubled, and Box2DAnchorSweep holds the slides' reach. Pins far from both of their
+// bodies are Box2D's own at every arm (Box2DPinSweep); the game leaves out those the
+// world cannot hold.
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
@@ -240,24 +242,6 @@ void pendulumOf99000FromItsBox(b2World& world, b2Body* ground)
 	world.CreateJoint(&pin);
 }
 
-// Thirty boxes in a row, each pinned to the one before at a point 300 units down the
-// slope, falling onto the ground.
-void chainOfPins(b2World& world, b2Body*)
-{
-	b2Body* before = nullptr;
-	for (int i = 0; i < 30; ++i)
-	{
-		b2Body* link = box(world, b2_dynamicBody, b2Vec2(3.0f * static_cast<float>(i), -3.0f), 1.0f, 1.0f);
-		if (before)
-		{
-			b2RevoluteJointDef pin;
-			pin.Initialize(before, link, link->GetPosition() + 300.0f * towards(45.0f));
-			world.CreateJoint(&pin);
-		}
-		before = link;
-	}
-}
-
 // Two boxes floating, welded at a point 150 units down the slope from both, struck by a
 // box thrown at the game's fastest.
 void struckWeldOfTwoBoxes(b2World& world, b2Body*)
@@ -320,7 +304,6 @@ const FarJointCase kFarJoints[] = {
 	{"PendulumOf3000", pendulumOf3000, 90, 0.01f},
 	{"PendulumOf99000", pendulumOf99000, 90, 0.05f},
 	{"PendulumOf99000FromItsBox", pendulumOf99000FromItsBox, 90, 0.05f},
-	{"ChainOfPins", chainOfPins, 90, -1.0f},
 	{"WeldOfBoxesFarApart", weldOfBoxesFarApart, 120, -1.0f},
 	{"StruckWeldOfTwoBoxes", struckWeldOfTwoBoxes, 150, 0.001f},
 	{"SlideOfBoxesFarApart", slideOfBoxesFarApart, 150, -1.0f},
@@ -398,33 +381,12 @@ void struckSlide(b2World& world, float arm)
 	thrown->SetGravityScale(0.0f);
 }
 
-// Ten boxes 3 apart, the first pinned at its centre to a post, each other pinned to the one
-// before at a point the arm down the slope from both, released level: Box2D alone throws
-// such chains from 16 radii of gyration (13 units) on.
-void hangingChain(b2World& world, float arm)
-{
-	b2Body* post = box(world, b2_staticBody, b2Vec2(0.0f, -20.0f), 0.5f, 0.5f);
-	b2Body* before = box(world, b2_dynamicBody, post->GetPosition(), 1.0f, 1.0f);
-	b2RevoluteJointDef top;
-	top.Initialize(post, before, post->GetPosition());
-	world.CreateJoint(&top);
-	for (int i = 1; i < 10; ++i)
-	{
-		b2Body* link = box(world, b2_dynamicBody, post->GetPosition() + b2Vec2(3.0f * static_cast<float>(i), 0.0f), 1.0f, 1.0f);
-		b2RevoluteJointDef pin;
-		pin.Initialize(before, link, link->GetPosition() + arm * towards(45.0f));
-		world.CreateJoint(&pin);
-		before = link;
-	}
-}
-
 class Box2DFarScan : public testing::TestWithParam<ScanCase>
 {
 };
 
 const ScanCase kScans[] = {
 	{"StruckSlide", struckSlide, 140000.0f},
-	{"HangingChain", hangingChain, 1000.0f},
 };
 
 } // namespace

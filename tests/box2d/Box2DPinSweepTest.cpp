@@ -1,8 +1,9 @@
-// Pins from 4 units to 140,000, a sixteenth of an octave apart near the pin reaches of
-// cmake/box2d/joint-anchors.patch: box2d-joint-reach --seen-pins --sweep built against the
-// game's Box2D and against Box2D with the tunings alone, compared arm by arm. Within the
-// reaches the patch is not engaged and must give Box2D alone's results bit for bit; beyond
-// them no body may leap where Box2D alone keeps its bodies.
+// Pins from 4 units to 140,000, a sixteenth of an octave apart near the pin reach of
+// cmake/box2d/joint-anchors.patch and the game's reach for pins far from both of their
+// bodies: box2d-joint-reach --seen-pins --sweep built against the game's Box2D and against
+// Box2D with the tunings alone, compared arm by arm. Within the patch's reach it is not
+// engaged and must give Box2D alone's results bit for bit, pins far from both of their
+// bodies included; beyond it no body may leap where Box2D alone keeps its bodies.
 #include <support/ProgramRun.h>
 #include <support/TempFolder.h>
 
@@ -44,10 +45,9 @@ std::vector<SweptArm> sweep(const char* program)
 	return arms;
 }
 
-// The radius of gyration of a 2 x 2 box: the scenes' pins far from both of their bodies
-// join such boxes, and each pin far from one body lies beyond b2_pinReach (3,000) radii.
-const float BOX_GYRATION = 0.81649658f;
-const float PIN_PAIR_REACH = 15.5f;
+// b2_pinReach (3,000 radii of gyration) from the smallest body the scenes pin, a ball of
+// radius 0.25 (0.177 units of gyration): nearer arms are Box2D's own in every scene.
+const float PIN_REACH = 3000.0f * 0.1767767f;
 
 } // namespace
 
@@ -62,7 +62,7 @@ TEST(Box2DPinSweep, WithinTheReachesAsBox2DAloneAndBeyondThemNoBodyLeapsThatBox2
 	{
 		SCOPED_TRACE(ours[i].line);
 		ASSERT_EQ(alone[i].scene, ours[i].scene);
-		if (ours[i].arm < PIN_PAIR_REACH * BOX_GYRATION)
+		if (ours[i].arm < PIN_REACH)
 			EXPECT_EQ(alone[i].line, ours[i].line) << "Box2D alone: " << alone[i].line;
 		if (alone[i].failed.find('L') == std::string::npos)
 			EXPECT_EQ(std::string::npos, ours[i].failed.find('L')) << "Box2D alone: " << alone[i].line;

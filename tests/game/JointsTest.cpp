@@ -836,3 +836,57 @@ TEST_F(JointsTest, PinsFarFromBothOfTheirBoxesPlayAsBox2DAloneWhereItHoldsThem)
 		EXPECT_GT(body("b0")->GetAngle(), c.leastTurn);
 	}
 }
+
+TEST_F(JointsTest, APinFarFromBothOfTwoBodiesThatTurnIsLeftOutAndTheRestIsMade)
+{
+	// Two 2 x 2 boxes (0.82 units of gyration) 2 apart, pinned at a point below their
+	// midpoint K radii of gyration from both: beyond 15.5 the world holds no chain of such
+	// pins, and the pin is left out, the call answering false and why, nothing made. A pin
+	// as far from a box and the ground, or from a box that does not turn, is made.
+	struct Case
+	{
+		const char* name;
+		float gyrations;
+		const char* end2;
+		bool fixedRotation;
+		const char* why;
+	};
+	const Case cases[] = {
+		{"two boxes, 15", 15.f, "b", false, nullptr},
+		{"two boxes, 15.45", 15.45f, "b", false, nullptr},
+		{"two boxes, 15.6", 15.6f, "b", false,
+			"Joint p is left out: its point lies 15.6 radii of gyration from both of its bodies, beyond the 15.5 at which"
+			" the world holds a pin between two bodies that turn"},
+		{"two boxes, 300", 300.f, "b", false, "Joint p is left out: its point lies 300 radii of gyration"},
+		{"a box and the ground", 300.f, "ground", false, nullptr},
+		{"a box and one of fixed rotation", 300.f, "b", true, nullptr},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		makeWorld();
+		run("createBox('ground', '', 0, 1, 80, 2, 0, 0.8, 0, true, false, 0)\n"
+			"createBox('a', '', -1, -20, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n"
+			"createBox('b', '', 1, -20, 2, 2, 0.5, 0.3, 0.2, true, false, 0)\n");
+		body("b")->SetFixedRotation(c.fixedRotation);
+		// (1, below) on "a" is the midpoint's point K radii of gyration (K^2 2/3 units squared) away.
+		const float below = std::sqrt(c.gyrations * c.gyrations * (2.f / 3.f) - 1.f);
+		run("made, why = createJoint({type = 3, name = 'p', end1 = 'a', end2 = '" + std::string(c.end2) +
+			"', x1 = 1, y1 = " + std::to_string(below) + "})");
+		const b2Vec2 point = body("a")->GetWorldPoint(b2Vec2(1.f, below));
+		ASSERT_NEAR(c.gyrations * 0.81649658f, (point - body("a")->GetPosition()).Length(), 0.01f);
+		if (c.why)
+		{
+			EXPECT_TRUE(isTrue("made == false"));
+			EXPECT_TRUE(startsWith(host->getString("why").c_str(), c.why));
+			EXPECT_EQ(nullptr, body("a")->GetJointList());
+			EXPECT_TRUE(isTrue("objects.joints.p == nil"));
+		}
+		else
+		{
+			EXPECT_TRUE(isTrue("made == nil"));
+			EXPECT_NE(nullptr, body("a")->GetJointList());
+			EXPECT_TRUE(isTrue("objects.joints.p ~= nil"));
+		}
+	}
+}

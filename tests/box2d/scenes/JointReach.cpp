@@ -419,7 +419,8 @@ int sweepSeen()
 		for (int i = 0; arm <= 140000.0f; ++i, arm *= 1.04427378f)
 		{
 			bool near = false;
-			// b2_pinPairReach and b2_pinReach, which Box2D alone does not define.
+			// The game's reach for pins far from both of their bodies, which it leaves out
+			// beyond it, and b2_pinReach, which Box2D alone does not define.
 			for (float reach : {15.5f, 3000.0f})
 			{
 				const float at = reach * scene.gyration;
