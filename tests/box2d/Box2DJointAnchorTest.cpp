@@ -242,6 +242,26 @@ void pendulumOf99000FromItsBox(b2World& world, b2Body* ground)
 	world.CreateJoint(&pin);
 }
 
+// Thirty boxes in a row, each pinned to the one before at a point 2,500 units down the
+// slope, beyond the pin's reach from both, falling onto the ground. The game leaves such
+// pins out; the world still throws nothing with them: without the far pin's clamped
+// correction a body leaps.
+void chainOfFarPins(b2World& world, b2Body*)
+{
+	b2Body* before = nullptr;
+	for (int i = 0; i < 30; ++i)
+	{
+		b2Body* link = box(world, b2_dynamicBody, b2Vec2(3.0f * static_cast<float>(i), -3.0f), 1.0f, 1.0f);
+		if (before)
+		{
+			b2RevoluteJointDef pin;
+			pin.Initialize(before, link, link->GetPosition() + 2500.0f * towards(45.0f));
+			world.CreateJoint(&pin);
+		}
+		before = link;
+	}
+}
+
 // Two boxes floating, welded at a point 150 units down the slope from both, struck by a
 // box thrown at the game's fastest.
 void struckWeldOfTwoBoxes(b2World& world, b2Body*)
@@ -304,6 +324,7 @@ const FarJointCase kFarJoints[] = {
 	{"PendulumOf3000", pendulumOf3000, 90, 0.01f},
 	{"PendulumOf99000", pendulumOf99000, 90, 0.05f},
 	{"PendulumOf99000FromItsBox", pendulumOf99000FromItsBox, 90, 0.05f},
+	{"ChainOfFarPins", chainOfFarPins, 90, -1.0f},
 	{"WeldOfBoxesFarApart", weldOfBoxesFarApart, 120, -1.0f},
 	{"StruckWeldOfTwoBoxes", struckWeldOfTwoBoxes, 150, 0.001f},
 	{"SlideOfBoxesFarApart", slideOfBoxesFarApart, 150, -1.0f},
