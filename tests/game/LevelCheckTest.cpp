@@ -239,7 +239,7 @@ TEST(OutsideTableText, ThePlayersLevelIsParsedWithinTheBudget)
 	{
 		SCOPED_TRACE(c.what);
 		const std::atomic<bool> spent(c.spent);
-		OutsideTableText::Limits limits;
+		OutsideTableText::Limits limits = gametest::instructionsAlone();
 		limits.cancel = &spent;
 		int looks = 0;
 		limits.onLook = [&](const char*) { ++looks; };
@@ -262,7 +262,7 @@ TEST(OutsideTableText, AFailureOfTheMachineInsideTheCheckReachesTheCallerAsItsel
 		std::string(20000, '-') + "\n";
 	int total = 0;
 	{
-		OutsideTableText::Limits limits;
+		OutsideTableText::Limits limits = gametest::instructionsAlone();
 		limits.onLook = [&](const char*) { ++total; };
 		OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", "level",
 			lua::LuaState::CHUNK_SOURCE_ONLY, limits);
@@ -272,7 +272,7 @@ TEST(OutsideTableText, AFailureOfTheMachineInsideTheCheckReachesTheCallerAsItsel
 	for (const int failing : {1, total / 2, total - 2, total})
 	{
 		SCOPED_TRACE(failing);
-		OutsideTableText::Limits limits;
+		OutsideTableText::Limits limits = gametest::instructionsAlone();
 		int looks = 0;
 		limits.onLook = [&](const char*) {
 			if (++looks == failing)
@@ -290,7 +290,7 @@ TEST(OutsideTableText, ACopyThatRunsTheGamesInterpreterOutOfMemorySaysSo)
 {
 	const std::string text = "world = {} for i = 1, 1000 do world[i] = {name = 'block' .. i} end";
 	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
-		lua::LuaState::CHUNK_SOURCE_ONLY);
+		lua::LuaState::CHUNK_SOURCE_ONLY, gametest::instructionsAlone());
 	lua::LuaMemoryBudget memory(SIZE_MAX);
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState(lua::LuaMemoryBudget::allocate, &memory);
 	lua_gc(lua->lua(), LUA_GCCOLLECT, 0);
@@ -317,7 +317,7 @@ TEST(OutsideTableText, StringsKeepTheMethodsThatWorkOnThemAlone)
 		"rep = ('ab'):rep(3) empty = (''):rep(1e15) len = ('abc'):len() byte = ('a'):byte()\n"
 		"char = ('65'):char() reverse = ('abc'):reverse() format = ('%d-%s'):format(7, 'x')\n";
 	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "level", "level",
-		lua::LuaState::CHUNK_SOURCE_ONLY);
+		lua::LuaState::CHUNK_SOURCE_ONLY, gametest::instructionsAlone());
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	const lua::LuaTable t = level.copyTo(lua);
 	const struct
@@ -340,7 +340,7 @@ TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 	const std::string text = "local s = ('x'):rep(1048576) world = {} for i = 1, 20000 do world[i] = s end "
 		"world.aside = 'x'";
 	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
-		lua::LuaState::CHUNK_SOURCE_ONLY);
+		lua::LuaState::CHUNK_SOURCE_ONLY, gametest::instructionsAlone());
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	int strings = 0;
 	lua->globals().setTable("copy", level.copyTo(lua, &strings));
