@@ -29,7 +29,7 @@ inline OutsideTableText::Limits instructionsAlone(OutsideTableText::Limits limit
 
 /**
  * limits with an instruction budget no text reaches within cpuMillis of processor
- * time, however fast the machine (two billion instructions, over a minute of an
+ * time, however fast the machine (two billion instructions, tens of seconds of an
  * optimised interpreter), and cpuMillis for that time.
  */
 inline OutsideTableText::Limits processorTimeAlone(int cpuMillis,
