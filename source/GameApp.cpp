@@ -10,6 +10,7 @@
 
 #include <GameKeys.h>
 #include <GameLua.h>
+#include <KeepAside.h>
 
 #include <framework/OSInterface.h>
 #include <game/LuaResources.h>
@@ -72,7 +73,8 @@ App* init(OSInterface* os, gr::Context* context)
 
 } // framework
 
-GameApp::GameApp(gr::Context* context, framework::OSInterface* os, const GameKeys& keys) :
+GameApp::GameApp(gr::Context* context, framework::OSInterface* os, const GameKeys& keys,
+	const OutsideTableText::Limits& levelLimits) :
 	framework::App(os),
 	m_worldScale(1.f),
 	m_previousWorldScale(1.f),
@@ -85,7 +87,7 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os, const GameKey
 {
 	try
 	{
-		start(context, keys);
+		start(context, keys, levelLimits);
 	}
 	catch (...)
 	{
@@ -96,7 +98,7 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os, const GameKey
 	}
 }
 
-void GameApp::start(gr::Context* context, const GameKeys& keys)
+void GameApp::start(gr::Context* context, const GameKeys& keys, const OutsideTableText::Limits& levelLimits)
 {
 	m_luaState = new lua::LuaState;
 	m_accelerometer = new pf::Accelerometer;
@@ -110,7 +112,7 @@ void GameApp::start(gr::Context* context, const GameKeys& keys)
 	if (context->nativeWidth() == 640 && context->nativeHeight() == 960)
 		s_deviceModel = "iphone4";
 
-	m_gameLua = new GameLua(this, m_luaResources->getResources(), m_luaState, context, keys);
+	m_gameLua = new GameLua(this, m_luaResources->getResources(), m_luaState, context, keys, KeepAside(), levelLimits);
 	publishPaths();
 	// Data built with another key would fail file by file; one check says why.
 	m_gameLua->checkContentKey(path(s_scriptPath + "/gamelogic.lua"));

@@ -1,6 +1,8 @@
 #ifndef GAMEAPP_H
 #define GAMEAPP_H
 
+#include <OutsideTableText.h>
+
 #include <framework/App.h>
 #include <lang/Ptr.h>
 #include <memory>
@@ -39,10 +41,14 @@ class GameApp : public framework::App
 {
 public:
 	/**
-	 * Builds the game. A failure leaves nothing behind and passes on with its
-	 * reason (for example a game logic that did not load).
+	 * Builds the game. levelLimits are the budgets a level from the player's saved
+	 * copy or the level server is checked under (GameLua); the game takes the
+	 * defaults, a test hands in its own so that one budget runs out and not another.
+	 * A failure leaves nothing behind and passes on with its reason (for example a
+	 * game logic that did not load).
 	 */
-	GameApp(gr::Context* context, framework::OSInterface* os, const GameKeys& keys);
+	GameApp(gr::Context* context, framework::OSInterface* os, const GameKeys& keys,
+		const OutsideTableText::Limits& levelLimits = OutsideTableText::Limits());
 	~GameApp() override;
 
 	void update(float dt, gr::Context* context, int) override;
@@ -90,7 +96,7 @@ private:
 	float m_initialDistance;
 	float m_initialScale;
 
-	void start(gr::Context* context, const GameKeys& keys);
+	void start(gr::Context* context, const GameKeys& keys, const OutsideTableText::Limits& levelLimits);
 	// The start-up's steps
 	void openFileBundle();
 	void publishPaths();

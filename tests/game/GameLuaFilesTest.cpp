@@ -141,8 +141,9 @@ TEST_F(GameLuaFilesTest, ATableFileThatRunsAwayOrHoldsCodeIsRefusedAndKeptAside)
 			reports.push_back(line);
 	}
 	ASSERT_EQ(std::size(cases), reports.size());
-	// Instructions or time, whichever runs out first on this machine; the message names the file.
-	EXPECT_NE(std::string::npos, reports[0].find("settings.lua runs too ")) << reports[0];
+	// The fixture's budget of time is beyond reach: the loop runs out of instructions.
+	// The message names the file.
+	EXPECT_NE(std::string::npos, reports[0].find("settings.lua runs too many instructions")) << reports[0];
 	EXPECT_NE(std::string::npos, reports.back().find("holds a function"));
 
 	// What a table file may still do with its own strings.

@@ -5,8 +5,10 @@
 #include "support/GameFixture.h"
 #include "support/GrowingTableKeys.h"
 #include "support/LevelLoadFixture.h"
+#include "support/OneBudget.h"
 #include "support/PlainLevel.h"
 
+#include <LevelLoadFailure.h>
 #include <OutsideTableText.h>
 
 #include <lua/LuaException.h>
@@ -19,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -154,7 +157,7 @@ TEST(OutsideTableText, RunsUnderBudgetsInAnEmptyEnvironment)
 		{"local s = 'x' while true do s = s .. s end", lua::LuaState::CHUNK_SOURCE_ONLY, "not enough memory"},
 		{"a = {b = {c = {function() end}}}", lua::LuaState::CHUNK_SOURCE_ONLY, "2011-05-20.lua: holds a function"},
 	};
-	OutsideTableText::Limits limits;
+	OutsideTableText::Limits limits = gametest::instructionsAlone();
 	limits.maxInstructions = 100000;
 	limits.maxMemory = 4 << 20;
 	for (const Case& c : cases)
@@ -166,6 +169,54 @@ TEST(OutsideTableText, RunsUnderBudgetsInAnEmptyEnvironment)
 			EXPECT_EQ("", error);
 		else
 			EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+	}
+}
+
+// Instructions and processor time each stop an endless text by themselves, and the
+// author is told which: whichever of the two would run out first on this build and
+// machine, the other is set far beyond it. Under the game's own budgets, a text whose
+// every instruction copies 100 KB runs out of time long before its instructions.
+TEST(OutsideTableText, EachBudgetStopsAnEndlessTextAndSaysWhich)
+{
+	const std::string busy = "x = 0 while true do x = x + 1 end";
+	const std::string slow = "local s = ('x'):rep(100000) while true do local t = s:upper() end";
+	OutsideTableText::Limits fewInstructions = gametest::instructionsAlone();
+	fewInstructions.maxInstructions = 100000;
+	struct Case
+	{
+		const char* what;
+		std::string text;
+		OutsideTableText::Limits limits;
+		const char* error;
+		const char* reason;
+	};
+	const Case cases[] = {
+		{"instructions", busy, fewInstructions, "level.lua runs too many instructions",
+			"Level refused: runs too many instructions"},
+		{"processor time", busy, gametest::processorTimeAlone(50), "level.lua runs too long",
+			"Level refused: runs too long"},
+		{"the game's budgets, slow instructions", slow, OutsideTableText::Limits(), "level.lua runs too long",
+			"Level refused: runs too long"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::string error;
+		std::exception_ptr failure;
+		try
+		{
+			OutsideTableText::check(c.text.data(), static_cast<int>(c.text.size()), "dummy", "level.lua",
+				lua::LuaState::CHUNK_SOURCE_ONLY, c.limits);
+		}
+		catch (const lua::LuaException& e)
+		{
+			error = e.getMessage().format().c_str();
+			failure = std::current_exception();
+		}
+		ASSERT_TRUE(failure) << "admitted";
+		EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+		const LevelLoadFailure told = LevelLoadFailure::describe(LevelLoadFailure::CHECK, "level.lua", 4 << 20, failure);
+		EXPECT_EQ(c.reason, std::string(told.reason.c_str())) << told.detail.c_str();
 	}
 }
 
@@ -188,7 +239,7 @@ TEST(OutsideTableText, ThePlayersLevelIsParsedWithinTheBudget)
 	{
 		SCOPED_TRACE(c.what);
 		const std::atomic<bool> spent(c.spent);
-		OutsideTableText::Limits limits;
+		OutsideTableText::Limits limits = gametest::instructionsAlone();
 		limits.cancel = &spent;
 		int looks = 0;
 		limits.onLook = [&](const char*) { ++looks; };
@@ -211,7 +262,7 @@ TEST(OutsideTableText, AFailureOfTheMachineInsideTheCheckReachesTheCallerAsItsel
 		std::string(20000, '-') + "\n";
 	int total = 0;
 	{
-		OutsideTableText::Limits limits;
+		OutsideTableText::Limits limits = gametest::instructionsAlone();
 		limits.onLook = [&](const char*) { ++total; };
 		OutsideTableText::check(text.data(), static_cast<int>(text.size()), "level", "level",
 			lua::LuaState::CHUNK_SOURCE_ONLY, limits);
@@ -221,7 +272,7 @@ TEST(OutsideTableText, AFailureOfTheMachineInsideTheCheckReachesTheCallerAsItsel
 	for (const int failing : {1, total / 2, total - 2, total})
 	{
 		SCOPED_TRACE(failing);
-		OutsideTableText::Limits limits;
+		OutsideTableText::Limits limits = gametest::instructionsAlone();
 		int looks = 0;
 		limits.onLook = [&](const char*) {
 			if (++looks == failing)
@@ -239,7 +290,7 @@ TEST(OutsideTableText, ACopyThatRunsTheGamesInterpreterOutOfMemorySaysSo)
 {
 	const std::string text = "world = {} for i = 1, 1000 do world[i] = {name = 'block' .. i} end";
 	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
-		lua::LuaState::CHUNK_SOURCE_ONLY);
+		lua::LuaState::CHUNK_SOURCE_ONLY, gametest::instructionsAlone());
 	lua::LuaMemoryBudget memory(SIZE_MAX);
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState(lua::LuaMemoryBudget::allocate, &memory);
 	lua_gc(lua->lua(), LUA_GCCOLLECT, 0);
@@ -266,7 +317,7 @@ TEST(OutsideTableText, StringsKeepTheMethodsThatWorkOnThemAlone)
 		"rep = ('ab'):rep(3) empty = (''):rep(1e15) len = ('abc'):len() byte = ('a'):byte()\n"
 		"char = ('65'):char() reverse = ('abc'):reverse() format = ('%d-%s'):format(7, 'x')\n";
 	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "level", "level",
-		lua::LuaState::CHUNK_SOURCE_ONLY);
+		lua::LuaState::CHUNK_SOURCE_ONLY, gametest::instructionsAlone());
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	const lua::LuaTable t = level.copyTo(lua);
 	const struct
@@ -289,7 +340,7 @@ TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 	const std::string text = "local s = ('x'):rep(1048576) world = {} for i = 1, 20000 do world[i] = s end "
 		"world.aside = 'x'";
 	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
-		lua::LuaState::CHUNK_SOURCE_ONLY);
+		lua::LuaState::CHUNK_SOURCE_ONLY, gametest::instructionsAlone());
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	int strings = 0;
 	lua->globals().setTable("copy", level.copyTo(lua, &strings));
@@ -298,11 +349,13 @@ TEST(OutsideTableText, AStringReferencedManyTimesIsCopiedOnce)
 	EXPECT_TRUE(holds(lua, "#copy.world == 20000 and #copy.world[20000] == 1048576 and copy.world[1] == copy.world[20000]"));
 }
 
+// Within the game's budgets of instructions and memory. How much processor time
+// it takes is a speed goal, measured by table_text_benchmark, not a test's verdict.
 TEST(OutsideTableText, PlainDataUpToTheDownloadBoundIsAdmitted)
 {
 	const std::string text = gametest::plainLevel(4 << 20);
 	const OutsideTableText level(text.data(), static_cast<int>(text.size()), "dummy", "level",
-		lua::LuaState::CHUNK_SOURCE_ONLY);
+		lua::LuaState::CHUNK_SOURCE_ONLY, gametest::instructionsAlone());
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	lua->globals().setTable("copy", level.copyTo(lua));
 	EXPECT_TRUE(holds(lua, "copy.world.block_40000.definition == 'stone_box' and copy.world.block_40000.x == 0.25"));

@@ -258,11 +258,15 @@ TEST_F(LevelDownloadTest, ALoadThatReachesNoServerSaysWhy)
 TEST_F(LevelDownloadTest, ASlowServerIsWaitedFor)
 {
 	serveLevel("world = {a = {x = 5}}");
+	// The answer waits for the test, not for a time that a loaded machine could
+	// spend before the status is asked.
 	LoopbackHttpServer::Reply slow = LoopbackHttpServer::ok("url," + server.url("/level.lua"));
-	slow.delayMillis = 300;
+	slow.held = true;
 	server.route("/query", slow);
 	run("loadLevelFile('levels/none', 'slow')");
+	ASSERT_TRUE(server.waitForTargets(1));
 	EXPECT_EQ(0, status().status);
+	server.releaseHeld();
 	EXPECT_EQ(3, finalStatus().status);
 	EXPECT_EQ(5.f, loadedX());
 }

@@ -227,11 +227,10 @@ TEST_F(LevelLoadCancelTest, ALaterLoadOrQuittingCutsTheCopysCheckShort)
 	EXPECT_EQ(1.f, loadedX());
 
 	// A copy whose check runs until it is stopped: a string of 100 KB copied some
-	// twenty-five times between two looks at the budget, under a budget of time
-	// that no quit comes near.
+	// twenty-five times between two looks at the budget, so that its instructions
+	// last for minutes, under the fixture's budget of time, which no quit comes near.
 	const std::string endless = cipher("local s = ('x'):rep(100000) while true do local t = s:upper() end");
 	folder.write("docs/day.level.lua", endless);
-	levelLimits.maxCpuMillis = 60 * 1000;
 	CheckWatch& running = watchChecks(false);
 	run("loadLevelFile('levels/none', 'day')");
 	ASSERT_TRUE(running.waitFirstLook());

@@ -163,6 +163,11 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 		std::string line;
 		/** A block of the level played. */
 		const char* block;
+		/**
+		 * When not 0, the level is checked under this processor time and instructions
+		 * it never reaches; else under the fixture's budgets, whose time it never reaches.
+		 */
+		int cpuMillis = 0;
 	};
 	const Case cases[] = {
 		{"a syntax error", "/day", answer, authorsLevelWith("joints = {}", "joints = = {}"), false,
@@ -183,6 +188,8 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 			"light_plank_1"},
 		{"too many instructions", "/day", answer, "x = 0\nwhile true do x = x + 1 end\n" + AUTHORS_LEVEL, false,
 			"Level refused: runs too many instructions", notLoaded + "LEVEL runs too many instructions", "light_plank_1"},
+		{"too long", "/day", answer, "x = 0\nwhile true do x = x + 1 end\n" + AUTHORS_LEVEL, false,
+			"Level refused: runs too long", notLoaded + "LEVEL runs too long", "light_plank_1", 100},
 		{"an unknown block", "/day", answer, authorsLevelWith("'stone_box'", "'marble_box'"), false,
 			"1 block left out. crown: Unknown block definition: marble_box",
 			"The level daily leaves out crown: Unknown block definition: marble_box\n", "top"},
@@ -203,6 +210,7 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 			gametest::encrypted(c.otherKey ? keys.contentKey : contentKey, c.level)));
 		const std::string base = c.query == "down" ? "http://127.0.0.1:1/day" : server.url(c.query);
 		const gametest::LevelServerNamed named(base);
+		levelLimits = c.cpuMillis ? gametest::processorTimeAlone(c.cpuMillis) : gametest::instructionsAlone();
 		gametest::DebugCapture debug;
 		start();
 		// The demo asks for the level of the day by itself after a second.

@@ -652,7 +652,7 @@ TEST_F(PlayerFilesTest, SettingsNoInterpreterCouldBeMadeToCheckStayUnsavedOverAn
 	EXPECT_EQ(saved, folder.read("docs/settings.lua"));
 	EXPECT_EQ(std::vector<std::string>{"settings.lua"}, namesStartingWith("settings.lua"));
 
-	fileLimits = OutsideTableText::Limits::writableBack();
+	fileLimits = gametest::instructionsAlone(OutsideTableText::Limits::writableBack());
 	makeHost();
 	EXPECT_TRUE(isTrue("settings.volume == 0.25"));
 }

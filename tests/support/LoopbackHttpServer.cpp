@@ -64,7 +64,8 @@ LoopbackHttpServer::LoopbackHttpServer() :
 	m_port(0),
 	m_wakeRead(-1),
 	m_wakeWrite(-1),
-	m_stopping(false)
+	m_stopping(false),
+	m_released(false)
 {
 	int wake[2];
 	if (::pipe2(wake, O_CLOEXEC) != 0)
@@ -136,6 +137,22 @@ bool LoopbackHttpServer::waitForStop(int millis)
 	return m_stopped.wait_for(lock, std::chrono::milliseconds(millis), [this] { return m_stopping; });
 }
 
+void LoopbackHttpServer::releaseHeld()
+{
+	{
+		std::lock_guard<std::mutex> lock(m_mutex);
+		m_released = true;
+	}
+	m_stopped.notify_all();
+}
+
+bool LoopbackHttpServer::waitForRelease()
+{
+	std::unique_lock<std::mutex> lock(m_mutex);
+	m_stopped.wait_for(lock, std::chrono::milliseconds(s_maxWaitMillis), [this] { return m_released || m_stopping; });
+	return m_released && !m_stopping;
+}
+
 void LoopbackHttpServer::accept()
 {
 	// Clients are taken until stop() closes the wake pipe, however long the test runs.
@@ -175,8 +192,7 @@ void LoopbackHttpServer::serve(int fd)
 			reply = found->second;
 	}
 	m_arrived.notify_all();
-	const bool stopping = reply.delayMillis > 0 && waitForStop(reply.delayMillis);
-	if (!stopping)
+	if (!reply.held || waitForRelease())
 	{
 		sendAll(fd, reply.bytes);
 		if (reply.hang)

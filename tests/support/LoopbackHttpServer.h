@@ -15,7 +15,8 @@ namespace testsupport
  * A small HTTP server of our own on a free port of 127.0.0.1, for clients under
  * test. Each connection is served on a thread of its own: the request is read up
  * to its blank line and answered by the reply routed to its path (the part before
- * '?'); an unknown path gets 404. Replies can also misbehave: arrive late, hang
+ * '?'); an unknown path gets 404. Replies can also misbehave: wait for the test's
+ * release (a server as slow as the test needs, whatever the machine's speed), hang
  * until the server stops, or be any bytes at all. Every wait is bounded, and the
  * destructor ends every connection and joins every thread.
  */
@@ -24,9 +25,9 @@ class LoopbackHttpServer
 public:
 	struct Reply
 	{
-		/** Sent as they are, after delayMillis. */
+		/** Sent as they are; when held, once releaseHeld() is called. */
 		std::string bytes;
-		int delayMillis = 0;
+		bool held = false;
 		/** After sending, keep the connection open until the server stops. */
 		bool hang = false;
 	};
@@ -59,6 +60,9 @@ public:
 	 */
 	bool waitForTargets(size_t count) const;
 
+	/** Sends the held replies, those waiting now and those still to come. */
+	void releaseHeld();
+
 	/** Ends hanging replies and every connection, and joins every thread. */
 	void stop();
 
@@ -73,6 +77,7 @@ private:
 	/** Told of every request target that arrives. */
 	mutable std::condition_variable m_arrived;
 	bool m_stopping;
+	bool m_released;
 	std::map<std::string, Reply> m_routes;
 	std::vector<std::string> m_targets;
 	std::vector<std::thread> m_connections;
@@ -82,6 +87,8 @@ private:
 	void serve(int fd);
 	/** Waits up to millis, or less when the server stops; true when it stops. */
 	bool waitForStop(int millis);
+	/** Waits for releaseHeld(), up to the guard; false when the server stops first or the guard ends it. */
+	bool waitForRelease();
 
 	LoopbackHttpServer(const LoopbackHttpServer&) = delete;
 	LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;

@@ -2,6 +2,7 @@
 #define ZO_TESTS_GAME_DEMOFIXTURE_H
 
 #include "GameFixture.h"
+#include "OneBudget.h"
 
 #include "GameApp.h"
 
@@ -46,6 +47,11 @@ protected:
 	lang::Ptr<gr::Context> context;
 	std::unique_ptr<frameworktest::FakeOSInterface> os;
 	std::unique_ptr<GameApp> app;
+	/**
+	 * The budgets levels from outside are checked under in the next start: an endless
+	 * level runs out of instructions, never of time, on any build and load.
+	 */
+	OutsideTableText::Limits levelLimits = instructionsAlone();
 
 	DemoFixture()
 	{
@@ -63,7 +69,7 @@ protected:
 		framework::configure(config, *os);
 		try
 		{
-			app.reset(new GameApp(context, os.get(), demoKeys));
+			app.reset(new GameApp(context, os.get(), demoKeys, levelLimits));
 		}
 		catch (const lang::Exception& e)
 		{

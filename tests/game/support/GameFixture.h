@@ -1,6 +1,8 @@
 #ifndef ZO_TESTS_GAME_GAMEFIXTURE_H
 #define ZO_TESTS_GAME_GAMEFIXTURE_H
 
+#include "OneBudget.h"
+
 #include <GameKeys.h>
 #include <GameLua.h>
 #include <KeepAside.h>
@@ -139,10 +141,14 @@ protected:
 	std::unique_ptr<IdleApp> app;
 	lang::Ptr<game::LuaResources> resources;
 	lang::Ptr<GameLua> host;
-	/** The budgets levels from outside are checked under in the next host made. */
-	OutsideTableText::Limits levelLimits;
-	/** The budgets the player's files are checked under in the next host made. */
-	OutsideTableText::Limits fileLimits = OutsideTableText::Limits::writableBack();
+	/**
+	 * The budgets levels from outside are checked under in the next host made: the
+	 * game's, but for processor time, which a loaded machine stretches; an endless
+	 * level runs out of instructions (a test of time hands in its own).
+	 */
+	OutsideTableText::Limits levelLimits = instructionsAlone();
+	/** The budgets the player's files are checked under in the next host made, likewise. */
+	OutsideTableText::Limits fileLimits = instructionsAlone(OutsideTableText::Limits::writableBack());
 
 	~HostFixture() override { destroyHost(); }
 
