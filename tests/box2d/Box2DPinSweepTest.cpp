@@ -63,8 +63,12 @@ TEST(Box2DPinSweep, WithinTheReachesAsBox2DAloneAndBeyondThemNoBodyLeapsThatBox2
 		SCOPED_TRACE(ours[i].line);
 		ASSERT_EQ(alone[i].scene, ours[i].scene);
 		if (ours[i].arm < PIN_REACH)
+		{
 			EXPECT_EQ(alone[i].line, ours[i].line) << "Box2D alone: " << alone[i].line;
+		}
 		if (alone[i].failed.find('L') == std::string::npos)
+		{
 			EXPECT_EQ(std::string::npos, ours[i].failed.find('L')) << "Box2D alone: " << alone[i].line;
+		}
 	}
 }
