@@ -612,3 +612,26 @@ TEST_F(LevelOfTheDayTest, AClickWhileTheDemoLoadsTheLevelOfTheDayMakesItThePlaye
 	frames(100);
 	EXPECT_EQ(nullptr, host()->getBody("ball_1")) << "the game threw in the player's level";
 }
+
+// A pin far from both of two blocks that turn, 20 radii of gyration from each, is left
+// out with its reason in the debug output; the level builds the rest and plays.
+TEST_F(LevelOfTheDayTest, APinFarFromBothOfItsBlocksIsLeftOutAndTheRestPlays)
+{
+	// (1, 16.3) on a 2 x 2 box lies 20 radii of gyration (16.33 units) from it and from
+	// the box 2 to its right.
+	gametest::DebugCapture debug;
+	startLevelOfTheDay("world = { a = { definition = 'wood_box', x = 20, y = -1.15 }, "
+		"b = { definition = 'wood_box', x = 22, y = -1.15 }, c = { definition = 'wood_box', x = 26, y = -1.15 } }\n"
+		"joints = { far = { name = 'far', type = 3, end1 = 'a', end2 = 'b', x1 = 1, y1 = 16.3 }, "
+		"near = { name = 'near', type = 3, end1 = 'b', end2 = 'c', x1 = 2, y1 = 0 } }\n");
+	frames(30);
+	const std::string printed = debug.text();
+	EXPECT_NE(std::string::npos, printed.find("Joint far is left out: its point lies 20 radii of gyration from both of "
+		"its bodies")) << printed;
+	EXPECT_NE(std::string::npos, printed.find("Built level daily with 1 joints")) << printed;
+	EXPECT_EQ(0, jointsOf("a"));
+	EXPECT_EQ(1, jointsOf("c"));
+	EXPECT_TRUE(isTrue("objects.joints.far == nil and objects.joints.near ~= nil"));
+	app.reset();
+	removeSavedCopies();
+}
