@@ -175,6 +175,7 @@ void GameLua::drawGame()
 		case PASS_DYNAMIC: return !front && !r.isBird && r.body->GetMass() != 0.f && !r.parameter1;
 		case PASS_PROJECTILE: return !front && (r.isBird || r.parameter1);
 		case PASS_FOREGROUND: return front;
+		case PASSES: break;
 		}
 		return false;
 	};

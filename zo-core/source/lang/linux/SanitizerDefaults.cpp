@@ -48,13 +48,15 @@ bool isDriDriver(const char* path)
  * can name. Kept loaded, the check follows the driver's pointers and names its module.
  * The process is ending or will open the driver again; either way nothing is lost.
  * Exported from the executable (see the sanitizer link options), so Mesa's call lands here.
+ * The C library declares the handle never null, dlinfo's too, so the compiler drops any
+ * test of it here: a null handle is the caller's fault, as it is with the library's own.
  */
 extern "C" int dlclose(void* handle)
 {
 	using Close = int (*)(void*);
 	static const Close next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "dlclose"));
 	link_map* map = nullptr;
-	if (handle && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && isDriDriver(map->l_name))
+	if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && isDriDriver(map->l_name))
 		return 0;
 	return next ? next(handle) : -1;
 }
