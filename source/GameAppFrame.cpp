@@ -29,12 +29,16 @@ const framework::App::KeyType s_frameKeys[] = {framework::App::KEY_LBUTTON, fram
 
 // A desktop keyboard has no phone keys: these keys stand in for them, beside the
 // phone keys themselves (the back, menu and volume keys of the keyboards that have them).
+// Space and Enter (the keypad's Enter arrives as Return) press where the mouse points, as
+// its left button does: the keyboard's way to tap.
 struct KeyAlias
 {
 	framework::App::KeyType phoneKey;
 	framework::App::KeyType desktopKey;
 };
 const KeyAlias s_keyAliases[] = {
+	{framework::App::KEY_LBUTTON, framework::App::KEY_SPACE},
+	{framework::App::KEY_LBUTTON, framework::App::KEY_RETURN},
 	{framework::App::KEY_BACK, framework::App::KEY_ESCAPE},
 	{framework::App::KEY_MENU, framework::App::KEY_F10},
 	{framework::App::KEY_VOLUME_UP, framework::App::KEY_ADD},

@@ -75,9 +75,19 @@ local function showMessage(text)
 	state.messageTime = 2.5
 end
 
+-- A tap: the mouse's left button, or Space or Enter, which the game hands on as it.
 local function pressed()
 	local keys = keyPressed
-	return type(keys) == "table" and (keys.LBUTTON == true or keys.SPACE == true or keys.ENTER == true)
+	return type(keys) == "table" and keys.LBUTTON == true
+end
+
+-- Where the mouse points, or nil before it has moved over the window: Space and Enter
+-- may press before it ever has.
+local function pointed()
+	if type(cursor) == "table" and type(cursor.x) == "number" and type(cursor.y) == "number" then
+		return cursor.x, cursor.y
+	end
+	return nil
 end
 
 -- Where the cursor was at the last look: a move of the mouse is the player's doing too.
@@ -1182,11 +1192,15 @@ local function updatePlay(dt)
 		end
 		return
 	end
-	if keyPressed.LBUTTON and math.abs(cursor.x - fx) < 40 and math.abs(cursor.y - fy) < 40 then
+	local x, y = pointed()
+	if not x then
+		return
+	end
+	if keyPressed.LBUTTON and math.abs(x - fx) < 40 and math.abs(y - fy) < 40 then
 		play.aiming = true
 	end
 	if play.aiming then
-		local dx, dy = cursor.x - fx, cursor.y - fy
+		local dx, dy = x - fx, y - fy
 		local length = math.sqrt(dx * dx + dy * dy)
 		if length > MAX_PULL then
 			dx, dy = dx * MAX_PULL / length, dy * MAX_PULL / length
@@ -1254,7 +1268,8 @@ local function updateLevelMenu()
 	if not levels.menuOpen then
 		return false
 	end
-	local row = keyPressed.LBUTTON and menuRowAt(cursor.x, cursor.y)
+	local x, y = pointed()
+	local row = keyPressed.LBUTTON and x and menuRowAt(x, y)
 	if row then
 		levels.menuOpen = false
 		startLevel(false, row)

@@ -100,7 +100,8 @@ TEST(KeyMapTest, KeyboardKeysArriveAsTheMatchingKeyCodes)
 		{SDLK_a, framework::App::KEY_A}, {SDLK_z, framework::App::KEY_Z}, {SDLK_0, framework::App::KEY_0},
 		{SDLK_9, framework::App::KEY_9}, {SDLK_F1, framework::App::KEY_F1}, {SDLK_F12, framework::App::KEY_F12},
 		{SDLK_LEFT, framework::App::KEY_LEFT}, {SDLK_ESCAPE, framework::App::KEY_ESCAPE},
-		{SDLK_RETURN, framework::App::KEY_RETURN}, {SDLK_RSHIFT, framework::App::KEY_SHIFT},
+		{SDLK_RETURN, framework::App::KEY_RETURN}, {SDLK_KP_ENTER, framework::App::KEY_RETURN},
+		{SDLK_SPACE, framework::App::KEY_SPACE}, {SDLK_RSHIFT, framework::App::KEY_SHIFT},
 		{SDLK_LALT, framework::App::KEY_ALT}, {SDLK_KP_PLUS, framework::App::KEY_ADD},
 		{SDLK_VOLUMEUP, framework::App::KEY_VOLUME_UP}, {SDLK_F13, framework::App::KEY_NONE},
 	};

@@ -208,6 +208,85 @@ TEST_F(DemoLevelsTest, AClickWhileTheDemoPlaysStartsTheLevelAfreshAsThePlayers)
 	}
 }
 
+// Space and Enter (the keypad's Enter arrives as Return) tap where the mouse points, as
+// its left button does, even before the mouse has moved over the window; a move of the
+// mouse or a turn of its wheel while the demo plays takes nothing over.
+TEST_F(DemoLevelsTest, SpaceAndEnterTapAsAClickDoesAndAMoveOrTheWheelLeavesTheDemoPlaying)
+{
+	using Key = framework::App::KeyType;
+	const char* const counts = "function blocks() local n = 0 for _, o in _G.pairs(objects.world) do "
+		"if _G.type(o) == 'table' and o.strength then n = n + 1 end end return n end "
+		"function balls() local n = 0 for name in _G.pairs(objects.world) do "
+		"if _G.string.sub(name, 1, 5) == 'ball_' then n = n + 1 end end return n end";
+	// key: the key pressed, or none where the mouse does something else.
+	struct Case { const char* name; bool atTitle; Key key; std::function<void()> meanwhile; };
+	const Case cases[] = {
+		{"Space at the title", true, framework::App::KEY_SPACE, nullptr},
+		{"Return at the title", true, framework::App::KEY_RETURN, nullptr},
+		{"Space while the demo's ball flies", false, framework::App::KEY_SPACE, nullptr},
+		{"Return while the demo's ball flies", false, framework::App::KEY_RETURN, nullptr},
+		{"the mouse moved while the demo's ball flies", false, framework::App::KEY_NONE,
+			[&] { app->mouseMove(300, 100); }},
+		{"the wheel turned while the demo's ball flies", false, framework::App::KEY_NONE, [&] { app->mouseWheel(1); }},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		// A newcomer, whose mouse has not moved over the window.
+		std::filesystem::remove(docs() + "settings.lua");
+		start();
+		run(std::string(counts) + " intros = 0 local video = playVideo "
+			"playVideo = function(...) intros = intros + 1 return video(...) end");
+		if (c.atTitle)
+		{
+			frames(2);
+			ASSERT_EQ(nullptr, host()->getBody("light_box_1")) << "a level runs before the press";
+		}
+		else
+		{
+			ASSERT_NE(-1, framesUntil("objects.world ~= nil and objects.world.ball_1 ~= nil", 90))
+				<< "the demo did not throw by itself";
+			frames(10);
+		}
+		if (c.key == framework::App::KEY_NONE)
+		{
+			c.meanwhile();
+			frames(1);
+			// The demo plays on: its next ball comes after the first one's flight.
+			EXPECT_NE(-1, framesUntil("objects.world.ball_2 ~= nil", 150)) << "the demo stopped throwing";
+			EXPECT_TRUE(isTrue("intros == 0 and settings.introSeen == nil"));
+			app.reset();
+			continue;
+		}
+		press(c.key);
+		ASSERT_NE(nullptr, host()->getBody("light_box_1")) << "the press started no level";
+		EXPECT_TRUE(isTrue("blocks() == 8 and balls() == 0")) << "the level is not afresh";
+		EXPECT_TRUE(isTrue("intros == 1 and settings.introSeen == true"));
+		// Pressed again in the player's level, where the mouse still points nowhere, it aims
+		// at nothing; and the game throws no ball of its own.
+		press(c.key);
+		frames(100);
+		EXPECT_TRUE(isTrue("blocks() == 8 and balls() == 0")) << "a ball was thrown";
+		// Held down over the ball in the launcher, it aims as the button does, and throws as it comes up.
+		app->mouseMove(80, 206);
+		app->keyDown(c.key);
+		app->setKeyDown(c.key, true);
+		frames(1);
+		app->mouseMove(130, 236);
+		frames(1);
+		app->keyUp(c.key);
+		app->setKeyDown(c.key, false);
+		frames(1);
+		EXPECT_TRUE(isTrue("balls() == 1")) << "the key threw no ball";
+		// It picks the level menu's row under the mouse: the second, the level of joints.
+		press(framework::App::KEY_F10);
+		app->mouseMove(240, 166);
+		press(c.key);
+		EXPECT_NE(nullptr, host()->getBody("swing")) << "the key picked no row of the menu";
+		app.reset();
+	}
+}
+
 TEST_F(DemoLevelsTest, ALevelWhoseBallsAreSpentEndsAsFailedAndIsPlayedAgain)
 {
 	namespace fs = std::filesystem;

@@ -120,7 +120,8 @@ TEST_F(GameAppFrameTest, DesktopKeysDriveThePhoneKeys)
 	{
 		framework::App::KeyType desktop;
 		const char* phone;
-	} cases[] = {{framework::App::KEY_ESCAPE, "KEY_BACK"}, {framework::App::KEY_F10, "KEY_MENU"},
+	} cases[] = {{framework::App::KEY_SPACE, "LBUTTON"}, {framework::App::KEY_RETURN, "LBUTTON"},
+		{framework::App::KEY_ESCAPE, "KEY_BACK"}, {framework::App::KEY_F10, "KEY_MENU"},
 		{framework::App::KEY_ADD, "VOLUME_UP"}, {framework::App::KEY_SUBTRACT, "VOLUME_DOWN"}};
 	for (const auto& c : cases)
 	{
