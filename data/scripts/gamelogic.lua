@@ -525,6 +525,19 @@ local function createLevelObject(name, entry)
 	return true
 end
 
+-- A key as the name of what it makes: a number as its text, with the digits that tell it
+-- from every other number. tostring keeps 14, which 0.3 and 0.30000000000000004 share,
+-- and 2^53 and 2^53 + 2: two such keys would make two objects of one name, the second
+-- taking the place of the first. The numbers of a list, and every number tostring gives
+-- back exactly, keep its text.
+local function nameOfKey(key)
+	local text = tostring(key)
+	if type(key) ~= "number" or _G.tonumber(text) == key then
+		return text
+	end
+	return _G.string.format("%.17g", key)
+end
+
 -- The name of the object that the entry under key makes in world: the key, a number as
 -- text, so that a world written as a list names its objects "1", "2", ... A number whose
 -- text is the key of another entry too would make a second object of that name: it names
@@ -536,7 +549,7 @@ local function objectNameOf(key, world)
 	if type(key) ~= "number" then
 		return nil, "A key of " .. type(key) .. " names no object: write the entry as name = { ... }, or in a list"
 	end
-	local text = tostring(key)
+	local text = nameOfKey(key)
 	if world[text] ~= nil then
 		return nil, "The list's entry " .. text .. ' has the name of the entry "' .. text
 			.. '": give one of the two another key'
@@ -561,7 +574,7 @@ local function jointToMake(joint, name)
 	end
 	for _, key in ipairs({ "end1", "end2" }) do
 		if type(copy[key]) == "number" then
-			copy[key] = tostring(copy[key])
+			copy[key] = nameOfKey(copy[key])
 		end
 	end
 	return copy
@@ -592,7 +605,7 @@ local function buildLoadedLevel(name, level)
 			make(objectName, item.entry)
 		else
 			-- Its joints stay with the object that holds the name.
-			leftOut[#leftOut + 1] = { name = "[" .. tostring(item.name) .. "]", why = why }
+			leftOut[#leftOut + 1] = { name = "[" .. nameOfKey(item.name) .. "]", why = why }
 		end
 	end
 	if not objects.world.ground then
@@ -626,7 +639,7 @@ local function buildLoadedLevel(name, level)
 			claimed = item.name
 		end
 		if claimed then
-			claims[tostring(claimed)] = (claims[tostring(claimed)] or 0) + 1
+			claims[nameOfKey(claimed)] = (claims[nameOfKey(claimed)] or 0) + 1
 		end
 	end
 	local function nameFromKey(item)
@@ -634,7 +647,7 @@ local function buildLoadedLevel(name, level)
 			or (type(item.name) ~= "string" and type(item.name) ~= "number") then
 			return nil
 		end
-		local text = tostring(item.name)
+		local text = nameOfKey(item.name)
 		if claims[text] ~= 1 then
 			print("The level " .. name .. " gives joint [" .. text .. '] no name, and another of its joints claims "'
 				.. text .. '" too: give it a name of its own\n')
@@ -645,8 +658,8 @@ local function buildLoadedLevel(name, level)
 	local jointCount = 0
 	for _, item in ipairs(joints) do
 		local joint = item.joint
-		local lost = type(joint) == "table" and ((joint.end1 ~= nil and gone[tostring(joint.end1)] and joint.end1)
-			or (joint.end2 ~= nil and gone[tostring(joint.end2)] and joint.end2))
+		local lost = type(joint) == "table" and ((joint.end1 ~= nil and gone[nameOfKey(joint.end1)] and joint.end1)
+			or (joint.end2 ~= nil and gone[nameOfKey(joint.end2)] and joint.end2))
 		if lost then
 			print("The level " .. name .. " leaves out joint " .. tostring(joint.name or item.name) .. ": its block " .. tostring(lost)
 				.. " is left out\n")
@@ -914,8 +927,15 @@ local function buildLevel(index, auto, description)
 		-- Clears the world; the saved level comes as its description instead of the text.
 		loadLevel(name)
 		local level = description or loadedObjects
-		if type(level) ~= "table" or type(level.world) ~= "table" then
+		local world = nil
+		if type(level) == "table" then
+			world = level.world
+		end
+		if world == nil then
 			_G.error("It holds no world")
+		end
+		if type(world) ~= "table" then
+			_G.error("Its world is a " .. type(world) .. ", not a table")
 		end
 		leftOut = buildLoadedLevel(name, level)
 	end)

@@ -197,6 +197,11 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 			false, "Level not built: x of object crown is not a number from -100000 to 100000",
 			"The level daily could not be built: x of object crown is not a number from -100000 to 100000\n",
 			"light_plank_1"},
+		{"a world that is not a table", "/day", answer, "world = 'not a table'\n", false,
+			"Level not built: Its world is a string, not a table",
+			"The level daily could not be built: Its world is a string, not a table\n", "light_plank_1"},
+		{"no world", "/day", answer, "joints = {}\n", false, "Level not built: It holds no world",
+			"The level daily could not be built: It holds no world\n", "light_plank_1"},
 	};
 	for (const Case& c : cases)
 	{
@@ -365,7 +370,15 @@ TEST_F(LevelOfTheDayTest, ALevelsStaticsPastTheDepthAreLeftOutAndTheRestPlays)
 TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsText)
 {
 	// What is made: each object's name, the kind of the name and its definition.
-	struct Case { const char* name; const char* level; const char* objects; const char* leftOut; };
+	struct Case
+	{
+		const char* name;
+		const char* level;
+		const char* objects;
+		const char* leftOut;
+		const char* tied1 = "1";
+		const char* tied2 = "2";
+	};
 	const Case cases[] = {
 		{"a list", "world = { { definition = 'wood_box', x = 20, y = -1.15 }, "
 			"{ definition = 'light_box', x = 24, y = -1.15 } }\n"
@@ -380,6 +393,19 @@ TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsTex
 			"string:1 stone_box, string:2 light_box, string:box wood_box, string:ground ground",
 			"The level daily leaves out [1]: The list's entry 1 has the name of the entry \"1\": "
 			"give one of the two another key\n"},
+		// Numbers whose text, to tostring's 14 digits, is the same: each names its object
+		// with the digits that tell it from the other, and a joint ties them by the numbers.
+		{"numbers that print alike", "world = { [0.3] = { definition = 'wood_box', x = 20, y = -1.15 }, "
+			"[0.30000000000000004] = { definition = 'light_box', x = 24, y = -1.15 }, "
+			"c = { definition = 'stone_box', x = 28, y = -1.15 } }\n"
+			"joints = { { name = 'rod', type = 1, end1 = 0.3, end2 = 0.30000000000000004, frequency = 0 } }\n",
+			"string:0.3 wood_box, string:0.30000000000000004 light_box, string:c stone_box, string:ground ground",
+			nullptr, "0.3", "0.30000000000000004"},
+		{"numbers past 2^53 that print alike", "world = { [2^53] = { definition = 'wood_box', x = 20, y = -1.15 }, "
+			"[2^53 + 2] = { definition = 'light_box', x = 24, y = -1.15 } }\n"
+			"joints = { { name = 'rod', type = 1, end1 = 2^53, end2 = '9007199254740994', frequency = 0 } }\n",
+			"string:9007199254740992 wood_box, string:9007199254740994 light_box, string:ground ground", nullptr,
+			"9007199254740992", "9007199254740994"},
 	};
 	for (const Case& c : cases)
 	{
@@ -398,8 +424,8 @@ TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsTex
 			"names[i] = _G.type(name) .. ':' .. name .. ' ' .. _G.tostring(objects.world[name].definition) end "
 			"made = _G.table.concat(names, ', ')");
 		EXPECT_EQ(c.objects, std::string(host()->getString("made").c_str()));
-		EXPECT_EQ(1, jointsOf("1"));
-		EXPECT_EQ(1, jointsOf("2"));
+		EXPECT_EQ(1, jointsOf(c.tied1));
+		EXPECT_EQ(1, jointsOf(c.tied2));
 		app.reset();
 		removeSavedCopies();
 	}
@@ -590,27 +616,42 @@ TEST_F(LevelOfTheDayTest, EachLevelOfTheDayKeepsABestOfItsOwn)
 
 TEST_F(LevelOfTheDayTest, AClickWhileTheDemoLoadsTheLevelOfTheDayMakesItThePlayers)
 {
-	// A newcomer leaves the title alone for a second, and clicks while the demo, about to
-	// play by itself, waits for the level of the day.
+	// A newcomer leaves the title alone for a second, and clicks (or presses Space or
+	// Enter) while the demo, about to play by itself, waits for the level of the day.
 	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
-	testsupport::LoopbackHttpServer server;
-	server.route("/day", testsupport::LoopbackHttpServer::ok(
-		"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
-	server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, AUTHORS_LEVEL)));
-	const gametest::LevelServerNamed named(server.url("/day"));
-	start();
-	run("intros = 0 local video = playVideo playVideo = function(...) intros = intros + 1 return video(...) end");
-	recordDrawnTexts();
-	ASSERT_NE(-1, framesUntil("_G.table.concat(drawn, ' '):find('LOADING') ~= nil", 60)) << "the demo did not start loading by itself";
-	app->mouseMove(300, 100);
-	press(framework::App::KEY_LBUTTON);
-	host()->joinLoads(false);
-	frames(2);
-	ASSERT_NE(nullptr, host()->getBody("crown")) << "the level of the day was not built";
-	EXPECT_TRUE(isTrue("intros == 1 and settings.introSeen == true"));
-	// The level is the player's: the game does not throw.
-	frames(100);
-	EXPECT_EQ(nullptr, host()->getBody("ball_1")) << "the game threw in the player's level";
+	const struct
+	{
+		const char* name;
+		framework::App::KeyType key;
+	} presses[] = {{"a click", framework::App::KEY_LBUTTON}, {"Space", framework::App::KEY_SPACE},
+		{"Return", framework::App::KEY_RETURN}};
+	for (const auto& p : presses)
+	{
+		SCOPED_TRACE(p.name);
+		std::filesystem::remove(docs() + "settings.lua");
+		testsupport::LoopbackHttpServer server;
+		server.route("/day", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, AUTHORS_LEVEL)));
+		const gametest::LevelServerNamed named(server.url("/day"));
+		start();
+		run("intros = 0 local video = playVideo playVideo = function(...) intros = intros + 1 return video(...) end");
+		recordDrawnTexts();
+		ASSERT_NE(-1, framesUntil("_G.table.concat(drawn, ' '):find('LOADING') ~= nil", 60))
+			<< "the demo did not start loading by itself";
+		if (p.key == framework::App::KEY_LBUTTON)
+			app->mouseMove(300, 100);
+		press(p.key);
+		host()->joinLoads(false);
+		frames(2);
+		ASSERT_NE(nullptr, host()->getBody("crown")) << "the level of the day was not built";
+		EXPECT_TRUE(isTrue("intros == 1 and settings.introSeen == true"));
+		// The level is the player's: the game does not throw.
+		frames(100);
+		EXPECT_EQ(nullptr, host()->getBody("ball_1")) << "the game threw in the player's level";
+		app.reset();
+		removeSavedCopies();
+	}
 }
 
 // A pin far from both of two blocks that turn, 20 radii of gyration from each, is left
