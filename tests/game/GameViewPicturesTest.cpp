@@ -1,15 +1,23 @@
 // The world's drawing through the GL back end, read back pixel by pixel: the
 // immediate rectangle, the theme layers with their parallax, the flight trails;
-// and the world's passes through a recording context, draw by draw.
+// the world's passes through a recording context, draw by draw; and the demo's
+// level in the program's window of each device.
+#include "support/DemoFixture.h"
 #include "support/GameView.h"
+#include "support/Screenshot.h"
 
 #include <ChunkWriter.h>
+#include <framework/linux/GLView.h>
 #include <gr/RenderState2D.h>
 #include <lang/HashTable.h>
 #include <toolkit/support/DrawingContext.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +124,77 @@ protected:
 				std::to_string(static_cast<int>(d.y)));
 		}
 		return made;
+	}
+};
+
+/**
+ * The demo in the window the program opens for a device of scale pixels a point, made
+ * as the program makes it: the phone's portrait screen of 320 by 480 points is drawn
+ * into the window's framebuffer and shown turned, in a landscape window of 480 by 320
+ * points, on SDL's offscreen driver. The context's native size is the screen's in pixels.
+ */
+class DemoWindowTest : public gametest::DemoFixture
+{
+protected:
+	std::unique_ptr<framework::GLView> window;
+
+	void SetUp() override
+	{
+		// The fixture's context goes while the surface it was made on is current; each
+		// window brings a GL context of its own.
+		context = nullptr;
+		ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+	}
+
+	void TearDown() override
+	{
+		closeWindow();
+		SDL_Quit();
+	}
+
+	void closeWindow()
+	{
+		app.reset();
+		context = nullptr;
+		window.reset();
+	}
+
+	/** The screenshot of the window of a device of scale pixels a point, as the player's tap has started the first level. */
+	gametest::Screenshot firstLevelInWindow(int scale)
+	{
+		closeWindow();
+		const framework::App::Configuration config;
+		window.reset(new framework::GLView("zo", 320, 480, 480 * scale, 320 * scale, config.bits, config.depthbuffer));
+		window->layoutSubviews();
+		EGL_State::sm_current = EGL_State();
+		context = gr::EGL_createContext(320, 480, gr::Context::ORIENTATION_270, nullptr);
+		context->setNativeSize(320 * scale, 480 * scale);
+		window->setZo3dContext(context);
+		startOnLevel(1);
+		frames(10);
+		const std::string shot = folder.file("window" + std::to_string(scale) + ".png");
+		window->writeScreenshot(shot.c_str());
+		return gametest::readScreenshot(shot);
+	}
+
+	/** Where the red of the ball in the launcher's fork is centred, in the screenshot's pixels. */
+	static std::array<double, 2> ballCentre(const gametest::Screenshot& shot)
+	{
+		double x = 0, y = 0;
+		int count = 0;
+		for (int row = 0; row < shot.height; ++row)
+			for (int column = 0; column < shot.width; ++column)
+			{
+				const unsigned char* p = shot.at(column, row);
+				if (p[0] > 150 && p[1] < 90 && p[2] < 90)
+				{
+					x += column;
+					y += row;
+					++count;
+				}
+			}
+		EXPECT_GT(count, 0) << "no ball";
+		return {count ? x / count : -1, count ? y / count : -1};
 	}
 };
 
@@ -581,4 +660,41 @@ TEST_F(GameViewPassesTest, ALevelAfterALargerOneDrawsItsObjectsAsALevelPlayedFir
 	const std::vector<std::string> first = drawnRow(0);
 	ASSERT_EQ(6u, first.size());
 	EXPECT_EQ(first, drawnRow(60));
+}
+
+// The game lays its view out on the screen's points, 480 by 320 on both devices: the
+// retina window shows what the phone's shows, each point two pixels each way, so its
+// ground's top is on row 544 where the phone's is on 272. A window that showed more of
+// the world at the same scale (the retina screen at its full resolution of 960 by 640
+// points) has the ball at (80, 526) and differs by about 46 in each 2 by 2 block.
+TEST_F(DemoWindowTest, TheRetinaWindowShowsThePhonesViewEachPointTwoPixels)
+{
+	const gametest::Screenshot phone = firstLevelInWindow(1);
+	const gametest::Screenshot retina = firstLevelInWindow(2);
+	ASSERT_EQ(480, phone.width);
+	ASSERT_EQ(320, phone.height);
+	ASSERT_EQ(960, retina.width);
+	ASSERT_EQ(640, retina.height);
+
+	// The ball waits in the launcher's fork, at (80, 206) give or take its bob; a pixel
+	// of the phone's window spans two of the retina's each way, and their edges blend.
+	const std::array<double, 2> ball = ballCentre(phone);
+	EXPECT_NEAR(80, ball[0], 3);
+	EXPECT_NEAR(206, ball[1], 3);
+	const std::array<double, 2> retinaBall = ballCentre(retina);
+	EXPECT_NEAR(2 * ball[0] + 0.5, retinaBall[0], 2.0);
+	EXPECT_NEAR(2 * ball[1] + 0.5, retinaBall[1], 2.0);
+
+	// Each 2 by 2 block of the retina window, averaged, against the phone's pixel: they
+	// differ where the magnified frame blends its neighbours, by about 2 on average.
+	double difference = 0;
+	for (int y = 0; y < phone.height; ++y)
+		for (int x = 0; x < phone.width; ++x)
+			for (int c = 0; c < 3; ++c)
+			{
+				const int block = retina.at(2 * x, 2 * y)[c] + retina.at(2 * x + 1, 2 * y)[c] +
+					retina.at(2 * x, 2 * y + 1)[c] + retina.at(2 * x + 1, 2 * y + 1)[c];
+				difference += std::abs(block / 4.0 - phone.at(x, y)[c]);
+			}
+	EXPECT_LT(difference / (phone.width * phone.height * 3), 4.0);
 }

@@ -2,12 +2,10 @@
 // and OpenAL Soft's null output: started from a data folder and a content key, it
 // runs its frames and shows the demo, or fails with its reason on standard error.
 #include "support/GameFixture.h"
+#include "support/Screenshot.h"
 
 #include <support/ProgramRun.h>
 
-#include <png.h>
-
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -50,32 +48,6 @@ protected:
 	}
 };
 
-struct Picture
-{
-	int width = 0;
-	int height = 0;
-	std::vector<unsigned char> rgba;
-};
-
-Picture readPng(const std::string& path)
-{
-	Picture picture;
-	png_image image;
-	std::memset(&image, 0, sizeof(image));
-	image.version = PNG_IMAGE_VERSION;
-	if (!png_image_begin_read_from_file(&image, path.c_str()))
-		return picture;
-	image.format = PNG_FORMAT_RGBA;
-	std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-	if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-	{
-		picture.width = static_cast<int>(image.width);
-		picture.height = static_cast<int>(image.height);
-		picture.rgba.swap(pixels);
-	}
-	return picture;
-}
-
 } // namespace
 
 TEST_F(ProgramTest, TheDemoShowsItsFirstScreen)
@@ -83,7 +55,7 @@ TEST_F(ProgramTest, TheDemoShowsItsFirstScreen)
 	const std::string shot = folder.file("demo.png");
 	const testsupport::ProgramOutcome r = run({"--data", ZO_GAME_DATA, "--frames", "60", "--screenshot", shot});
 	ASSERT_EQ(0, r.status) << r.err;
-	const Picture picture = readPng(shot);
+	const gametest::Screenshot picture = gametest::readScreenshot(shot);
 	ASSERT_EQ(480, picture.width);
 	ASSERT_EQ(320, picture.height);
 	// Sky, scenery, blocks and text: a picture, not one colour or a few.
@@ -114,7 +86,7 @@ TEST_F(ProgramTest, TheGameRunsItsFramesAndSavesThePlayersSettings)
 	const std::string shot = folder.file("shot.png");
 	const testsupport::ProgramOutcome r = run({"--data", dataPath(), "--frames", "60", "--screenshot", shot});
 	ASSERT_EQ(0, r.status) << r.err;
-	const Picture picture = readPng(shot);
+	const gametest::Screenshot picture = gametest::readScreenshot(shot);
 	EXPECT_EQ(480, picture.width);
 	EXPECT_EQ(320, picture.height);
 	// The program made its own save key on this first run.
