@@ -617,14 +617,18 @@ TEST_F(LevelOfTheDayTest, EachLevelOfTheDayKeepsABestOfItsOwn)
 TEST_F(LevelOfTheDayTest, AClickWhileTheDemoLoadsTheLevelOfTheDayMakesItThePlayers)
 {
 	// A newcomer leaves the title alone for a second, and clicks (or presses Space or
-	// Enter) while the demo, about to play by itself, waits for the level of the day.
+	// Enter) while the demo, about to play by itself, waits for the level of the day; a
+	// move of the mouse or a turn of its wheel meanwhile leaves the level the demo's.
 	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
 	const struct
 	{
 		const char* name;
 		framework::App::KeyType key;
-	} presses[] = {{"a click", framework::App::KEY_LBUTTON}, {"Space", framework::App::KEY_SPACE},
-		{"Return", framework::App::KEY_RETURN}};
+		std::function<void(GameApp&)> meanwhile;
+	} presses[] = {{"a click", framework::App::KEY_LBUTTON, nullptr}, {"Space", framework::App::KEY_SPACE, nullptr},
+		{"Return", framework::App::KEY_RETURN, nullptr},
+		{"the mouse moved", framework::App::KEY_NONE, [](GameApp& app) { app.mouseMove(300, 100); }},
+		{"the wheel turned", framework::App::KEY_NONE, [](GameApp& app) { app.mouseWheel(-1); }}};
 	for (const auto& p : presses)
 	{
 		SCOPED_TRACE(p.name);
@@ -639,6 +643,20 @@ TEST_F(LevelOfTheDayTest, AClickWhileTheDemoLoadsTheLevelOfTheDayMakesItThePlaye
 		recordDrawnTexts();
 		ASSERT_NE(-1, framesUntil("_G.table.concat(drawn, ' '):find('LOADING') ~= nil", 60))
 			<< "the demo did not start loading by itself";
+		if (p.key == framework::App::KEY_NONE)
+		{
+			p.meanwhile(*app);
+			frames(1);
+			host()->joinLoads(false);
+			frames(2);
+			ASSERT_NE(nullptr, host()->getBody("crown")) << "the level of the day was not built";
+			// The level is the demo's: it throws by itself, and the newcomer has seen no intro.
+			EXPECT_NE(-1, framesUntil("objects.world.ball_1 ~= nil", 60)) << "the demo did not play the level";
+			EXPECT_TRUE(isTrue("intros == 0 and settings.introSeen == nil"));
+			app.reset();
+			removeSavedCopies();
+			continue;
+		}
 		if (p.key == framework::App::KEY_LBUTTON)
 			app->mouseMove(300, 100);
 		press(p.key);
