@@ -134,6 +134,22 @@ TEST(GLViewControllerTest, MovingMouseFingerPressesTheButtonAgainWhenItsFlagWasC
 	EXPECT_TRUE(rig.app.isKeyDown(framework::App::KEY_LBUTTON));
 }
 
+TEST(GLViewControllerTest, APointingMouseMovesTheMouseAloneUnlessAFingerIsTheMouse)
+{
+	TouchRig rig(gr::Context::ORIENTATION_270);
+	rig.controller.pointerMoved(at(nullptr, 10.f, 20.f));
+	GLViewController::Touch t = at(A, 1.f, 2.f);
+	rig.controller.touchesBegan(&t, 1);
+	rig.controller.pointerMoved(at(nullptr, 30.f, 40.f));
+	rig.controller.touchesEnded(&t, 1);
+	rig.controller.pointerMoved(at(nullptr, 50.f, 60.f));
+	// Mapped as a touch is, into the turned screen; while the finger is down it alone moves the mouse.
+	const Events expected = {"mouseMove 460 10", "touchBegan 478 1", "mouseMove 478 1", "keyDown 57",
+		"touchEnded 478 1", "mouseMove 478 1", "keyUp 57", "mouseMove 420 50"};
+	EXPECT_EQ(expected, rig.app.events);
+	EXPECT_FALSE(rig.app.isKeyDown(framework::App::KEY_LBUTTON));
+}
+
 TEST(GLViewControllerTest, TouchesWithoutApplicationAreDropped)
 {
 	GLViewController controller;

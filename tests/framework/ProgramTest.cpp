@@ -202,6 +202,20 @@ TEST_F(ProgramTest, LeftClickArrivesAsFirstTouchMouseAndLeftButton)
 		"touchEnded 100 50", "mouseMove 100 50", "keyUp 57"})) << events();
 }
 
+// The mouse moved with no button down points: the application's mouse follows it,
+// with no touch and no press; with the button down it is the first finger.
+TEST_F(ProgramTest, AMouseMovedWithNoButtonDownMovesTheMouseAlone)
+{
+	const Outcome r = run({"--frames", "30", "--docs", docs()}, "point");
+	ASSERT_EQ(0, r.status) << r.err;
+	const std::string seen = events();
+	EXPECT_TRUE(inOrder(seen, {"frame 5", "mouseMove 120 60", "touchBegan 100 50", "mouseMove 100 50", "keyDown 57",
+		"mouseMove 110 55", "touchEnded 110 55", "mouseMove 110 55", "keyUp 57",
+		"mouseMove 130 70"})) << seen;
+	for (const char* never : {"touchBegan 120 60", "touchMoved 120 60", "touchMoved 130 70", "touchEnded 130 70"})
+		EXPECT_EQ(std::string::npos, seen.find(never)) << never << "\n" << seen;
+}
+
 TEST_F(ProgramTest, WheelNotchesArriveAsWheelStepsAwayFromTheUser)
 {
 	const Outcome r = run({"--frames", "30", "--docs", docs()}, "wheel");

@@ -77,6 +77,14 @@ public:
 			pushButton(SDL_MOUSEBUTTONDOWN, 100, 50);
 			pushButton(SDL_MOUSEBUTTONUP, 100, 50);
 		}
+		if (m_mode == "point" && m_frames == 5)
+		{
+			pushMotion(120, 60, 0);
+			pushButton(SDL_MOUSEBUTTONDOWN, 100, 50);
+			pushMotion(110, 55, SDL_BUTTON_LMASK);
+			pushButton(SDL_MOUSEBUTTONUP, 110, 55);
+			pushMotion(130, 70, 0);
+		}
 		if (m_mode == "wheel" && m_frames == 5)
 		{
 			pushWheel(2, SDL_MOUSEWHEEL_NORMAL);
@@ -217,6 +225,19 @@ private:
 		event.button.clicks = 1;
 		event.button.x = x;
 		event.button.y = y;
+		SDL_PushEvent(&event);
+	}
+
+	static void pushMotion(int x, int y, Uint32 buttons)
+	{
+		SDL_Event event;
+		SDL_zero(event);
+		event.type = SDL_MOUSEMOTION;
+		event.motion.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+		event.motion.which = 0;
+		event.motion.state = buttons;
+		event.motion.x = x;
+		event.motion.y = y;
 		SDL_PushEvent(&event);
 	}
 

@@ -42,6 +42,13 @@ public:
 	void touchesEnded(const Touch* touches, int count);
 	void touchesCancelled(const Touch* touches, int count);
 
+	/**
+	 * A desktop mouse moved with no button down, to a position in view points: the
+	 * application's mouse follows it, with no touch and no press. While a finger is the
+	 * mouse, the finger alone moves it.
+	 */
+	void pointerMoved(const Touch& pointer);
+
 	/** The mouse finger, or null. */
 	const void* mouseFinger() const { return m_singleTouch; }
 
@@ -58,6 +65,8 @@ private:
 	const void* m_singleTouch;
 
 	void deliver(Phase phase, const Touch* touches, int count);
+	/** A position in view points as pixels of the rotated screen. */
+	void toScreen(const Touch& touch, int& x, int& y) const;
 };
 
 } // framework

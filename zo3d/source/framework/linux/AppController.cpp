@@ -484,11 +484,13 @@ void AppController::handleEvent(const SDL_Event& event)
 		GLViewController::Touch touch = {MOUSE_TOUCH_ID, 0.f, 0.f};
 		if (event.type == SDL_MOUSEMOTION)
 		{
-			if (!m_mouseDown)
-				break;
 			m_contentView->windowToView(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
 				&touch.x, &touch.y);
-			m_viewController->touchesMoved(&touch, 1);
+			// With the button down the mouse is a finger; without, it only points.
+			if (m_mouseDown)
+				m_viewController->touchesMoved(&touch, 1);
+			else
+				m_viewController->pointerMoved(touch);
 			break;
 		}
 		if (event.button.button != SDL_BUTTON_LEFT)

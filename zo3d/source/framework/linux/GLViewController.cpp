@@ -29,6 +29,24 @@ void GLViewController::touchesCancelled(const Touch* touches, int count)
 	deliver(ENDED, touches, count);
 }
 
+void GLViewController::pointerMoved(const Touch& pointer)
+{
+	App* app = App::get();
+	if (!app || m_singleTouch)
+		return;
+	int x, y;
+	toScreen(pointer, x, y);
+	app->mouseMove(x, y);
+}
+
+void GLViewController::toScreen(const Touch& touch, int& x, int& y) const
+{
+	x = static_cast<int>(touch.x * m_scale);
+	y = static_cast<int>(touch.y * m_scale);
+	if (m_grContext)
+		m_grContext->transformPointToScreen(x, y);
+}
+
 void GLViewController::deliver(Phase phase, const Touch* touches, int count)
 {
 	App* app = App::get();
@@ -37,10 +55,8 @@ void GLViewController::deliver(Phase phase, const Touch* touches, int count)
 	for (int i = 0; i < count; ++i)
 	{
 		const Touch& touch = touches[i];
-		int x = static_cast<int>(touch.x * m_scale);
-		int y = static_cast<int>(touch.y * m_scale);
-		if (m_grContext)
-			m_grContext->transformPointToScreen(x, y);
+		int x, y;
+		toScreen(touch, x, y);
 		const TouchEvent event(touch.id, x, y);
 		switch (phase)
 		{
