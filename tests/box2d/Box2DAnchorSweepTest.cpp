@@ -6,6 +6,8 @@
 // At each arm the game's Box2D either plays as Box2D alone bit for bit, and then Box2D
 // alone fails no measure there (cmake/box2d/joint-anchors.patch leaves no fault of its own
 // to the library), or it plays no worse than Box2D alone on every measure.
+// Slides struck by the demo's ball play beyond the slides' reach as their twins, and so
+// give up what Box2D alone's long lever holds tighter there, as docs/physics.md says.
 #include <support/ProgramRun.h>
 #include <support/TempFolder.h>
 
@@ -30,6 +32,15 @@ struct Seen
 {
 	std::string line;
 	float values[5] = {};
+};
+
+enum Measure
+{
+	PASSED,
+	SLID,
+	SLIPPED,
+	TURNED,
+	LEAPT
 };
 
 const char* const MEASURES[5] = {"passed its limit", "slid at its speed", "slipped", "turned", "leapt"};
@@ -138,3 +149,69 @@ INSTANTIATE_TEST_SUITE_P(Joints, Box2DAnchorSweep,
 		name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
 		return name;
 	});
+
+namespace
+{
+
+/**
+ * A slide struck by the demo's ball (box2d-joint-reach's struck scenes), where Box2D alone's
+ * long lever holds one measure tighter than the joint's near twin at every arm from 10 to
+ * 20 radii of gyration, and lets another go. The game plays the twin there.
+ */
+struct Struck
+{
+	const char* scene;
+	float gyration;
+	Measure held;
+	float heldByBox2DAlone; // Box2D alone's most on that measure at every arm
+	float heldByTheGame;    // the game's least
+	Measure letGo;
+	float letGoByBox2DAlone; // Box2D alone's least on that measure at every arm
+	float letGoByTheGame;    // the game's most
+};
+
+const Struck STRUCK[] = {
+	// Box2D alone keeps the stone box within its limit (0.001 at most), where the game
+	// passes it by 0.18 at the second strike; but its box leaves the limit after the first
+	// and slides 0.37 to 0.99 units over the last second, where the game's rests.
+	{"prismatic-stone-struck", 0.81649658f, PASSED, 0.03f, 0.1f, SLID, 0.25f, 0.05f},
+	// Box2D alone turns the locked plank 0.02 to 0.08, the game 0.18; Box2D alone shoves
+	// it 1.9 to 2.3 units along its locked slide, the game 1.15.
+	{"prismatic-plank-locked", 1.1637866f, TURNED, 0.12f, 0.15f, PASSED, 1.6f, 1.4f},
+};
+
+} // namespace
+
+TEST(Box2DStruckSlides, PlayAsTheirNearTwinsAndGiveUpWhatBox2DAlonesLongLeverHolds)
+{
+	const float radii[] = {10.0f, 12.5f, 15.0f, 17.5f, 20.0f};
+	for (const Struck& struck : STRUCK)
+	{
+		SCOPED_TRACE(struck.scene);
+		std::vector<float> arms = {0.0f};
+		for (float k : radii)
+			arms.push_back(k * struck.gyration);
+		auto patched = std::async(std::launch::async, seen, ZO_BOX2D_REACH, struck.scene, arms);
+		const std::vector<Seen> alone = seen(ZO_BOX2D_TUNINGS_REACH, struck.scene, arms);
+		const std::vector<Seen> game = patched.get();
+		ASSERT_EQ(arms.size(), alone.size());
+		ASSERT_EQ(arms.size(), game.size());
+		const Seen& twin = alone[0];
+		EXPECT_EQ(twin.line, game[0].line) << "the near twin plays as Box2D alone's";
+		for (size_t i = 1; i < arms.size(); ++i)
+		{
+			SCOPED_TRACE(testing::Message() << radii[i - 1] << " radii of gyration: " << game[i].line
+				<< " against Box2D alone's " << alone[i].line << " and the twin's " << twin.line);
+			float off[5], allowed[5];
+			deviations(game[i], twin, off, allowed);
+			for (int m = 0; m < LEAPT; ++m)
+				EXPECT_LE(std::abs(game[i].values[m] - twin.values[m]), allowed[m])
+					<< "the game's Box2D " << MEASURES[m] << " unlike the twin";
+			EXPECT_LE(game[i].values[LEAPT], allowed[LEAPT]) << "a body leapt";
+			EXPECT_LE(alone[i].values[struck.held], struck.heldByBox2DAlone) << "Box2D alone " << MEASURES[struck.held];
+			EXPECT_GE(game[i].values[struck.held], struck.heldByTheGame) << "the game's Box2D " << MEASURES[struck.held];
+			EXPECT_GE(alone[i].values[struck.letGo], struck.letGoByBox2DAlone) << "Box2D alone " << MEASURES[struck.letGo];
+			EXPECT_LE(game[i].values[struck.letGo], struck.letGoByTheGame) << "the game's Box2D " << MEASURES[struck.letGo];
+		}
+	}
+}

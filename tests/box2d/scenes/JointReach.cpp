@@ -19,7 +19,9 @@
 //     its point on the body): the shortest arm at which each fails any measure, and each.
 //   box2d-joint-reach <scene> --seen <arm>...
 //     "<scene> <arm> <passed> <speed> <slip> <turn> <moved>" an arm a line, in hexadecimal
-//     floats, which tests/box2d/Box2DAnchorSweepTest.cpp compares bit for bit.
+//     floats, which tests/box2d/Box2DAnchorSweepTest.cpp compares bit for bit; also for the
+//     slides struck by the demo's ball, prismatic-stone-struck and prismatic-plank-locked,
+//     which the scan leaves out.
 //   box2d-joint-reach --seen-pins [scene...]
 //     the same scan for the pins, by what a player sees against the same scene at its
 //     first arm, the first of the scan 12 radii of gyration long or more (within every

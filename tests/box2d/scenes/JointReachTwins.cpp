@@ -80,6 +80,83 @@ void levelLift(b2World& world, float arm)
 	world.CreateJoint(&def);
 }
 
+/** What a block of the demo's is made of (data/scripts/blocks.lua), and its ball. */
+struct Material
+{
+	float density;
+	float friction;
+	float restitution;
+};
+
+const Material STONE = {2.5f, 0.9f, 0.0f};
+const Material WOOD = {1.0f, 0.7f, 0.1f};
+const Material BALL = {3.0f, 0.5f, 0.3f};
+
+b2Body* block(b2World& world, const b2Vec2& at, const b2Shape& shape, const Material& material)
+{
+	b2BodyDef def;
+	def.type = b2_dynamicBody;
+	def.position = at;
+	def.angularDamping = 1.0f;
+	b2Body* body = world.CreateBody(&def);
+	b2FixtureDef fixture;
+	fixture.shape = &shape;
+	fixture.density = material.density;
+	fixture.friction = material.friction;
+	fixture.restitution = material.restitution;
+	body->CreateFixture(&fixture);
+	return body;
+}
+
+/** The demo's ball (gamelogic.lua's BALL) thrown level at the launcher's full pull, 27
+ * units a second, at a block at (0, -10) from 10.4 units to its left and a unit above, at
+ * the start of the scene and again 3 s later. The game makes a thrown ball a bullet, with
+ * an angular damping of 2. A bullet that reaches a body within a step, as this one reaches
+ * the box's side and the plank's end, strikes it at its time of impact, where Box2D
+ * solves the two bodies without their joints; one that touches it at a step's start
+ * strikes it in the step, with the joints. */
+void ballTwice(b2World& world, int step)
+{
+	if (step != 0 && step != 90)
+		return;
+	b2CircleShape shape;
+	shape.m_radius = 0.75f;
+	b2Body* ball = block(world, b2Vec2(-10.4f, -11.0f), shape, BALL);
+	ball->SetAngularDamping(2.0f);
+	ball->SetBullet(true);
+	ball->SetLinearVelocity(b2Vec2(27.0f, 0.0f));
+}
+
+/** The demo's stone box on a slide along x above the ground, limited to 0..4, its point
+ * the arm down the slope: the ball drives it to its limit and strikes it there. */
+void stoneOnLimit(b2World& world, float arm)
+{
+	b2PolygonShape shape;
+	shape.SetAsBox(1.0f, 1.0f);
+	b2Body* held = block(world, b2Vec2(0.0f, -10.0f), shape, STONE);
+	b2PrismaticJointDef def;
+	def.Initialize(ground(world), held, held->GetPosition() + arm * towards(45.0f), b2Vec2(1.0f, 0.0f));
+	def.enableLimit = true;
+	def.lowerTranslation = 0.0f;
+	def.upperTranslation = 4.0f;
+	world.CreateJoint(&def);
+}
+
+/** The demo's wooden plank laid flat on a slide along its length, locked (limited to
+ * 0..0), its point the arm down the slope: the ball strikes its end. */
+void lockedPlank(b2World& world, float arm)
+{
+	b2PolygonShape shape;
+	shape.SetAsBox(2.0f, 0.25f);
+	b2Body* held = block(world, b2Vec2(0.0f, -10.0f), shape, WOOD);
+	b2PrismaticJointDef def;
+	def.Initialize(ground(world), held, held->GetPosition() + arm * towards(45.0f), b2Vec2(1.0f, 0.0f));
+	def.enableLimit = true;
+	def.lowerTranslation = 0.0f;
+	def.upperTranslation = 0.0f;
+	world.CreateJoint(&def);
+}
+
 // What a player sees of a weld or a slide, measured against its near twin (the same joint
 // with its point on the body), over 300 steps: 10 s, four turns of the lift.
 const int SEEN_STEPS = 300;
@@ -105,6 +182,8 @@ struct SeenScene
 	float gyration;
 	// Whether its motor turns at its limits, as the game's checkJointLimits turns a lift's.
 	bool backAndForth = false;
+	// What happens to the scene before each step, if anything.
+	void (*during)(b2World&, int step) = nullptr;
 };
 
 const SeenScene kSeenScenes[] = {
@@ -117,6 +196,15 @@ const SeenScene kSeenScenes[] = {
 	{"prismatic-two-bodies", slideOfTwoBoxes, BOX_GYRATION},
 	// A 4 x 0.5 plank's radius of gyration.
 	{"prismatic-level-lift", levelLift, 1.1637866f, true},
+};
+
+// Slides struck by the demo's ball, measured arm by arm (tests/box2d/Box2DAnchorSweepTest.cpp)
+// and left out of the scan: off its centre, Box2D alone plays each otherwise than its twin
+// from the first arm on, within the slides' reach too, so they tell nothing of where a
+// float's rounding lets a slide go.
+const SeenScene kStruckScenes[] = {
+	{"prismatic-stone-struck", stoneOnLimit, BOX_GYRATION, false, ballTwice},
+	{"prismatic-plank-locked", lockedPlank, 1.1637866f, false, ballTwice},
 };
 
 /** Turns a driven slide at its limits, as the game's checkJointLimits does for a lift. */
@@ -149,6 +237,14 @@ Seen see(const SeenScene& scene, float arm)
 	{
 		if (slide && scene.backAndForth)
 			reverseAtLimits(slide);
+		if (scene.during)
+		{
+			scene.during(world, step);
+			// The world lists a body made since the last step first.
+			before.clear();
+			for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+				before.push_back(body->GetPosition());
+		}
 		world.Step(STEP, 10, 10);
 		size_t i = 0;
 		for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext(), ++i)
@@ -228,6 +324,13 @@ void scanSeen(const SeenScene& scene)
 	std::fflush(stdout);
 }
 
+/** The scene's measures at each arm "<scene> --seen <arm>..." names, if it names the scene. */
+void printArms(const SeenScene& scene, int argc, char** argv)
+{
+	for (int i = 3; i < argc && std::strcmp(argv[1], scene.name) == 0; ++i)
+		printSeen(scene, static_cast<float>(std::atof(argv[i])), "%s %a %a %a %a %a %a\n");
+}
+
 } // namespace
 
 int run(int argc, char** argv)
@@ -238,9 +341,10 @@ int run(int argc, char** argv)
 	{
 		if (argc == 2)
 			scanSeen(scene);
-		for (int i = 3; i < argc && std::strcmp(argv[1], scene.name) == 0; ++i)
-			printSeen(scene, static_cast<float>(std::atof(argv[i])), "%s %a %a %a %a %a %a\n");
+		printArms(scene, argc, argv);
 	}
+	for (const SeenScene& scene : kStruckScenes)
+		printArms(scene, argc, argv);
 	return 0;
 }
 
