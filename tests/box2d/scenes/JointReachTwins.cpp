@@ -127,34 +127,31 @@ void ballTwice(b2World& world, int step)
 	ball->SetLinearVelocity(b2Vec2(27.0f, 0.0f));
 }
 
-/** The demo's stone box on a slide along x above the ground, limited to 0..4, its point
- * the arm down the slope: the ball drives it to its limit and strikes it there. */
-void stoneOnLimit(b2World& world, float arm)
+/** A block of the demo's (half its width and height, its material) on a slide along x
+ * above the ground, limited to 0..upper, its point the arm down the slope. */
+void blockOnSlide(b2World& world, float arm, float halfWidth, float halfHeight, const Material& material, float upper)
 {
 	b2PolygonShape shape;
-	shape.SetAsBox(1.0f, 1.0f);
-	b2Body* held = block(world, b2Vec2(0.0f, -10.0f), shape, STONE);
+	shape.SetAsBox(halfWidth, halfHeight);
+	b2Body* held = block(world, b2Vec2(0.0f, -10.0f), shape, material);
 	b2PrismaticJointDef def;
 	def.Initialize(ground(world), held, held->GetPosition() + arm * towards(45.0f), b2Vec2(1.0f, 0.0f));
 	def.enableLimit = true;
 	def.lowerTranslation = 0.0f;
-	def.upperTranslation = 4.0f;
+	def.upperTranslation = upper;
 	world.CreateJoint(&def);
 }
 
-/** The demo's wooden plank laid flat on a slide along its length, locked (limited to
- * 0..0), its point the arm down the slope: the ball strikes its end. */
+/** The demo's stone box limited to 0..4: the ball drives it to its limit and strikes it there. */
+void stoneOnLimit(b2World& world, float arm)
+{
+	blockOnSlide(world, arm, 1.0f, 1.0f, STONE, 4.0f);
+}
+
+/** The demo's wooden plank laid flat along its slide, locked (limited to 0..0): the ball strikes its end. */
 void lockedPlank(b2World& world, float arm)
 {
-	b2PolygonShape shape;
-	shape.SetAsBox(2.0f, 0.25f);
-	b2Body* held = block(world, b2Vec2(0.0f, -10.0f), shape, WOOD);
-	b2PrismaticJointDef def;
-	def.Initialize(ground(world), held, held->GetPosition() + arm * towards(45.0f), b2Vec2(1.0f, 0.0f));
-	def.enableLimit = true;
-	def.lowerTranslation = 0.0f;
-	def.upperTranslation = 0.0f;
-	world.CreateJoint(&def);
+	blockOnSlide(world, arm, 2.0f, 0.25f, WOOD, 0.0f);
 }
 
 // What a player sees of a weld or a slide, measured against its near twin (the same joint

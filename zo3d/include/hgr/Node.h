@@ -97,7 +97,7 @@ private:
 	Node* m_previousSibling;
 	lang::String m_name;
 	/** Zero in every node and copy; nothing reads them. */
-	int32_t m_reservedWords[2];
+	[[maybe_unused]] int32_t m_reservedWords[2];
 
 	Node& operator=(const Node&) = delete;
 };
