@@ -1,5 +1,6 @@
 // The program end to end: the framework's entry point with the test application
 // (app/TestApp.cpp), on SDL's offscreen video driver and Mesa's software renderer.
+#include <framework/App.h>
 #include <support/ProgramRun.h>
 #include <support/TempFolder.h>
 #include <gtest/gtest.h>
@@ -214,6 +215,18 @@ TEST_F(ProgramTest, AMouseMovedWithNoButtonDownMovesTheMouseAlone)
 		"mouseMove 130 70"})) << seen;
 	for (const char* never : {"touchBegan 120 60", "touchMoved 120 60", "touchMoved 130 70", "touchEnded 130 70"})
 		EXPECT_EQ(std::string::npos, seen.find(never)) << never << "\n" << seen;
+}
+
+// A key held down is one press: the keyboard's repeats of its key-down press nothing.
+TEST_F(ProgramTest, AKeyHeldDownArrivesAsOnePress)
+{
+	const Outcome r = run({"--frames", "30", "--docs", docs()}, "repeat");
+	ASSERT_EQ(0, r.status) << r.err;
+	const std::string seen = events();
+	const std::string down = "keyDown " + std::to_string(framework::App::KEY_SPACE);
+	const std::string up = "keyUp " + std::to_string(framework::App::KEY_SPACE);
+	EXPECT_TRUE(inOrder(seen, {"frame 5", down, up})) << seen;
+	EXPECT_EQ(seen.find(down + "\n"), seen.rfind(down + "\n")) << "a repeat pressed again\n" << seen;
 }
 
 TEST_F(ProgramTest, WheelNotchesArriveAsWheelStepsAwayFromTheUser)

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -232,6 +234,93 @@ TEST_F(VideoPlayerTest, KeyClickOrFingerEndsTheMovieEarly)
 		// that is no input stay for the event loop.
 		SDL_Event event;
 		EXPECT_EQ(c.stays ? 1 : 0, SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, c.type, c.type));
+	}
+	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+/** A key's event as SDL makes it; repeat marks a key-down of the desktop's auto-repeat. */
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key, bool repeat)
+{
+	SDL_Event event;
+	SDL_zero(event);
+	event.type = type;
+	event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+	event.key.repeat = repeat ? 1 : 0;
+	event.key.keysym.sym = key;
+	event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+	return event;
+}
+
+/** Sends the events given for each picture as it is shown; counts the pictures shown. */
+class InputAtEachPicture : public EndRecorder
+{
+public:
+	explicit InputAtEachPicture(std::function<std::vector<SDL_Event>(int)> input) : m_input(std::move(input)) {}
+
+	void videoPictureShown(int picture) override
+	{
+		++m_shown;
+		for (SDL_Event event : m_input(picture))
+		{
+			if (SDL_PushEvent(&event) != 1)
+				m_pushFailure = SDL_GetError();
+		}
+	}
+
+	const std::function<std::vector<SDL_Event>(int)> m_input;
+	int m_shown = 0;
+	std::string m_pushFailure;
+};
+
+TEST_F(VideoPlayerTest, AKeyHeldDownEndsTheMovieNoSoonerThanAHeldButton)
+{
+	// The press that started the movie went to the game before it; held, a key then
+	// repeats its key-down about every 30 ms, a button sends nothing more. Neither is a
+	// new press: the movie plays whole. Letting go is no press either, and a press of
+	// another key while one is held still ends the movie.
+	const pftest::ClipSpec tenPictures = {16, 16, 10, 10, 0};
+	const std::string clip = m_folder.file("ten.avi");
+	ASSERT_TRUE(pftest::writeClip(clip, tenPictures));
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+	const auto repeats = [](SDL_Keycode key) {
+		return std::vector<SDL_Event>(3, keyEvent(SDL_KEYDOWN, key, true));
+	};
+	const struct
+	{
+		const char* held;
+		std::function<std::vector<SDL_Event>(int)> input;
+		int shown;
+	} cases[] = {
+		{"the left button", [](int) { return std::vector<SDL_Event>(); }, tenPictures.frames},
+		{"Space", [&](int) { return repeats(SDLK_SPACE); }, tenPictures.frames},
+		{"Return", [&](int) { return repeats(SDLK_RETURN); }, tenPictures.frames},
+		{"the keypad's Enter", [&](int) { return repeats(SDLK_KP_ENTER); }, tenPictures.frames},
+		{"Space, let go at the fourth picture",
+			[&](int picture) {
+				return picture < 3 ? repeats(SDLK_SPACE)
+								   : picture == 3 ? std::vector<SDL_Event>{keyEvent(SDL_KEYUP, SDLK_SPACE, false)}
+												  : std::vector<SDL_Event>();
+			},
+			tenPictures.frames},
+		{"Space, Return pressed at the fourth picture",
+			[&](int picture) {
+				std::vector<SDL_Event> input = repeats(SDLK_SPACE);
+				if (picture == 3)
+					input.push_back(keyEvent(SDL_KEYDOWN, SDLK_RETURN, false));
+				return input;
+			},
+			4},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.held);
+		SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+		InputAtEachPicture observer(c.input);
+		playAndRunLoop(clip, observer);
+		EXPECT_EQ("", observer.m_pushFailure);
+		EXPECT_EQ(c.shown, observer.m_shown);
+		EXPECT_EQ(1, observer.m_ends);
 	}
 	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);

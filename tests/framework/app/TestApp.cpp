@@ -3,6 +3,8 @@
 // acts as ZO_TEST_APP_MODE asks (a failure that escapes any of its calls is logged as
 // "failed call" when the program's loop hands it back):
 //   click  - at frame 5 clicks the left mouse button at window (100, 50), through SDL
+//   repeat - at frame 5 presses Space, holds it down while the keyboard repeats it three
+//            times, and lets it go, through SDL
 //   wheel  - at frame 5 turns the mouse wheel two notches away, then one towards the
 //            user reported as "natural scrolling", through SDL
 //   quit   - asks to quit at frame 3
@@ -84,6 +86,13 @@ public:
 			pushMotion(110, 55, SDL_BUTTON_LMASK);
 			pushButton(SDL_MOUSEBUTTONUP, 110, 55);
 			pushMotion(130, 70, 0);
+		}
+		if (m_mode == "repeat" && m_frames == 5)
+		{
+			pushKey(SDL_KEYDOWN, false);
+			for (int i = 0; i < 3; ++i)
+				pushKey(SDL_KEYDOWN, true);
+			pushKey(SDL_KEYUP, false);
 		}
 		if (m_mode == "wheel" && m_frames == 5)
 		{
@@ -238,6 +247,19 @@ private:
 		event.motion.state = buttons;
 		event.motion.x = x;
 		event.motion.y = y;
+		SDL_PushEvent(&event);
+	}
+
+	static void pushKey(Uint32 type, bool repeat)
+	{
+		SDL_Event event;
+		SDL_zero(event);
+		event.type = type;
+		event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+		event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+		event.key.repeat = repeat ? 1 : 0;
+		event.key.keysym.sym = SDLK_SPACE;
+		event.key.keysym.scancode = SDL_SCANCODE_SPACE;
 		SDL_PushEvent(&event);
 	}
 

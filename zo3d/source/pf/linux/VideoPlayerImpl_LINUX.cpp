@@ -21,10 +21,28 @@ static const int POLL_MILLIS = 10;
 static const double MAX_SOUND_TAIL_SECONDS = 5.0;
 
 /**
- * True when the user asked to end the movie: a key, a button or a finger went
- * down, or the program is asked to quit. The movie takes the keys, buttons and
- * fingers for itself; everything else (the frame requests above all) stays
- * queued for the event loop.
+ * True for a new press: a key, a button or a finger that went down. A key held down
+ * sends its key-down again and again (the desktop's auto-repeat); a repeat is the
+ * same press, as it is to the event loop, or a held key would cut the movie short.
+ */
+static bool isPress(const SDL_Event& event)
+{
+	switch (event.type)
+	{
+	case SDL_KEYDOWN:
+		return !event.key.repeat;
+	case SDL_MOUSEBUTTONDOWN:
+	case SDL_FINGERDOWN:
+		return true;
+	default:
+		return false;
+	}
+}
+
+/**
+ * True when the user asked to end the movie: a new press, or the program is asked to
+ * quit. The movie takes the keys, buttons and fingers for itself; everything else (the
+ * frame requests above all) stays queued for the event loop.
  */
 static bool userEnded()
 {
@@ -34,11 +52,11 @@ static bool userEnded()
 	bool ended = false;
 	const struct
 	{
-		Uint32 first, last, down;
+		Uint32 first, last;
 	} ranges[] = {
-		{SDL_KEYDOWN, SDL_KEYUP, SDL_KEYDOWN},
-		{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONDOWN},
-		{SDL_FINGERDOWN, SDL_FINGERMOTION, SDL_FINGERDOWN},
+		{SDL_KEYDOWN, SDL_KEYUP},
+		{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP},
+		{SDL_FINGERDOWN, SDL_FINGERMOTION},
 	};
 	SDL_Event events[16];
 	for (const auto& range : ranges)
@@ -47,7 +65,7 @@ static bool userEnded()
 		while ((n = SDL_PeepEvents(events, 16, SDL_GETEVENT, range.first, range.last)) > 0)
 		{
 			for (int i = 0; i < n; ++i)
-				ended = ended || events[i].type == range.down;
+				ended = ended || isPress(events[i]);
 		}
 	}
 	return ended || SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
