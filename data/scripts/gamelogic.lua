@@ -538,6 +538,27 @@ local function nameOfKey(key)
 	return _G.string.format("%.17g", key)
 end
 
+-- Lua's reserved words: text that reads as one is no name in a table's constructor.
+local RESERVED_WORDS = {}
+for word in ("and break do else elseif end false for function if in local nil not or repeat return "
+	.. "then true until while"):gmatch("%S+") do
+	RESERVED_WORDS[word] = true
+end
+
+-- A key as a line of the debug output names it, as Lua writes it in a table: a name as
+-- it is (rod), other text quoted (["1"]), a number in brackets with the digits that tell
+-- it from every other number ([0.30000000000000004]). So the text key "1" and the number
+-- key 1 read apart, as the author wrote them.
+local function keyAsWritten(key)
+	if type(key) == "string" then
+		if key:find("^[A-Za-z_][A-Za-z0-9_]*$") and not RESERVED_WORDS[key] then
+			return key
+		end
+		return "[" .. _G.string.format("%q", key) .. "]"
+	end
+	return "[" .. nameOfKey(key) .. "]"
+end
+
 -- The name of the object that the entry under key makes in world: the key, a number as
 -- text, so that a world written as a list names its objects "1", "2", ... A number whose
 -- text is the key of another entry too would make a second object of that name: it names
@@ -605,7 +626,7 @@ local function buildLoadedLevel(name, level)
 			make(objectName, item.entry)
 		else
 			-- Its joints stay with the object that holds the name.
-			leftOut[#leftOut + 1] = { name = "[" .. nameOfKey(item.name) .. "]", why = why }
+			leftOut[#leftOut + 1] = { name = keyAsWritten(item.name), why = why }
 		end
 	end
 	if not objects.world.ground then
@@ -649,8 +670,8 @@ local function buildLoadedLevel(name, level)
 		end
 		local text = nameOfKey(item.name)
 		if claims[text] ~= 1 then
-			print("The level " .. name .. " gives joint [" .. text .. '] no name, and another of its joints claims "'
-				.. text .. '" too: give it a name of its own\n')
+			print("The level " .. name .. " gives joint " .. keyAsWritten(item.name)
+				.. ' no name, and another of its joints claims "' .. text .. '" too: give it a name of its own\n')
 			return nil
 		end
 		return text
@@ -661,7 +682,10 @@ local function buildLoadedLevel(name, level)
 		local lost = type(joint) == "table" and ((joint.end1 ~= nil and gone[nameOfKey(joint.end1)] and joint.end1)
 			or (joint.end2 ~= nil and gone[nameOfKey(joint.end2)] and joint.end2))
 		if lost then
-			print("The level " .. name .. " leaves out joint " .. tostring(joint.name or item.name) .. ": its block " .. tostring(lost)
+			-- The joint by its name, or by its key as the author wrote it; the block by the
+			-- name its object would have had, as the line that left it out names it.
+			local jointName = joint.name ~= nil and tostring(joint.name) or keyAsWritten(item.name)
+			print("The level " .. name .. " leaves out joint " .. jointName .. ": its block " .. nameOfKey(lost)
 				.. " is left out\n")
 		else
 			-- A pin the world cannot hold is left out, the debug output saying why.

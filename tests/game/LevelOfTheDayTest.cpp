@@ -202,6 +202,13 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 			"The level daily could not be built: Its world is a string, not a table\n", "light_plank_1"},
 		{"no world", "/day", answer, "joints = {}\n", false, "Level not built: It holds no world",
 			"The level daily could not be built: It holds no world\n", "light_plank_1"},
+		{"a world that is a number", "/day", answer, "world = 5\n", false,
+			"Level not built: Its world is a number, not a table",
+			"The level daily could not be built: Its world is a number, not a table\n", "light_plank_1"},
+		// No world at all, to a reader that takes false for nil: no empty level, cleared at once.
+		{"a world that is false", "/day", answer, "world = false\n", false,
+			"Level not built: Its world is a boolean, not a table",
+			"The level daily could not be built: Its world is a boolean, not a table\n", "light_plank_1"},
 	};
 	for (const Case& c : cases)
 	{
@@ -431,6 +438,101 @@ TEST_F(LevelOfTheDayTest, AWorldWrittenAsAListNamesItsObjectsByTheirNumbersAsTex
 	}
 }
 
+// Every line the author reads names a number key by the digits that tell it from every
+// other number, as its object is named, and writes a key as Lua does: the text key "1"
+// quoted, the number key 1 in brackets. Numbers that print alike to tostring's 14 digits
+// are each their own key: in the world's entries, in the names joints take from their
+// keys, in the blocks a joint's ends name.
+TEST_F(LevelOfTheDayTest, EveryLineTheAuthorReadsNamesANumberKeyWhole)
+{
+	const std::string twoBoxes = "c = { definition = 'stone_box', x = 28, y = -1.15 }, "
+		"d = { definition = 'wood_box', x = 32, y = -1.15 }";
+	struct Case
+	{
+		const char* name;
+		std::string level;
+		/** The lines of the debug output on what the level leaves out or leaves without a name, in order. */
+		std::vector<std::string> told;
+		/** The objects made, by name, the ground among them. */
+		const char* objects;
+		/** The joints made, as objects.joints mirrors them: each name quoted. */
+		const char* joints;
+		int built;
+	};
+	const Case cases[] = {
+		{"a joint ties a block left out whose number prints as another's",
+			"world = { [0.3] = { definition = 'wood_box', x = 20, y = -1.15 }, "
+			"[0.30000000000000004] = { definition = 'nonesuch', x = 24, y = -1.15 }, " + twoBoxes + " }\n"
+			"joints = { rod = { type = 1, end1 = 0.30000000000000004, end2 = 'c', frequency = 0 } }\n",
+			{"The level daily leaves out 0.30000000000000004: Unknown block definition: nonesuch",
+				"The level daily leaves out joint rod: its block 0.30000000000000004 is left out"},
+			"0.3 c d ground", "", 0},
+		{"a joint ties a block whose number prints as one left out",
+			"world = { [0.3] = { definition = 'nonesuch', x = 20, y = -1.15 }, "
+			"[0.30000000000000004] = { definition = 'wood_box', x = 24, y = -1.15 }, " + twoBoxes + " }\n"
+			"joints = { rod = { type = 1, end1 = 'c', end2 = 0.30000000000000004, frequency = 0 } }\n",
+			{"The level daily leaves out 0.3: Unknown block definition: nonesuch"}, "0.30000000000000004 c d ground",
+			"\"rod\"", 1},
+		{"a number key beside the text its number prints as",
+			"world = { [0.30000000000000004] = { definition = 'wood_box', x = 20, y = -1.15 }, "
+			"['0.3'] = { definition = 'light_box', x = 24, y = -1.15 } }\n",
+			{}, "0.3 0.30000000000000004 ground", "", 0},
+		{"a number key beside the text of its own digits",
+			"world = { [0.30000000000000004] = { definition = 'wood_box', x = 20, y = -1.15 }, "
+			"['0.30000000000000004'] = { definition = 'light_box', x = 24, y = -1.15 } }\n",
+			{"The level daily leaves out [0.30000000000000004]: The list's entry 0.30000000000000004 has the name "
+			 "of the entry \"0.30000000000000004\": give one of the two another key"},
+			"0.30000000000000004 ground", "", 0},
+		{"joints without a name under numbers that print alike",
+			"world = { " + twoBoxes + " }\n"
+			"joints = { [0.3] = { type = 1, end1 = 'c', end2 = 'd', frequency = 0 }, "
+			"[0.30000000000000004] = { type = 1, end1 = 'd', end2 = 'c', frequency = 0 } }\n",
+			{}, "c d ground", "\"0.3\" \"0.30000000000000004\"", 2},
+		{"joints without a name under the number 1 and the text \"1\"",
+			"world = { " + twoBoxes + " }\n"
+			"joints = { [1] = { type = 1, end1 = 'c', end2 = 'd', frequency = 0 }, "
+			"['1'] = { type = 1, end1 = 'd', end2 = 'c', frequency = 0 } }\n",
+			{"The level daily gives joint [1] no name, and another of its joints claims \"1\" too: give it a name of "
+			 "its own",
+				"The level daily gives joint [\"1\"] no name, and another of its joints claims \"1\" too: give it a "
+				"name of its own"},
+			"c d ground", "\"\"", 2},
+		{"joints under the number 1 and the text \"1\" tie a block left out",
+			"world = { " + twoBoxes + ", e = { definition = 'nonesuch', x = 36, y = -1.15 } }\n"
+			"joints = { [1] = { type = 1, end1 = 'c', end2 = 'e', frequency = 0 }, "
+			"['1'] = { type = 1, end1 = 'e', end2 = 'd', frequency = 0 } }\n",
+			{"The level daily leaves out e: Unknown block definition: nonesuch",
+				"The level daily leaves out joint [1]: its block e is left out",
+				"The level daily leaves out joint [\"1\"]: its block e is left out"},
+			"c d ground", "", 0},
+	};
+	const std::string madeNames = "local function names(t, form) local list = {} for name in _G.pairs(t) do "
+		"list[#list + 1] = _G.string.format(form, name) end _G.table.sort(list) return _G.table.concat(list, ' ') end "
+		"made = names(objects.world, '%s') tied = names(objects.joints, '%q')";
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		gametest::DebugCapture debug;
+		startLevelOfTheDay(c.level);
+		const std::string printed = debug.text();
+		std::vector<std::string> told;
+		std::istringstream lines(printed);
+		for (std::string line; std::getline(lines, line);)
+		{
+			if (line.find(" leaves out ") != std::string::npos || line.find(" no name") != std::string::npos)
+				told.push_back(line);
+		}
+		EXPECT_EQ(c.told, told) << printed;
+		EXPECT_NE(std::string::npos, printed.find("Built level daily with " + std::to_string(c.built) + " joints\n"))
+			<< printed;
+		run(madeNames);
+		EXPECT_EQ(c.objects, std::string(host()->getString("made").c_str()));
+		EXPECT_EQ(c.joints, std::string(host()->getString("tied").c_str()));
+		app.reset();
+		removeSavedCopies();
+	}
+}
+
 // Joints without a name, each made under its key: each is mirrored in objects.joints,
 // and the level saved with Escape and played again from the menu keeps them all. A key
 // that another joint holds as its name is left to that joint.
@@ -455,7 +557,7 @@ TEST_F(LevelOfTheDayTest, JointsWithoutANameAreNamedByTheirKeysAndTheSavedLevelK
 		{"a key another joint names", "joints = { a = { type = 1, end1 = 'a', end2 = 'b', frequency = 0 }, "
 			"b = { name = 'a', type = 1, end1 = 'b', end2 = 'c', frequency = 0 } }\n",
 			2, "string: a-b, string:a b-c", {{"a", 1}, {"b", 2}, {"c", 1}},
-			"The level daily gives joint [a] no name, and another of its joints claims \"a\" too: give it a name of its own\n"},
+			"The level daily gives joint a no name, and another of its joints claims \"a\" too: give it a name of its own\n"},
 	};
 	const std::string mirrored = "local names = {} for name in _G.pairs(objects.joints) do names[#names + 1] = name end "
 		"_G.table.sort(names) for i, name in _G.ipairs(names) do local joint = objects.joints[name] "
