@@ -267,6 +267,13 @@ TEST_F(DemoLevelsTest, SpaceAndEnterTapAsAClickDoesAndAMoveOrTheWheelLeavesTheDe
 		press(c.key);
 		frames(100);
 		EXPECT_TRUE(isTrue("blocks() == 8 and balls() == 0")) << "a ball was thrown";
+		// Nor does it pick a row of the level menu: the menu stays open over the level.
+		press(framework::App::KEY_F10);
+		press(c.key);
+		recordDrawnTexts();
+		EXPECT_NE(std::string::npos, nextFrameTexts().find("LEVEL_MENU")) << "the menu closed";
+		EXPECT_TRUE(isTrue("settings.level == 1"));
+		press(framework::App::KEY_F10);
 		// Held down over the ball in the launcher, it aims as the button does, and throws as it comes up.
 		app->mouseMove(80, 206);
 		app->keyDown(c.key);
@@ -330,6 +337,113 @@ TEST_F(DemoLevelsTest, ALevelWhoseBallsAreSpentEndsAsFailedAndIsPlayedAgain)
 		throwAway();
 		EXPECT_NE(nullptr, host()->getBody(c.fails ? "ball_4" : "ball_3"));
 		app.reset();
+	}
+}
+
+// Out of balls, a level waits for what still moves: the last ball's flight is over 2.5
+// seconds after its throw, and from then the level fails as soon as the world is still,
+// 6.5 seconds after the throw at the latest, or at once where the level does not wait
+// for what moves. Counted in frames of a thirtieth of a second from the throw.
+TEST_F(DemoLevelsTest, ALevelOutOfBallsFailsWhenTheWorldIsStillAtMostSixAndAHalfSecondsAfterTheThrow)
+{
+	namespace fs = std::filesystem;
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	struct Case
+	{
+		const char* name;
+		int level;
+		/** What the level's text gets at its end, after its one ball. */
+		const char* added;
+		/** The ball's pull back from the launcher, in pixels. */
+		int pullX, pullY;
+		/** The seconds from the throw to the failure, or 0 where the world decides. */
+		double seconds;
+	};
+	const Case cases[] = {
+		{"the level of joints, which does not wait", 2, "", 50, 30, 2.5},
+		// Its wheel turns on its motor for ever: the world is never still.
+		{"the level of joints, waiting", 2, "doNotWaitForMovingObjects = false", 50, 30, 6.5},
+		// The ball rolls on along the ground, turning, past the time the level waits.
+		{"the block house, its ball thrown away", 1, "", 50, 30, 6.5},
+		// The ball strikes the house and all comes to rest in between.
+		{"the block house, its ball thrown at it", 1, "", -60, 0, 0},
+	};
+	int n = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string name = "level" + std::to_string(c.level) + ".lua";
+		std::ifstream in(fs::path(ZO_GAME_DATA) / "data_iphone/levels" / name, std::ios::binary);
+		const std::string text = gametest::decrypted(contentKey, std::string(std::istreambuf_iterator<char>(in), {}));
+		const fs::path data = copyOfDemoData("balls" + std::to_string(++n));
+		folder.write(fs::relative(data / "data_iphone/levels" / name, folder.path()).string(),
+			gametest::encrypted(contentKey, text + "\ncounts = { balls = 1 }\n" + c.added + "\n"));
+		startOnLevel(c.level, data.string());
+		run("failed = false local fail = failLevel "
+			"failLevel = function(...) failed = true stillThen = hasMovingObjects == false return fail(...) end");
+		// drag() throws in its last frame: the frames from then are counted.
+		drag(c.pullX, c.pullY);
+		const int framesToFail = framesUntil("failed", 300);
+		ASSERT_NE(-1, framesToFail) << "the level did not fail";
+		const double seconds = framesToFail / 30.0;
+		if (c.seconds > 0)
+		{
+			EXPECT_NEAR(c.seconds, seconds, 0.05);
+		}
+		else
+		{
+			EXPECT_GE(seconds, 2.5 - 0.05);
+			EXPECT_LT(seconds, 6.5 - 0.05) << "the world was never still";
+			EXPECT_TRUE(isTrue("stillThen")) << "it failed at " << seconds << " s, while something moved";
+		}
+		app.reset();
+	}
+}
+
+// The player's score at the end of a shipped level goes to the level's leaderboard; the
+// saved level and the level of the day have none and post nothing. Each keeps its best.
+TEST_F(DemoLevelsTest, OnlyTheShippedLevelsPostTheirScoresToALeaderboard)
+{
+	struct Case
+	{
+		const char* name;
+		std::function<void()> play;
+		/** What reached the game service: each board and score. */
+		const char* posted;
+		/** The start of the best's key in highscores. */
+		const char* best;
+	};
+	const Case cases[] = {
+		{"the block house", [&] { startOnLevel(1); }, "demo.lite.leaderboard.level1 20", "level1"},
+		{"the level of joints", [&] { startOnLevel(2); }, "demo.lite.leaderboard.level2 20", "level2"},
+		{"the saved level", [&] { startOnLevel(1); frames(10); press(framework::App::KEY_ESCAPE); chooseFromMenu(3); },
+			"", "edited_level"},
+		{"the level of the day",
+			[&] { startLevelOfTheDay("world = { box = { definition = 'wood_box', x = 16, y = -1.15 } }\n"); }, "",
+			"daily_"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::filesystem::remove(docs() + "highscores.lua");
+		c.play();
+		run("posted = {} local post = postHighscore "
+			"postHighscore = function(board, score, ...) posted[#posted + 1] = board .. ' ' .. score "
+			"return post(board, score, ...) end");
+		throwAway();
+		// Every block breaks at the next touch; the score is the player's.
+		run("scoreTable.blocks.score = 20 for _, o in _G.pairs(objects.world) do "
+			"if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
+		frames(2);
+		recordDrawnTexts();
+		ASSERT_NE(std::string::npos, nextFrameTexts().find("LEVEL_CLEARED")) << "the level was not cleared";
+		run("postedText = _G.table.concat(posted, ', ') best = nil "
+			"for key, score in _G.pairs(highscores) do "
+			"if _G.string.sub(key, 1, #'" + std::string(c.best) + "') == '" + c.best + "' then best = score end end");
+		EXPECT_EQ(c.posted, std::string(host()->getString("postedText").c_str()));
+		EXPECT_TRUE(isTrue("best == 20")) << "no best of 20 kept under " << c.best;
+		app.reset();
+		removeSavedCopies();
 	}
 }
 
