@@ -343,7 +343,8 @@ TEST_F(DemoLevelsTest, ALevelWhoseBallsAreSpentEndsAsFailedAndIsPlayedAgain)
 // Out of balls, a level waits for what still moves: the last ball's flight is over 2.5
 // seconds after its throw, and from then the level fails as soon as the world is still,
 // 6.5 seconds after the throw at the latest, or at once where the level does not wait
-// for what moves. Counted in frames of a thirtieth of a second from the throw.
+// for what moves. Counted in the game's frames from the throw, each a thirtieth of a
+// second of its clock (the fixture's step): a count, whatever the machine's speed.
 TEST_F(DemoLevelsTest, ALevelOutOfBallsFailsWhenTheWorldIsStillAtMostSixAndAHalfSecondsAfterTheThrow)
 {
 	namespace fs = std::filesystem;
@@ -356,15 +357,18 @@ TEST_F(DemoLevelsTest, ALevelOutOfBallsFailsWhenTheWorldIsStillAtMostSixAndAHalf
 		const char* added;
 		/** The ball's pull back from the launcher, in pixels. */
 		int pullX, pullY;
-		/** The seconds from the throw to the failure, or 0 where the world decides. */
-		double seconds;
+		/** The frames from the throw to the failure, or 0 where the world decides. */
+		int frames;
 	};
+	// 2.5 and 6.5 seconds of the game's clock; the sums of its steps may round to a frame either way.
+	const int flightOver = 75;
+	const int latest = 195;
 	const Case cases[] = {
-		{"the level of joints, which does not wait", 2, "", 50, 30, 2.5},
+		{"the level of joints, which does not wait", 2, "", 50, 30, flightOver},
 		// Its wheel turns on its motor for ever: the world is never still.
-		{"the level of joints, waiting", 2, "doNotWaitForMovingObjects = false", 50, 30, 6.5},
+		{"the level of joints, waiting", 2, "doNotWaitForMovingObjects = false", 50, 30, latest},
 		// The ball rolls on along the ground, turning, past the time the level waits.
-		{"the block house, its ball thrown away", 1, "", 50, 30, 6.5},
+		{"the block house, its ball thrown away", 1, "", 50, 30, latest},
 		// The ball strikes the house and all comes to rest in between.
 		{"the block house, its ball thrown at it", 1, "", -60, 0, 0},
 	};
@@ -385,16 +389,15 @@ TEST_F(DemoLevelsTest, ALevelOutOfBallsFailsWhenTheWorldIsStillAtMostSixAndAHalf
 		drag(c.pullX, c.pullY);
 		const int framesToFail = framesUntil("failed", 300);
 		ASSERT_NE(-1, framesToFail) << "the level did not fail";
-		const double seconds = framesToFail / 30.0;
-		if (c.seconds > 0)
+		if (c.frames > 0)
 		{
-			EXPECT_NEAR(c.seconds, seconds, 0.05);
+			EXPECT_NEAR(c.frames, framesToFail, 1);
 		}
 		else
 		{
-			EXPECT_GE(seconds, 2.5 - 0.05);
-			EXPECT_LT(seconds, 6.5 - 0.05) << "the world was never still";
-			EXPECT_TRUE(isTrue("stillThen")) << "it failed at " << seconds << " s, while something moved";
+			EXPECT_GE(framesToFail, flightOver - 1) << "it failed before the ball's flight was over";
+			EXPECT_LT(framesToFail, latest - 1) << "the world was never still";
+			EXPECT_TRUE(isTrue("stillThen")) << "it failed at frame " << framesToFail << ", while something moved";
 		}
 		app.reset();
 	}
