@@ -413,17 +413,17 @@ TEST_F(DemoLevelsTest, OnlyTheShippedLevelsPostTheirScoresToALeaderboard)
 		std::function<void()> play;
 		/** What reached the game service: each board and score. */
 		const char* posted;
-		/** The start of the best's key in highscores. */
+		/** The line of highscores.lua that keeps the best. */
 		const char* best;
 	};
 	const Case cases[] = {
-		{"the block house", [&] { startOnLevel(1); }, "demo.lite.leaderboard.level1 20", "level1"},
-		{"the level of joints", [&] { startOnLevel(2); }, "demo.lite.leaderboard.level2 20", "level2"},
+		{"the block house", [&] { startOnLevel(1); }, "demo.lite.leaderboard.level1 20", "level1 = 20"},
+		{"the level of joints", [&] { startOnLevel(2); }, "demo.lite.leaderboard.level2 20", "level2 = 20"},
 		{"the saved level", [&] { startOnLevel(1); frames(10); press(framework::App::KEY_ESCAPE); chooseFromMenu(3); },
-			"", "edited_level"},
+			"", "edited_level = 20"},
 		{"the level of the day",
 			[&] { startLevelOfTheDay("world = { box = { definition = 'wood_box', x = 16, y = -1.15 } }\n"); }, "",
-			"daily_"},
+			"daily_\\d{4}_\\d{2}_\\d{2} = 20"},
 	};
 	for (const Case& c : cases)
 	{
@@ -440,11 +440,14 @@ TEST_F(DemoLevelsTest, OnlyTheShippedLevelsPostTheirScoresToALeaderboard)
 		frames(2);
 		recordDrawnTexts();
 		ASSERT_NE(std::string::npos, nextFrameTexts().find("LEVEL_CLEARED")) << "the level was not cleared";
-		run("postedText = _G.table.concat(posted, ', ') best = nil "
-			"for key, score in _G.pairs(highscores) do "
-			"if _G.string.sub(key, 1, #'" + std::string(c.best) + "') == '" + c.best + "' then best = score end end");
+		run("postedText = _G.table.concat(posted, ', ')");
 		EXPECT_EQ(c.posted, std::string(host()->getString("postedText").c_str()));
-		EXPECT_TRUE(isTrue("best == 20")) << "no best of 20 kept under " << c.best;
+		const std::string bests = readDocument("highscores.lua");
+		std::istringstream lines(bests);
+		int kept = 0;
+		for (std::string line; std::getline(lines, line);)
+			kept += std::regex_match(line, std::regex(c.best));
+		EXPECT_EQ(1, kept) << "no line " << c.best << " in highscores.lua:\n" << bests;
 		app.reset();
 		removeSavedCopies();
 	}

@@ -163,6 +163,24 @@ TEST(AnalyticsTest, TheKeyAndTheHomeFolderAreNeverWritten)
 	EXPECT_EQ(2u, logLines(game).size());
 }
 
+// A log of 1 MB still takes the next line; once past 1 MB it moves to analytics.log.1,
+// over an older one, before the next line, which begins the log anew.
+TEST(AnalyticsTest, ALogPastOneMegabyteMovesAsideBeforeTheNextLine)
+{
+	ServiceHost game;
+	const std::string full = std::string(AnalyticsClient::MAX_LOG_BYTES - 1, 'x') + "\n";
+	game.folder.write("docs/analytics.log", full);
+	game.folder.write("docs/analytics.log.1", "older\n");
+	AnalyticsClient::logEvent("First");
+	const std::string past = game.folder.read("docs/analytics.log");
+	EXPECT_EQ(full, past.substr(0, full.size())) << "a log of 1 MB moved";
+	EXPECT_EQ("older\n", game.folder.read("docs/analytics.log.1"));
+
+	AnalyticsClient::logEvent("Second");
+	EXPECT_TRUE(game.folder.read("docs/analytics.log.1") == past) << "the log past 1 MB did not replace the older one";
+	EXPECT_EQ((std::vector<std::string>{R"({"event":"Second"})"}), loggedEvents(game));
+}
+
 TEST(AnalyticsTest, RatingPromptCountsLaunchesAndActivationsAndNeverAsks)
 {
 	ServiceHost game;

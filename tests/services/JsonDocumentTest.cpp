@@ -161,6 +161,9 @@ TEST_F(JsonDocumentTest, OnlyAFileThatIsNotThereStartsAfresh)
 	ASSERT_EQ(0, symlink("gameService.json", store.c_str()));
 	game.folder.write("docs/folder.json/inside", "");
 	ASSERT_EQ(0, truncate(game.folder.write("docs/large.json", "").c_str(), JsonDocument::MAX_BYTES + 1));
+	const std::string fill = "{\"a\":\"\"}";
+	game.folder.write("docs/full.json",
+		"{\"a\":\"" + std::string(static_cast<size_t>(JsonDocument::MAX_BYTES) - fill.size(), ' ') + "\"}");
 	const struct
 	{
 		const char* name;
@@ -170,6 +173,7 @@ TEST_F(JsonDocumentTest, OnlyAFileThatIsNotThereStartsAfresh)
 		{"gameService.json", "io"},
 		{"folder.json", "io"},
 		{"large.json", "corrupted"},
+		{"full.json", "nothing"},
 	};
 	for (const auto& c : cases)
 	{
