@@ -522,6 +522,12 @@ local function createLevelObject(name, entry)
 	object.material = d.material
 	object.strength = entry.strength or d.strength
 	object.defence = d.defence
+	-- Kept for the author: a saved level writes them back.
+	for _, key in ipairs({ "owner", "startNumber" }) do
+		if type(entry[key]) == "number" then
+			object[key] = entry[key]
+		end
+	end
 	return true
 end
 
@@ -730,7 +736,8 @@ local function describeLevel()
 	for name, object in pairs(objects.world or {}) do
 		if type(name) == "string" and type(object) == "table" then
 			level.world[name] = { name = name, definition = object.definition, x = object.x, y = object.y,
-				angle = object.angle or 0, strength = object.strength }
+				angle = object.angle or 0, strength = object.strength, owner = object.owner,
+				startNumber = object.startNumber }
 		end
 	end
 	return level
