@@ -551,11 +551,21 @@ local function keyAsWritten(key)
 	return "[" .. nameOfKey(key) .. "]"
 end
 
+-- A value the game needs as a number goes to it as NaN when it is none (a number in
+-- quotes, a value left out): the game refuses NaN as it refuses a number beyond its
+-- bound, and the line it gives names the object or joint and the key.
+local NOT_A_NUMBER = 0 / 0
+
+local function numberOrNaN(value)
+	return type(value) == "number" and value or NOT_A_NUMBER
+end
+
 -- Makes the object of a level entry from its definition in blockTable.blocks; true
 -- when it is made. A block the demo cannot make is left out, and the rest of the
 -- level built: false and why. The game refuses some blocks without an error (one
 -- that would stand on too many others at one spot): it then makes nothing, or does
--- not turn it, and says why as a second value.
+-- not turn it, and says why as a second value. A value that is no number where the
+-- level needs one stops the build, naming the object and the key.
 local function createLevelObject(name, entry)
 	if type(entry) ~= "table" then
 		return false, "Not a block: a " .. type(entry)
@@ -569,7 +579,7 @@ local function createLevelObject(name, entry)
 	end
 	local d = definition
 	local zOrder = d.zOrder or 1
-	local x, y = entry.x, entry.y
+	local x, y = numberOrNaN(entry.x), numberOrNaN(entry.y)
 	local made, why
 	if d.shape == "circle" then
 		made, why = createCircle(name, d.sprite, x, y, d.radius, d.density, d.friction, d.restitution, false, zOrder)
@@ -580,13 +590,16 @@ local function createLevelObject(name, entry)
 	if made == false then
 		return false, tostring(why)
 	end
-	if type(entry.angle) == "number" and entry.angle ~= 0 then
-		local turned, whyNot = setRotation(name, entry.angle)
+	if entry.angle ~= nil and entry.angle ~= 0 then
+		local turned, whyNot = setRotation(name, numberOrNaN(entry.angle))
 		if turned == false then
 			removeObject(name)
 			objects.world[name] = nil
 			return false, tostring(whyNot)
 		end
+	end
+	if entry.strength ~= nil and type(entry.strength) ~= "number" then
+		_G.error("strength of object " .. nameAsWritten(name) .. " is not a number")
 	end
 	local object = objects.world[name]
 	object.definition = entry.definition
@@ -621,13 +634,22 @@ local function objectNameOf(key, world)
 	return text
 end
 
+-- The keys of a joint that the game reads as numbers; "type" and "coordType" are read
+-- apart.
+local JOINT_NUMBERS = { "x1", "y1", "x2", "y2", "frequency", "dampingRatio", "motorSpeed", "maxTorque", "lowerLimit",
+	"upperLimit", "worldAxisX", "worldAxisY" }
+local DISTANCE_JOINT = 1
+
 -- The table createJoint is given for a joint of the level, a copy, so that the level
 -- stays as it came: the objects it ties by a list's numbers named as the demo names
--- them, the name its key gives it when it has none (name, if any), and the label its
--- lines name it by.
+-- them, the name its key gives it when it has none (name, if any), the label its lines
+-- name it by, and NaN for each of its numbers that is none (a number in quotes). What
+-- the game would take without a word, where the level can mean nothing by it, stops the
+-- build here: a joint that is no table, a type that is no number, a coordType that is
+-- no finite number, or coordType 1, whose points come from arguments a level cannot give.
 local function jointToMake(joint, name, label)
 	if type(joint) ~= "table" then
-		return joint
+		_G.error("Joint " .. label .. " is a " .. type(joint) .. ", not a table")
 	end
 	local copy = {}
 	for key, value in pairs(joint) do
@@ -641,6 +663,23 @@ local function jointToMake(joint, name, label)
 		if type(copy[key]) == "number" then
 			copy[key] = nameOfKey(copy[key])
 		end
+	end
+	for _, key in ipairs(JOINT_NUMBERS) do
+		if copy[key] ~= nil and type(copy[key]) ~= "number" then
+			copy[key] = NOT_A_NUMBER
+		end
+	end
+	if copy.type ~= nil and type(copy.type) ~= "number" then
+		local given = copy.type
+		_G.error("Joint " .. label .. " has unknown type "
+			.. (type(given) == "string" and quoted(given) or tostring(given)))
+	end
+	local coordType = copy.coordType
+	if coordType ~= nil and (type(coordType) ~= "number" or coordType - coordType ~= 0) then
+		_G.error("coordType of joint " .. label .. " is not a finite number")
+	end
+	if copy.type == DISTANCE_JOINT and coordType ~= nil and math.floor(coordType + 0.5) == 1 then
+		_G.error("coordType of joint " .. label .. " is 1, which a level cannot use")
 	end
 	return copy
 end

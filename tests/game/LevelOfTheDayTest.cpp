@@ -758,6 +758,64 @@ TEST_F(LevelOfTheDayTest, EveryLineTheAuthorReadsNamesAJointOrAKeyAsTheLevelWrit
 	app.reset();
 }
 
+// A value that is no number where the level needs one stops the build as a number out of
+// bounds does, and the line names the object or joint and the key: not the line of a
+// script's call of the wrong type, which names neither.
+TEST_F(LevelOfTheDayTest, AValueThatIsNoNumberWhereTheLevelNeedsOneIsNamedByItsObjectAndKey)
+{
+	const std::string world = "world = { crown = { definition = 'stone_box', x = 20, y = -1.15 }, "
+		"top = { definition = 'wood_box', x = 24, y = -1.15 } }\n";
+	struct Case
+	{
+		const char* name;
+		std::string level;
+		std::string line;
+	};
+	const Case cases[] = {
+		{"a position in quotes", authorsLevelWith("x = 18, y = -4.5", "x = '18', y = -4.5"),
+			"x of object crown is not a number from -100000 to 100000"},
+		{"a position left out", authorsLevelWith("x = 18, y = -4.5", "x = 18"),
+			"y of object crown is not a number from -100000 to 100000"},
+		{"an angle that is text", authorsLevelWith("x = 18, y = -4.5, angle = 0", "x = 18, y = -4.5, angle = 'flat'"),
+			"angle of object crown is not a finite number"},
+		{"a strength that is text", authorsLevelWith("x = 18, y = -4.5", "x = 18, y = -4.5, strength = '12'"),
+			"strength of object crown is not a number"},
+		{"a joint's point in quotes", world + "joints = { rod = { type = 3, end1 = 'crown', end2 = 'top', x1 = '1' } }\n",
+			"x1 of joint rod is not a number from -100000 to 100000"},
+		{"a spring's frequency that is text",
+			world + "joints = { rod = { type = 1, end1 = 'crown', end2 = 'top', frequency = 'high' } }\n",
+			"frequency of joint rod is not a finite number"},
+		{"a motor's speed that is text",
+			world + "joints = { rod = { type = 3, end1 = 'crown', end2 = 'top', motorSpeed = 'fast' } }\n",
+			"motorSpeed of joint rod is not a number from -10000 to 10000"},
+		{"an axis in quotes",
+			world + "joints = { rod = { type = 4, end1 = 'crown', end2 = 'top', worldAxisX = 0, worldAxisY = '1' } }\n",
+			"worldAxisY of joint rod is not a number from -100000 to 100000"},
+		{"a distance joint of coordType 1", world + "joints = { rod = { type = 1, end1 = 'crown', end2 = 'top', "
+			"coordType = 1, x1 = 20, y1 = -1, x2 = 24, y2 = -1 } }\n",
+			"coordType of joint rod is 1, which a level cannot use"},
+		{"a coordType that is text",
+			world + "joints = { rod = { type = 1, end1 = 'crown', end2 = 'top', coordType = 'two' } }\n",
+			"coordType of joint rod is not a finite number"},
+		{"a type in quotes", world + "joints = { rod = { type = '1', end1 = 'crown', end2 = 'top' } }\n",
+			R"(Joint rod has unknown type "1")"},
+		{"a joint that is no table", world + "joints = { rod = 5 }\n", "Joint rod is a number, not a table"},
+	};
+	testsupport::LoopbackHttpServer server;
+	startWithServer(server);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_FALSE(c.level.empty());
+		const Told told = pickServed(server, c.level);
+		EXPECT_EQ(std::vector<std::string>{"The level daily could not be built: " + c.line}, told.lines);
+		EXPECT_NE(std::string::npos, told.screen.find("Level not built: " + c.line)) << told.screen;
+		// The first level is played instead.
+		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+	}
+	app.reset();
+}
+
 // The example level of the level author's reference, docs/levels.md, served as the level
 // of the day as its author would serve it: it is built whole, its joints hold, the gate
 // goes up and down on its motor, and the player throws.
