@@ -258,10 +258,10 @@ b2Joint* buildWeldJoint(b2World* world, const JointRequest& r, lua::LuaTable& mi
 }
 
 /** A revolute joint about the first body's point, its motor and angle limits off unless asked. */
-b2Joint* buildRevoluteJoint(b2World* world, const JointRequest& r, const lang::String& name, lua::LuaTable& mirror)
+b2Joint* buildRevoluteJoint(b2World* world, const JointRequest& r, const lang::String& label, lua::LuaTable& mirror)
 {
 	const MotorAndLimits m(r.table, false, lang::Math::PI);
-	m.requireOrdered(name);
+	m.requireOrdered(label);
 	b2RevoluteJointDef def;
 	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1));
 	def.enableMotor = m.motor;
@@ -304,14 +304,14 @@ lang::String farPinPair(const b2Body& a, const b2Body& b, const b2Vec2& point)
 }
 
 /** A prismatic joint along the table's world axis, its motor and translation limits on unless asked. */
-b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::String& name, lua::LuaTable& mirror)
+b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::String& label, lua::LuaTable& mirror)
 {
 	const MotorAndLimits m(r.table, true, 5.f);
 	const b2Vec2 axis(numberOr(r.table, "worldAxisX", 0.f), numberOr(r.table, "worldAxisY", 0.f));
 	// A zero axis has no direction to slide along.
 	if (!(axis.Length() > b2_epsilon))
-		refuseScriptCall(lang::Format("Joint {0} has no axis", name));
-	m.requireOrdered(name);
+		refuseScriptCall(lang::Format("Joint {0} has no axis", label));
+	m.requireOrdered(label);
 	b2PrismaticJointDef def;
 	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1), axis);
 	def.enableLimit = m.limit;
@@ -334,6 +334,10 @@ int GameLua::createJointLua(lua::LuaState* state)
 	const lua::LuaTable table = state->toTable(-1);
 	const float type = numberOr(table, "type", 0.f);
 	const lang::String name = table.getString("name");
+	// The lines that refuse the joint name it by its label when the table gives one: a
+	// level's builder names a joint as the level writes it, which its name may not tell
+	// (a joint without a name under the key [1] is named "1", as one under ["1"] is).
+	const lang::String label = nameInLine(table.isString("label") ? table.getString("label") : name);
 	const lang::String end1 = table.getString("end1");
 	const lang::String end2 = table.getString("end2");
 	const int coordType =
@@ -341,22 +345,22 @@ int GameLua::createJointLua(lua::LuaState* state)
 
 	// Everything is checked before anything is made.
 	if (type != JOINT_DISTANCE && type != JOINT_WELD && type != JOINT_REVOLUTE && type != JOINT_PRISMATIC)
-		refuseScriptCall(lang::Format("Joint {0} has unknown type {1}", name, type));
+		refuseScriptCall(lang::Format("Joint {0} has unknown type {1}", label, type));
 	if (m_world->IsLocked())
-		refuseScriptCall(lang::Format("Joint {0} cannot be made while the physics world steps", name));
+		refuseScriptCall(lang::Format("Joint {0} cannot be made while the physics world steps", label));
 	b2Body* a = getBody(end1);
 	b2Body* b = getBody(end2);
 	if (!a)
-		refuseScriptCall(lang::Format("Joint {0} names no object {1}", name, end1));
+		refuseScriptCall(lang::Format("Joint {0} names no object {1}", label, nameInLine(end1)));
 	if (!b)
-		refuseScriptCall(lang::Format("Joint {0} names no object {1}", name, end2));
+		refuseScriptCall(lang::Format("Joint {0} names no object {1}", label, nameInLine(end2)));
 	if (a == b)
-		refuseScriptCall(lang::Format("Joint {0} joins object {1} to itself", name, end1));
+		refuseScriptCall(lang::Format("Joint {0} joins object {1} to itself", label, nameInLine(end1)));
 	lua::LuaTable joints = m_objectsTable.getTable("joints");
 
 	// Every number that reaches Box2D is checked too ("nan" converts to one); an anchor
 	// far away makes a lever the solver turns into NaN.
-	const ScriptNumbers numbers("joint", name);
+	const ScriptNumbers numbers("joint", label);
 	const float x1 = numbers.within("x1", table.getNumber("x1"), ScriptNumbers::MAX_LENGTH);
 	const float y1 = numbers.within("y1", table.getNumber("y1"), ScriptNumbers::MAX_LENGTH);
 	const float x2 = numbers.within("x2", table.getNumber("x2"), ScriptNumbers::MAX_LENGTH);
@@ -376,7 +380,7 @@ int GameLua::createJointLua(lua::LuaState* state)
 	{
 		const lang::String far = farPinPair(*a, *b, a->GetWorldPoint(request.point1));
 		if (far.length() > 0)
-			return leaveScriptCallUndone(lang::Format("Joint {0} is left out: {1}", name, far)).push(state);
+			return leaveScriptCallUndone(lang::Format("Joint {0} is left out: {1}", label, far)).push(state);
 	}
 
 	lua::LuaTable mirror(m_state);
@@ -402,9 +406,9 @@ int GameLua::createJointLua(lua::LuaState* state)
 	else if (type == JOINT_WELD)
 		record.joint = buildWeldJoint(m_world, request, mirror);
 	else if (type == JOINT_REVOLUTE)
-		record.joint = buildRevoluteJoint(m_world, request, name, mirror);
+		record.joint = buildRevoluteJoint(m_world, request, label, mirror);
 	else
-		record.joint = buildPrismaticJoint(m_world, request, name, mirror);
+		record.joint = buildPrismaticJoint(m_world, request, label, mirror);
 
 	// The name stands for the new joint from now on; the joint it stood for keeps
 	// the table the scripts held under it.

@@ -204,7 +204,7 @@ lua::LuaOutcome GameLua::setRotation(lang::String name, float angle)
 		const StaticDepth::Refusal refusal =
 			StaticDepth::refusal(*record->body, b2Transform(record->body->GetPosition(), b2Rot(a)));
 		if (refusal.refused())
-			return leaveScriptCallUndone(lang::Format("Static object {0} at ({1}, {2}) is not turned: {3}", name,
+			return leaveScriptCallUndone(lang::Format("Static object {0} at ({1}, {2}) is not turned: {3}", nameInLine(name),
 				refusal.point.x, refusal.point.y, refusal.why));
 	}
 	record->body->SetTransform(record->body->GetPosition(), a);
@@ -230,7 +230,7 @@ lua::LuaOutcome GameLua::setPosition(lang::String name, float x, float y)
 		const StaticDepth::Refusal refusal = StaticDepth::refusal(*record->body, to);
 		if (refusal.refused())
 			return leaveScriptCallUndone(
-				lang::Format("Static object {0} is not moved to ({1}, {2}): {3}", name, x, y, refusal.why));
+				lang::Format("Static object {0} is not moved to ({1}, {2}): {3}", nameInLine(name), x, y, refusal.why));
 	}
 	record->body->SetTransform(b2Vec2(x, y), record->body->GetAngle());
 	lua::LuaTable table = m_objectsTable.getTable("world").getTable(name);

@@ -176,8 +176,8 @@ lua::LuaOutcome placeMade(const b2Body& body, const lang::String& name)
 	const StaticDepth::Refusal refusal = StaticDepth::refusal(body, body.GetTransform());
 	if (!refusal.refused())
 		return lua::LuaOutcome();
-	return leaveScriptCallUndone(lang::Format("Static object {0} at ({1}, {2}) is left out: {3}", name, refusal.point.x,
-		refusal.point.y, refusal.why));
+	return leaveScriptCallUndone(lang::Format("Static object {0} at ({1}, {2}) is left out: {3}", nameInLine(name),
+		refusal.point.x, refusal.point.y, refusal.why));
 }
 
 /** The mirror table's keys before the shape's own. */

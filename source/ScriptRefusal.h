@@ -1,6 +1,7 @@
 #ifndef SCRIPTREFUSAL_H
 #define SCRIPTREFUSAL_H
 
+#include <lang/String.h>
 #include <lua/LuaOutcome.h>
 
 namespace lang
@@ -22,5 +23,12 @@ class Format;
  * author.
  */
 lua::LuaOutcome leaveScriptCallUndone(const lang::Format& message);
+
+/**
+ * A name as a refusal shows it: as it is, or, when it is empty or holds a control
+ * character, as Lua writes it as a table's key (["x\ny"], [""]): a line break would cut
+ * the line in two, and the screen shows only its first line.
+ */
+lang::String nameInLine(const lang::String& name);
 
 #endif

@@ -482,49 +482,6 @@ local function inMakingOrder(entries)
 	end)
 end
 
--- Makes the object of a level entry from its definition in blockTable.blocks; true
--- when it is made. A block the demo cannot make is left out, and the rest of the
--- level built: false and why. The game refuses some blocks without an error (one
--- that would stand on too many others at one spot): it then makes nothing, or does
--- not turn it, and says why as a second value.
-local function createLevelObject(name, entry)
-	if type(entry) ~= "table" then
-		return false, "Not a block: a " .. type(entry)
-	end
-	local definition = type(blockTable) == "table" and type(blockTable.blocks) == "table"
-		and blockTable.blocks[entry.definition]
-	if type(definition) ~= "table" then
-		return false, "Unknown block definition: " .. tostring(entry.definition)
-	end
-	local d = definition
-	local zOrder = d.zOrder or 1
-	local made, why
-	if d.shape == "circle" then
-		made, why = createCircle(name, d.sprite, entry.x, entry.y, d.radius, d.density, d.friction, d.restitution,
-			false, zOrder)
-	else
-		made, why = createBox(name, d.sprite, entry.x, entry.y, d.width, d.height, d.density, d.friction,
-			d.restitution, true, false, zOrder)
-	end
-	if made == false then
-		return false, tostring(why)
-	end
-	if type(entry.angle) == "number" and entry.angle ~= 0 then
-		local turned, whyNot = setRotation(name, entry.angle)
-		if turned == false then
-			removeObject(name)
-			objects.world[name] = nil
-			return false, tostring(whyNot)
-		end
-	end
-	local object = objects.world[name]
-	object.definition = entry.definition
-	object.material = d.material
-	object.strength = entry.strength or d.strength
-	object.defence = d.defence
-	return true
-end
-
 -- A key as the name of what it makes: a number as its text, with the digits that tell it
 -- from every other number. tostring keeps 14, which 0.3 and 0.30000000000000004 share,
 -- and 2^53 and 2^53 + 2: two such keys would make two objects of one name, the second
@@ -545,18 +502,117 @@ for word in ("and break do else elseif end false for function if in local nil no
 	RESERVED_WORDS[word] = true
 end
 
+-- Lua's escapes for the bytes a quoted text cannot hold as they are. string.format's %q
+-- writes a line break as a backslash and the line break itself: on one line, every
+-- control character is written as an escape, the others as three digits, so that a digit
+-- after one stays a digit of the text.
+local ESCAPES = { ["\a"] = "\\a", ["\b"] = "\\b", ["\f"] = "\\f", ["\n"] = "\\n", ["\r"] = "\\r", ["\t"] = "\\t",
+	["\v"] = "\\v", ['"'] = '\\"', ["\\"] = "\\\\" }
+
+local function escape(byte)
+	return ESCAPES[byte] or _G.string.format("\\%03d", byte:byte())
+end
+
+-- Text in quotes, as Lua writes it on one line: "say \"hi\"", "x\ny".
+local function quoted(text)
+	return '"' .. (text:gsub('[%c"\\]', escape)) .. '"'
+end
+
+-- Whether text reads whole in a line as it is: it is not empty and breaks no line.
+local function readsAsItIs(text)
+	return text ~= "" and not text:find("%c")
+end
+
+-- An object's name as the lines name it: as it is, or, empty or holding a control
+-- character, as Lua writes it as a key ([""], ["x\ny"]), as the game's own lines do.
+local function nameAsWritten(name)
+	name = tostring(name)
+	return readsAsItIs(name) and name or "[" .. quoted(name) .. "]"
+end
+
 -- A key as a line of the debug output names it, as Lua writes it in a table: a name as
--- it is (rod), other text quoted (["1"]), a number in brackets with the digits that tell
--- it from every other number ([0.30000000000000004]). So the text key "1" and the number
--- key 1 read apart, as the author wrote them.
+-- it is (rod), other text quoted (["1"], ["end"], ["a b"]), a number in brackets with the
+-- digits that tell it from every other number ([0.30000000000000004]), an infinity as Lua
+-- makes one ([1/0]). So the text key "1" and the number key 1 read apart, as the author
+-- wrote them.
 local function keyAsWritten(key)
 	if type(key) == "string" then
 		if key:find("^[A-Za-z_][A-Za-z0-9_]*$") and not RESERVED_WORDS[key] then
 			return key
 		end
-		return "[" .. _G.string.format("%q", key) .. "]"
+		return "[" .. quoted(key) .. "]"
+	end
+	if key == math.huge then
+		return "[1/0]"
+	end
+	if key == -math.huge then
+		return "[-1/0]"
 	end
 	return "[" .. nameOfKey(key) .. "]"
+end
+
+-- A value the game needs as a number goes to it as NaN when it is none (a number in
+-- quotes, a value left out): the game refuses NaN as it refuses a number beyond its
+-- bound, and the line it gives names the object or joint and the key.
+local NOT_A_NUMBER = 0 / 0
+
+local function numberOrNaN(value)
+	return type(value) == "number" and value or NOT_A_NUMBER
+end
+
+-- Makes the object of a level entry from its definition in blockTable.blocks; true
+-- when it is made. A block the demo cannot make is left out, and the rest of the
+-- level built: false and why. The game refuses some blocks without an error (one
+-- that would stand on too many others at one spot): it then makes nothing, or does
+-- not turn it, and says why as a second value. A value that is no number where the
+-- level needs one stops the build, naming the object and the key.
+local function createLevelObject(name, entry)
+	if type(entry) ~= "table" then
+		return false, "Not a block: a " .. type(entry)
+	end
+	local definition = type(blockTable) == "table" and type(blockTable.blocks) == "table"
+		and blockTable.blocks[entry.definition]
+	if type(definition) ~= "table" then
+		local given = entry.definition
+		return false, "Unknown block definition: "
+			.. ((type(given) ~= "string" or readsAsItIs(given)) and tostring(given) or quoted(given))
+	end
+	local d = definition
+	local zOrder = d.zOrder or 1
+	local x, y = numberOrNaN(entry.x), numberOrNaN(entry.y)
+	local made, why
+	if d.shape == "circle" then
+		made, why = createCircle(name, d.sprite, x, y, d.radius, d.density, d.friction, d.restitution, false, zOrder)
+	else
+		made, why = createBox(name, d.sprite, x, y, d.width, d.height, d.density, d.friction, d.restitution, true,
+			false, zOrder)
+	end
+	if made == false then
+		return false, tostring(why)
+	end
+	if entry.angle ~= nil and entry.angle ~= 0 then
+		local turned, whyNot = setRotation(name, numberOrNaN(entry.angle))
+		if turned == false then
+			removeObject(name)
+			objects.world[name] = nil
+			return false, tostring(whyNot)
+		end
+	end
+	if entry.strength ~= nil and type(entry.strength) ~= "number" then
+		_G.error("strength of object " .. nameAsWritten(name) .. " is not a number")
+	end
+	local object = objects.world[name]
+	object.definition = entry.definition
+	object.material = d.material
+	object.strength = entry.strength or d.strength
+	object.defence = d.defence
+	-- Kept for the author: a saved level writes them back.
+	for _, key in ipairs({ "owner", "startNumber" }) do
+		if type(entry[key]) == "number" then
+			object[key] = entry[key]
+		end
+	end
+	return true
 end
 
 -- The name of the object that the entry under key makes in world: the key, a number as
@@ -572,19 +628,28 @@ local function objectNameOf(key, world)
 	end
 	local text = nameOfKey(key)
 	if world[text] ~= nil then
-		return nil, "The list's entry " .. text .. ' has the name of the entry "' .. text
-			.. '": give one of the two another key'
+		return nil, "The list's entry " .. text .. " has the name of the entry " .. quoted(text)
+			.. ": give one of the two another key"
 	end
 	return text
 end
 
--- A joint may name its objects by a list's numbers: it is given the objects' names,
--- the numbers as the demo writes them; and a joint without a name is given name, the
--- one its key gives it, if any. Both in a copy, so that the level stays as it came.
-local function jointToMake(joint, name)
-	if type(joint) ~= "table" or (type(joint.end1) ~= "number" and type(joint.end2) ~= "number"
-		and (name == nil or joint.name ~= nil)) then
-		return joint
+-- The keys of a joint that the game reads as numbers; "type" and "coordType" are read
+-- apart.
+local JOINT_NUMBERS = { "x1", "y1", "x2", "y2", "frequency", "dampingRatio", "motorSpeed", "maxTorque", "lowerLimit",
+	"upperLimit", "worldAxisX", "worldAxisY" }
+local DISTANCE_JOINT = 1
+
+-- The table createJoint is given for a joint of the level, a copy, so that the level
+-- stays as it came: the objects it ties by a list's numbers named as the demo names
+-- them, the name its key gives it when it has none (name, if any), the label its lines
+-- name it by, and NaN for each of its numbers that is none (a number in quotes). What
+-- the game would take without a word, where the level can mean nothing by it, stops the
+-- build here: a joint that is no table, a type that is no number, a coordType that is
+-- no finite number, or coordType 1, whose points come from arguments a level cannot give.
+local function jointToMake(joint, name, label)
+	if type(joint) ~= "table" then
+		_G.error("Joint " .. label .. " is a " .. type(joint) .. ", not a table")
 	end
 	local copy = {}
 	for key, value in pairs(joint) do
@@ -593,10 +658,28 @@ local function jointToMake(joint, name)
 	if copy.name == nil then
 		copy.name = name
 	end
+	copy.label = label
 	for _, key in ipairs({ "end1", "end2" }) do
 		if type(copy[key]) == "number" then
 			copy[key] = nameOfKey(copy[key])
 		end
+	end
+	for _, key in ipairs(JOINT_NUMBERS) do
+		if copy[key] ~= nil and type(copy[key]) ~= "number" then
+			copy[key] = NOT_A_NUMBER
+		end
+	end
+	if copy.type ~= nil and type(copy.type) ~= "number" then
+		local given = copy.type
+		_G.error("Joint " .. label .. " has unknown type "
+			.. (type(given) == "string" and quoted(given) or tostring(given)))
+	end
+	local coordType = copy.coordType
+	if coordType ~= nil and (type(coordType) ~= "number" or coordType - coordType ~= 0) then
+		_G.error("coordType of joint " .. label .. " is not a finite number")
+	end
+	if copy.type == DISTANCE_JOINT and coordType ~= nil and math.floor(coordType + 0.5) == 1 then
+		_G.error("coordType of joint " .. label .. " is 1, which a level cannot use")
 	end
 	return copy
 end
@@ -612,11 +695,15 @@ local function buildLoadedLevel(name, level)
 	end
 	objects.levelWeather = level.weather
 	scoreTable = { blocks = { score = 0 } }
+	-- Each block left out as the lines name it (shown), and why.
 	local leftOut = {}
+	-- The names of the objects left out, which their joints go with.
+	local gone = {}
 	local function make(objectName, entry)
 		local made, why = createLevelObject(objectName, entry)
 		if not made then
-			leftOut[#leftOut + 1] = { name = tostring(objectName), why = why }
+			leftOut[#leftOut + 1] = { shown = nameAsWritten(objectName), why = why }
+			gone[objectName] = true
 		end
 	end
 	local world = level.world or {}
@@ -626,15 +713,15 @@ local function buildLoadedLevel(name, level)
 			make(objectName, item.entry)
 		else
 			-- Its joints stay with the object that holds the name.
-			leftOut[#leftOut + 1] = { name = keyAsWritten(item.name), why = why }
+			leftOut[#leftOut + 1] = { shown = keyAsWritten(item.name), why = why }
 		end
 	end
 	if not objects.world.ground then
 		make("ground", { definition = "ground", x = 15, y = GROUND_Y + 1 })
 	end
-	sortStably(leftOut, function(a, b) return a.name < b.name end)
+	sortStably(leftOut, function(a, b) return a.shown < b.shown end)
 	for _, block in ipairs(leftOut) do
-		print("The level " .. name .. " leaves out " .. block.name .. ": " .. block.why .. "\n")
+		print("The level " .. name .. " leaves out " .. block.shown .. ": " .. block.why .. "\n")
 	end
 	-- Joints have no place of their own: they are made in the order of their keys.
 	local joints = {}
@@ -642,11 +729,6 @@ local function buildLoadedLevel(name, level)
 		joints[#joints + 1] = { name = jointName, joint = joint }
 	end
 	sortStably(joints, function(a, b) return nameBefore(a.name, b.name) end)
-	-- A joint that ties a block left out goes with it: the rest of the level still plays.
-	local gone = {}
-	for _, block in ipairs(leftOut) do
-		gone[block.name] = true
-	end
 	-- A joint without a name is made under its key, as text, as a list's objects are
 	-- named: else every such joint would share the name "", and objects.joints, and so
 	-- Escape's save, would keep only the last of them. A key whose text another joint of
@@ -670,8 +752,8 @@ local function buildLoadedLevel(name, level)
 		end
 		local text = nameOfKey(item.name)
 		if claims[text] ~= 1 then
-			print("The level " .. name .. " gives joint " .. keyAsWritten(item.name)
-				.. ' no name, and another of its joints claims "' .. text .. '" too: give it a name of its own\n')
+			print("The level " .. name .. " gives joint " .. keyAsWritten(item.name) .. " no name, and another of its "
+				.. "joints claims " .. quoted(text) .. " too: give it a name of its own\n")
 			return nil
 		end
 		return text
@@ -679,17 +761,21 @@ local function buildLoadedLevel(name, level)
 	local jointCount = 0
 	for _, item in ipairs(joints) do
 		local joint = item.joint
+		-- The joint by its name, or by its key as the author wrote it, in every line: its
+		-- name may be the key's text, which the text key "1" and the number key 1 share,
+		-- or none, when another joint claims it.
+		local label = type(joint) == "table" and joint.name ~= nil and nameAsWritten(joint.name)
+			or keyAsWritten(item.name)
 		local lost = type(joint) == "table" and ((joint.end1 ~= nil and gone[nameOfKey(joint.end1)] and joint.end1)
 			or (joint.end2 ~= nil and gone[nameOfKey(joint.end2)] and joint.end2))
 		if lost then
-			-- The joint by its name, or by its key as the author wrote it; the block by the
-			-- name its object would have had, as the line that left it out names it.
-			local jointName = joint.name ~= nil and tostring(joint.name) or keyAsWritten(item.name)
-			print("The level " .. name .. " leaves out joint " .. jointName .. ": its block " .. nameOfKey(lost)
-				.. " is left out\n")
+			-- The block by the name its object would have had, as the line that left it out
+			-- names it.
+			print("The level " .. name .. " leaves out joint " .. label .. ": its block "
+				.. nameAsWritten(nameOfKey(lost)) .. " is left out\n")
 		else
 			-- A pin the world cannot hold is left out, the debug output saying why.
-			if createJoint(jointToMake(joint, nameFromKey(item))) ~= false then
+			if createJoint(jointToMake(joint, nameFromKey(item), label)) ~= false then
 				jointCount = jointCount + 1
 			end
 		end
@@ -730,7 +816,8 @@ local function describeLevel()
 	for name, object in pairs(objects.world or {}) do
 		if type(name) == "string" and type(object) == "table" then
 			level.world[name] = { name = name, definition = object.definition, x = object.x, y = object.y,
-				angle = object.angle or 0, strength = object.strength }
+				angle = object.angle or 0, strength = object.strength, owner = object.owner,
+				startNumber = object.startNumber }
 		end
 	end
 	return level
@@ -972,7 +1059,7 @@ local function buildLevel(index, auto, description)
 	enterLevel(auto)
 	-- The level plays without the blocks the demo could not make; its author is told.
 	if #leftOut > 0 then
-		showError(#leftOut .. (#leftOut == 1 and " block" or " blocks") .. " left out. " .. leftOut[1].name .. ": "
+		showError(#leftOut .. (#leftOut == 1 and " block" or " blocks") .. " left out. " .. leftOut[1].shown .. ": "
 			.. leftOut[1].why, true)
 	end
 end

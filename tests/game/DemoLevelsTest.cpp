@@ -724,6 +724,47 @@ TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeComesBackAsItStood)
 	}
 }
 
+// An author's owner and startNumber: an object that holds them keeps them in the level
+// Escape saves, and the level played again brings them back, the saved text served as
+// a level of the day too. An object that holds none gets none.
+TEST_F(DemoLevelsTest, AnObjectsOwnerAndStartNumberComeBackInTheSavedLevel)
+{
+	const std::string level = "world = {\n"
+		"  keep = { definition = 'wood_box', x = 20, y = -1.15, owner = 3, startNumber = 7 },\n"
+		"  plain = { definition = 'light_box', x = 24, y = -1.15 } }\n";
+	const std::string kept = "objects.world.keep.owner == 3 and objects.world.keep.startNumber == 7 "
+		"and objects.world.plain.owner == nil and objects.world.plain.startNumber == nil";
+	startLevelOfTheDay(level);
+	ASSERT_NE(nullptr, host()->getBody("keep")) << "the level of the day was not built";
+	EXPECT_TRUE(isTrue(kept)) << "as built";
+	press(framework::App::KEY_ESCAPE);
+	const std::string text = folder.read("docs/edited_level.lua");
+	std::smatch entry;
+	ASSERT_TRUE(std::regex_search(text, entry, std::regex("keep = \\{[^}]*\\}"))) << text;
+	EXPECT_NE(std::string::npos, entry.str().find("owner = 3")) << entry.str();
+	EXPECT_NE(std::string::npos, entry.str().find("startNumber = 7")) << entry.str();
+	ASSERT_TRUE(std::regex_search(text, entry, std::regex("plain = \\{[^}]*\\}"))) << text;
+	EXPECT_EQ(std::string::npos, entry.str().find("owner")) << entry.str();
+
+	struct Case { const char* name; std::function<void()> play; int level; };
+	const Case cases[] = {
+		{"in the same run", [&] { chooseFromMenu(3); }, 3},
+		{"in the next run", [&] { app.reset(); start(); frames(2); chooseFromMenu(3); }, 3},
+		{"its text served as the level of the day", [&] { app.reset(); removeSavedCopies(); startLevelOfTheDay(text); },
+			4},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		c.play();
+		EXPECT_TRUE(isTrue("settings.level == " + std::to_string(c.level)));
+		ASSERT_NE(nullptr, host()->getBody("keep"));
+		EXPECT_TRUE(isTrue(kept));
+	}
+	app.reset();
+	removeSavedCopies();
+}
+
 TEST_F(DemoLevelsTest, SavingALevelNeverCostsTheSettings)
 {
 	// Levels of the day of a box and many theme sprites, which the level keeps whole.

@@ -192,6 +192,36 @@ TEST_F(GameObjectsTest, NumbersTheWorldCannotHoldAreRefusedByKeyAndLeaveNothing)
 	EXPECT_NE(nullptr, body("o"));
 }
 
+// A refusal is read on one line, and the screen shows only its first: a name that is
+// empty or holds a control character is written as Lua writes it as a table's key, every
+// other name as it is.
+TEST_F(GameObjectsTest, ARefusalWritesANameThatWouldBreakItsLineAsLuaWritesAKey)
+{
+	const struct
+	{
+		/** The name, as Lua source. */
+		const char* name;
+		const char* written;
+	} cases[] = {
+		{"'crown'", "crown"},
+		{"'a b'", "a b"},
+		{"'say \"hi\"'", "say \"hi\""},
+		{"'1'", "1"},
+		{"''", "[\"\"]"},
+		{"'x\\ny'", "[\"x\\ny\"]"},
+		{"'a\\127'", "[\"a\\127\"]"},
+		// Every escape Lua names by a letter, a quote and a backslash, and the other control
+		// characters in three digits, so that a digit after one stays a digit of the name.
+		{"'q\"\\\\\\a\\b\\t\\n\\v\\f\\r\\0011\\127'", "[\"q\\\"\\\\\\a\\b\\t\\n\\v\\f\\r\\0011\\127\"]"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.written);
+		EXPECT_EQ(std::string("x of object ") + c.written + " is not a number from -100000 to 100000",
+			runFailure(std::string("createBox(") + c.name + ", '', 0/0, 0, 1, 1, 1, 0, 0, true, false, 0)"));
+	}
+}
+
 TEST_F(GameObjectsTest, AMissingWorldTableFailsTheCreationBeforeAnythingIsMade)
 {
 	const int before = bodyCount();

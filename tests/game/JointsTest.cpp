@@ -117,7 +117,11 @@ TEST_F(JointsTest, AJointThatCannotBeMadeWholeMakesNothing)
 		{"type = 5, end1 = 'a', end2 = 'b'", "Joint j has unknown type 5"},
 		{"end1 = 'a', end2 = 'b'", "Joint j has unknown type 0"},
 		{"type = 3, end1 = 'a', end2 = 'nobody'", "Joint j names no object nobody"},
-		{"type = 3, end2 = 'b'", "Joint j names no object "},
+		{"type = 3, end2 = 'b'", "Joint j names no object [\"\"]"},
+		{"type = 3, end1 = 'a', end2 = 'x\\ny'", "Joint j names no object [\"x\\ny\"]"},
+		// A level's builder names the joint in its lines as the level writes it.
+		{"label = '[\"1\"]', type = 9, end1 = 'a', end2 = 'b'", "Joint [\"1\"] has unknown type 9"},
+		{"label = '[1]', type = 1, end1 = 'a', end2 = 'b', coordType = 2, x1 = 1e6", "x1 of joint [1] is not a number"},
 		{"type = 1, end1 = 'b', end2 = 'b'", "Joint j joins object b to itself"},
 		{"type = 4, end1 = 'a', end2 = 'b'", "Joint j has no axis"},
 		{"type = 4, end1 = 'a', end2 = 'b', worldAxisX = 1, lowerLimit = 3, upperLimit = 2",

@@ -39,7 +39,55 @@ std::string authorsLevelWith(const std::string& what, const std::string& by)
 
 } // namespace
 
-using LevelOfTheDayTest = gametest::DemoFixture;
+class LevelOfTheDayTest : public gametest::DemoFixture
+{
+protected:
+	/** What the author reads of a level of the day: the screen, and the lines on it in the debug output. */
+	struct Told
+	{
+		std::string screen;
+		/** The demo's lines on the level ("The level daily …") and the game's on its joints ("Joint …"). */
+		std::vector<std::string> lines;
+	};
+
+	/**
+	 * Starts the demo on the title screen with a level server named, which serves its
+	 * level of the day; recordDrawnTexts() is on. The server is the caller's, to outlive
+	 * the app.
+	 */
+	void startWithServer(testsupport::LoopbackHttpServer& server)
+	{
+		server.route("/day", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+		const gametest::LevelServerNamed named(server.url("/day"));
+		writeDocument("settings.lua", "level = 1\nintroSeen = true\n");
+		start();
+		frames(2);
+		recordDrawnTexts();
+	}
+
+	/** Serves level as the level of the day, picks it from the menu and tells what the author reads. */
+	Told pickServed(testsupport::LoopbackHttpServer& server, const std::string& level)
+	{
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(
+			gametest::encrypted(GameKeys::readKeyFile(ZO_GAME_DATA "/content.key"), level)));
+		gametest::DebugCapture debug;
+		chooseFromMenu(4);
+		host()->joinLoads(false);
+		frames(2);
+		Told told;
+		told.screen = nextFrameTexts();
+		std::istringstream lines(debug.text());
+		for (std::string line; std::getline(lines, line);)
+		{
+			if (line.rfind("The level daily ", 0) == 0 || line.rfind("Joint ", 0) == 0)
+				told.lines.push_back(line);
+		}
+		// A level that builds is kept as the day's copy, which the next pick would play.
+		removeSavedCopies();
+		return told;
+	}
+};
 
 TEST_F(LevelOfTheDayTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlayed)
 {
@@ -595,6 +643,177 @@ TEST_F(LevelOfTheDayTest, JointsWithoutANameAreNamedByTheirKeysAndTheSavedLevelK
 		app.reset();
 		removeSavedCopies();
 	}
+}
+
+// Every line the author reads names a joint as the other lines do, by its name or else by
+// its key as Lua writes it in a table: the line that stops the build too, and those of a
+// joint whose name another joint claims. Each is one line: a line break or another
+// control character in a key or a name is written as Lua escapes it, an empty text key
+// is [""] and an infinite number key [1/0].
+TEST_F(LevelOfTheDayTest, EveryLineTheAuthorReadsNamesAJointOrAKeyAsTheLevelWritesItOnALineOfItsOwn)
+{
+	const std::string twoBoxes = "world = { c = { definition = 'stone_box', x = 28, y = -1.15 }, "
+		"d = { definition = 'wood_box', x = 32, y = -1.15 } }\n";
+	const std::string notBuilt = "The level daily could not be built: ";
+	const std::string noName = " no name, and another of its joints claims \"1\" too: give it a name of its own";
+	struct Case
+	{
+		const char* name;
+		std::string level;
+		std::vector<std::string> lines;
+		std::string screen;
+	};
+	const Case cases[] = {
+		{"a number key", twoBoxes + "joints = { [1] = { type = 9, end1 = 'c', end2 = 'd' } }\n",
+			{notBuilt + "Joint [1] has unknown type 9"}, "Level not built: Joint [1] has unknown type 9"},
+		{"a text key of the same text", twoBoxes + "joints = { ['1'] = { type = 9, end1 = 'c', end2 = 'd' } }\n",
+			{notBuilt + R"(Joint ["1"] has unknown type 9)"}, R"(Level not built: Joint ["1"] has unknown type 9)"},
+		{"a reserved word", twoBoxes + "joints = { ['end'] = { type = 1, end1 = 'c', end2 = 'nobody' } }\n",
+			{notBuilt + R"(Joint ["end"] names no object nobody)"},
+			R"(Level not built: Joint ["end"] names no object nobody)"},
+		{"text with a space", twoBoxes + "joints = { ['a b'] = { type = 9, end1 = 'c', end2 = 'd' } }\n",
+			{notBuilt + R"(Joint ["a b"] has unknown type 9)"}, R"(Level not built: Joint ["a b"] has unknown type 9)"},
+		{"a number that prints as another",
+			twoBoxes + "joints = { [0.30000000000000004] = { type = 3, end1 = 'c', end2 = 'd', x1 = 1e6 } }\n",
+			{notBuilt + "x1 of joint [0.30000000000000004] is not a number from -100000 to 100000"},
+			"Level not built: x1 of joint [0.30000000000000004] is not a number from -100000 to 100000"},
+		{"the text of that number",
+			twoBoxes + "joints = { ['0.30000000000000004'] = { type = 3, end1 = 'c', end2 = 'd', x1 = 1e6 } }\n",
+			{notBuilt + R"(x1 of joint ["0.30000000000000004"] is not a number from -100000 to 100000)"},
+			R"(Level not built: x1 of joint ["0.30000000000000004"] is not a number from -100000 to 100000)"},
+		// Neither takes the name "1": the one the build stops at is named by its key all the same.
+		{"a number key and its text, neither named",
+			twoBoxes + "joints = { [1] = { type = 1, end1 = 'c', end2 = 'd' }, "
+			"['1'] = { type = 9, end1 = 'd', end2 = 'c' } }\n",
+			{"The level daily gives joint [1]" + noName, R"(The level daily gives joint ["1"])" + noName,
+				notBuilt + R"(Joint ["1"] has unknown type 9)"},
+			R"(Level not built: Joint ["1"] has unknown type 9)"},
+		{"a line break in a joint's key", twoBoxes + "joints = { ['x\\ny'] = { type = 9, end1 = 'c', end2 = 'd' } }\n",
+			{notBuilt + R"(Joint ["x\ny"] has unknown type 9)"}, R"(Level not built: Joint ["x\ny"] has unknown type 9)"},
+		{"a line break in the object a joint names",
+			twoBoxes + "joints = { rod = { type = 1, end1 = 'c', end2 = 'x\\ny' } }\n",
+			{notBuilt + R"(Joint rod names no object ["x\ny"])"},
+			R"(Level not built: Joint rod names no object ["x\ny"])"},
+		{"a line break in a block's key",
+			"world = { ['x\\ny'] = { definition = 'wood_box', x = 1e6, y = -1.15 } }\n",
+			{notBuilt + R"(x of object ["x\ny"] is not a number from -100000 to 100000)"},
+			R"(Level not built: x of object ["x\ny"] is not a number from -100000 to 100000)"},
+		// A level that builds, with a line for each block and joint left out, each joint
+		// left without a name, and the pin the world cannot hold.
+		{"the lines of a level that builds",
+			"world = {\n"
+			"  a = { definition = 'wood_box', x = 20, y = -1.15 }, b = { definition = 'wood_box', x = 22, y = -1.15 },\n"
+			"  c = { definition = 'wood_box', x = 26, y = -1.15 }, e = { definition = 'nonesuch', x = 30, y = -1.15 },\n"
+			"  ['x\\ny'] = { definition = 'nonesuch', x = 31, y = -1.15 },\n"
+			"  [''] = { definition = 'nonesuch', x = 32, y = -1.15 },\n"
+			"  [1/0] = { definition = 'wood_box', x = 33, y = -1.15 }, inf = { definition = 'wood_box', x = 34, y = -1.15 },\n"
+			"  [-1/0] = { definition = 'wood_box', x = 35, y = -1.15 },\n"
+			"  ['-inf'] = { definition = 'wood_box', x = 36, y = -1.15 },\n"
+			"}\n"
+			"joints = {\n"
+			// (1, 16.3) on a 2 x 2 box lies 20 radii of gyration from it and from the box to its right.
+			"  [1] = { type = 3, end1 = 'a', end2 = 'b', x1 = 1, y1 = 16.3 },\n"
+			"  ['1'] = { type = 3, end1 = 'b', end2 = 'c', x1 = 2, y1 = 0 },\n"
+			"  [1/0] = { type = 1, end1 = 'a', end2 = 'e' }, [-1/0] = { type = 1, end1 = 'a', end2 = 'e' },\n"
+			"  ['end'] = { type = 1, end1 = 'a', end2 = 'e' }, ['a b'] = { type = 1, end1 = 'a', end2 = 'e' },\n"
+			"  ['1a'] = { type = 1, end1 = 'a', end2 = 'e' }, ['say \"hi\"'] = { type = 1, end1 = 'a', end2 = 'e' },\n"
+			"  rod = { type = 1, end1 = 'e', end2 = 'a' }, tie = { type = 1, end1 = 'a', end2 = 'x\\ny' },\n"
+			"  ['q\\nr'] = { type = 1, end1 = 'a', end2 = 'c', frequency = 0 },\n"
+			"  named = { name = 'q\\nr', type = 1, end1 = 'b', end2 = 'c', frequency = 0 },\n"
+			"}\n",
+			{
+				R"(The level daily leaves out [""]: Unknown block definition: nonesuch)",
+				R"(The level daily leaves out ["x\ny"]: Unknown block definition: nonesuch)",
+				R"(The level daily leaves out [-1/0]: The list's entry -inf has the name of the entry "-inf": give one )"
+				"of the two another key",
+				R"(The level daily leaves out [1/0]: The list's entry inf has the name of the entry "inf": give one of )"
+				"the two another key",
+				"The level daily leaves out e: Unknown block definition: nonesuch",
+				"The level daily leaves out joint [-1/0]: its block e is left out",
+				"The level daily gives joint [1]" + noName,
+				"Joint [1] is left out: its point lies 20 radii of gyration from both of its bodies, beyond the 15.5 at "
+				"which the world holds a pin between two bodies that turn",
+				"The level daily leaves out joint [1/0]: its block e is left out",
+				R"(The level daily gives joint ["1"])" + noName,
+				R"(The level daily leaves out joint ["1a"]: its block e is left out)",
+				R"(The level daily leaves out joint ["a b"]: its block e is left out)",
+				R"(The level daily leaves out joint ["end"]: its block e is left out)",
+				R"(The level daily gives joint ["q\nr"] no name, and another of its joints claims "q\nr" too: give it )"
+				"a name of its own",
+				"The level daily leaves out joint rod: its block e is left out",
+				R"(The level daily leaves out joint ["say \"hi\""]: its block e is left out)",
+				R"(The level daily leaves out joint tie: its block ["x\ny"] is left out)",
+			},
+			R"(5 blocks left out. [""]: Unknown block definition: nonesuch)"},
+	};
+	testsupport::LoopbackHttpServer server;
+	startWithServer(server);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const Told told = pickServed(server, c.level);
+		EXPECT_EQ(c.lines, told.lines);
+		EXPECT_NE(std::string::npos, told.screen.find(c.screen)) << told.screen;
+	}
+	app.reset();
+}
+
+// A value that is no number where the level needs one stops the build as a number out of
+// bounds does, and the line names the object or joint and the key: not the line of a
+// script's call of the wrong type, which names neither.
+TEST_F(LevelOfTheDayTest, AValueThatIsNoNumberWhereTheLevelNeedsOneIsNamedByItsObjectAndKey)
+{
+	const std::string world = "world = { crown = { definition = 'stone_box', x = 20, y = -1.15 }, "
+		"top = { definition = 'wood_box', x = 24, y = -1.15 } }\n";
+	struct Case
+	{
+		const char* name;
+		std::string level;
+		std::string line;
+	};
+	const Case cases[] = {
+		{"a position in quotes", authorsLevelWith("x = 18, y = -4.5", "x = '18', y = -4.5"),
+			"x of object crown is not a number from -100000 to 100000"},
+		{"a position left out", authorsLevelWith("x = 18, y = -4.5", "x = 18"),
+			"y of object crown is not a number from -100000 to 100000"},
+		{"an angle that is text", authorsLevelWith("x = 18, y = -4.5, angle = 0", "x = 18, y = -4.5, angle = 'flat'"),
+			"angle of object crown is not a finite number"},
+		{"a strength that is text", authorsLevelWith("x = 18, y = -4.5", "x = 18, y = -4.5, strength = '12'"),
+			"strength of object crown is not a number"},
+		{"a joint's point in quotes", world + "joints = { rod = { type = 3, end1 = 'crown', end2 = 'top', x1 = '1' } }\n",
+			"x1 of joint rod is not a number from -100000 to 100000"},
+		{"a spring's frequency that is text",
+			world + "joints = { rod = { type = 1, end1 = 'crown', end2 = 'top', frequency = 'high' } }\n",
+			"frequency of joint rod is not a finite number"},
+		{"a motor's speed that is text",
+			world + "joints = { rod = { type = 3, end1 = 'crown', end2 = 'top', motorSpeed = 'fast' } }\n",
+			"motorSpeed of joint rod is not a number from -10000 to 10000"},
+		{"an axis in quotes",
+			world + "joints = { rod = { type = 4, end1 = 'crown', end2 = 'top', worldAxisX = 0, worldAxisY = '1' } }\n",
+			"worldAxisY of joint rod is not a number from -100000 to 100000"},
+		{"a distance joint of coordType 1", world + "joints = { rod = { type = 1, end1 = 'crown', end2 = 'top', "
+			"coordType = 1, x1 = 20, y1 = -1, x2 = 24, y2 = -1 } }\n",
+			"coordType of joint rod is 1, which a level cannot use"},
+		{"a coordType that is text",
+			world + "joints = { rod = { type = 1, end1 = 'crown', end2 = 'top', coordType = 'two' } }\n",
+			"coordType of joint rod is not a finite number"},
+		{"a type in quotes", world + "joints = { rod = { type = '1', end1 = 'crown', end2 = 'top' } }\n",
+			R"(Joint rod has unknown type "1")"},
+		{"a joint that is no table", world + "joints = { rod = 5 }\n", "Joint rod is a number, not a table"},
+	};
+	testsupport::LoopbackHttpServer server;
+	startWithServer(server);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_FALSE(c.level.empty());
+		const Told told = pickServed(server, c.level);
+		EXPECT_EQ(std::vector<std::string>{"The level daily could not be built: " + c.line}, told.lines);
+		EXPECT_NE(std::string::npos, told.screen.find("Level not built: " + c.line)) << told.screen;
+		// The first level is played instead.
+		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+	}
+	app.reset();
 }
 
 // The example level of the level author's reference, docs/levels.md, served as the level
