@@ -286,14 +286,22 @@ TEST_F(LevelDownloadTest, OnlyPlainHttpIsFetched)
 		std::string levelUrl;
 		int status;
 		Paths asked;
+		/** Why the load failed, as the scripts show it; empty for a level that came. */
+		std::string reason = "";
 	};
+	const std::string serverNotAsked = "Level server not reached: only http addresses can be fetched";
+	const std::string levelNotAsked = "Level file not reached: only http addresses can be fetched";
 	const Case cases[] = {
 		{"http", "http://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
 		{"http in capitals", "HTTP://" + hostPort + "/query?", "Http://" + hostPort + "/level.lua", 3,
 			{"/query", "/level.lua"}},
-		{"https query", "https://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {}},
-		{"https level", "http://" + hostPort + "/query?", "https://" + hostPort + "/level.lua", -1, {"/query"}},
-		{"ftp level", "http://" + hostPort + "/query?", "ftp://" + hostPort + "/level.lua", -1, {"/query"}},
+		{"https query", "https://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {}, serverNotAsked},
+		{"https query in capitals", "HTTPS://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {},
+			serverNotAsked},
+		{"https level", "http://" + hostPort + "/query?", "https://" + hostPort + "/level.lua", -1, {"/query"},
+			levelNotAsked},
+		{"ftp level", "http://" + hostPort + "/query?", "ftp://" + hostPort + "/level.lua", -1, {"/query"},
+			levelNotAsked},
 		{"query without scheme", hostPort + "/query?", "http://" + hostPort + "/level.lua", 3,
 			{"/query", "/level.lua"}},
 		{"level without scheme", "http://" + hostPort + "/query?", hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
@@ -307,7 +315,9 @@ TEST_F(LevelDownloadTest, OnlyPlainHttpIsFetched)
 		const size_t before = server.targets().size();
 		// A fresh name each time, so that no saved copy answers instead of the server.
 		run("levelURLbase = '" + c.queryBase + "' loadLevelFile('levels/none', 'day" + std::to_string(++n) + "')");
-		EXPECT_EQ(c.status, finalStatus().status);
+		const Status s = finalStatus();
+		EXPECT_EQ(c.status, s.status);
+		EXPECT_EQ(c.reason, s.reason);
 		EXPECT_EQ(c.asked, pathsSince(before));
 	}
 }

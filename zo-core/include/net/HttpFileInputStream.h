@@ -59,6 +59,12 @@ public:
 	static lang::String addressWithScheme(const lang::String& url);
 
 	/**
+	 * True when url names a scheme this stream fetches: http, in any letter
+	 * case, or none. The constructor refuses any other before it connects.
+	 */
+	static bool fetches(const lang::String& url);
+
+	/**
 	 * Blocks until count body bytes arrived or the body ended.
 	 * @return The count read, 0 at the end of the body.
 	 */

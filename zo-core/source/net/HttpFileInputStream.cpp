@@ -147,8 +147,7 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
 	// This client speaks plain HTTP only: an https address must fail rather than
 	// go out unencrypted, and an address of another scheme is no download. An
 	// address without a scheme is taken as http's.
-	const int start = schemeEnd(url);
-	if (start > 0 && !equalsIgnoreCase(url.c_str(), start, "http://"))
+	if (!fetches(url))
 		fail("Only http addresses can be fetched: {0}", url);
 
 	const lang::String host = parseHost(url);
@@ -206,6 +205,12 @@ lang::String HttpFileInputStream::addressWithScheme(const lang::String& url)
 	if (schemeEnd(url) > 0)
 		return url;
 	return lang::String("http://") + url;
+}
+
+bool HttpFileInputStream::fetches(const lang::String& url)
+{
+	const int start = schemeEnd(url);
+	return start == 0 || equalsIgnoreCase(url.c_str(), start, "http://");
 }
 
 lang::String HttpFileInputStream::parseHost(const lang::String& url)
