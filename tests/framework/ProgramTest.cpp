@@ -220,16 +220,31 @@ TEST_F(ProgramTest, AMouseMovedWithNoButtonDownMovesTheMouseAlone)
 		EXPECT_EQ(std::string::npos, seen.find(never)) << never << "\n" << seen;
 }
 
-// A key held down is one press: the keyboard's repeats of its key-down press nothing.
+// A key held down is one press: the keyboard's repeats of its key-down press nothing,
+// whichever key it is: Space taps, Escape saves the level, F10 opens the menu.
 TEST_F(ProgramTest, AKeyHeldDownArrivesAsOnePress)
 {
 	const Outcome r = run({"--frames", "30", "--docs", docs()}, "repeat");
 	ASSERT_EQ(0, r.status) << r.err;
 	const std::string seen = events();
-	const std::string down = "keyDown " + std::to_string(framework::App::KEY_SPACE);
-	const std::string up = "keyUp " + std::to_string(framework::App::KEY_SPACE);
-	EXPECT_TRUE(inOrder(seen, {"frame 5", down, up})) << seen;
-	EXPECT_EQ(seen.find(down + "\n"), seen.rfind(down + "\n")) << "a repeat pressed again\n" << seen;
+	const struct
+	{
+		const char* name;
+		framework::App::KeyType key;
+		const char* frame;
+	} cases[] = {
+		{"Space", framework::App::KEY_SPACE, "frame 5"},
+		{"Escape", framework::App::KEY_ESCAPE, "frame 6"},
+		{"F10", framework::App::KEY_F10, "frame 7"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string down = "keyDown " + std::to_string(c.key);
+		const std::string up = "keyUp " + std::to_string(c.key);
+		EXPECT_TRUE(inOrder(seen, {c.frame, down, up})) << seen;
+		EXPECT_EQ(seen.find(down + "\n"), seen.rfind(down + "\n")) << "a repeat pressed again\n" << seen;
+	}
 }
 
 TEST_F(ProgramTest, WheelNotchesArriveAsWheelStepsAwayFromTheUser)
