@@ -2,6 +2,7 @@
 // order of the sources, the query, and what the server's answers do to the load.
 #include "support/GameFixture.h"
 #include "support/LevelLoadFixture.h"
+#include "support/PacedServer.h"
 
 #include <LevelServerAnswer.h>
 
@@ -269,6 +270,57 @@ TEST_F(LevelDownloadTest, ASlowServerIsWaitedFor)
 	server.releaseHeld();
 	EXPECT_EQ(3, finalStatus().status);
 	EXPECT_EQ(5.f, loadedX());
+}
+
+// A reply may keep the game waiting 10 seconds at a time, and a request 30 seconds in
+// all, its connection included. The server's pauses pass on the clock the request
+// waits on, so no second of them is waited for here.
+TEST_F(LevelDownloadTest, AServerIsWaitedForTenSecondsOfSilenceAndThirtyInAll)
+{
+	const std::string words = "Late but here";
+	const std::string answer = "error,1,error-message," + words;
+	const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.size()) + "\r\n\r\n" + answer;
+	std::vector<gametest::PacedServer::Piece> dripped;
+	for (char c : reply)
+		dripped.push_back({9900, std::string(1, c)});
+	struct Case
+	{
+		const char* name;
+		std::vector<gametest::PacedServer::Piece> pieces;
+		/** Why the load ended: in short, and what the whole reason holds. */
+		std::string reason;
+		std::string detail;
+		/** When, from the request's start, the load ended. */
+		int64_t endedAt;
+	};
+	const Case cases[] = {
+		{"a reply after 9.9 seconds of silence", {{9900, reply}}, words, words, 9900},
+		{"a reply after 12 seconds of silence", {{12000, reply}}, "Level server not reached", "Receive failed, error: 11",
+			10000},
+		{"a header at once and its body after 12 seconds",
+			{{0, reply.substr(0, reply.size() - answer.size())}, {12000, answer}}, "Level server not reached",
+			"Receive failed, error: 11", 10000},
+		{"a byte every 9.9 seconds", dripped, "No usable answer from the level server", "Download deadline passed",
+			30000},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		gametest::PacedServer paced(c.pieces);
+		destroyHost();
+		downloadClock = &paced;
+		makeHost();
+		run("levelURLbase = '" + paced.url("/day?") + "' loadLevelFile('levels/none', 'day')");
+		const Status s = finalStatus();
+		EXPECT_EQ(-1, s.status);
+		EXPECT_EQ(c.reason, s.reason);
+		EXPECT_NE(std::string::npos, s.detail.find(c.detail)) << s.detail;
+		EXPECT_EQ(c.endedAt, paced.now());
+		// The host goes before the clock it waits on.
+		destroyHost();
+		downloadClock = &net::SocketClock::system();
+	}
+	makeHost();
 }
 
 // The download speaks plain HTTP only: a query base or a level address of any other
