@@ -2,12 +2,12 @@
 // order of the sources, the query, and what the server's answers do to the load.
 #include "support/GameFixture.h"
 #include "support/LevelLoadFixture.h"
-#include "support/PacedServer.h"
 
 #include <LevelServerAnswer.h>
 
 #include <lang/Exception.h>
 #include <support/LoopbackHttpServer.h>
+#include <support/PacedServer.h>
 
 #include <climits>
 #include <cstdio>
@@ -280,13 +280,13 @@ TEST_F(LevelDownloadTest, AServerIsWaitedForTenSecondsOfSilenceAndThirtyInAll)
 	const std::string words = "Late but here";
 	const std::string answer = "error,1,error-message," + words;
 	const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.size()) + "\r\n\r\n" + answer;
-	std::vector<gametest::PacedServer::Piece> dripped;
+	std::vector<testsupport::PacedServer::Piece> dripped;
 	for (char c : reply)
 		dripped.push_back({9900, std::string(1, c)});
 	struct Case
 	{
 		const char* name;
-		std::vector<gametest::PacedServer::Piece> pieces;
+		std::vector<testsupport::PacedServer::Piece> pieces;
 		/** Why the load ended: in short, and what the whole reason holds. */
 		std::string reason;
 		std::string detail;
@@ -306,7 +306,7 @@ TEST_F(LevelDownloadTest, AServerIsWaitedForTenSecondsOfSilenceAndThirtyInAll)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		gametest::PacedServer paced(c.pieces);
+		testsupport::PacedServer paced(c.pieces);
 		destroyHost();
 		downloadClock = &paced;
 		makeHost();

@@ -1,5 +1,5 @@
-#ifndef ZO_TESTS_GAME_PACEDSERVER_H
-#define ZO_TESTS_GAME_PACEDSERVER_H
+#ifndef ZO_TESTS_SUPPORT_PACEDSERVER_H
+#define ZO_TESTS_SUPPORT_PACEDSERVER_H
 
 #include <net/SocketClock.h>
 #include <support/LoopbackSocket.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace gametest
+namespace testsupport
 {
 
 /**
@@ -39,7 +39,7 @@ public:
 
 	explicit PacedServer(std::vector<Piece> pieces) :
 		m_pieces(std::move(pieces)),
-		m_listener(testsupport::loopbackSocket(1, &m_port))
+		m_listener(loopbackSocket(1, &m_port))
 	{
 		EXPECT_NE(-1, m_listener);
 	}
@@ -86,9 +86,9 @@ public:
 		m_paused = 0;
 		++m_next;
 		// The client waits for the reply: its request is in, so its connection is there to take.
-		if (m_peer == -1 && testsupport::waitReadable(m_listener, s_guardMillis))
+		if (m_peer == -1 && waitReadable(m_listener, s_guardMillis))
 			m_peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-		EXPECT_TRUE(m_peer != -1 && testsupport::sendAll(m_peer, piece.bytes)) << "the client went away";
+		EXPECT_TRUE(m_peer != -1 && sendAll(m_peer, piece.bytes)) << "the client went away";
 		// The piece is on its way.
 		return ::poll(&p, 1, s_guardMillis);
 	}
@@ -106,6 +106,6 @@ private:
 	std::atomic<int64_t> m_now{0};
 };
 
-} // namespace gametest
+} // namespace testsupport
 
 #endif
