@@ -20,6 +20,7 @@
 #include <lua/LuaObject.h>
 #include <lua/LuaTable.h>
 #include <math/float2.h>
+#include <net/SocketClock.h>
 #include <pf/VideoPlayerObserver.h>
 #include <pf/WebViewObserver.h>
 
@@ -209,12 +210,15 @@ public:
 	 * hook that holds the check or sees how it ended); fileLimits those the
 	 * player's files are checked under, when read and before they are saved
 	 * (always with writable set: a file the game reads must be one it can save).
+	 * The level server's requests wait on downloadClock (a test hands in one on
+	 * which a silent server's seconds pass at once); it must outlive the host.
 	 * Throws whatever a step throws; nothing is left behind.
 	 */
 	GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
 		const GameKeys& keys, const KeepAside& keepAside = KeepAside(),
 		const OutsideTableText::Limits& levelLimits = OutsideTableText::Limits(),
-		const OutsideTableText::Limits& fileLimits = OutsideTableText::Limits::writableBack());
+		const OutsideTableText::Limits& fileLimits = OutsideTableText::Limits::writableBack(),
+		net::SocketClock& downloadClock = net::SocketClock::system());
 
 	/**
 	 * Runs "calculatePlaytime" when the game logic loaded, saves "settings.lua" and releases the world; never throws.
@@ -547,6 +551,8 @@ private:
 	const OutsideTableText::Limits m_levelLimits;
 	/** The player's files are read and saved under these; never changes. */
 	const OutsideTableText::Limits m_fileLimits;
+	/** The clock the level server's requests wait on; the loads' threads share it. */
+	net::SocketClock& m_downloadClock;
 	/**
 	 * The player's files of the documents folder: a damaged one is kept aside,
 	 * and one that could not be is never saved over in this run. A level load's

@@ -55,7 +55,7 @@ OutsideTableText::Limits writableBack(OutsideTableText::Limits limits)
 
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* lua, gr::Context* context,
 	const GameKeys& keys, const KeepAside& keepAside, const OutsideTableText::Limits& levelLimits,
-	const OutsideTableText::Limits& fileLimits) :
+	const OutsideTableText::Limits& fileLimits, net::SocketClock& downloadClock) :
 	lua::LuaObject(lua),
 	m_loadStatus(LOAD_LOADING),
 	m_loadError(0),
@@ -97,6 +97,7 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_levelStreamShipped(false),
 	m_levelLimits(levelLimits),
 	m_fileLimits(writableBack(fileLimits)),
+	m_downloadClock(downloadClock),
 	m_playerFiles(keepAside)
 {
 	m_maskedImage = new MaskedImage(m_context);

@@ -165,9 +165,11 @@ lang::Ptr<OutsideTableText> checkLevel(const lang::Array<unsigned char>& plain, 
 }
 
 // One request whose whole body is taken, when it is no larger than maxSize.
-lang::Array<unsigned char> fetch(const lang::String& url, int maxSize, const std::atomic<bool>* cancel)
+lang::Array<unsigned char> fetch(const lang::String& url, int maxSize, const std::atomic<bool>* cancel,
+	net::SocketClock& clock)
 {
-	net::HttpFileInputStream in(url, "", maxSize, s_downloadDeadlineMillis, cancel);
+	net::HttpFileInputStream in(url, "", maxSize, s_downloadDeadlineMillis, cancel, net::InetSocket::ResolveFunc(),
+		clock);
 	return readWhole(in, maxSize, url);
 }
 
@@ -391,7 +393,7 @@ void GameLua::downloadLevel(const LevelDownload& load)
 	try
 	{
 		lang::Debug::printf("Trying to load level: %s\n", load.getUrl().c_str());
-		const lang::Array<unsigned char> body = fetch(load.getUrl(), LevelServerAnswer::MAX_SIZE, cancel);
+		const lang::Array<unsigned char> body = fetch(load.getUrl(), LevelServerAnswer::MAX_SIZE, cancel, m_downloadClock);
 		const lang::String text(reinterpret_cast<const char*>(body.data()), body.size());
 		lang::Debug::printf("Got response: %s\n", text.c_str());
 		step = LevelLoadFailure::ANSWER;
@@ -405,7 +407,7 @@ void GameLua::downloadLevel(const LevelDownload& load)
 		step = LevelLoadFailure::LEVEL;
 		address = levelUrl;
 		maxSize = s_maxLevelSize;
-		const lang::Array<unsigned char> cipher = fetch(levelUrl, s_maxLevelSize, cancel);
+		const lang::Array<unsigned char> cipher = fetch(levelUrl, s_maxLevelSize, cancel, m_downloadClock);
 		step = LevelLoadFailure::DECRYPT;
 		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, levelUrl);
 		// Downloaded text is never run precompiled.

@@ -7,6 +7,7 @@
 #include <lang/Exception.h>
 #include <lang/Format.h>
 #include <lua/LuaException.h>
+#include <net/HttpFileInputStream.h>
 #include <net/HttpStatusException.h>
 
 #include <new>
@@ -155,9 +156,16 @@ LevelLoadFailure LevelLoadFailure::describe(Step step, const lang::String& addre
 	}
 	catch (const io::IOException& e)
 	{
-		// No reply the download takes: cut short, too slow, of no stated length,
-		// malformed, or an address it does not fetch. The whole reason says which.
-		if (step == QUERY)
+		// An address the download does not fetch was never asked: nothing was
+		// sent, so no answer can be blamed.
+		const bool unfetched = !net::HttpFileInputStream::fetches(address);
+		// No reply the download takes: cut short, too slow, of no stated length or
+		// malformed. The whole reason says which.
+		if (step == QUERY && unfetched)
+			f.reason = "Level server not reached: only http addresses can be fetched";
+		else if (step == LEVEL && unfetched)
+			f.reason = "Level file not reached: only http addresses can be fetched";
+		else if (step == QUERY)
 			f.reason = "No usable answer from the level server";
 		else if (step == LEVEL)
 			f.reason = "No usable level file from the server";

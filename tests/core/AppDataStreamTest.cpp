@@ -6,6 +6,7 @@
 
 #include <io/FileInputStream.h>
 #include <support/Fifo.h>
+#include <support/FilesOfAnotherUser.h>
 #include <support/TempFolder.h>
 
 #include "IoTestUtil.h"
@@ -279,4 +280,58 @@ TEST(DocumentsFolder, DefaultFolderFollowsXdgDataHomeAndIsCreated)
 		setenv("HOME", savedHome.c_str(), 1);
 	else
 		unsetenv("HOME");
+}
+
+// A folder is made with every missing folder above it; one that cannot be made is
+// refused by the folder and the system's reason, a file in its way by its name.
+TEST(DocumentsFolder, AFolderIsMadeWithItsParentsOrRefusedWithItsReason)
+{
+	testsupport::TempFolder dir;
+	dir.write("file", "x");
+	ASSERT_EQ(0, mkdir(dir.file("locked").c_str(), 0755));
+	struct Case
+	{
+		const char* name;
+		std::string folder;
+		std::string failure; // empty: the folder is made
+	};
+	const Case cases[] = {
+		{"new", dir.file("docs"), ""},
+		{"nested new", dir.file("saves/alice/profile"), ""},
+		{"with a slash after it", dir.file("slashed/one/"), ""},
+		{"already there", dir.path(), ""},
+		{"a file in its place", dir.file("file"), "Documents folder \"" + dir.file("file") + "\" is not a folder"},
+		{"a file in its way", dir.file("file/alice"),
+			"Documents folder \"" + dir.file("file/alice") + "\" cannot be made: \"" + dir.file("file") +
+				"\" is not a folder"},
+		{"a parent the user cannot write to", dir.file("locked/docs/alice"),
+			"Documents folder \"" + dir.file("locked/docs/alice") + "\" cannot be made: Permission denied"},
+	};
+	// Root writes into any folder: its thread makes folders as nobody, who may pass
+	// through the temporary folder but not write into the locked one.
+	std::unique_ptr<testsupport::FilesOfAnotherUser> other;
+	if (geteuid() == 0)
+	{
+		ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+		other.reset(new testsupport::FilesOfAnotherUser(testsupport::NOBODY));
+		ASSERT_TRUE(other->isTaken());
+	}
+	else
+	{
+		ASSERT_EQ(0, chmod(dir.file("locked").c_str(), 0555));
+	}
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string failure =
+			iotest::thrownMessage<io::IOException>([&c] { io::DocumentsFolder::make(c.folder.c_str()); });
+		EXPECT_EQ(c.failure.empty() ? "<nothing thrown>" : c.failure, failure);
+		struct stat st;
+		const bool isFolder = stat(c.folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+		EXPECT_EQ(c.failure.empty(), isFolder);
+	}
+	other.reset();
+	struct stat made;
+	ASSERT_EQ(0, stat(dir.file("saves/alice").c_str(), &made));
+	EXPECT_EQ(0700u, made.st_mode & 0777u);
 }

@@ -6,6 +6,7 @@
 #include <net/HttpStatusException.h>
 #include <support/LoopbackHttpServer.h>
 #include <support/LoopbackSocket.h>
+#include <support/PacedServer.h>
 #include <support/ThreadCount.h>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -372,6 +373,53 @@ TEST(HttpFileInputStream, DeadlineBoundsASlowDrip)
 		{
 			EXPECT_EQ("Download deadline passed", messageOf(e));
 		}
+	}
+}
+
+// Each receive waits ten seconds of silence at most, and the deadline bounds them all;
+// both are counted on the stream's clock, on which the server's pauses pass at once.
+TEST(HttpFileInputStream, ASilenceOfTenSecondsOrTheDeadlineEndsTheDownload)
+{
+	const std::string body = "the level";
+	const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+	std::vector<testsupport::PacedServer::Piece> dripped;
+	for (char c : header + body)
+		dripped.push_back({9900, std::string(1, c)});
+	struct Case
+	{
+		const char* name;
+		std::vector<testsupport::PacedServer::Piece> pieces;
+		int deadlineMillis;
+		/** What the download ended with: the body, or the failure's message. */
+		std::string outcome;
+		int64_t endedAt;
+	};
+	const Case cases[] = {
+		{"the reply after 9.9 seconds", {{9900, header + body}}, 30 * 1000, body, 9900},
+		{"the reply after 12 seconds", {{12000, header + body}}, 30 * 1000, "Receive failed, error: 11", 10000},
+		{"the body 12 seconds after the header", {{0, header}, {12000, body}}, 30 * 1000, "Receive failed, error: 11",
+			10000},
+		{"a byte every 9.9 seconds", dripped, 30 * 1000, "Download deadline passed", 30000},
+		{"the reply after 9.9 seconds, past the deadline", {{9900, header + body}}, 5000, "Download deadline passed",
+			5000},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		testsupport::PacedServer server(c.pieces);
+		std::string outcome;
+		try
+		{
+			HttpFileInputStream in(server.url("/level.lua").c_str(), "", 1 << 20, c.deadlineMillis, nullptr,
+				net::InetSocket::ResolveFunc(), server);
+			outcome = readBody(in, 64);
+		}
+		catch (const lang::Exception& e)
+		{
+			outcome = messageOf(e);
+		}
+		EXPECT_EQ(c.outcome, outcome);
+		EXPECT_EQ(c.endedAt, server.now());
 	}
 }
 

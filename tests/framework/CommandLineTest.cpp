@@ -1,7 +1,9 @@
 #include <framework/linux/CommandLine.h>
 #include <framework/linux/KeyMap.h>
 #include <lang/Exception.h>
+#include <support/TempFolder.h>
 #include <SDL.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -77,6 +79,50 @@ TEST(CommandLineTest, BadInputIsRefusedWithItsReason)
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(c.message, failure(c.args));
+}
+
+// The data folder beside the program is named as a missing --data is, not by a file
+// the game would fail to read in it; the documents folder is made with its parents.
+TEST(CommandLineTest, TheFoldersAreReadiedBeforeTheStart)
+{
+	testsupport::TempFolder dir;
+	dir.write("with-data/data/content.key", "");
+	dir.write("with-file/data", "");
+	const struct
+	{
+		const char* name;
+		const char* dataOption;
+		std::string programFolder;
+		std::string dataPath;
+		std::string failure;
+	} cases[] = {
+		{"data beside the program", "", dir.file("with-data"), dir.file("with-data/data"), ""},
+		{"no data beside the program", "", dir.path(), "",
+			"Data folder \"" + dir.file("data") + "\" does not exist"},
+		{"a file beside the program", "", dir.file("with-file"), "",
+			"Data folder \"" + dir.file("with-file/data") + "\" is not a folder"},
+		{"data named", "/", dir.path(), "/", ""},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		LaunchOptions options;
+		options.dataPath = c.dataOption;
+		options.docsPath = dir.file("saves/alice").c_str();
+		std::string failure;
+		try
+		{
+			CommandLine::prepareFolders(&options, c.programFolder.c_str());
+		}
+		catch (lang::Exception& e)
+		{
+			failure = e.getMessage().format().c_str();
+		}
+		EXPECT_EQ(c.failure, failure);
+		EXPECT_EQ(c.dataPath, c.failure.empty() ? options.dataPath.c_str() : "");
+	}
+	struct stat st;
+	EXPECT_TRUE(stat(dir.file("saves/alice").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 TEST(CommandLineTest, DeviceProfilesAreThePhonesPortraitScreens)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -43,11 +44,13 @@ class ProgramTest : public ::testing::Test
 {
 protected:
 	testsupport::TempFolder folder;
+	/** The program started. */
+	std::string program = ZO_FRAMEWORK_TEST_APP;
 
 	/** Starts the program; the caller waits for it. */
 	pid_t start(std::vector<std::string> args, const std::string& mode)
 	{
-		args.insert(args.begin(), ZO_FRAMEWORK_TEST_APP);
+		args.insert(args.begin(), program);
 		std::vector<char*> argv;
 		for (std::string& a : args)
 			argv.push_back(&a[0]);
@@ -217,16 +220,31 @@ TEST_F(ProgramTest, AMouseMovedWithNoButtonDownMovesTheMouseAlone)
 		EXPECT_EQ(std::string::npos, seen.find(never)) << never << "\n" << seen;
 }
 
-// A key held down is one press: the keyboard's repeats of its key-down press nothing.
+// A key held down is one press: the keyboard's repeats of its key-down press nothing,
+// whichever key it is: Space taps, Escape saves the level, F10 opens the menu.
 TEST_F(ProgramTest, AKeyHeldDownArrivesAsOnePress)
 {
 	const Outcome r = run({"--frames", "30", "--docs", docs()}, "repeat");
 	ASSERT_EQ(0, r.status) << r.err;
 	const std::string seen = events();
-	const std::string down = "keyDown " + std::to_string(framework::App::KEY_SPACE);
-	const std::string up = "keyUp " + std::to_string(framework::App::KEY_SPACE);
-	EXPECT_TRUE(inOrder(seen, {"frame 5", down, up})) << seen;
-	EXPECT_EQ(seen.find(down + "\n"), seen.rfind(down + "\n")) << "a repeat pressed again\n" << seen;
+	const struct
+	{
+		const char* name;
+		framework::App::KeyType key;
+		const char* frame;
+	} cases[] = {
+		{"Space", framework::App::KEY_SPACE, "frame 5"},
+		{"Escape", framework::App::KEY_ESCAPE, "frame 6"},
+		{"F10", framework::App::KEY_F10, "frame 7"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string down = "keyDown " + std::to_string(c.key);
+		const std::string up = "keyUp " + std::to_string(c.key);
+		EXPECT_TRUE(inOrder(seen, {c.frame, down, up})) << seen;
+		EXPECT_EQ(seen.find(down + "\n"), seen.rfind(down + "\n")) << "a repeat pressed again\n" << seen;
+	}
 }
 
 TEST_F(ProgramTest, WheelNotchesArriveAsWheelStepsAwayFromTheUser)
@@ -341,4 +359,43 @@ TEST_F(ProgramTest, HelpListsTheOptionsAndBadOptionsAreRefused)
 	const Outcome noData = run({"--data", folder.path() + "/missing", "--frames", "1"});
 	EXPECT_EQ(2, noData.status);
 	EXPECT_EQ("Data folder \"" + folder.path() + "/missing\" does not exist\n", noData.err);
+}
+
+// A folder that cannot serve stops the start as a wrong option does, by its name and
+// its reason; a new documents folder inside a new folder is made whole.
+TEST_F(ProgramTest, FoldersAreMadeOrRefusedByNameBeforeTheStart)
+{
+	folder.write("file", "x");
+	// The program alone, away from the data folder its build keeps beside it.
+	const std::string alone = folder.file("bin/framework_test_app");
+	std::filesystem::create_directory(folder.file("bin"));
+	std::filesystem::copy_file(ZO_FRAMEWORK_TEST_APP, alone);
+	ASSERT_EQ(0, chmod(alone.c_str(), 0755));
+	struct Case
+	{
+		const char* name;
+		std::string program;
+		std::vector<std::string> args;
+		int status;
+		std::string err;
+	};
+	const Case cases[] = {
+		{"a new folder in a new folder", ZO_FRAMEWORK_TEST_APP, {"--docs", docs() + "/saves/alice", "--frames", "3"}, 0, ""},
+		{"a file in the way", ZO_FRAMEWORK_TEST_APP, {"--docs", folder.file("file/alice"), "--frames", "3"}, 2,
+			"Documents folder \"" + folder.file("file/alice") + "\" cannot be made: \"" + folder.file("file") +
+				"\" is not a folder\n"},
+		{"no data folder beside the program", alone, {"--docs", docs(), "--frames", "3"}, 2,
+			"Data folder \"" + folder.file("bin/data") + "\" does not exist\n"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		program = c.program;
+		const Outcome r = run(c.args);
+		EXPECT_EQ(c.status, r.status) << r.err;
+		EXPECT_EQ(c.err, r.err);
+	}
+	// The game ran in the folder made for it, and nothing was made where it was refused.
+	EXPECT_TRUE(folder.exists("docs/saves/alice/events.log"));
+	EXPECT_FALSE(folder.exists("docs/events.log"));
 }

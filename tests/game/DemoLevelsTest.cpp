@@ -54,6 +54,39 @@ TEST_F(DemoLevelsTest, TheMenuStartsTheLevelOfJointsAndTheBackKeyInItSavesIt)
 	EXPECT_NE(std::string::npos, saved.find("rod_left")) << saved;
 }
 
+// A key held down is one press to the game too: the scripts act on the frame it went
+// down, not on every frame it stays down.
+TEST_F(DemoLevelsTest, EscapeOrF10HeldDownActsOnce)
+{
+	const auto goDown = [this](framework::App::KeyType key) {
+		app->keyDown(key);
+		app->setKeyDown(key, true);
+		frames(1);
+	};
+	const auto letGo = [this](framework::App::KeyType key) {
+		app->keyUp(key);
+		app->setKeyDown(key, false);
+		frames(1);
+	};
+	startOnLevel(1);
+	frames(5);
+	recordDrawnTexts();
+	// F10 held opens the menu, which stays open.
+	goDown(framework::App::KEY_F10);
+	frames(20);
+	letGo(framework::App::KEY_F10);
+	EXPECT_NE(std::string::npos, nextFrameTexts().find("LEVEL_MENU")) << "the menu did not stay open";
+	press(framework::App::KEY_F10);
+	EXPECT_EQ(std::string::npos, nextFrameTexts().find("LEVEL_MENU")) << "the menu did not close";
+	// Escape held saves the level at the frame it went down, and never again.
+	goDown(framework::App::KEY_ESCAPE);
+	ASSERT_TRUE(folder.exists("docs/edited_level.lua")) << "Escape saved nothing";
+	std::filesystem::remove(folder.file("docs/edited_level.lua"));
+	frames(20);
+	letGo(framework::App::KEY_ESCAPE);
+	EXPECT_FALSE(folder.exists("docs/edited_level.lua")) << "a held Escape saved again";
+}
+
 TEST_F(DemoLevelsTest, TheDemoGoesOnWithTheLevelPlayedLast)
 {
 	// The player's settings keep the level played last and that the intro was seen.

@@ -7,6 +7,7 @@
 
 #include <lang/Exception.h>
 #include <support/LoopbackHttpServer.h>
+#include <support/PacedServer.h>
 
 #include <climits>
 #include <cstdio>
@@ -271,6 +272,57 @@ TEST_F(LevelDownloadTest, ASlowServerIsWaitedFor)
 	EXPECT_EQ(5.f, loadedX());
 }
 
+// A reply may keep the game waiting 10 seconds at a time, and a request 30 seconds in
+// all, its connection included. The server's pauses pass on the clock the request
+// waits on, so no second of them is waited for here.
+TEST_F(LevelDownloadTest, AServerIsWaitedForTenSecondsOfSilenceAndThirtyInAll)
+{
+	const std::string words = "Late but here";
+	const std::string answer = "error,1,error-message," + words;
+	const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.size()) + "\r\n\r\n" + answer;
+	std::vector<testsupport::PacedServer::Piece> dripped;
+	for (char c : reply)
+		dripped.push_back({9900, std::string(1, c)});
+	struct Case
+	{
+		const char* name;
+		std::vector<testsupport::PacedServer::Piece> pieces;
+		/** Why the load ended: in short, and what the whole reason holds. */
+		std::string reason;
+		std::string detail;
+		/** When, from the request's start, the load ended. */
+		int64_t endedAt;
+	};
+	const Case cases[] = {
+		{"a reply after 9.9 seconds of silence", {{9900, reply}}, words, words, 9900},
+		{"a reply after 12 seconds of silence", {{12000, reply}}, "Level server not reached", "Receive failed, error: 11",
+			10000},
+		{"a header at once and its body after 12 seconds",
+			{{0, reply.substr(0, reply.size() - answer.size())}, {12000, answer}}, "Level server not reached",
+			"Receive failed, error: 11", 10000},
+		{"a byte every 9.9 seconds", dripped, "No usable answer from the level server", "Download deadline passed",
+			30000},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		testsupport::PacedServer paced(c.pieces);
+		destroyHost();
+		downloadClock = &paced;
+		makeHost();
+		run("levelURLbase = '" + paced.url("/day?") + "' loadLevelFile('levels/none', 'day')");
+		const Status s = finalStatus();
+		EXPECT_EQ(-1, s.status);
+		EXPECT_EQ(c.reason, s.reason);
+		EXPECT_NE(std::string::npos, s.detail.find(c.detail)) << s.detail;
+		EXPECT_EQ(c.endedAt, paced.now());
+		// The host goes before the clock it waits on.
+		destroyHost();
+		downloadClock = &net::SocketClock::system();
+	}
+	makeHost();
+}
+
 // The download speaks plain HTTP only: a query base or a level address of any other
 // scheme fails the load before anything is sent, rather than going out unencrypted.
 // An address without a scheme is http's.
@@ -286,14 +338,22 @@ TEST_F(LevelDownloadTest, OnlyPlainHttpIsFetched)
 		std::string levelUrl;
 		int status;
 		Paths asked;
+		/** Why the load failed, as the scripts show it; empty for a level that came. */
+		std::string reason = "";
 	};
+	const std::string serverNotAsked = "Level server not reached: only http addresses can be fetched";
+	const std::string levelNotAsked = "Level file not reached: only http addresses can be fetched";
 	const Case cases[] = {
 		{"http", "http://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
 		{"http in capitals", "HTTP://" + hostPort + "/query?", "Http://" + hostPort + "/level.lua", 3,
 			{"/query", "/level.lua"}},
-		{"https query", "https://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {}},
-		{"https level", "http://" + hostPort + "/query?", "https://" + hostPort + "/level.lua", -1, {"/query"}},
-		{"ftp level", "http://" + hostPort + "/query?", "ftp://" + hostPort + "/level.lua", -1, {"/query"}},
+		{"https query", "https://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {}, serverNotAsked},
+		{"https query in capitals", "HTTPS://" + hostPort + "/query?", "http://" + hostPort + "/level.lua", -1, {},
+			serverNotAsked},
+		{"https level", "http://" + hostPort + "/query?", "https://" + hostPort + "/level.lua", -1, {"/query"},
+			levelNotAsked},
+		{"ftp level", "http://" + hostPort + "/query?", "ftp://" + hostPort + "/level.lua", -1, {"/query"},
+			levelNotAsked},
 		{"query without scheme", hostPort + "/query?", "http://" + hostPort + "/level.lua", 3,
 			{"/query", "/level.lua"}},
 		{"level without scheme", "http://" + hostPort + "/query?", hostPort + "/level.lua", 3, {"/query", "/level.lua"}},
@@ -307,7 +367,9 @@ TEST_F(LevelDownloadTest, OnlyPlainHttpIsFetched)
 		const size_t before = server.targets().size();
 		// A fresh name each time, so that no saved copy answers instead of the server.
 		run("levelURLbase = '" + c.queryBase + "' loadLevelFile('levels/none', 'day" + std::to_string(++n) + "')");
-		EXPECT_EQ(c.status, finalStatus().status);
+		const Status s = finalStatus();
+		EXPECT_EQ(c.status, s.status);
+		EXPECT_EQ(c.reason, s.reason);
 		EXPECT_EQ(c.asked, pathsSince(before));
 	}
 }

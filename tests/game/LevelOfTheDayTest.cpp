@@ -199,7 +199,10 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 	struct Case
 	{
 		const char* name;
-		/** The path the server's address names; "down" names a port nobody listens on. */
+		/**
+		 * The path the server's address names; "down" names a port nobody listens on,
+		 * "https" the server's /day by https.
+		 */
 		std::string query;
 		/** The server's answer; LEVEL stands for the level's address. */
 		std::string answer;
@@ -223,6 +226,9 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 			notLoaded + "Error while compiling Lua: LEVEL:2: unexpected symbol near '='\n", "light_plank_1"},
 		{"a server that is down", "down", answer, AUTHORS_LEVEL, false, "Level server not reached",
 			notLoaded + "QUERY: Could not connect to host 127.0.0.1\n", "light_plank_1"},
+		{"an https server", "https", answer, AUTHORS_LEVEL, false,
+			"Level server not reached: only http addresses can be fetched",
+			notLoaded + "Only http addresses can be fetched: QUERY\n", "light_plank_1"},
 		{"a 404", "/nowhere", answer, AUTHORS_LEVEL, false, "Answer refused: HTTP status 404",
 			notLoaded + "HTTP request for QUERY failed with status 404\n", "light_plank_1"},
 		{"a wrong content key", "/day", answer, AUTHORS_LEVEL, true,
@@ -268,7 +274,8 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 		server.route("/day", testsupport::LoopbackHttpServer::ok(served));
 		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(
 			gametest::encrypted(c.otherKey ? keys.contentKey : contentKey, c.level)));
-		const std::string base = c.query == "down" ? "http://127.0.0.1:1/day" : server.url(c.query);
+		const std::string base = c.query == "down" ? "http://127.0.0.1:1/day" :
+			c.query == "https" ? "https" + server.url("/day").substr(4) : server.url(c.query);
 		const gametest::LevelServerNamed named(base);
 		levelLimits = c.cpuMillis ? gametest::processorTimeAlone(c.cpuMillis) : gametest::instructionsAlone();
 		gametest::DebugCapture debug;

@@ -19,6 +19,7 @@
 #include <lua/LuaState.h>
 
 #include <support/Fifo.h>
+#include <support/FilesOfAnotherUser.h>
 #include <support/WithoutRandomSource.h>
 
 #include <lua.hpp>
@@ -26,7 +27,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,7 +142,7 @@ bool makeSparseFile(const std::string& path, off_t size)
 	return close(fd) == 0 && made;
 }
 
-const uid_t s_nobody = 65534;
+const uid_t s_nobody = testsupport::NOBODY;
 
 /** True when this thread can open the file for reading. */
 bool opens(const std::string& path)
@@ -155,32 +155,6 @@ bool opens(const std::string& path)
 }
 
 /**
- * While it lives, this thread opens and makes files as the given user would:
- * root's right to open any file goes with its file-system user id, and comes
- * back with it (setfsuid, which changes this thread alone).
- */
-class FilesOfAnotherUser
-{
-public:
-	explicit FilesOfAnotherUser(uid_t uid) :
-		m_old(static_cast<uid_t>(setfsuid(uid))),
-		// setfsuid reports the id before the call, never a failure: asking again tells.
-		m_taken(static_cast<uid_t>(setfsuid(uid)) == uid)
-	{
-	}
-	~FilesOfAnotherUser() { setfsuid(m_old); }
-
-	bool isTaken() const { return m_taken; }
-
-private:
-	const uid_t m_old;
-	const bool m_taken;
-
-	FilesOfAnotherUser(const FilesOfAnotherUser&) = delete;
-	FilesOfAnotherUser& operator=(const FilesOfAnotherUser&) = delete;
-};
-
-/**
  * Makes the file at path unreadable (mode 000): the reason when it cannot be
  * done here, else "". Root opens such a file all the same, so root's thread then
  * opens and makes files as another user (*other), given the way in through
@@ -188,7 +162,7 @@ private:
  * game alone.
  */
 std::string makeUnreadable(const std::string& path, const std::string& wayIn, const std::string& docs,
-	std::unique_ptr<FilesOfAnotherUser>* other)
+	std::unique_ptr<testsupport::FilesOfAnotherUser>* other)
 {
 	if (chmod(path.c_str(), 0) != 0)
 		return "chmod failed";
@@ -196,7 +170,7 @@ std::string makeUnreadable(const std::string& path, const std::string& wayIn, co
 	{
 		if (chmod(wayIn.c_str(), 0711) != 0 || chown(docs.c_str(), s_nobody, s_nobody) != 0)
 			return "cannot give the documents folder to another user";
-		other->reset(new FilesOfAnotherUser(s_nobody));
+		other->reset(new testsupport::FilesOfAnotherUser(s_nobody));
 		if (!(*other)->isTaken())
 			return "this thread cannot take another user's file-system id (setfsuid)";
 	}
@@ -496,7 +470,7 @@ TEST_F(PlayerFilesTest, OnlyAFileLargerThanAnySaveIsKeptAsideAndOneThatCannotBeO
 		SCOPED_TRACE(c.what);
 		std::string cannot = c.make();
 		const std::string before = describe(settings);
-		std::unique_ptr<FilesOfAnotherUser> other;
+		std::unique_ptr<testsupport::FilesOfAnotherUser> other;
 		if (cannot.empty() && c.unreadable)
 			cannot = makeUnreadable(settings, folder.path(), docs(), &other);
 		if (!cannot.empty())

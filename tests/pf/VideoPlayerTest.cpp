@@ -252,6 +252,27 @@ SDL_Event keyEvent(Uint32 type, SDL_Keycode key, bool repeat)
 	return event;
 }
 
+/** A button's or a finger's event as SDL makes it: the left button, the first finger. */
+SDL_Event pointerEvent(Uint32 type)
+{
+	SDL_Event event;
+	SDL_zero(event);
+	event.type = type;
+	if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP)
+	{
+		event.button.button = SDL_BUTTON_LEFT;
+		event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+		event.button.clicks = 1;
+	}
+	else
+	{
+		event.tfinger.fingerId = 1;
+		event.tfinger.x = 0.5f;
+		event.tfinger.y = 0.5f;
+	}
+	return event;
+}
+
 /** Sends the events given for each picture as it is shown; counts the pictures shown. */
 class InputAtEachPicture : public EndRecorder
 {
@@ -277,8 +298,9 @@ TEST_F(VideoPlayerTest, AKeyHeldDownEndsTheMovieNoSoonerThanAHeldButton)
 {
 	// The press that started the movie went to the game before it; held, a key then
 	// repeats its key-down about every 30 ms, a button sends nothing more. Neither is a
-	// new press: the movie plays whole. Letting go is no press either, and a press of
-	// another key while one is held still ends the movie.
+	// new press: the movie plays whole. Letting go is no press either, of a key, of the
+	// button or of a finger, and a press of another key while one is held still ends
+	// the movie.
 	const pftest::ClipSpec tenPictures = {16, 16, 10, 10, 0};
 	const std::string clip = m_folder.file("ten.avi");
 	ASSERT_TRUE(pftest::writeClip(clip, tenPictures));
@@ -301,6 +323,17 @@ TEST_F(VideoPlayerTest, AKeyHeldDownEndsTheMovieNoSoonerThanAHeldButton)
 				return picture < 3 ? repeats(SDLK_SPACE)
 								   : picture == 3 ? std::vector<SDL_Event>{keyEvent(SDL_KEYUP, SDLK_SPACE, false)}
 												  : std::vector<SDL_Event>();
+			},
+			tenPictures.frames},
+		{"the left button, let go at the fourth picture",
+			[](int picture) {
+				return picture == 3 ? std::vector<SDL_Event>{pointerEvent(SDL_MOUSEBUTTONUP)} : std::vector<SDL_Event>();
+			},
+			tenPictures.frames},
+		{"a finger, moved and lifted at the fourth picture",
+			[](int picture) {
+				return picture == 3 ? std::vector<SDL_Event>{pointerEvent(SDL_FINGERMOTION), pointerEvent(SDL_FINGERUP)}
+									: std::vector<SDL_Event>();
 			},
 			tenPictures.frames},
 		{"Space, Return pressed at the fourth picture",

@@ -3,8 +3,8 @@
 // acts as ZO_TEST_APP_MODE asks (a failure that escapes any of its calls is logged as
 // "failed call" when the program's loop hands it back):
 //   click  - at frame 5 clicks the left mouse button at window (100, 50), through SDL
-//   repeat - at frame 5 presses Space, holds it down while the keyboard repeats it three
-//            times, and lets it go, through SDL
+//   repeat - from frame 5 presses Space, Escape and F10 in turn, a key a frame: holds each
+//            down while the keyboard repeats it three times, and lets it go, through SDL
 //   wheel  - at frame 5 turns the mouse wheel two notches away, then one towards the
 //            user reported as "natural scrolling", through SDL
 //   quit   - asks to quit at frame 3
@@ -87,12 +87,14 @@ public:
 			pushButton(SDL_MOUSEBUTTONUP, 110, 55);
 			pushMotion(130, 70, 0);
 		}
-		if (m_mode == "repeat" && m_frames == 5)
+		const SDL_Keycode heldKeys[] = {SDLK_SPACE, SDLK_ESCAPE, SDLK_F10};
+		if (m_mode == "repeat" && m_frames >= 5 && m_frames < 5 + 3)
 		{
-			pushKey(SDL_KEYDOWN, false);
+			const SDL_Keycode key = heldKeys[m_frames - 5];
+			pushKey(key, SDL_KEYDOWN, false);
 			for (int i = 0; i < 3; ++i)
-				pushKey(SDL_KEYDOWN, true);
-			pushKey(SDL_KEYUP, false);
+				pushKey(key, SDL_KEYDOWN, true);
+			pushKey(key, SDL_KEYUP, false);
 		}
 		if (m_mode == "wheel" && m_frames == 5)
 		{
@@ -250,7 +252,7 @@ private:
 		SDL_PushEvent(&event);
 	}
 
-	static void pushKey(Uint32 type, bool repeat)
+	static void pushKey(SDL_Keycode key, Uint32 type, bool repeat)
 	{
 		SDL_Event event;
 		SDL_zero(event);
@@ -258,8 +260,8 @@ private:
 		event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
 		event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
 		event.key.repeat = repeat ? 1 : 0;
-		event.key.keysym.sym = SDLK_SPACE;
-		event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+		event.key.keysym.sym = key;
+		event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
 		SDL_PushEvent(&event);
 	}
 

@@ -149,6 +149,8 @@ protected:
 	OutsideTableText::Limits levelLimits = instructionsAlone();
 	/** The budgets the player's files are checked under in the next host made, likewise. */
 	OutsideTableText::Limits fileLimits = instructionsAlone(OutsideTableText::Limits::writableBack());
+	/** The clock the next host made waits on for the level server; it must outlive the host. */
+	net::SocketClock* downloadClock = &net::SocketClock::system();
 
 	~HostFixture() override { destroyHost(); }
 
@@ -160,7 +162,8 @@ protected:
 			app->setDataPath("data_iphone");
 			resources = new game::LuaResources(lua, &context);
 		}
-		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys, keepAside, levelLimits, fileLimits);
+		host = new GameLua(app.get(), resources->getResources(), lua, &context, keys, keepAside, levelLimits, fileLimits,
+			*downloadClock);
 		run("function calculatePlaytime() end");
 	}
 

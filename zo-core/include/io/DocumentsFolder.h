@@ -22,6 +22,14 @@ public:
 	static lang::String getDefaultPath(const lang::String& program);
 
 	/**
+	 * Makes the folder at path with every missing folder above it, private to
+	 * the user; a folder already there is kept as it is. Throws io::IOException
+	 * naming the folder and why when it cannot be made, or when a part of the
+	 * path is something other than a folder.
+	 */
+	static void make(const lang::String& path);
+
+	/**
 	 * Joins root and name into *path. Returns false when the name does not
 	 * stay inside root: an empty or absolute name, a ".." segment, or a
 	 * result outside root after normalisation; *path then holds the

@@ -44,11 +44,14 @@ public:
 	 * another thread ends any wait of the download with io::IOException
 	 * "Download cancelled"; it must outlive the stream. The host's name is looked up through resolve when
 	 * given, else through the system's resolver (see
-	 * InetSocket::setResolveFunction).
+	 * InetSocket::setResolveFunction). The waits, each send or receive's ten
+	 * seconds and the deadline, are measured and made on clock (see
+	 * SocketClock), which must outlive the stream.
 	 */
 	HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
 		int maxBodySize = DEFAULT_MAX_BODY_SIZE, int deadlineMillis = DEFAULT_DEADLINE_MILLIS,
-		const std::atomic<bool>* cancel = nullptr, const InetSocket::ResolveFunc& resolve = InetSocket::ResolveFunc());
+		const std::atomic<bool>* cancel = nullptr, const InetSocket::ResolveFunc& resolve = InetSocket::ResolveFunc(),
+		SocketClock& clock = SocketClock::system());
 
 	~HttpFileInputStream() override;
 
@@ -57,6 +60,12 @@ public:
 	 * scheme, else "http://" followed by url.
 	 */
 	static lang::String addressWithScheme(const lang::String& url);
+
+	/**
+	 * True when url names a scheme this stream fetches: http, in any letter
+	 * case, or none. The constructor refuses any other before it connects.
+	 */
+	static bool fetches(const lang::String& url);
 
 	/**
 	 * Blocks until count body bytes arrived or the body ended.

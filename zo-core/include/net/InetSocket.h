@@ -12,6 +12,8 @@ struct addrinfo;
 namespace net
 {
 
+class SocketClock;
+
 /**
  * A TCP client socket. Every wait on the network is bounded: each send and
  * receive by 10 seconds, all of them together by an optional deadline, and,
@@ -67,6 +69,14 @@ public:
 	/** Resolves through fn instead of the system's getaddrinfo, for a resolver that can be made slow. */
 	void setResolveFunction(const ResolveFunc& fn) { m_resolve = fn; }
 
+	/**
+	 * Measures and makes every later wait on clock instead of the system's (see
+	 * SocketClock); the deadline is then a time of clock. The name lookup still
+	 * waits on the system's clock, for as long as clock leaves it. The clock
+	 * must outlive the socket.
+	 */
+	void setClock(SocketClock& clock) { m_clock = &clock; }
+
 	/** Milliseconds of the monotonic clock, the time base of setDeadline. */
 	static int64_t monotonicMillis();
 
@@ -76,6 +86,7 @@ private:
 	int64_t m_deadline;
 	const std::atomic<bool>* m_cancel;
 	ResolveFunc m_resolve;
+	SocketClock* m_clock;
 
 	/** Waits until the socket is ready for events; false when the 10-second wait ran out. */
 	bool waitFor(short events, int maxMillis);

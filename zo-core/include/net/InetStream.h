@@ -2,6 +2,7 @@
 #define NET_INETSTREAM_H
 
 #include <net/InetSocket.h>
+#include <net/SocketClock.h>
 #include <atomic>
 
 namespace net
@@ -13,10 +14,12 @@ class InetStream : public lang::Object
 public:
 	/**
 	 * Connects to host at port; the socket's failures propagate. The cancel flag
-	 * is the socket's (see InetSocket), and so is resolve when given.
+	 * is the socket's (see InetSocket), and so are resolve when given and clock,
+	 * whose time deadlineMillis is.
 	 */
 	InetStream(const lang::String& host, uint16_t port, int64_t deadlineMillis = 0,
-		const std::atomic<bool>* cancel = nullptr, const InetSocket::ResolveFunc& resolve = InetSocket::ResolveFunc());
+		const std::atomic<bool>* cancel = nullptr, const InetSocket::ResolveFunc& resolve = InetSocket::ResolveFunc(),
+		SocketClock& clock = SocketClock::system());
 
 	/** Sends all n bytes unless the peer stops taking them; returns the last send's count. */
 	int send(const void* data, int n);

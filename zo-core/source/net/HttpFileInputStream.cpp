@@ -132,7 +132,8 @@ lang::String withoutFragment(const lang::String& url)
 } // namespace
 
 HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::String& userAgent,
-	int maxBodySize, int deadlineMillis, const std::atomic<bool>* cancel, const InetSocket::ResolveFunc& resolve) :
+	int maxBodySize, int deadlineMillis, const std::atomic<bool>* cancel, const InetSocket::ResolveFunc& resolve,
+	SocketClock& clock) :
 	m_contentLength(0),
 	m_status(0),
 	m_maxBodySize(maxBodySize < 0 ? 0 : maxBodySize),
@@ -142,13 +143,12 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
 	m_bodyDone(false),
 	m_url(url)
 {
-	const int64_t deadline = InetSocket::monotonicMillis() + (deadlineMillis > 0 ? deadlineMillis : 1);
+	const int64_t deadline = clock.now() + (deadlineMillis > 0 ? deadlineMillis : 1);
 
 	// This client speaks plain HTTP only: an https address must fail rather than
 	// go out unencrypted, and an address of another scheme is no download. An
 	// address without a scheme is taken as http's.
-	const int start = schemeEnd(url);
-	if (start > 0 && !equalsIgnoreCase(url.c_str(), start, "http://"))
+	if (!fetches(url))
 		fail("Only http addresses can be fetched: {0}", url);
 
 	const lang::String host = parseHost(url);
@@ -165,7 +165,7 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
 			fail("Invalid character in user agent {0}", userAgent);
 	}
 
-	m_stream = new InetStream(host, port, deadline, cancel, resolve);
+	m_stream = new InetStream(host, port, deadline, cancel, resolve, clock);
 	m_contentLength = 0;
 
 	const lang::String path = parsePath(url);
@@ -206,6 +206,12 @@ lang::String HttpFileInputStream::addressWithScheme(const lang::String& url)
 	if (schemeEnd(url) > 0)
 		return url;
 	return lang::String("http://") + url;
+}
+
+bool HttpFileInputStream::fetches(const lang::String& url)
+{
+	const int start = schemeEnd(url);
+	return start == 0 || equalsIgnoreCase(url.c_str(), start, "http://");
 }
 
 lang::String HttpFileInputStream::parseHost(const lang::String& url)

@@ -1,5 +1,6 @@
 #include <net/InetSocket.h>
 #include <net/NameLookup.h>
+#include <net/SocketClock.h>
 #include <io/IOException.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
@@ -48,7 +49,8 @@ InetSocket::InetSocket() :
 	m_connected(false),
 	m_deadline(0),
 	m_cancel(nullptr),
-	m_resolve(::getaddrinfo)
+	m_resolve(::getaddrinfo),
+	m_clock(&SocketClock::system())
 {
 }
 
@@ -67,7 +69,7 @@ int64_t InetSocket::monotonicMillis()
 
 bool InetSocket::waitFor(short events, int maxMillis)
 {
-	const int64_t start = monotonicMillis();
+	const int64_t start = m_clock->now();
 	for (;;)
 	{
 		if (m_cancel && m_cancel->load())
@@ -75,14 +77,14 @@ bool InetSocket::waitFor(short events, int maxMillis)
 		int timeout = -1;
 		if (maxMillis >= 0)
 		{
-			const int64_t left = maxMillis - (monotonicMillis() - start);
+			const int64_t left = maxMillis - (m_clock->now() - start);
 			if (left <= 0)
 				return false;
 			timeout = static_cast<int>(left);
 		}
 		if (m_deadline != 0)
 		{
-			const int64_t left = m_deadline - monotonicMillis();
+			const int64_t left = m_deadline - m_clock->now();
 			if (left <= 0)
 				deadlinePassed();
 			if (timeout < 0 || left < timeout)
@@ -91,13 +93,12 @@ bool InetSocket::waitFor(short events, int maxMillis)
 		// With a cancel flag no single wait may outlast the time to notice it.
 		if (m_cancel && (timeout < 0 || timeout > CANCEL_POLL_MILLIS))
 			timeout = CANCEL_POLL_MILLIS;
-		pollfd p = {m_fd, events, 0};
-		const int r = ::poll(&p, 1, timeout);
+		const int r = m_clock->wait(m_fd, events, timeout);
 		if (r > 0)
 			return true;
 		if (r < 0 && errno != EINTR)
 			return true; // let the following call report the error
-		if (r == 0 && m_deadline != 0 && monotonicMillis() >= m_deadline)
+		if (r == 0 && m_deadline != 0 && m_clock->now() >= m_deadline)
 			deadlinePassed();
 	}
 }
@@ -124,8 +125,10 @@ void InetSocket::connect(const lang::String& host, uint16_t port)
 	char portText[16];
 	std::snprintf(portText, sizeof(portText), "%d", static_cast<int>(port));
 
+	// The lookup waits on the system's clock for the time the socket's clock leaves.
+	const int64_t lookupDeadline = m_deadline == 0 ? 0 : monotonicMillis() + (m_deadline - m_clock->now());
 	addrinfo* found = nullptr;
-	switch (NameLookup::resolve(m_resolve, host.c_str(), portText, m_deadline, m_cancel, &found))
+	switch (NameLookup::resolve(m_resolve, host.c_str(), portText, lookupDeadline, m_cancel, &found))
 	{
 	case NameLookup::RESOLVED:
 		break;

@@ -4,8 +4,9 @@ namespace net
 {
 
 InetStream::InetStream(const lang::String& host, uint16_t port, int64_t deadlineMillis,
-	const std::atomic<bool>* cancel, const InetSocket::ResolveFunc& resolve)
+	const std::atomic<bool>* cancel, const InetSocket::ResolveFunc& resolve, SocketClock& clock)
 {
+	m_socket.setClock(clock);
 	m_socket.setDeadline(deadlineMillis);
 	m_socket.setCancelFlag(cancel);
 	if (resolve)

@@ -11,23 +11,48 @@
 namespace io
 {
 
-// Creates every missing folder of path; folders of our own are private
-// to the user, as the XDG base directory rules ask for data folders.
-static bool makeFolders(const lang::String& path)
+static lang::String systemReason(int error)
 {
-	lang::String part;
+	char text[256];
+	return strerror_r(error, text, sizeof(text));
+}
+
+void DocumentsFolder::make(const lang::String& path)
+{
+	// Each part from the top in turn, as mkdir -p: only the part that fails can say
+	// why, and a file in the way is named rather than a file inside the folder.
 	const char* p = path.c_str();
+	int last = path.length() - 1;
+	while (last > 0 && p[last] == '/')
+		--last;
 	for (int i = 0; p[i]; ++i)
 	{
-		part += p[i];
-		if ((p[i] == '/' && i > 0) || p[i+1] == 0)
+		if (p[i] == '/' || (p[i+1] != '/' && p[i+1] != 0))
+			continue;
+		const lang::String part(p, i + 1);
+		// Folders of our own are private to the user, as the XDG base directory
+		// rules ask for data folders.
+		if (mkdir(part.c_str(), 0700) == 0)
+			continue;
+		int error = errno;
+		struct stat st;
+		// A folder that is there may still refuse mkdir with another reason (a
+		// read-only file system, a parent the user cannot write to).
+		if (stat(part.c_str(), &st) == 0)
 		{
-			if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-				return false;
+			if (S_ISDIR(st.st_mode))
+				continue;
+			if (i == last)
+				lang::throwError<IOException>(lang::Format("Documents folder \"{0}\" is not a folder", path));
+			lang::throwError<IOException>(
+				lang::Format("Documents folder \"{0}\" cannot be made: \"{1}\" is not a folder", path, part));
 		}
+		// A name that is there but leads nowhere (a link to nothing) says so itself.
+		if (error == EEXIST)
+			error = errno;
+		lang::throwError<IOException>(
+			lang::Format("Documents folder \"{0}\" cannot be made: {1}", path, systemReason(error)));
 	}
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 lang::String DocumentsFolder::getDefaultPath(const lang::String& program)
@@ -58,8 +83,7 @@ lang::String DocumentsFolder::getDefaultPath(const lang::String& program)
 	if (base.charAt(base.length()-1) != '/')
 		base += '/';
 	const lang::String folder = base + program + "/";
-	if (!makeFolders(folder))
-		lang::throwError<IOException>(lang::Format("Failed to create folder {0}", folder));
+	make(folder);
 	return folder;
 }
 

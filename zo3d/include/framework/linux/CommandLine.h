@@ -44,6 +44,18 @@ public:
 	/** The option list that --help prints. */
 	static lang::String usage(const char* program);
 
+	/**
+	 * Readies the folders of the run before it starts: the data folder, data/ in
+	 * programFolder unless --data named one, must be there, and the documents
+	 * folder is made with every missing folder above it. Fills in the folders
+	 * the options left empty. Throws lang::Exception naming the folder and why
+	 * when one cannot serve.
+	 */
+	static void prepareFolders(LaunchOptions* options, const lang::String& programFolder);
+
+	/** The folder that holds the running program's file. */
+	static lang::String programFolder();
+
 	/** The profile of a device name; throws lang::Exception for an unknown one. */
 	static DeviceProfile deviceProfile(const lang::String& name);
 };

@@ -9,7 +9,6 @@
 #include <hgr/Globals.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
-#include <io/DocumentsFolder.h>
 #include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
@@ -20,8 +19,6 @@
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace framework
 {
@@ -156,19 +153,6 @@ static void updateScrFunc()
 		AppController::get()->present();
 }
 
-static lang::String programFolder()
-{
-	char path[4096];
-	const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-	if (n <= 0)
-		return ".";
-	path[n] = 0;
-	char* slash = strrchr(path, '/');
-	if (slash)
-		*slash = 0;
-	return path;
-}
-
 AppController::AppController(const LaunchOptions& options) :
 	m_options(options),
 	m_profile(CommandLine::deviceProfile(options.device)),
@@ -238,14 +222,12 @@ void AppController::applicationDidFinishLaunching()
 	const int screenWidth = m_profile.pointsWidth;
 	const int screenHeight = m_profile.pointsHeight;
 
-	lang::String dataPath = m_options.dataPath.length() ? m_options.dataPath : programFolder() + "/data";
-	m_os.reset(new LinuxOSInterface(this, dataPath));
+	// main has readied the folders; a controller made without it readies them here.
+	if (m_options.dataPath.length() == 0 || m_options.docsPath.length() == 0)
+		CommandLine::prepareFolders(&m_options, CommandLine::programFolder());
+	m_os.reset(new LinuxOSInterface(this, m_options.dataPath));
 
 	lang::String docs = m_options.docsPath;
-	if (docs.length() == 0)
-		docs = io::DocumentsFolder::getDefaultPath(m_options.program);
-	else
-		mkdir(docs.c_str(), 0700);
 	if (!docs.endsWith("/"))
 		docs += "/";
 	io::AppDataInputStream::setRootPath(docs);

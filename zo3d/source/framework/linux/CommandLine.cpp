@@ -1,10 +1,12 @@
 #include <framework/linux/CommandLine.h>
+#include <io/DocumentsFolder.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
 #include <stdlib.h>
 #include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace framework
 {
@@ -32,6 +34,16 @@ static lang::String valueOf(int argc, const char* const* argv, int* i)
 	return argv[*i];
 }
 
+// A mistyped or missing folder would otherwise start the program with nothing to load.
+static void checkDataFolder(const lang::String& path)
+{
+	struct stat info;
+	if (stat(path.c_str(), &info) != 0)
+		lang::throwError<lang::Exception>(lang::Format("Data folder \"{0}\" does not exist", path));
+	if (!S_ISDIR(info.st_mode))
+		lang::throwError<lang::Exception>(lang::Format("Data folder \"{0}\" is not a folder", path));
+}
+
 LaunchOptions CommandLine::parse(int argc, const char* const* argv)
 {
 	LaunchOptions options;
@@ -52,12 +64,8 @@ LaunchOptions CommandLine::parse(int argc, const char* const* argv)
 		else if (option == "--data")
 		{
 			options.dataPath = valueOf(argc, argv, &i);
-			// A mistyped folder would otherwise start the program with nothing to load.
-			struct stat info;
-			if (options.dataPath.length() > 0 && stat(options.dataPath.c_str(), &info) != 0)
-				lang::throwError<lang::Exception>(lang::Format("Data folder \"{0}\" does not exist", options.dataPath));
-			if (options.dataPath.length() > 0 && !S_ISDIR(info.st_mode))
-				lang::throwError<lang::Exception>(lang::Format("Data folder \"{0}\" is not a folder", options.dataPath));
+			if (options.dataPath.length() > 0)
+				checkDataFolder(options.dataPath);
 		}
 		else if (option == "--docs")
 		{
@@ -95,6 +103,33 @@ LaunchOptions CommandLine::parse(int argc, const char* const* argv)
 			lang::throwError<lang::Exception>(lang::Format("Option {0} needs a value", option));
 	}
 	return options;
+}
+
+void CommandLine::prepareFolders(LaunchOptions* options, const lang::String& programFolder)
+{
+	if (options->dataPath.length() == 0)
+	{
+		options->dataPath = programFolder + "/data";
+		checkDataFolder(options->dataPath);
+	}
+	// The default folder is made with the folders above it; one the player names is too.
+	if (options->docsPath.length() == 0)
+		options->docsPath = io::DocumentsFolder::getDefaultPath(options->program);
+	else
+		io::DocumentsFolder::make(options->docsPath);
+}
+
+lang::String CommandLine::programFolder()
+{
+	char path[4096];
+	const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+	if (n <= 0)
+		return ".";
+	path[n] = 0;
+	char* slash = strrchr(path, '/');
+	if (slash)
+		*slash = 0;
+	return path;
 }
 
 lang::String CommandLine::usage(const char* program)

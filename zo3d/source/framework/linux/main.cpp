@@ -42,6 +42,16 @@ int main(int argc, char** argv)
 		fputs(framework::CommandLine::usage(options.program.c_str()).c_str(), stdout);
 		return 0;
 	}
+	// A folder that cannot serve stops the start as a wrong option does, before any window opens.
+	try
+	{
+		framework::CommandLine::prepareFolders(&options, framework::CommandLine::programFolder());
+	}
+	catch (lang::Exception& e)
+	{
+		fprintf(stderr, "%s\n", e.getMessage().format().c_str());
+		return 2;
+	}
 	try
 	{
 		framework::AppController controller(options);
