@@ -2,7 +2,7 @@
 -- world units (20 view pixels each); strength is a block's hit points, defence is
 -- taken off every impact. A ball thrown at full pull hits a block with an impact of
 -- about 13 times the block's damage multiplier: it breaks a light block and a
--- wooden one at a throw, and a stone box at two or three, so a level is cleared in a
+-- wooden one at a throw, and a stone box at one or two, so a level is cleared in a
 -- handful of throws.
 blocks = {
 	wood_box     = { shape = "box", sprite = "wood_box",     width = 2,   height = 2,   material = "wood",  density = 1.0, friction = 0.7, restitution = 0.1, strength = 12, defence = 1 },

@@ -672,8 +672,14 @@ TEST_F(DemoLevelsTest, AClearedLevelGoesOnToTheNextAndTheLastBackToTheFirst)
 		frames(2);
 		EXPECT_EQ(nullptr, host()->getBody(c.firstBlock)) << "the blocks broke";
 		EXPECT_EQ(nullptr, host()->getBody(c.nextBlock)) << "the score shows first";
-		frames(100);
+		// The score and the best show for three seconds, 90 frames, then the next level starts.
+		recordDrawnTexts();
+		int shown = 0;
+		for (int frame = 0; frame < 100 && !host()->getBody(c.nextBlock); ++frame)
+			shown += nextFrameTexts().find("LEVEL_CLEARED") != std::string::npos;
 		EXPECT_NE(nullptr, host()->getBody(c.nextBlock));
+		EXPECT_GE(shown, 88);
+		EXPECT_LE(shown, 91);
 		app.reset();
 	}
 }

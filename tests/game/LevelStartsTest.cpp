@@ -343,7 +343,7 @@ TEST_F(LevelStartsTest, TheDemoPlayingByItselfClearsALevelTheSameWayEveryTime)
 {
 	// Left alone on the title screen, the demo plays level 1, then level 2, then each
 	// again: each level takes as many throws the second time as the first, cleared both
-	// times, whatever the last level left in the demo's aim.
+	// times, whatever the last level left in the demo's aim: six for level 1, five for level 2.
 	writeDocument("settings.lua", "introSeen = true\nlevel = 1\n");
 	start();
 	run("thrown = 0 counted = {} "
@@ -354,7 +354,7 @@ TEST_F(LevelStartsTest, TheDemoPlayingByItselfClearsALevelTheSameWayEveryTime)
 	ASSERT_NE(-1, framesUntil("#counted >= 4", 30 * 300)) << "four levels were not played within five minutes";
 	run("countedText = _G.table.concat(counted, ' ')");
 	const std::string counted = host()->getString("countedText").c_str();
-	EXPECT_TRUE(isTrue("counted[1] > 0 and counted[2] > 0")) << counted;
+	EXPECT_TRUE(isTrue("counted[1] == 6 and counted[2] == 5")) << counted;
 	EXPECT_TRUE(isTrue("counted[3] == counted[1] and counted[4] == counted[2]")) << counted;
 }
 
