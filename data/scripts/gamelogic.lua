@@ -751,15 +751,18 @@ end
 -- while the frame publishes them as world points.
 local BODY_ANCHORED = { [2] = true, [3] = true, [4] = true }
 
--- Puts the joints' mirrors as createJoint reads them: anchors as body points, and a
+-- Puts the joints' mirrors as createJoint reads them: anchors as body points, a
 -- prismatic joint's limits moved by the way it has slid, since the joint made again
--- starts where it stands. Gives back the published values, for putBackJoints.
+-- starts where it stands, and a distance joint's collideConnected, which its mirror
+-- holds as the number 1 or 0, as the boolean createJoint takes. Gives back the
+-- published values, for putBackJoints.
 local function jointsAsMade()
 	local published = {}
 	for name, joint in pairs(objects.joints or {}) do
 		if type(joint) == "table" and BODY_ANCHORED[joint.type] and type(joint.x1) == "number"
 			and type(joint.y1) == "number" and type(joint.x2) == "number" and type(joint.y2) == "number" then
-			published[name] = { joint.x1, joint.y1, joint.x2, joint.y2, joint.lowerLimit, joint.upperLimit }
+			published[name] = { x1 = joint.x1, y1 = joint.y1, x2 = joint.x2, y2 = joint.y2,
+				lowerLimit = joint.lowerLimit, upperLimit = joint.upperLimit }
 			local ax, ay = joint.worldAxisX, joint.worldAxisY
 			if joint.type == 4 and type(ax) == "number" and type(ay) == "number" and type(joint.lowerLimit) == "number"
 				and type(joint.upperLimit) == "number" then
@@ -771,6 +774,9 @@ local function jointsAsMade()
 			end
 			joint.x1, joint.y1 = getLocalPoint(joint.end1, joint.x1, joint.y1)
 			joint.x2, joint.y2 = getLocalPoint(joint.end2, joint.x2, joint.y2)
+		elseif type(joint) == "table" and joint.type == 1 and type(joint.collideConnected) == "number" then
+			published[name] = { collideConnected = joint.collideConnected }
+			joint.collideConnected = joint.collideConnected ~= 0
 		end
 	end
 	return published
@@ -779,8 +785,10 @@ end
 local function putBackJoints(published)
 	for name, values in pairs(published) do
 		local joint = objects.joints[name]
-		joint.x1, joint.y1, joint.x2, joint.y2, joint.lowerLimit, joint.upperLimit =
-			values[1], values[2], values[3], values[4], values[5], values[6]
+		-- Only keys that held a value were changed.
+		for key, value in pairs(values) do
+			joint[key] = value
+		end
 	end
 end
 

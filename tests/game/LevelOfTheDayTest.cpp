@@ -597,6 +597,58 @@ TEST_F(LevelOfTheDayTest, JointsWithoutANameAreNamedByTheirKeysAndTheSavedLevelK
 	}
 }
 
+// Whether a joint's objects still collide with each other survives Escape's save, for
+// every kind of joint: a distance joint's mirror holds it as the number 1 or 0, and the
+// save writes the boolean the joint is made from.
+TEST_F(LevelOfTheDayTest, EachJointKeepsWhetherItsObjectsCollideThroughTheSave)
+{
+	std::string world = "world = {\n";
+	std::string joints = "joints = {\n";
+	const char* kinds[] = {"type = 1, frequency = 0", "type = 2", "type = 3", "type = 4, worldAxisX = 1"};
+	std::map<std::string, bool> collide;
+	int n = 0;
+	for (const char* kind : kinds)
+	{
+		for (const bool on : {true, false})
+		{
+			const std::string a = "a" + std::to_string(n);
+			const std::string b = "b" + std::to_string(n);
+			const std::string x = std::to_string(8 + 4 * n);
+			world += a + " = { definition = 'wood_box', x = " + x + ", y = -1.15 }, " + b +
+				" = { definition = 'wood_box', x = " + x + ", y = -3.55 },\n";
+			joints += "j" + std::to_string(n) + " = { " + kind + ", end1 = '" + a + "', end2 = '" + b + "'" +
+				(on ? ", collideConnected = true" : "") + " },\n";
+			collide[a] = on;
+			++n;
+		}
+	}
+	startLevelOfTheDay(world + "}\n" + joints + "}\n");
+	// 1 where the objects of the joint at name collide, 0 where not, -1 where it has none.
+	const auto connected = [this](const std::string& name) {
+		b2Body* body = host()->getBody(name.c_str());
+		if (!body || !body->GetJointList())
+			return -1;
+		return body->GetJointList()->joint->GetCollideConnected() ? 1 : 0;
+	};
+	for (const char* when : {"built", "saved and played again"})
+	{
+		SCOPED_TRACE(when);
+		if (std::string(when) != "built")
+		{
+			frames(5);
+			press(framework::App::KEY_ESCAPE);
+			// The level played on keeps its mirrors as the game wrote them.
+			EXPECT_TRUE(isTrue("objects.joints.j0.collideConnected == 1 and objects.joints.j1.collideConnected == 0"));
+			chooseFromMenu(3);
+			ASSERT_TRUE(isTrue("settings.level == 3"));
+		}
+		for (const auto& [name, on] : collide)
+			EXPECT_EQ(on ? 1 : 0, connected(name)) << name;
+	}
+	app.reset();
+	removeSavedCopies();
+}
+
 // The example level of the level author's reference, docs/levels.md, served as the level
 // of the day as its author would serve it: it is built whole, its joints hold, the gate
 // goes up and down on its motor, and the player throws.
