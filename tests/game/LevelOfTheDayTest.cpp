@@ -37,6 +37,26 @@ std::string authorsLevelWith(const std::string& what, const std::string& by)
 	return at == std::string::npos ? "" : level.replace(at, what.size(), by);
 }
 
+/** The level author's reference, docs/levels.md. */
+std::string authorsReference()
+{
+	// ZO_TEST_DATA_DIR names tests/game/data of the source tree, a folder the game's tests
+	// do not need; the reference is docs/levels.md of the same tree.
+	const std::filesystem::path top = std::filesystem::path(ZO_TEST_DATA_DIR).parent_path().parent_path().parent_path();
+	std::ifstream in(top / "docs/levels.md");
+	return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/** The text of the reference's example level, or empty where it has none. */
+std::string exampleLevel(const std::string& reference)
+{
+	const size_t section = reference.find("\n## An example level\n");
+	const std::string fence = "```lua\n";
+	const size_t begin = section == std::string::npos ? section : reference.find(fence, section);
+	const size_t end = begin == std::string::npos ? begin : reference.find("```\n", begin + fence.size());
+	return end == std::string::npos ? "" : reference.substr(begin + fence.size(), end - begin - fence.size());
+}
+
 } // namespace
 
 using LevelOfTheDayTest = gametest::DemoFixture;
@@ -654,18 +674,8 @@ TEST_F(LevelOfTheDayTest, EachJointKeepsWhetherItsObjectsCollideThroughTheSave)
 // goes up and down on its motor, and the player throws.
 TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 {
-	// ZO_TEST_DATA_DIR names tests/game/data of the source tree, a folder the game's tests
-	// do not need; the reference is docs/levels.md of the same tree.
-	const std::filesystem::path top = std::filesystem::path(ZO_TEST_DATA_DIR).parent_path().parent_path().parent_path();
-	std::ifstream in(top / "docs/levels.md");
-	const std::string reference{std::istreambuf_iterator<char>(in), {}};
-	const size_t section = reference.find("\n## An example level\n");
-	ASSERT_NE(std::string::npos, section) << "no example in the reference";
-	const std::string fence = "```lua\n";
-	const size_t begin = reference.find(fence, section);
-	const size_t end = reference.find("```\n", begin + fence.size());
-	ASSERT_TRUE(begin != std::string::npos && end != std::string::npos);
-	const std::string level = reference.substr(begin + fence.size(), end - begin - fence.size());
+	const std::string level = exampleLevel(authorsReference());
+	ASSERT_FALSE(level.empty()) << "no example in the reference";
 
 	gametest::DebugCapture debug;
 	startLevelOfTheDay(level);
@@ -716,6 +726,40 @@ TEST_F(LevelOfTheDayTest, TheExampleLevelOfTheAuthorsReferencePlays)
 	throwAway();
 	EXPECT_NE(nullptr, host()->getBody("ball_1"));
 	app.reset();
+}
+
+// The reference's example with its house laid without the gaps a resting block keeps,
+// each block at y = -h/2 above the one under it: the house settles leaning as the
+// reference says, its figures read from the page.
+TEST_F(LevelOfTheDayTest, TheExampleHouseLaidWithoutItsGapsLeansAsTheReferenceSays)
+{
+	const std::string reference = authorsReference();
+	std::smatch said;
+	ASSERT_TRUE(std::regex_search(reference, said, std::regex("settles within half a second with its pillars leaning "
+		"([0-9.]+) and ([0-9.]+) degrees and its stone box ([0-9.]+) units from where it was laid")));
+	std::string level = exampleLevel(reference);
+	for (const auto& [laid, lower] : {std::make_pair("x = 18.25, y = -1.65", "x = 18.25, y = -1.5"),
+			 std::make_pair("x = 21.75, y = -1.65", "x = 21.75, y = -1.5"), std::make_pair("x = 20, y = -3.55", "x = 20, y = -3.25"),
+			 std::make_pair("x = 20, y = -4.95", "x = 20, y = -4.5")})
+	{
+		const size_t at = level.find(laid);
+		ASSERT_NE(std::string::npos, at) << laid;
+		level.replace(at, std::string(laid).size(), lower);
+	}
+	startLevelOfTheDay(level);
+	// Half a second of steps from the first.
+	frames(13);
+	for (const char* name : {"left", "right", "top", "crown"})
+	{
+		ASSERT_NE(nullptr, host()->getBody(name)) << name;
+		EXPECT_FALSE(host()->getBody(name)->IsAwake()) << name << " has not settled";
+	}
+	const float degrees = 180.f / static_cast<float>(M_PI);
+	EXPECT_NEAR(std::stof(said[1]), std::fabs(host()->getBody("left")->GetAngle()) * degrees, 0.05f);
+	EXPECT_NEAR(std::stof(said[2]), std::fabs(host()->getBody("right")->GetAngle()) * degrees, 0.05f);
+	EXPECT_NEAR(std::stof(said[3]), (host()->getBody("crown")->GetPosition() - b2Vec2(20.f, -4.5f)).Length(), 0.005f);
+	app.reset();
+	removeSavedCopies();
 }
 
 TEST_F(LevelOfTheDayTest, EachLevelOfTheDayKeepsABestOfItsOwn)
