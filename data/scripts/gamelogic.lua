@@ -1277,6 +1277,16 @@ local function drawHint()
 	end
 end
 
+-- Draws a sprite at factor times its own size with its pivot, grown as the sprite is,
+-- on (x, y): a sprite drawn at another size is placed by the pivot of its own size, so
+-- the point given moves by the difference.
+local function drawScaledSprite(name, x, y, factor)
+	local width, height = res.getSpriteBounds(name)
+	local pivotX, pivotY = res.getSpritePivot(name)
+	res.drawSprite(name, x + pivotX * (1 - factor), y + pivotY * (1 - factor), "VPIVOT", "HPIVOT",
+		width * factor, height * factor)
+end
+
 local function drawPlay()
 	-- The theme behind the world, the world, then the ground and the grass in front.
 	drawBackgroundNative()
@@ -1286,13 +1296,16 @@ local function drawPlay()
 	setRenderState(0, 0, 1, 1, 0, 0, 0)
 	local fx, fy = forkOnScreen()
 	local _, groundY = toScreen(0, GROUND_Y)
-	res.drawSprite("launcher", fx, groundY + 4, "VPIVOT", "HPIVOT", 28 * view.scale / WORLD_SCALE, 80 * view.scale / WORLD_SCALE)
+	-- The launcher is drawn at its own size at the view's first scale, its foot in the
+	-- ground; the ball at the world's 20 pixels a unit, as a thrown one is.
+	local launcherScale = view.scale / WORLD_SCALE
+	drawScaledSprite("launcher", fx, groundY + 4 * launcherScale, launcherScale)
 	if play.ready then
 		local px, py = 0, 0
 		if play.aiming then
 			px, py = play.pullX, play.pullY
 		end
-		res.drawSprite("ball", fx + px, fy + py, "VPIVOT", "HPIVOT", 30 * view.scale, 30 * view.scale)
+		drawScaledSprite("ball", fx + px, fy + py, view.scale)
 	end
 	res.drawString(TEXTS, "SCORE", layout.width - 150, 8, "TOP", "LEFT")
 	res.drawString(TEXTS, tostring(math.floor(levelScore())), layout.width - 12, 8, "TOP", "RIGHT")
