@@ -709,6 +709,35 @@ TEST_F(DemoLevelsTest, TheBallWaitsInTheForkAndTheLauncherStandsOnTheGroundAtEve
 	removeSavedCopies();
 }
 
+// A ball thrown at full pull, at the angle that carries it farthest, comes down at x 39
+// and rolls on along the ground: a light box beyond, at x 50, still breaks.
+TEST_F(DemoLevelsTest, ABallThrownAtFullPullComesDownAtX39AndRollsOn)
+{
+	startLevelOfTheDay("world = { far = { definition = 'light_box', x = 50, y = -1.15 }, "
+		"behind = { definition = 'stone_box', x = -20, y = -1.15 } }\n");
+	// Pulled 100 pixels down and to the left at 44 degrees: the pull stops at its longest.
+	drag(-71, 69);
+	b2Body* ball = host()->getBody("ball_1");
+	ASSERT_NE(nullptr, ball);
+	// Its speed along x, which gravity leaves alone, at 27 units a second along the pull
+	// (from the fork's point, a fraction of a pixel from where the drag began).
+	EXPECT_NEAR(27.f * std::cos(std::atan2(69.f, 71.f)), ball->GetLinearVelocity().x, 0.1f);
+	float down = 0.f;
+	for (int i = 0; i < 150 && down == 0.f; ++i)
+	{
+		frames(1);
+		for (b2ContactEdge* edge = ball->GetContactList(); edge; edge = edge->next)
+		{
+			if (edge->contact->IsTouching())
+				down = ball->GetPosition().x;
+		}
+	}
+	EXPECT_NEAR(39.f, down, 0.5f);
+	EXPECT_NE(-1, framesUntil("objects.world.far == nil", 90)) << "the rolling ball did not reach the box";
+	app.reset();
+	removeSavedCopies();
+}
+
 TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeComesBackAsItStood)
 {
 	struct Level { int index; int throws; const char* tilt; int frames; };
