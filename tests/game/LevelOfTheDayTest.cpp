@@ -762,6 +762,26 @@ TEST_F(LevelOfTheDayTest, TheExampleHouseLaidWithoutItsGapsLeansAsTheReferenceSa
 	removeSavedCopies();
 }
 
+// A wheel is round and keeps no skin of its own: it rests 0.09 above what is under it,
+// where a box rests 0.15 above. Laid there it stands still; laid at the boxes' 0.15 it
+// settles there.
+TEST_F(LevelOfTheDayTest, AWheelRestsItsCentre1Point34AboveTheTopUnderIt)
+{
+	startLevelOfTheDay("world = { ground1 = { definition = 'wheel', x = 10, y = -1.34 }, "
+		"ground2 = { definition = 'wheel', x = 14, y = -1.4 }, "
+		"plank = { definition = 'wood_plank', x = 22, y = -0.4 }, onPlank = { definition = 'wheel', x = 22, y = -1.99 } }\n");
+	frames(30);
+	for (const auto& [name, y] : {std::make_pair("ground1", -1.34f), std::make_pair("ground2", -1.34f),
+			 std::make_pair("onPlank", -1.99f)})
+	{
+		ASSERT_NE(nullptr, host()->getBody(name)) << name;
+		EXPECT_NEAR(y, host()->getBody(name)->GetPosition().y, 0.002f) << name;
+		EXPECT_FALSE(host()->getBody(name)->IsAwake()) << name;
+	}
+	app.reset();
+	removeSavedCopies();
+}
+
 TEST_F(LevelOfTheDayTest, EachLevelOfTheDayKeepsABestOfItsOwn)
 {
 	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
