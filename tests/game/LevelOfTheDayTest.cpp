@@ -782,6 +782,48 @@ TEST_F(LevelOfTheDayTest, AWheelRestsItsCentre1Point34AboveTheTopUnderIt)
 	removeSavedCopies();
 }
 
+// What an author works out a motor from: the blocks' masses (density times area) and
+// gravity, 20 units a second squared. The example's gate, a wood_plank of mass 2 turning
+// about its end, lifts with a torque above 20 m r = 80 and not below; a lift under a
+// light_box (mass 2) rises with a force above 20 m = 40 and not below.
+TEST_F(LevelOfTheDayTest, MotorsLiftWhatTheMassesAndGravityOfTheReferenceSay)
+{
+	std::string level = "world = {\n";
+	const std::pair<const char*, float> masses[] = {{"wood_box", 4.f}, {"stone_box", 10.f}, {"light_box", 2.f},
+		{"wood_plank", 2.f}, {"wood_pillar", 1.5f}, {"wheel", 4.9f}};
+	float x = -24.f;
+	for (const auto& [definition, mass] : masses)
+	{
+		level += std::string(definition) + " = { definition = '" + definition + "', x = " + std::to_string(x) + ", y = -2 },\n";
+		x += 3.5f;
+	}
+	level += "weak_post = { definition = 'stone_post', x = 12, y = -1.5 }, weak_gate = { definition = 'wood_plank', x = 14, y = -3.25 },\n"
+		"strong_post = { definition = 'stone_post', x = 20, y = -1.5 }, strong_gate = { definition = 'wood_plank', x = 22, y = -3.25 },\n"
+		"weak_beam = { definition = 'stone_beam', x = 30, y = -12 }, weak_load = { definition = 'light_box', x = 30, y = -6 },\n"
+		"strong_beam = { definition = 'stone_beam', x = 36, y = -12 }, strong_load = { definition = 'light_box', x = 36, y = -6 },\n"
+		"}\njoints = {\n";
+	for (const auto& [name, torque] : {std::make_pair("weak", 76), std::make_pair("strong", 84)})
+		level += std::string(name) + "_hinge = { type = 3, end1 = '" + name + "_post', end2 = '" + name + "_gate', y1 = -1.5, "
+			"motor = true, motorSpeed = -1, maxTorque = " + std::to_string(torque) + ", limit = true, lowerLimit = -1.2, upperLimit = 0 },\n";
+	for (const auto& [name, force] : {std::make_pair("weak", 38), std::make_pair("strong", 42)})
+		level += std::string(name) + "_lift = { type = 4, end1 = '" + name + "_beam', end2 = '" + name + "_load', worldAxisY = 1, "
+			"lowerLimit = -4, upperLimit = 0, motorSpeed = -0.5, backAndForth = false, maxTorque = " + std::to_string(force) + " },\n";
+	startLevelOfTheDay(level + "}\n");
+	for (const auto& [definition, mass] : masses)
+	{
+		ASSERT_NE(nullptr, host()->getBody(definition)) << definition;
+		EXPECT_NEAR(mass, host()->getBody(definition)->GetMass(), 0.01f) << definition;
+	}
+	EXPECT_FLOAT_EQ(20.f, host()->getBody("wheel")->GetWorld()->GetGravity().y);
+	frames(60);
+	EXPECT_NEAR(0.f, host()->getBody("weak_gate")->GetAngle(), 0.01f);
+	EXPECT_LT(host()->getBody("strong_gate")->GetAngle(), -0.5f);
+	EXPECT_NEAR(-6.f, host()->getBody("weak_load")->GetPosition().y, 0.01f);
+	EXPECT_LT(host()->getBody("strong_load")->GetPosition().y, -6.5f);
+	app.reset();
+	removeSavedCopies();
+}
+
 TEST_F(LevelOfTheDayTest, EachLevelOfTheDayKeepsABestOfItsOwn)
 {
 	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
