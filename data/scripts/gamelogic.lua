@@ -838,15 +838,18 @@ end
 -- while the frame publishes them as world points.
 local BODY_ANCHORED = { [2] = true, [3] = true, [4] = true }
 
--- Puts the joints' mirrors as createJoint reads them: anchors as body points, and a
+-- Puts the joints' mirrors as createJoint reads them: anchors as body points, a
 -- prismatic joint's limits moved by the way it has slid, since the joint made again
--- starts where it stands. Gives back the published values, for putBackJoints.
+-- starts where it stands, and a distance joint's collideConnected, which its mirror
+-- holds as the number 1 or 0, as the boolean createJoint takes. Gives back the
+-- published values, for putBackJoints.
 local function jointsAsMade()
 	local published = {}
 	for name, joint in pairs(objects.joints or {}) do
 		if type(joint) == "table" and BODY_ANCHORED[joint.type] and type(joint.x1) == "number"
 			and type(joint.y1) == "number" and type(joint.x2) == "number" and type(joint.y2) == "number" then
-			published[name] = { joint.x1, joint.y1, joint.x2, joint.y2, joint.lowerLimit, joint.upperLimit }
+			published[name] = { x1 = joint.x1, y1 = joint.y1, x2 = joint.x2, y2 = joint.y2,
+				lowerLimit = joint.lowerLimit, upperLimit = joint.upperLimit }
 			local ax, ay = joint.worldAxisX, joint.worldAxisY
 			if joint.type == 4 and type(ax) == "number" and type(ay) == "number" and type(joint.lowerLimit) == "number"
 				and type(joint.upperLimit) == "number" then
@@ -858,6 +861,9 @@ local function jointsAsMade()
 			end
 			joint.x1, joint.y1 = getLocalPoint(joint.end1, joint.x1, joint.y1)
 			joint.x2, joint.y2 = getLocalPoint(joint.end2, joint.x2, joint.y2)
+		elseif type(joint) == "table" and joint.type == 1 and type(joint.collideConnected) == "number" then
+			published[name] = { collideConnected = joint.collideConnected }
+			joint.collideConnected = joint.collideConnected ~= 0
 		end
 	end
 	return published
@@ -866,8 +872,10 @@ end
 local function putBackJoints(published)
 	for name, values in pairs(published) do
 		local joint = objects.joints[name]
-		joint.x1, joint.y1, joint.x2, joint.y2, joint.lowerLimit, joint.upperLimit =
-			values[1], values[2], values[3], values[4], values[5], values[6]
+		-- Only keys that held a value were changed.
+		for key, value in pairs(values) do
+			joint[key] = value
+		end
 	end
 end
 
@@ -1356,6 +1364,16 @@ local function drawHint()
 	end
 end
 
+-- Draws a sprite at factor times its own size with its pivot, grown as the sprite is,
+-- on (x, y): a sprite drawn at another size is placed by the pivot of its own size, so
+-- the point given moves by the difference.
+local function drawScaledSprite(name, x, y, factor)
+	local width, height = res.getSpriteBounds(name)
+	local pivotX, pivotY = res.getSpritePivot(name)
+	res.drawSprite(name, x + pivotX * (1 - factor), y + pivotY * (1 - factor), "VPIVOT", "HPIVOT",
+		width * factor, height * factor)
+end
+
 local function drawPlay()
 	-- The theme behind the world, the world, then the ground and the grass in front.
 	drawBackgroundNative()
@@ -1365,13 +1383,16 @@ local function drawPlay()
 	setRenderState(0, 0, 1, 1, 0, 0, 0)
 	local fx, fy = forkOnScreen()
 	local _, groundY = toScreen(0, GROUND_Y)
-	res.drawSprite("launcher", fx, groundY + 4, "VPIVOT", "HPIVOT", 28 * view.scale / WORLD_SCALE, 80 * view.scale / WORLD_SCALE)
+	-- The launcher is drawn at its own size at the view's first scale, its foot in the
+	-- ground; the ball at the world's 20 pixels a unit, as a thrown one is.
+	local launcherScale = view.scale / WORLD_SCALE
+	drawScaledSprite("launcher", fx, groundY + 4 * launcherScale, launcherScale)
 	if play.ready then
 		local px, py = 0, 0
 		if play.aiming then
 			px, py = play.pullX, play.pullY
 		end
-		res.drawSprite("ball", fx + px, fy + py, "VPIVOT", "HPIVOT", 30 * view.scale, 30 * view.scale)
+		drawScaledSprite("ball", fx + px, fy + py, view.scale)
 	end
 	res.drawString(TEXTS, "SCORE", layout.width - 150, 8, "TOP", "LEFT")
 	res.drawString(TEXTS, tostring(math.floor(levelScore())), layout.width - 12, 8, "TOP", "RIGHT")

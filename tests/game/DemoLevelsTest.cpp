@@ -5,6 +5,7 @@
 // balls are spent.
 #include "support/DebugCapture.h"
 #include "support/DemoFixture.h"
+#include "support/GameView.h"
 
 #include <support/LoopbackHttpServer.h>
 
@@ -682,6 +683,101 @@ TEST_F(DemoLevelsTest, AClearedLevelGoesOnToTheNextAndTheLastBackToTheFirst)
 		EXPECT_LE(shown, 91);
 		app.reset();
 	}
+}
+
+// The ball waits in the launcher's fork, world point (5, -4.1), and the launcher stands
+// on the ground at every scale the wheel gives: the view's left edge at x 0, the
+// ground's top on row 272, a unit 20 pixels times the scale. Read from the pixels drawn.
+TEST_F(DemoLevelsTest, TheBallWaitsInTheForkAndTheLauncherStandsOnTheGroundAtEveryZoom)
+{
+	// One block, out of the way of the launcher at every scale.
+	startLevelOfTheDay("world = { box = { definition = 'stone_box', x = 40, y = -1.15 } }\n");
+	struct Case { const char* name; int wheel; float scale; };
+	const Case cases[] = {{"as the level starts", 0, 0.8f}, {"zoomed out", -1, 0.5f}, {"zoomed in", 1, 1.6f}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		for (int i = 0; i < 40 && c.wheel != 0; ++i)
+		{
+			app->mouseWheel(c.wheel);
+			frames(1);
+		}
+		ASSERT_TRUE(isTrue("_G.math.abs(zoomLevel - " + std::to_string(c.scale) + ") < 1e-6"));
+		frames(1);
+		const gametest::FramePixels pixels(context, 480, 320);
+		const auto red = [](const gametest::Rgb& p) { return p[0] > 120 && p[0] - p[1] > 60 && p[2] < 100; };
+		const auto wood = [](const gametest::Rgb& p) {
+			return p[0] > 120 && p[1] > 70 && p[1] < 150 && p[2] < 90 && p[0] - p[1] > 30 && p[0] - p[1] < 70;
+		};
+		// The ball's red, left of the block.
+		int left = 480, right = -1, top = 320, bottom = -1;
+		for (int y = 60; y < 272; ++y)
+		{
+			for (int x = 0; x < 240; ++x)
+			{
+				if (red(pixels.at(x, y)))
+				{
+					left = std::min(left, x);
+					right = std::max(right, x);
+					top = std::min(top, y);
+					bottom = std::max(bottom, y);
+				}
+			}
+		}
+		ASSERT_GE(right, 0) << "no ball drawn";
+		const float forkX = 100.f * c.scale;
+		EXPECT_NEAR(forkX, (left + right + 1) / 2.f, 1.f);
+		EXPECT_NEAR(272.f - 82.f * c.scale, (top + bottom + 1) / 2.f, 1.5f);
+		EXPECT_NEAR(30.f * c.scale, right + 1 - left, 1.f) << "the ball is 1.5 units across";
+		// The launcher's post, below the ball: under the fork, and down to the ground's top.
+		int postLeft = 480, postRight = -1, postBottom = -1;
+		for (int y = bottom + 3; y < 272; ++y)
+		{
+			for (int x = 0; x < 240; ++x)
+			{
+				if (wood(pixels.at(x, y)))
+				{
+					postLeft = std::min(postLeft, x);
+					postRight = std::max(postRight, x);
+					postBottom = std::max(postBottom, y);
+				}
+			}
+		}
+		ASSERT_GE(postRight, 0) << "no launcher drawn";
+		EXPECT_NEAR(forkX, (postLeft + postRight + 1) / 2.f, 1.f);
+		EXPECT_GE(postBottom, 269) << "the launcher stands above the ground";
+	}
+	app.reset();
+	removeSavedCopies();
+}
+
+// A ball thrown at full pull, at the angle that carries it farthest, comes down at x 39
+// and rolls on along the ground: a light box beyond, at x 50, still breaks.
+TEST_F(DemoLevelsTest, ABallThrownAtFullPullComesDownAtX39AndRollsOn)
+{
+	startLevelOfTheDay("world = { far = { definition = 'light_box', x = 50, y = -1.15 }, "
+		"behind = { definition = 'stone_box', x = -20, y = -1.15 } }\n");
+	// Pulled 100 pixels down and to the left at 44 degrees: the pull stops at its longest.
+	drag(-71, 69);
+	b2Body* ball = host()->getBody("ball_1");
+	ASSERT_NE(nullptr, ball);
+	// Its speed along x, which gravity leaves alone, at 27 units a second along the pull
+	// (from the fork's point, a fraction of a pixel from where the drag began).
+	EXPECT_NEAR(27.f * std::cos(std::atan2(69.f, 71.f)), ball->GetLinearVelocity().x, 0.1f);
+	float down = 0.f;
+	for (int i = 0; i < 150 && down == 0.f; ++i)
+	{
+		frames(1);
+		for (b2ContactEdge* edge = ball->GetContactList(); edge; edge = edge->next)
+		{
+			if (edge->contact->IsTouching())
+				down = ball->GetPosition().x;
+		}
+	}
+	EXPECT_NEAR(39.f, down, 0.5f);
+	EXPECT_NE(-1, framesUntil("objects.world.far == nil", 90)) << "the rolling ball did not reach the box";
+	app.reset();
+	removeSavedCopies();
 }
 
 TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeComesBackAsItStood)

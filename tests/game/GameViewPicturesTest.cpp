@@ -177,24 +177,27 @@ protected:
 		return gametest::readScreenshot(shot);
 	}
 
-	/** Where the red of the ball in the launcher's fork is centred, in the screenshot's pixels. */
+	/**
+	 * The middle of the red of the ball in the launcher's fork, in the screenshot's pixels:
+	 * of its extent, since its highlight, up and to the left, is not red enough to count.
+	 */
 	static std::array<double, 2> ballCentre(const gametest::Screenshot& shot)
 	{
-		double x = 0, y = 0;
-		int count = 0;
+		int left = shot.width, right = -1, top = shot.height, bottom = -1;
 		for (int row = 0; row < shot.height; ++row)
 			for (int column = 0; column < shot.width; ++column)
 			{
 				const unsigned char* p = shot.at(column, row);
 				if (p[0] > 150 && p[1] < 90 && p[2] < 90)
 				{
-					x += column;
-					y += row;
-					++count;
+					left = std::min(left, column);
+					right = std::max(right, column);
+					top = std::min(top, row);
+					bottom = std::max(bottom, row);
 				}
 			}
-		EXPECT_GT(count, 0) << "no ball";
-		return {count ? x / count : -1, count ? y / count : -1};
+		EXPECT_GE(right, 0) << "no ball";
+		return {right >= 0 ? (left + right + 1) / 2.0 : -1, right >= 0 ? (top + bottom + 1) / 2.0 : -1};
 	}
 };
 
@@ -676,8 +679,8 @@ TEST_F(DemoWindowTest, TheRetinaWindowShowsThePhonesViewEachPointTwoPixels)
 	ASSERT_EQ(960, retina.width);
 	ASSERT_EQ(640, retina.height);
 
-	// The ball waits in the launcher's fork, at (80, 206) give or take its bob; a pixel
-	// of the phone's window spans two of the retina's each way, and their edges blend.
+	// The ball waits in the launcher's fork, at (80, 206); a pixel of the phone's window
+	// spans two of the retina's each way, and their edges blend.
 	const std::array<double, 2> ball = ballCentre(phone);
 	EXPECT_NEAR(80, ball[0], 3);
 	EXPECT_NEAR(206, ball[1], 3);
