@@ -249,7 +249,8 @@ local MAX_PULL = 60
 local SPEED_PER_PIXEL = 0.45
 -- The world's gravity, world units a second squared downwards.
 local GRAVITY = 20
--- A thrown ball leaves the world this long after its throw; the next one is ready then.
+-- A thrown ball's flight lasts this long after its throw: the next ball is ready then, and
+-- the ball thrown before it leaves the world, so at most two thrown balls stay.
 local FLIGHT_SECONDS = 2.5
 local BALL = { sprite = "ball", radius = 0.75, density = 3, friction = 0.5, restitution = 0.3 }
 -- A flying ball leaves a dot of its trail every this many view pixels.
