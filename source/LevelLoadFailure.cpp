@@ -159,8 +159,8 @@ LevelLoadFailure LevelLoadFailure::describe(Step step, const lang::String& addre
 		// An address the download does not fetch was never asked: nothing was
 		// sent, so no answer can be blamed.
 		const bool unfetched = !net::HttpFileInputStream::fetches(address);
-		// No reply the download takes: cut short, too slow, of no stated length or
-		// malformed. The whole reason says which.
+		// No reply the download takes: cut short, silent or too slow once connected,
+		// of no stated length or malformed. The whole reason says which.
 		if (step == QUERY && unfetched)
 			f.reason = "Level server not reached: only http addresses can be fetched";
 		else if (step == LEVEL && unfetched)
@@ -175,7 +175,7 @@ LevelLoadFailure LevelLoadFailure::describe(Step step, const lang::String& addre
 	}
 	catch (const lang::Exception& e)
 	{
-		// Below the reply: the name lookup, the connection, the socket.
+		// Before any reply: the name lookup and the connection.
 		if (step == QUERY)
 			f.reason = "Level server not reached";
 		else if (step == LEVEL)

@@ -10,6 +10,7 @@
 #include <support/ThreadCount.h>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -423,6 +424,31 @@ TEST(HttpFileInputStream, ASilenceOfTenSecondsOrTheDeadlineEndsTheDownload)
 	}
 }
 
+// A server that took the request and then failed it (here by a reset; a silent one, by
+// the receive's time-out) was reached: the failure is the reply's, an io::IOException.
+TEST(HttpFileInputStream, AReceiveThatFailsOnceConnectedIsTheRepliesFault)
+{
+	for (const std::string sent : {"", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01"})
+	{
+		SCOPED_TRACE(sent);
+		LoopbackServer server([&sent](int fd) {
+			sendAll(fd, sent);
+			const linger now = {1, 0};
+			setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+		});
+		try
+		{
+			HttpFileInputStream in(server.url("/level.lua").c_str(), "");
+			readBody(in, 64);
+			ADD_FAILURE() << "no failure";
+		}
+		catch (const io::IOException& e)
+		{
+			EXPECT_EQ("Receive failed, error: " + std::to_string(ECONNRESET), messageOf(e));
+		}
+	}
+}
+
 TEST(HttpFileInputStream, CancelFlagEndsAWaitFromAnotherThread)
 {
 	struct Case { const char* name; std::string prefix; };
@@ -702,10 +728,12 @@ TEST(HttpFileInputStream, ConnectsByHostName)
 
 TEST(InetSocket, ASlowNameLookupEndsAtTheCancelFlagOrTheDeadline)
 {
+	// A deadline that passes before the connection is made is no fault of a reply: the
+	// peer was not reached, and the failure is no io::IOException.
 	struct Case { const char* name; bool raiseCancel; int deadlineMillis; const char* message; };
 	const Case cases[] = {
 		{"cancel", true, 0, "Download cancelled"},
-		{"deadline", false, 300, "Download deadline passed"},
+		{"deadline", false, 300, "Download deadline passed (not reached)"},
 	};
 	for (const Case& c : cases)
 	{
@@ -723,9 +751,13 @@ TEST(InetSocket, ASlowNameLookupEndsAtTheCancelFlagOrTheDeadline)
 				socket.connect("levels.example.org", 80);
 				return std::string("connected");
 			}
-			catch (const lang::Exception& e)
+			catch (const io::IOException& e)
 			{
 				return messageOf(e);
+			}
+			catch (const lang::Exception& e)
+			{
+				return messageOf(e) + " (not reached)";
 			}
 		});
 		ASSERT_TRUE(lookup.waitEntries(1));
@@ -773,7 +805,7 @@ TEST(HttpFileInputStream, ASilentNameServerHoldsNoMoreThanAFewLookupThreads)
 			HttpFileInputStream in("http://levels.example.org/query", "", 1024, 50, nullptr, lookup.function());
 			ADD_FAILURE() << "connected";
 		}
-		catch (const io::IOException& e)
+		catch (const lang::Exception& e)
 		{
 			EXPECT_EQ("Download deadline passed", messageOf(e));
 		}

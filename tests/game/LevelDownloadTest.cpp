@@ -145,6 +145,8 @@ TEST_F(LevelDownloadTest, AMisbehavingServerFailsTheLoadAndSaysWhy)
 		{"answer cut short", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nurl," + server.url(level)),
 			notWhole},
 		{"answer garbage", "/query", LoopbackHttpServer::raw(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc", 9)), notWhole},
+		// A server that took the request and never answered it was reached all the same.
+		{"answer reset", "/query", LoopbackHttpServer::reset(), notWhole},
 		{"answer odd", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",today"),
 			"Answer refused: it is not keys and values"},
 		{"answer empty", "/query", LoopbackHttpServer::ok(""), "Answer refused: it is not keys and values"},
@@ -155,6 +157,7 @@ TEST_F(LevelDownloadTest, AMisbehavingServerFailsTheLoadAndSaysWhy)
 		{"level without length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\n" + good), levelNotWhole},
 		{"level cut short", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n" + good),
 			levelNotWhole},
+		{"level reset", level, LoopbackHttpServer::reset(), levelNotWhole},
 		{"level garbage", level, LoopbackHttpServer::ok("not a level at all, and not sixteen bytes"), notDecrypted},
 		{"level of another key", level, LoopbackHttpServer::ok(gametest::encrypted(keys.saveKey, "world = {}")),
 			notDecrypted},
@@ -295,10 +298,10 @@ TEST_F(LevelDownloadTest, AServerIsWaitedForTenSecondsOfSilenceAndThirtyInAll)
 	};
 	const Case cases[] = {
 		{"a reply after 9.9 seconds of silence", {{9900, reply}}, words, words, 9900},
-		{"a reply after 12 seconds of silence", {{12000, reply}}, "Level server not reached", "Receive failed, error: 11",
-			10000},
+		{"a reply after 12 seconds of silence", {{12000, reply}}, "No usable answer from the level server",
+			"Receive failed, error: 11", 10000},
 		{"a header at once and its body after 12 seconds",
-			{{0, reply.substr(0, reply.size() - answer.size())}, {12000, answer}}, "Level server not reached",
+			{{0, reply.substr(0, reply.size() - answer.size())}, {12000, answer}}, "No usable answer from the level server",
 			"Receive failed, error: 11", 10000},
 		{"a byte every 9.9 seconds", dripped, "No usable answer from the level server", "Download deadline passed",
 			30000},

@@ -59,6 +59,13 @@ LoopbackHttpServer::Reply LoopbackHttpServer::silence()
 	return reply;
 }
 
+LoopbackHttpServer::Reply LoopbackHttpServer::reset()
+{
+	Reply reply;
+	reply.reset = true;
+	return reply;
+}
+
 LoopbackHttpServer::LoopbackHttpServer() :
 	m_listener(-1),
 	m_port(0),
@@ -197,6 +204,12 @@ void LoopbackHttpServer::serve(int fd)
 		sendAll(fd, reply.bytes);
 		if (reply.hang)
 			waitForStop(s_maxWaitMillis);
+	}
+	if (reply.reset)
+	{
+		// Closed without lingering, the socket sends a reset instead of the end of its stream.
+		const linger now = {1, 0};
+		setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
 	}
 	::close(fd);
 }

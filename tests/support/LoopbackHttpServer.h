@@ -30,6 +30,8 @@ public:
 		bool held = false;
 		/** After sending, keep the connection open until the server stops. */
 		bool hang = false;
+		/** After sending, end the connection with a reset: the client's next receive fails. */
+		bool reset = false;
 	};
 
 	/** A whole 200 reply with the body and its Content-Length. */
@@ -40,6 +42,8 @@ public:
 	static Reply raw(const std::string& bytes);
 	/** Nothing at all until the server stops. */
 	static Reply silence();
+	/** Nothing at all, and the connection reset once the request has arrived. */
+	static Reply reset();
 
 	LoopbackHttpServer();
 	~LoopbackHttpServer();

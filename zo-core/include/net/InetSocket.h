@@ -18,6 +18,10 @@ class SocketClock;
  * A TCP client socket. Every wait on the network is bounded: each send and
  * receive by 10 seconds, all of them together by an optional deadline, and,
  * when the owner gives one, by a cancel flag that another thread may raise.
+ * What fails before the connection is made (the lookup, the connection, the
+ * deadline passing meanwhile) throws lang::Exception: the peer was not reached.
+ * What fails once it is made (a send or a receive, its time-out, the deadline)
+ * throws io::IOException: the peer was reached, and its reply did not come.
  */
 class InetSocket : public lang::Object
 {
@@ -55,7 +59,9 @@ public:
 
 	/**
 	 * Bounds all later waits: once the monotonic clock passes deadlineMillis
-	 * (from monotonicMillis), a wait throws io::IOException. 0 means no deadline.
+	 * (from monotonicMillis), a wait throws "Download deadline passed", as
+	 * lang::Exception while connecting and io::IOException once connected.
+	 * 0 means no deadline.
 	 */
 	void setDeadline(int64_t deadlineMillis) { m_deadline = deadlineMillis; }
 
@@ -88,6 +94,8 @@ private:
 	ResolveFunc m_resolve;
 	SocketClock* m_clock;
 
+	/** Throws "Download deadline passed", of the kind the class comment gives. */
+	[[noreturn]] void deadlinePassed() const;
 	/** Waits until the socket is ready for events; false when the 10-second wait ran out. */
 	bool waitFor(short events, int maxMillis);
 	bool connectTo(const void* address, unsigned addressLength);

@@ -26,11 +26,6 @@ struct AddrInfoDeleter
 	void operator()(addrinfo* list) const { freeaddrinfo(list); }
 };
 
-[[noreturn]] void deadlinePassed()
-{
-	lang::throwError(io::IOException(lang::Format("Download deadline passed")));
-}
-
 [[noreturn]] void cancelled()
 {
 	lang::throwError(io::IOException(lang::Format("Download cancelled")));
@@ -65,6 +60,15 @@ int64_t InetSocket::monotonicMillis()
 	timespec now;
 	clock_gettime(CLOCK_MONOTONIC, &now);
 	return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void InetSocket::deadlinePassed() const
+{
+	// Not yet connected, the peer was never reached; connected, its reply came too late.
+	const lang::Format message("Download deadline passed");
+	if (m_connected)
+		lang::throwError(io::IOException(message));
+	lang::throwError(lang::Exception(message));
 }
 
 bool InetSocket::waitFor(short events, int maxMillis)
@@ -173,13 +177,13 @@ int InetSocket::send(const void* data, int n)
 	for (;;)
 	{
 		if (!waitFor(POLLOUT, IO_TIMEOUT_SECONDS * 1000))
-			lang::throwError(lang::Exception(lang::Format("Send failed, error: {0}", EAGAIN)));
+			lang::throwError(io::IOException(lang::Format("Send failed, error: {0}", EAGAIN)));
 		// A peer that has gone must give an error here, not a SIGPIPE that ends the program.
 		const ssize_t sent = ::send(m_fd, data, static_cast<size_t>(n), MSG_NOSIGNAL);
 		if (sent >= 0)
 			return static_cast<int>(sent);
 		if (errno != EINTR)
-			lang::throwError(lang::Exception(lang::Format("Send failed, error: {0}", errno)));
+			lang::throwError(io::IOException(lang::Format("Send failed, error: {0}", errno)));
 	}
 }
 
@@ -193,12 +197,12 @@ int InetSocket::recv(void* data, int n)
 	for (;;)
 	{
 		if (!waitFor(POLLIN, IO_TIMEOUT_SECONDS * 1000))
-			lang::throwError(lang::Exception(lang::Format("Receive failed, error: {0}", EAGAIN)));
+			lang::throwError(io::IOException(lang::Format("Receive failed, error: {0}", EAGAIN)));
 		const ssize_t got = ::recv(m_fd, data, static_cast<size_t>(n), 0);
 		if (got >= 0)
 			return static_cast<int>(got);
 		if (errno != EINTR)
-			lang::throwError(lang::Exception(lang::Format("Receive failed, error: {0}", errno)));
+			lang::throwError(io::IOException(lang::Format("Receive failed, error: {0}", errno)));
 	}
 }
 
