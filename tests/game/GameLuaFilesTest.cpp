@@ -16,30 +16,14 @@
 #include <string>
 #include <vector>
 
+using gametest::precompiled;
+
 namespace
 {
 
 class GameLuaFilesTest : public gametest::HostFixture
 {
 };
-
-// Bytecode of a chunk, as the precompiler would write it.
-std::string precompiled(const std::string& source)
-{
-	lua_State* L = luaL_newstate();
-	std::string code;
-	if (luaL_loadbuffer(L, source.c_str(), source.size(), "chunk") == 0)
-	{
-		lua_dump(L,
-			[](lua_State*, const void* p, size_t n, void* out) {
-				static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
-				return 0;
-			},
-			&code);
-	}
-	lua_close(L);
-	return code;
-}
 
 } // namespace
 

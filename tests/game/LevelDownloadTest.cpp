@@ -46,6 +46,11 @@ TEST_F(LevelDownloadTest, TheThreeSourcesInTheirOrder)
 	run("loadLevelFile('levels/one', '2011-05-20')");
 	EXPECT_EQ(1, status().status);
 	EXPECT_EQ(1.f, loadedX());
+	// The data folder's levels are the game's own: they may be precompiled.
+	writeData("levels/compiled.lua", gametest::precompiled("world = {a = {x = 4}}"));
+	run("loadLevelFile('levels/compiled', '2011-05-20')");
+	EXPECT_EQ(1, status().status);
+	EXPECT_EQ(4.f, loadedX());
 
 	DebugCapture debug;
 	run("loadLevelFile('levels/none', '2011-05-20')");

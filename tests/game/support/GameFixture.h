@@ -19,6 +19,7 @@
 #include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <memory>
 #include <stdexcept>
@@ -54,6 +55,24 @@ inline std::string encrypted(const lang::Array<unsigned char>& key, const std::s
 	if (!encrypt(key, bytes(plain), out))
 		throw std::runtime_error("encrypt failed");
 	return text(out);
+}
+
+// Bytecode of a chunk, as the precompiler would write it.
+inline std::string precompiled(const std::string& source)
+{
+	lua_State* L = luaL_newstate();
+	std::string code;
+	if (luaL_loadbuffer(L, source.c_str(), source.size(), "chunk") == 0)
+	{
+		lua_dump(L,
+			[](lua_State*, const void* p, size_t n, void* out) {
+				static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
+				return 0;
+			},
+			&code);
+	}
+	lua_close(L);
+	return code;
 }
 
 inline std::string decrypted(const lang::Array<unsigned char>& key, const std::string& cipher)
