@@ -249,6 +249,8 @@ TEST_F(LevelDownloadTest, ALoadThatReachesNoServerSaysWhy)
 		{"no server there", "'http://127.0.0.1:1/?'", "", "Level server not reached",
 			"http://127.0.0.1:1/?date=day&version=1.1.1: Could not connect to host 127.0.0.1"},
 		{"no server named", "nil", "", "No level server named", "levelURLbase"},
+		{"no level file there", "'" + query + "'", "url,http://127.0.0.1:1/level.lua", "Level file not reached",
+			"http://127.0.0.1:1/level.lua: Could not connect to host 127.0.0.1"},
 		{"a refusal without words", "'" + query + "'", "error,3", "The level server refused: error 3",
 			"The level server refused: error 3 (error 3 from " + query + "date=day&version=1.1.1)"},
 	};
