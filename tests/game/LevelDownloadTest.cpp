@@ -159,6 +159,10 @@ TEST_F(LevelDownloadTest, AMisbehavingServerFailsTheLoadAndSaysWhy)
 		{"level 500", level, LoopbackHttpServer::status(500, good), "Level refused: HTTP status 500"},
 		{"level huge length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\n" + good),
 			"Level refused: larger than 4 MB"},
+		// 4 MB is the bound, a byte more is over it.
+		{"level of 4 MB", level, LoopbackHttpServer::ok(std::string(4 << 20, 'x')), notDecrypted},
+		{"level a byte over 4 MB", level, LoopbackHttpServer::ok(std::string((4 << 20) + 1, 'x')),
+			"Level refused: larger than 4 MB"},
 		{"level without length", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\n\r\n" + good), levelNotWhole},
 		{"level cut short", level, LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n" + good),
 			levelNotWhole},

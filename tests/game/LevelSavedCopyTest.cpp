@@ -42,6 +42,7 @@ TEST_F(LevelSavedCopyTest, ASavedCopyThatFailsItsCheckIsKeptAside)
 		{"code in its tables", cipher("world = {a = {x = 2, hit = function() end}}")},
 		{"no Lua text", cipher("world = {a = {x = 2}")},
 		{"damaged", "not a whole number of blocks"},
+		{"larger than a level may be", std::string((4 << 20) + 1, 'x')},
 	};
 	serveLevel("world = {a = {x = 3}}");
 	for (const auto& c : cases)
