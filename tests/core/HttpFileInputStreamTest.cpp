@@ -149,6 +149,13 @@ std::string endlessHeader()
 	return header;
 }
 
+/** A reply of two bytes whose header, its blank line included, is size bytes long. */
+std::string headerOfSize(size_t size)
+{
+	const std::string start = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Filler: ";
+	return start + std::string(size - start.size() - 4, 'a') + "\r\n\r\nok";
+}
+
 /**
  * A name lookup that is held until the test releases it (or two minutes
  * passed, longer than any guard of the tests), as with a silent name server,
@@ -248,6 +255,9 @@ TEST(HttpFileInputStream, CannedReplies)
 			"failed with status 404"},
 		{"500", reply("HTTP/1.1 500 Oops\r\n\r\n"), 1 << 20, 0, nullptr, "failed with status 500"},
 		{"endless header", [](int fd) { sendAll(fd, endlessHeader()); }, 1 << 20, 0, nullptr,
+			"is longer than 16384 bytes"},
+		{"header of 16 KB", reply(headerOfSize(16 * 1024)), 1 << 20, 2, "ok", ""},
+		{"header a byte over 16 KB", reply(headerOfSize(16 * 1024 + 1)), 1 << 20, 0, nullptr,
 			"is longer than 16384 bytes"},
 		{"nothing at all", reply(""), 1 << 20, 0, nullptr, "Malformed HTTP status line"},
 		{"not HTTP", reply("SSH-2.0-OpenSSH\r\n\r\n"), 1 << 20, 0, nullptr, "Malformed HTTP status line"},

@@ -147,6 +147,11 @@ TEST_F(LevelDownloadTest, AMisbehavingServerFailsTheLoadAndSaysWhy)
 			notWhole},
 		{"answer over its limit", "/query", LoopbackHttpServer::ok("url," + server.url(level) + ",x," + std::string(5000, 'x')),
 			"Answer refused: larger than 4 KB"},
+		// 4 KB is the bound, a byte more is over it.
+		{"answer of 4 KB", "/query", LoopbackHttpServer::ok(std::string(4096, 'x')),
+			"Answer refused: it is not keys and values"},
+		{"answer a byte over 4 KB", "/query", LoopbackHttpServer::ok(std::string(4097, 'x')),
+			"Answer refused: larger than 4 KB"},
 		{"answer cut short", "/query", LoopbackHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nurl," + server.url(level)),
 			notWhole},
 		{"answer garbage", "/query", LoopbackHttpServer::raw(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc", 9)), notWhole},
