@@ -1,5 +1,6 @@
 // Why a level did not load: a line for the screen, and the whole reason for the debug output.
 #include "LevelLoadFailure.h"
+#include "ScriptRefusal.h"
 
 #include <io/DataCorruptedException.h>
 #include <io/FileNotFoundException.h>
@@ -206,6 +207,7 @@ LevelLoadFailure LevelLoadFailure::refused(int error, const lang::String& messag
 	LevelLoadFailure f;
 	// The server's own words are the reason; without them, its error's number.
 	f.reason = message.empty() ? lang::Format("The level server refused: error {0}", error).format() : message;
-	f.detail = lang::Format("{0} (error {1} from {2})", f.reason, error, address).format();
+	// The words are the server's: a line break among them would cut the debug line.
+	f.detail = lang::Format("{0} (error {1} from {2})", textInLine(f.reason), error, address).format();
 	return f;
 }

@@ -19,21 +19,27 @@ lua::LuaOutcome leaveScriptCallUndone(const lang::Format& message)
 	return lua::LuaOutcome::refused(reason);
 }
 
-lang::String nameInLine(const lang::String& name)
+namespace
 {
-	const int length = name.length();
-	bool plain = length > 0;
-	for (int i = 0; i < length && plain; ++i)
+
+bool plainInLine(const lang::String& text)
+{
+	for (int i = 0; i < text.length(); ++i)
 	{
-		const unsigned char c = static_cast<unsigned char>(name.charAt(i));
-		plain = c >= 32 && c != 127;
+		const unsigned char c = static_cast<unsigned char>(text.charAt(i));
+		if (c < 32 || c == 127)
+			return false;
 	}
-	if (plain)
-		return name;
-	lang::String written("[\"");
-	for (int i = 0; i < length; ++i)
+	return true;
+}
+
+/** The text as a Lua string in double quotes, every control character escaped. */
+lang::String quotedAsLua(const lang::String& text)
+{
+	lang::String written("\"");
+	for (int i = 0; i < text.length(); ++i)
 	{
-		const unsigned char c = static_cast<unsigned char>(name.charAt(i));
+		const unsigned char c = static_cast<unsigned char>(text.charAt(i));
 		if (c == '"' || c == '\\')
 		{
 			written += '\\';
@@ -47,7 +53,7 @@ lang::String nameInLine(const lang::String& name)
 		}
 		else if (c < 32 || c == 127)
 		{
-			// Three digits, so that a digit after it stays a digit of the name.
+			// Three digits, so that a digit after it stays a digit of the text.
 			char escape[8];
 			std::snprintf(escape, sizeof(escape), "\\%03u", static_cast<unsigned>(c));
 			written += escape;
@@ -57,6 +63,23 @@ lang::String nameInLine(const lang::String& name)
 			written += static_cast<char>(c);
 		}
 	}
-	written += "\"]";
+	written += '"';
 	return written;
+}
+
+} // namespace
+
+lang::String nameInLine(const lang::String& name)
+{
+	if (name.length() > 0 && plainInLine(name))
+		return name;
+	lang::String written("[");
+	written += quotedAsLua(name);
+	written += "]";
+	return written;
+}
+
+lang::String textInLine(const lang::String& text)
+{
+	return plainInLine(text) ? text : quotedAsLua(text);
 }

@@ -249,6 +249,9 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 		{"an https server", "https", answer, AUTHORS_LEVEL, false,
 			"Level server not reached: only http addresses can be fetched",
 			notLoaded + "Only http addresses can be fetched: QUERY\n", "light_plank_1"},
+		// Words written with echo end in a line break, which the debug line escapes.
+		{"the server's words", "/day", "error,1,error-message,No level\ttoday\n", AUTHORS_LEVEL, false,
+			"No level", notLoaded + "\"No level\\ttoday\\n\" (error 1 from QUERY)\n", "light_plank_1"},
 		{"a 404", "/nowhere", answer, AUTHORS_LEVEL, false, "Answer refused: HTTP status 404",
 			notLoaded + "HTTP request for QUERY failed with status 404\n", "light_plank_1"},
 		{"a wrong content key", "/day", answer, AUTHORS_LEVEL, true,
