@@ -23,9 +23,11 @@ function(zo_box2d_testbed_scenes target library)
     ${ZO_BOX2D_TESTBED_STAND_INS}/StandIns.cpp ${ZO_BOX2D_TESTBED_STAND_INS}/TestbedScenes.cpp)
   target_link_libraries(${target} PUBLIC ${library})
   target_include_directories(${target} PUBLIC ${ZO_BOX2D_TESTBED_STAND_INS}/include ${ZO_BOX2D_TESTBED_STAND_INS})
-  # SYSTEM: the testbed's headers do not follow our warning flags, nor its sources.
+  # SYSTEM: the testbed's headers do not follow our warning flags, nor its sources. Those
+  # are not what the tests check, Box2D is: they build without the sanitizers and without
+  # debug information, in less than half the time.
   target_include_directories(${target} SYSTEM PUBLIC ${ZO_BOX2D_TESTBED})
   set_source_files_properties(${ZO_BOX2D_TESTBED}/test.cpp ${ZO_BOX2D_TESTBED_SCENE_FILES}
-    TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -w)
+    TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-w;-g0;-fno-sanitize=all")
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
