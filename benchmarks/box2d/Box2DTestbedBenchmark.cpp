@@ -6,6 +6,9 @@
 // starting and continuous on, the bullet fired every 60 steps from the 30th) with its
 // drawing off, and destroys it (not timed).
 //
+// Memory a run frees stays in the process for the next (glibc's mallopt), so that no run
+// pays for fresh pages and none for the order the runs are shuffled in.
+//
 // main prints, for each scene, the least CPU time of the repetitions on each library and
 // their ratio, and the geometric mean of the ratios. Goal: the geometric mean at most
 // 1.02, and Benchmark/Add Pair and Benchmark/Tumbler each at most 1.05. Unless the command
@@ -22,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +142,9 @@ void printTable(const std::vector<std::string>& scenes, const LeastTimes& times)
 
 int main(int argc, char** argv)
 {
+	const int kept = 1 << 30;
+	mallopt(M_MMAP_THRESHOLD, kept);
+	mallopt(M_TRIM_THRESHOLD, kept);
 	const ZoBox2DTestbed* libraries[] = {load(ZO_BOX2D_TUNINGS_TESTBED_MODULE), load(ZO_BOX2D_TESTBED_MODULE)};
 	if (!libraries[0] || !libraries[1])
 		return 1;
