@@ -17,6 +17,14 @@
 //
 //   taskset -c 3 box2d_testbed_benchmark
 //
+// A machine shared with other work lets a scene's time wander by 10% and more over a run,
+// which even the least of many repetitions does not undo. With --paired <rounds> it times
+// each scene instead in rounds of four runs back to back (tunings, patched, patched,
+// tunings), so that the two libraries meet the same machine, and prints the median of the
+// rounds' ratios:
+//
+//   taskset -c 3 box2d_testbed_benchmark --paired 15
+//
 // With --run <patched|tunings> <scene> [<steps>] it makes and steps the one scene and does
 // nothing else, for counting instructions where the time is too noisy to tell:
 //
@@ -29,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +86,64 @@ void runScene(benchmark::State& state, const ZoBox2DTestbed* testbed, int scene)
 		testbed->finish(run);
 		state.ResumeTiming();
 	}
+}
+
+/** This thread's CPU time, in seconds. */
+double cpuSeconds()
+{
+	timespec now;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+/** The CPU time of the scene's steps, made and destroyed times over (none of which is timed). */
+double timeScene(const ZoBox2DTestbed* testbed, int scene, int times)
+{
+	double total = 0.0;
+	for (int i = 0; i < times; ++i)
+	{
+		void* run = testbed->start(scene);
+		const double start = cpuSeconds();
+		for (int step = 0; step < STEPS; ++step)
+			testbed->step(run);
+		total += cpuSeconds() - start;
+		testbed->finish(run);
+	}
+	return total;
+}
+
+/** For each scene, the median over the rounds of patched / tunings, each round four runs back to back. */
+void printPaired(const ZoBox2DTestbed* const libraries[2], const std::vector<std::string>& scenes, int rounds)
+{
+	std::printf("Median of %d rounds, %d steps        tunings ms patched ms patched/tunings\n", rounds, STEPS);
+	double logSum = 0.0;
+	for (int scene = 0; scene < static_cast<int>(scenes.size()); ++scene)
+	{
+		// Each run at least 20 ms, so that the clock's grain is nothing beside it.
+		const double once = timeScene(libraries[0], scene, 1);
+		const int times = std::max(1, static_cast<int>(0.02 / std::max(once, 1e-6)));
+		std::vector<double> ratios, tunings, patched;
+		for (int round = 0; round < rounds; ++round)
+		{
+			const double t1 = timeScene(libraries[0], scene, times);
+			const double p1 = timeScene(libraries[1], scene, times);
+			const double p2 = timeScene(libraries[1], scene, times);
+			const double t2 = timeScene(libraries[0], scene, times);
+			ratios.push_back((p1 + p2) / (t1 + t2));
+			tunings.push_back((t1 + t2) / (2 * times));
+			patched.push_back((p1 + p2) / (2 * times));
+		}
+		const auto median = [](std::vector<double> values) {
+			std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+			return values[values.size() / 2];
+		};
+		const double ratio = median(ratios);
+		std::printf("%-34s %10.3f %10.3f   %.3f\n", scenes[scene].c_str(), 1e3 * median(tunings), 1e3 * median(patched),
+			ratio);
+		logSum += std::log(ratio);
+	}
+	std::printf("Geometric mean over %zu scenes: %.3f (goal: at most 1.02; Add Pair and Tumbler at most 1.05)\n",
+		scenes.size(), std::exp(logSum / static_cast<double>(scenes.size())));
 }
 
 std::string benchmarkName(const std::string& scene, const char* library)
@@ -169,6 +236,12 @@ int main(int argc, char** argv)
 			return 2;
 		}
 		stepScene(libraries[library], static_cast<int>(scene - scenes.begin()), argc >= 5 ? std::atoi(argv[4]) : STEPS);
+		return 0;
+	}
+
+	if (argc == 3 && std::strcmp(argv[1], "--paired") == 0)
+	{
+		printPaired(libraries, scenes, std::max(1, std::atoi(argv[2])));
 		return 0;
 	}
 
