@@ -532,6 +532,26 @@ TEST(Box2DHeapRules, ContactsOfDeepPairsCountWhereNoBodyIsHeaped)
 	EXPECT_EQ(pairsOf(6), empty.world.GetContactManager().m_deepContactCount);
 }
 
+TEST(Box2DHeapRules, AQueryThatMeetsMoreThanAHeapsPartnersIsMadeAgainTellingDepth)
+{
+	// 362 boxes at one spot, asleep, so that no step moves them: within the bound, every
+	// pair is kept. One more made there is alone in the step's queries, and meets 362
+	// pairs where no body is heaped: more than a query may be deep in, so its query is
+	// made again, telling depth, and every contact of the 363, all deep, counts towards the
+	// world's allowance.
+	EmptyWorld empty;
+	for (b2Body* box : empty.boxesAt(b2Vec2_zero, 362))
+		box->SetAwake(false);
+	empty.step();
+	ASSERT_FALSE(empty.world.IsCrowded());
+	ASSERT_EQ(pairsOf(362), empty.world.GetContactCount());
+
+	empty.boxesAt(b2Vec2(0.0005f, 0.0f), 1);
+	empty.step();
+	EXPECT_EQ(pairsOf(363), empty.world.GetContactCount());
+	EXPECT_EQ(pairsOf(363), empty.world.GetContactManager().m_deepContactCount);
+}
+
 TEST(Box2DHeapRules, AHeapThatPartsIsNoLongerCrowded)
 {
 	// 400 boxes at one spot push each other apart: IsCrowded tells the last step only, and
