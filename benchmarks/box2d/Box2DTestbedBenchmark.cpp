@@ -25,8 +25,9 @@
 //
 //   taskset -c 3 box2d_testbed_benchmark --paired 15
 //
-// With --run <patched|tunings> <scene> [<steps>] it makes and steps the one scene and does
-// nothing else, for counting instructions where the time is too noisy to tell:
+// With --run <patched|tunings|module path> <scene> [<steps>] it makes and steps the one
+// scene and does nothing else, for counting instructions where the time is too noisy to
+// tell:
 //
 //   valgrind --tool=callgrind --toggle-collect='b2World::Step*' box2d_testbed_benchmark --run patched "Benchmark/Add Pair"
 #include "TestbedModule.h"
@@ -112,39 +113,111 @@ double timeScene(const ZoBox2DTestbed* testbed, int scene, int times)
 	return total;
 }
 
-/** For each scene, the median over the rounds of patched / tunings, each round four runs back to back. */
+double median(std::vector<double> values)
+{
+	std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+	return values[values.size() / 2];
+}
+
+/** A scene's times on two libraries: the medians over the rounds, each round four runs back to back. */
+struct PairedTimes
+{
+	double before;
+	double after;
+	/** The median of the rounds' after / before. */
+	double ratio;
+};
+
+PairedTimes timePaired(const ZoBox2DTestbed* before, const ZoBox2DTestbed* after, int scene, int rounds)
+{
+	// Each run at least 20 ms, so that the clock's grain is nothing beside it.
+	const double once = timeScene(before, scene, 1);
+	const int times = std::max(1, static_cast<int>(0.02 / std::max(once, 1e-6)));
+	std::vector<double> ratios, befores, afters;
+	for (int round = 0; round < rounds; ++round)
+	{
+		const double b1 = timeScene(before, scene, times);
+		const double a1 = timeScene(after, scene, times);
+		const double a2 = timeScene(after, scene, times);
+		const double b2 = timeScene(before, scene, times);
+		ratios.push_back((a1 + a2) / (b1 + b2));
+		befores.push_back((b1 + b2) / (2 * times));
+		afters.push_back((a1 + a2) / (2 * times));
+	}
+	return {median(befores), median(afters), median(ratios)};
+}
+
+/** For each scene, the median over the rounds of patched / tunings. */
 void printPaired(const ZoBox2DTestbed* const libraries[2], const std::vector<std::string>& scenes, int rounds)
 {
 	std::printf("Median of %d rounds, %d steps        tunings ms patched ms patched/tunings\n", rounds, STEPS);
 	double logSum = 0.0;
 	for (int scene = 0; scene < static_cast<int>(scenes.size()); ++scene)
 	{
-		// Each run at least 20 ms, so that the clock's grain is nothing beside it.
-		const double once = timeScene(libraries[0], scene, 1);
-		const int times = std::max(1, static_cast<int>(0.02 / std::max(once, 1e-6)));
-		std::vector<double> ratios, tunings, patched;
-		for (int round = 0; round < rounds; ++round)
-		{
-			const double t1 = timeScene(libraries[0], scene, times);
-			const double p1 = timeScene(libraries[1], scene, times);
-			const double p2 = timeScene(libraries[1], scene, times);
-			const double t2 = timeScene(libraries[0], scene, times);
-			ratios.push_back((p1 + p2) / (t1 + t2));
-			tunings.push_back((t1 + t2) / (2 * times));
-			patched.push_back((p1 + p2) / (2 * times));
-		}
-		const auto median = [](std::vector<double> values) {
-			std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-			return values[values.size() / 2];
-		};
-		const double ratio = median(ratios);
-		std::printf("%-34s %10.3f %10.3f   %.3f\n", scenes[scene].c_str(), 1e3 * median(tunings), 1e3 * median(patched),
-			ratio);
-		logSum += std::log(ratio);
+		const PairedTimes times = timePaired(libraries[0], libraries[1], scene, rounds);
+		std::printf("%-34s %10.3f %10.3f   %.3f\n", scenes[scene].c_str(), 1e3 * times.before, 1e3 * times.after,
+			times.ratio);
+		logSum += std::log(times.ratio);
 	}
 	std::printf("Geometric mean over %zu scenes: %.3f (goal: at most 1.02; Add Pair and Tumbler at most 1.05)\n",
 		scenes.size(), std::exp(logSum / static_cast<double>(scenes.size())));
 }
+
+#ifdef ZO_BOX2D_PATCH_COUNT
+/**
+ * What each patch from the second on costs: Box2D with the patches up to it against Box2D
+ * with those before it, paired as above. One line a patch: the geometric mean of the
+ * scenes' ratios, the scenes of the testbed's benchmarks, and the scene it costs most.
+ */
+void printEachPatch(const std::vector<std::string>& scenes, int rounds, int first, int last)
+{
+	const std::vector<std::string> patches = [] {
+		std::vector<std::string> names;
+		std::string all = ZO_BOX2D_PATCH_NAMES;
+		for (size_t at = 0; at <= all.size();)
+		{
+			const size_t end = std::min(all.find(',', at), all.size());
+			names.push_back(all.substr(at, end - at));
+			at = end + 1;
+		}
+		return names;
+	}();
+	const auto module = [](int patches) {
+		const std::string name = patches == 1 ? "box2d-tunings"
+			: patches == ZO_BOX2D_PATCH_COUNT ? "box2d"
+			: "box2d-patches-" + std::to_string(patches);
+		return load((std::string(ZO_BOX2D_TESTBED_MODULE_DIR) + "/libbox2d-testbed-module-" + name + ".so").c_str());
+	};
+	const std::vector<std::string> shown = {"Benchmark/Add Pair", "Benchmark/Tiles", "Benchmark/Tumbler"};
+	std::printf("Median of %d rounds, %d steps, each patch against the patches before it\n", rounds, STEPS);
+	std::printf("%-22s %8s", "patch", "geomean");
+	for (const std::string& scene : shown)
+		std::printf(" %10s", scene.substr(scene.find('/') + 1).c_str());
+	std::printf("   most\n");
+	for (int patch = std::max(first, 2); patch <= std::min(last, ZO_BOX2D_PATCH_COUNT); ++patch)
+	{
+		const ZoBox2DTestbed* before = module(patch - 1);
+		const ZoBox2DTestbed* after = module(patch);
+		if (!before || !after)
+			return;
+		double logSum = 0.0;
+		std::map<std::string, double> ratios;
+		for (int scene = 0; scene < static_cast<int>(scenes.size()); ++scene)
+		{
+			ratios[scenes[scene]] = timePaired(before, after, scene, rounds).ratio;
+			logSum += std::log(ratios[scenes[scene]]);
+		}
+		const auto most = std::max_element(ratios.begin(), ratios.end(),
+			[](const auto& a, const auto& b) { return a.second < b.second; });
+		std::printf("%-22s %8.3f", patches.at(static_cast<size_t>(patch - 1)).c_str(),
+			std::exp(logSum / static_cast<double>(scenes.size())));
+		for (const std::string& scene : shown)
+			std::printf(" %10.3f", ratios[scene]);
+		std::printf("   %s %.3f\n", most->first.c_str(), most->second);
+		std::fflush(stdout);
+	}
+}
+#endif
 
 std::string benchmarkName(const std::string& scene, const char* library)
 {
@@ -228,16 +301,31 @@ int main(int argc, char** argv)
 
 	if (argc >= 4 && std::strcmp(argv[1], "--run") == 0)
 	{
+		// A module of another build of the scenes (a leading run of the patches) by its path.
+		const std::string named = argv[2];
+		const bool path = named.find('/') != std::string::npos;
+		const ZoBox2DTestbed* testbed = named == "patched" ? libraries[1]
+			: named == "tunings"                           ? libraries[0]
+			: path                                         ? load(named.c_str())
+														   : nullptr;
 		const auto scene = std::find(scenes.begin(), scenes.end(), argv[3]);
-		const int library = std::strcmp(argv[2], "patched") == 0 ? 1 : std::strcmp(argv[2], "tunings") == 0 ? 0 : -1;
-		if (scene == scenes.end() || library < 0)
+		if (scene == scenes.end() || !testbed)
 		{
-			std::fprintf(stderr, "usage: box2d_testbed_benchmark --run <patched|tunings> <scene> [<steps>]\n");
+			std::fprintf(stderr, "usage: box2d_testbed_benchmark --run <patched|tunings|module path> <scene> [<steps>]\n");
 			return 2;
 		}
-		stepScene(libraries[library], static_cast<int>(scene - scenes.begin()), argc >= 5 ? std::atoi(argv[4]) : STEPS);
+		stepScene(testbed, static_cast<int>(scene - scenes.begin()), argc >= 5 ? std::atoi(argv[4]) : STEPS);
 		return 0;
 	}
+
+#ifdef ZO_BOX2D_PATCH_COUNT
+	if (argc >= 3 && std::strcmp(argv[1], "--each-patch") == 0)
+	{
+		printEachPatch(scenes, std::max(1, std::atoi(argv[2])), argc >= 4 ? std::atoi(argv[3]) : 2,
+			argc >= 5 ? std::atoi(argv[4]) : ZO_BOX2D_PATCH_COUNT);
+		return 0;
+	}
+#endif
 
 	if (argc == 3 && std::strcmp(argv[1], "--paired") == 0)
 	{
