@@ -111,7 +111,8 @@ TEST(Box2DHeapRules, TheTreeKnowsWhereEachKindOfLeafLies)
 	// four spots and laid in a row of tiles 0.4 apart: made, moved far enough to be
 	// inserted again (and the tree balanced) or onto a stack, made heaped or not, dynamic
 	// or not, and destroyed, at random. After each action a walk from the root reaches
-	// every leaf; every hundred, a query for leaves that are not heaped, one for dynamic
+	// every leaf, and the tree counts the heaped ones; every hundred, a query for leaves
+	// that are not heaped, one for dynamic
 	// leaves and one for the others find every one of them that they reach, as a walk
 	// over every leaf does, and the tree is valid.
 	std::mt19937 random(62);
@@ -214,6 +215,7 @@ TEST(Box2DHeapRules, TheTreeKnowsWhereEachKindOfLeafLies)
 		Counter reached;
 		tree.Query(&reached, boxAround(b2Vec2_zero, 100.0f));
 		ASSERT_EQ(leaves.size(), reached.count) << "action " << action;
+		ASSERT_EQ(static_cast<int32>(heaped.size()), tree.GetHeapedCount()) << "action " << action;
 		if (action % 100 == 99)
 		{
 			check(action);
@@ -505,6 +507,49 @@ TEST(Box2DHeapRules, ContactsOfAHeapThatIsGoneCountNoLonger)
 		for (b2Body* body : boxes)
 			empty.world.DestroyBody(body);
 	}
+}
+
+TEST(Box2DHeapRules, ContactsOfDeepPairsCountWhereNoBodyIsHeaped)
+{
+	// Where no body is heaped, the pair update does not tell which pairs are deep; the
+	// contacts made of them are told so all the same, and the world counts them towards
+	// its allowance: six boxes at one spot, every pair deep, and six side by side, each
+	// touching the next, none deep.
+	EmptyWorld empty;
+	empty.boxesAt(b2Vec2_zero, 6);
+	b2PolygonShape box;
+	box.SetAsBox(0.5f, 0.5f);
+	for (int i = 0; i < 6; ++i)
+	{
+		b2BodyDef def;
+		def.type = b2_dynamicBody;
+		def.position.Set(10.0f + 1.05f * static_cast<float>(i), 0.0f);
+		empty.world.CreateBody(&def)->CreateFixture(&box, 1.0f);
+	}
+	empty.step();
+	EXPECT_FALSE(empty.world.IsCrowded());
+	EXPECT_EQ(pairsOf(6) + 5, empty.world.GetContactCount());
+	EXPECT_EQ(pairsOf(6), empty.world.GetContactManager().m_deepContactCount);
+}
+
+TEST(Box2DHeapRules, AQueryThatMeetsMoreThanAHeapsPartnersIsMadeAgainTellingDepth)
+{
+	// 362 boxes at one spot, asleep, so that no step moves them: within the bound, every
+	// pair is kept. One more made there is alone in the step's queries, and meets 362
+	// pairs where no body is heaped: more than a query may be deep in, so its query is
+	// made again, telling depth, and every contact of the 363, all deep, counts towards the
+	// world's allowance.
+	EmptyWorld empty;
+	for (b2Body* box : empty.boxesAt(b2Vec2_zero, 362))
+		box->SetAwake(false);
+	empty.step();
+	ASSERT_FALSE(empty.world.IsCrowded());
+	ASSERT_EQ(pairsOf(362), empty.world.GetContactCount());
+
+	empty.boxesAt(b2Vec2(0.0005f, 0.0f), 1);
+	empty.step();
+	EXPECT_EQ(pairsOf(363), empty.world.GetContactCount());
+	EXPECT_EQ(pairsOf(363), empty.world.GetContactManager().m_deepContactCount);
 }
 
 TEST(Box2DHeapRules, AHeapThatPartsIsNoLongerCrowded)

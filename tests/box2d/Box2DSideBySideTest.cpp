@@ -106,6 +106,7 @@ const SceneSeeds kSameResults[] = {
 	{"batches", 2},
 	{"heaps", 8},
 	{"hubs", 8},
+	{"crowds", 6},
 	// The game's world: bodies side by side from 0.2 wide up, at sizes the sanitizers'
 	// build runs in time (their "-full" kinds run the sizes checking found crowded, in a
 	// release build: docs/testing.md); bodies made at one spot, as many as a world holds

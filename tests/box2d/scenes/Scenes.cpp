@@ -623,6 +623,82 @@ void hubs(Scene& scene, const b2Vec2& origin)
 	});
 }
 
+// Two planks of many pieces sliding over a floor of many tiles, the second falling onto the
+// first: each body touches more fixtures than the contact manager finds by a walk, so the
+// pairs between them are looked up in its index (cmake/box2d/contact-lookup.patch). Pieces
+// come off and go back, a weld ties the planks a while and the upper plank is lifted off
+// and dropped again, so that contacts between indexed bodies come and go, and bodies leave
+// the index and enter it again.
+void crowds(Scene& scene, const b2Vec2& origin)
+{
+	b2PolygonShape tile;
+	tile.SetAsBox(0.25f, 0.25f, b2Vec2(-50.0f, -0.25f), 0.0f);
+	b2BodyDef floorDef;
+	floorDef.position = origin;
+	b2Body* floor = scene.add(floorDef, tile);
+	for (int i = 1; i < 200; ++i)
+	{
+		tile.SetAsBox(0.25f, 0.25f, b2Vec2(-50.0f + 0.5f * static_cast<float>(i), -0.25f), 0.0f);
+		floor->CreateFixture(&tile, 0.0f);
+	}
+
+	Group planks = newGroup();
+	for (int p = 0; p < 2; ++p)
+	{
+		const int pieces = scene.integer(44, 60);
+		const float direction = p == 0 ? 1.0f : -1.0f;
+		b2BodyDef def;
+		def.type = b2_dynamicBody;
+		def.position = origin + b2Vec2(-12.0f + 2.0f * static_cast<float>(p), 0.11f + 0.4f * static_cast<float>(p));
+		def.linearVelocity.Set(direction * scene.uniform(1.0f, 3.0f), 0.0f);
+		b2PolygonShape piece;
+		piece.SetAsBox(0.25f, 0.1f, b2Vec2(0.0f, 0.1f), 0.0f);
+		b2Body* plankBody = scene.add(def, piece);
+		for (int i = 1; i < pieces; ++i)
+		{
+			piece.SetAsBox(0.25f, 0.1f, b2Vec2(0.5f * static_cast<float>(i), 0.1f), 0.0f);
+			plankBody->CreateFixture(&piece, 1.0f);
+		}
+		planks->push_back(plankBody);
+	}
+
+	auto weld = std::make_shared<b2Joint*>(nullptr);
+	scene.beforeStep([&scene, planks, weld](int step) {
+		b2Body* plankBody = anyOf(scene, planks);
+		if (step % 10 == 4 && plankBody->GetFixtureList()->GetNext())
+		{
+			// Any piece but the last.
+			int skip = scene.integer(0, 8);
+			b2Fixture* piece = plankBody->GetFixtureList();
+			while (skip-- > 0 && piece->GetNext())
+				piece = piece->GetNext();
+			plankBody->DestroyFixture(piece);
+		}
+		if (step % 15 == 9)
+		{
+			b2PolygonShape piece;
+			piece.SetAsBox(0.25f, 0.1f, b2Vec2(0.5f * static_cast<float>(scene.integer(-2, 62)), 0.1f), 0.0f);
+			plankBody->CreateFixture(&piece, 1.0f);
+		}
+		if (step == 40)
+		{
+			b2WeldJointDef def;
+			def.Initialize((*planks)[0], (*planks)[1], (*planks)[1]->GetPosition());
+			*weld = scene.world.CreateJoint(&def);
+		}
+		if (step == 90)
+		{
+			scene.world.DestroyJoint(*weld);
+			*weld = nullptr;
+		}
+		if (step == 110)
+		{
+			b2Body* upper = (*planks)[1];
+			upper->SetTransform(upper->GetPosition() + b2Vec2(0.0f, 6.0f), 0.0f);
+		}
+	});
+}
+
 void mixed(Scene& scene)
 {
 	bullets(scene, b2Vec2(0.0f, 0.0f));
@@ -661,6 +737,7 @@ const std::vector<SceneKind>& sceneKinds()
 		{"level", 60, level},
 		{"heaps", 150, alone<heaps>},
 		{"hubs", 150, alone<hubs>},
+		{"crowds", 150, alone<crowds>},
 	};
 	static const std::vector<SceneKind> all = [] {
 		std::vector<SceneKind> table = kinds;
