@@ -3,13 +3,11 @@
 // our patches claim to keep the library's results, every step must leave the same bits in
 // both. Scenes that grow the tree by a level's batch are compared with Box2D without the
 // patches about bodies heaped together instead.
-#include <support/ProgramRun.h>
-#include <support/TempFolder.h>
+#include "BothRunners.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,39 +16,11 @@
 namespace
 {
 
-using testsupport::ProgramOutcome;
-using testsupport::TempFolder;
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	for (std::string line; std::getline(in, line);)
-		lines.push_back(line);
-	return lines;
-}
-
-/** What the runner built against each library printed for the same arguments: the
- * game's, and the one it is compared with (with the tunings alone, unless said). */
-struct BothRuns
-{
-	std::vector<std::string> patched;
-	std::vector<std::string> tunings;
-};
+using box2dtest::BothRuns;
 
 BothRuns runBoth(const std::vector<std::string>& arguments, const char* other = ZO_BOX2D_TUNINGS_SCENES)
 {
-	const auto run = [&arguments](const char* program) {
-		TempFolder folder;
-		std::vector<std::string> argv = {program};
-		argv.insert(argv.end(), arguments.begin(), arguments.end());
-		const ProgramOutcome outcome = testsupport::runProgram(argv, {}, folder, 120);
-		EXPECT_EQ(0, outcome.status) << program << ": " << outcome.err;
-		return linesOf(outcome.out);
-	};
-	auto patched = std::async(std::launch::async, run, ZO_BOX2D_SCENES);
-	std::vector<std::string> tunings = run(other);
-	return BothRuns{patched.get(), std::move(tunings)};
+	return box2dtest::runBoth(ZO_BOX2D_SCENES, other, arguments, 120);
 }
 
 /** The first line at which the two differ, or the shorter's length when one ends early. */

@@ -3,13 +3,11 @@
 // by Box2D with the tunings alone, each in a runner of its own: no scene someone here
 // wrote, and none of them builds a heap, a far joint or a level's batch, so every step must
 // leave every body's position and angle the same, bit for bit.
-#include <support/ProgramRun.h>
-#include <support/TempFolder.h>
+#include "BothRunners.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -18,44 +16,21 @@
 namespace
 {
 
-using testsupport::ProgramOutcome;
-using testsupport::TempFolder;
-
 // With the testbed's bullet fired five times (before steps 30, 90, 150, 210 and 270), in
 // a few seconds of the sanitizers' build.
 const int STEPS = 300;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	for (std::string line; std::getline(in, line);)
-		lines.push_back(line);
-	return lines;
-}
+using box2dtest::BothRuns;
 
 std::vector<std::string> runLines(const char* program, const std::vector<std::string>& arguments)
 {
-	TempFolder folder;
-	std::vector<std::string> argv = {program};
-	argv.insert(argv.end(), arguments.begin(), arguments.end());
-	const ProgramOutcome outcome = testsupport::runProgram(argv, {}, folder, 240);
-	EXPECT_EQ(0, outcome.status) << program << ": " << outcome.err;
-	return linesOf(outcome.out);
+	return box2dtest::runLines(program, arguments, 240);
 }
 
 /** What each runner printed for the same arguments: the game's Box2D's, and the tunings alone's. */
-struct BothRuns
-{
-	std::vector<std::string> patched;
-	std::vector<std::string> tunings;
-};
-
 BothRuns runBoth(const std::vector<std::string>& arguments)
 {
-	auto patched = std::async(std::launch::async, runLines, ZO_BOX2D_TESTBED, arguments);
-	std::vector<std::string> tunings = runLines(ZO_BOX2D_TUNINGS_TESTBED, arguments);
-	return BothRuns{patched.get(), std::move(tunings)};
+	return box2dtest::runBoth(ZO_BOX2D_TESTBED, ZO_BOX2D_TUNINGS_TESTBED, arguments, 240);
 }
 
 std::vector<std::string> splitList(const std::string& list)
