@@ -210,6 +210,10 @@ TEST_F(LevelOfTheDayTest, TheLevelOfTheDayComesFromTheServerNamedAtStart)
 	}
 }
 
+// An author who serves a level of the day sees why it did not load or did not build:
+// a short reason on the screen, over the first level played instead, and the whole
+// reason, naming the address that failed, in the demo's line of the debug output. A
+// block the demo cannot make is left out, said so, and the rest of the level is played.
 TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 {
 	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
