@@ -1,7 +1,7 @@
 // How the game's Box2D finds a pair's contact (cmake/box2d/contact-lookup.patch): by a
-// walk of the shorter of the two bodies' contact lists, or, between two bodies that both
-// have more than b2ContactManager::e_indexAbove contacts, in the contact manager's index
-// of pairs. The side-by-side test holds the results to Box2D's own (the scene "crowds",
+// walk of body B's contact list (body A's where B's is past b2ContactManager::e_indexAbove
+// and A's shorter), or, between two bodies that both have more than e_indexAbove
+// contacts, in the contact manager's index of pairs. The side-by-side test holds the results to Box2D's own (the scene "crowds",
 // whose bodies are indexed, and every other); these tests hold the index itself.
 #include "Scene.h"
 

@@ -552,6 +552,27 @@ TEST(Box2DHeapRules, AQueryThatMeetsMoreThanAHeapsPartnersIsMadeAgainTellingDept
 	EXPECT_EQ(pairsOf(363), empty.world.GetContactManager().m_deepContactCount);
 }
 
+TEST(Box2DHeapRules, AStepThatComesPastTheAllowanceWhereNoBodyIsHeapedRefusesDeepPairsFromThere)
+{
+	// 362 boxes at one spot, asleep, hold 65,341 contacts of deep pairs, 195 short of the
+	// allowance. 30 more made at one spot far away are alone in the step's queries, which
+	// meet 29 pairs each, and no body is heaped: the pair update does not tell depth. Its
+	// 435 deep pairs take the world past the allowance: every one up to it gets a contact,
+	// and from there on a pair of bodies that already have 8 deep contacts gets none, as
+	// where the update tells depth.
+	EmptyWorld empty;
+	for (b2Body* box : empty.boxesAt(b2Vec2_zero, 362))
+		box->SetAwake(false);
+	empty.step();
+	ASSERT_EQ(pairsOf(362), empty.world.GetContactManager().m_deepContactCount);
+
+	empty.boxesAt(b2Vec2(50.0f, 0.0f), 30);
+	empty.step();
+	EXPECT_TRUE(empty.world.IsCrowded());
+	EXPECT_LT(empty.world.GetContactCount(), pairsOf(362) + pairsOf(30));
+	EXPECT_GE(empty.world.GetContactManager().m_deepContactCount, b2_heapAllowance);
+}
+
 TEST(Box2DHeapRules, AHeapThatPartsIsNoLongerCrowded)
 {
 	// 400 boxes at one spot push each other apart: IsCrowded tells the last step only, and
