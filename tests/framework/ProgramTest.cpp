@@ -448,3 +448,32 @@ TEST_F(ProgramTest, ADocumentsFolderThatCannotBeWrittenIsRefusedByNameBeforeTheS
 	if (!skipped.empty())
 		GTEST_SKIP() << "the system refused: " << skipped;
 }
+
+// What the application could not keep for the next run fails the program, after a quit
+// as after a failure, and so does an end that throws. It ends once, after its pause and
+// before it is deleted, while the resources it may use are there.
+TEST_F(ProgramTest, AnApplicationThatCannotKeepItsStateAtTheEndFailsTheProgram)
+{
+	const struct
+	{
+		const char* mode;
+		int status;
+		std::vector<std::string> said;
+	} cases[] = {
+		{"quit", 0, {}},
+		{"unkept", 1, {"The test application's state could not be kept"}},
+		{"throw-unkept", 1, {"Exception from game: level 7 is broken", "The test application's state could not be kept"}},
+		{"throw-end", 1, {"Exception from game: the end is broken"}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.mode);
+		const Outcome r = run({"--docs", docs()}, c.mode);
+		EXPECT_EQ(c.status, r.status) << r.err;
+		EXPECT_TRUE(inOrder(r.err, c.said)) << r.err;
+		EXPECT_TRUE(inOrder(events(), {"frame 3", "activate 0", "end resourceManager=yes",
+			"destroyed frames=3 resourceManager=yes"})) << events();
+		const std::string log = events();
+		EXPECT_EQ(log.find("end "), log.rfind("end ")) << "ended twice: " << log;
+	}
+}
