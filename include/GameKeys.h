@@ -57,7 +57,8 @@ public:
 	/**
 	 * Writes a new key file readable by its owner alone. Never replaces a file:
 	 * returns false when one exists already. Throws io::IOException
-	 * "Failed to open {0} for writing" when it cannot write.
+	 * "Failed to open {0} for writing: {1}" when it cannot write, {1} the
+	 * system's reason.
 	 */
 	static bool createKeyFile(const lang::String& path, const lang::Array<unsigned char>& key);
 

@@ -220,12 +220,18 @@ public:
 		const OutsideTableText::Limits& fileLimits = OutsideTableText::Limits::writableBack(),
 		net::SocketClock& downloadClock = net::SocketClock::system());
 
-	/**
-	 * Runs "calculatePlaytime" when the game logic loaded, saves "settings.lua" and releases the world; never throws.
-	 * After a frame that ran out of memory the world is given back first, and a save
-	 * that runs out of memory is tried again once the world has been given back.
-	 */
+	/** Ends the host as end does, when nobody did, and releases the world; never throws. */
 	~GameLua() override;
+
+	/**
+	 * The game's end, once: the downloads end, "calculatePlaytime" runs when the game
+	 * logic loaded, and "settings.lua" is saved. After a frame that ran out of memory the
+	 * world is given back first, and a save that runs out of memory is tried again once
+	 * the world has been given back. A save that fails is told on standard error as "The
+	 * settings could not be saved: <reason>", and the result is false; a later call
+	 * returns the first one's result. Never throws.
+	 */
+	bool end();
 
 	// Video player and news view (the video player and web view call these)
 
@@ -611,6 +617,9 @@ private:
 	bool m_worldCrowded = false;
 	/** A frame ended in lang::OutOfMemoryException. */
 	bool m_memoryRanOut = false;
+	/** end ran, and whether the settings were saved then. */
+	bool m_ended = false;
+	bool m_settingsSaved = false;
 	/**
 	 * Memory kept for the shut-down after memory ran out: "calculatePlaytime" and the save
 	 * of the settings get it when emptyWorld gives back the world, which a level just
@@ -635,8 +644,8 @@ private:
 	 * even that could be had.
 	 */
 	void emptyWorld();
-	/** Saves "settings.lua" at the shut-down, reporting what it cannot let escape. */
-	void saveSettingsAtEnd();
+	/** Saves "settings.lua" at the shut-down, telling the player of a failure; false then. */
+	bool saveSettingsAtEnd();
 
 	/** The named object's record, or null; never adds an entry. */
 	RenderObjectData* findObject(const lang::String& name) const;

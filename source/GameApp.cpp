@@ -261,8 +261,9 @@ GameApp::~GameApp()
 void GameApp::shutDown()
 {
 	GameFlurry::endSession();
-	// The host goes first: its destructor runs the scripts' "calculatePlaytime" and
-	// saves the settings, and those scripts may still use "res", the game service
+	// The host goes first: its destructor ends it where the shell did not (a start that
+	// failed, a game deleted without a quit), running the scripts' "calculatePlaytime"
+	// and saving the settings, and those scripts may still use "res", the game service
 	// and the advertising, so all of them outlive it.
 	m_gameLua = nullptr;
 	m_gameCenter.reset();
@@ -318,6 +319,11 @@ bool GameApp::activateAudio(bool active)
 	resources->stopAudioInput();
 	resources->stopAudioOutput();
 	return true;
+}
+
+bool GameApp::end()
+{
+	return m_gameLua ? m_gameLua->end() : true;
 }
 
 void GameApp::endFailedCall()

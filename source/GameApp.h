@@ -64,6 +64,12 @@ public:
 	 * giving the world back first (GameLua::endFailedFrame); any other failure passes on.
 	 */
 	[[noreturn]] void endFailedCall() override;
+	/**
+	 * The scripts' "calculatePlaytime" and the save of the player's settings (GameLua::end),
+	 * while the game service, the advertising and "res" are there for the scripts; false
+	 * when the settings could not be saved.
+	 */
+	bool end() override;
 
 	float getWorldScale() const { return m_worldScale; }
 	float getPreviousWorldScale() const { return m_previousWorldScale; }

@@ -6,6 +6,7 @@
 #include <io/PathName.h>
 #include <io/RegularFile.h>
 #include <io/RenameWithoutReplacing.h>
+#include <io/SystemReason.h>
 #include <lang/Character.h>
 #include <lang/Format.h>
 
@@ -86,7 +87,8 @@ lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
 bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigned char>& key)
 {
 	if (key.size() != KEY_SIZE)
-		lang::throwError<io::IOException>(lang::Format("Failed to open {0} for writing", path));
+		lang::throwError<io::IOException>(
+			lang::Format("Failed to open {0} for writing: a key is {1} bytes", path, static_cast<int>(KEY_SIZE)));
 
 	static const char digits[] = "0123456789abcdef";
 	char text[KEY_TEXT_SIZE];
@@ -108,8 +110,10 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 	const int fd = mkostemp(temp.data(), O_CLOEXEC);
 	if (fd < 0)
 	{
+		const int error = errno;
 		OPENSSL_cleanse(text, sizeof(text));
-		lang::throwError<io::IOException>(lang::Format("Failed to open {0} for writing", path));
+		lang::throwError<io::IOException>(
+			lang::Format("Failed to open {0} for writing: {1}", path, io::systemReason(error)));
 	}
 	FILE* file = fdopen(fd, "wb");
 	if (file)
@@ -117,11 +121,14 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 	const bool written = file && fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
 		fwrite(text, 1, KEY_TEXT_SIZE, file) == static_cast<size_t>(KEY_TEXT_SIZE) && fflush(file) == 0 &&
 		fsync(fd) == 0;
+	// The first failure is the one to tell: the steps after it only follow from it.
+	int error = written ? 0 : errno;
 	OPENSSL_cleanse(text, sizeof(text));
 	const bool closed = file ? fclose(file) == 0 : close(fd) == 0;
+	if (!closed && error == 0)
+		error = errno;
 	bool moved = false;
 	bool created = false;
-	int error = 0;
 	if (written && closed)
 	{
 		moved = io::renameWithoutReplacing(temp.data(), path.c_str()) == 0;
@@ -137,7 +144,8 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 	if (!moved)
 		unlink(temp.data());
 	if (!written || !closed || (!created && error != EEXIST))
-		lang::throwError<io::IOException>(lang::Format("Failed to open {0} for writing", path));
+		lang::throwError<io::IOException>(
+			lang::Format("Failed to open {0} for writing: {1}", path, io::systemReason(error)));
 	return created;
 }
 

@@ -149,6 +149,21 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 
 GameLua::~GameLua()
 {
+	end();
+	releaseWorld();
+	delete m_particles;
+	m_particles = nullptr;
+	// The game ends in order: the level in play, built or not, did not end it.
+	m_buildMark.end();
+}
+
+bool GameLua::end()
+{
+	// A host the application ended is not ended again by its destructor.
+	if (m_ended)
+		return m_settingsSaved;
+	m_ended = true;
+
 	// No download may outlive the host it writes to; a cancelled one ends within
 	// a fraction of a second.
 	endDownloads(true);
@@ -159,8 +174,8 @@ GameLua::~GameLua()
 		emptyWorld();
 
 	// Each step is caught on its own: a failing "calculatePlaytime" must not cost
-	// the player the settings, and nothing may leave a destructor. The scripts run
-	// only with a world to reach.
+	// the player the settings, and nothing may leave the destructor that calls this
+	// too. The scripts run only with a world to reach.
 	try
 	{
 		// Without the game logic there is no play time to calculate.
@@ -175,13 +190,8 @@ GameLua::~GameLua()
 	{
 		fprintf(stderr, "Unknown exception from game while calculating the play time!\n");
 	}
-	saveSettingsAtEnd();
-
-	releaseWorld();
-	delete m_particles;
-	m_particles = nullptr;
-	// The game ends in order: the level in play, built or not, did not end it.
-	m_buildMark.end();
+	m_settingsSaved = saveSettingsAtEnd();
+	return m_settingsSaved;
 }
 
 b2World* GameLua::newWorld(const b2Vec2& gravity)
@@ -234,15 +244,18 @@ void GameLua::emptyWorld()
 	}
 }
 
-void GameLua::saveSettingsAtEnd()
+bool GameLua::saveSettingsAtEnd()
 {
+	// The player loses the settings of this run: a line of its own says so, not the
+	// report of a script's error.
 	for (bool retried = false;; retried = true)
 	{
 		try
 		{
 			saveLuaFile("settings.lua", "settings", true);
+			return true;
 		}
-		catch (const lang::OutOfMemoryException& e)
+		catch (const lang::OutOfMemoryException&)
 		{
 			// What the world holds is given back only now: the game is ending, and
 			// the settings are worth more than the level in play.
@@ -251,17 +264,18 @@ void GameLua::saveSettingsAtEnd()
 				emptyWorld();
 				continue;
 			}
-			reportShutDownFailure("saving the settings", e);
+			// No message is made while memory is out.
+			fputs("The settings could not be saved: out of memory\n", stderr);
 		}
 		catch (const lang::Exception& e)
 		{
-			reportShutDownFailure("saving the settings", e);
+			fprintf(stderr, "The settings could not be saved: %s\n", e.getMessage().format().c_str());
 		}
 		catch (...)
 		{
-			fprintf(stderr, "Unknown exception from game while saving the settings!\n");
+			fputs("The settings could not be saved: unknown exception\n", stderr);
 		}
-		return;
+		return false;
 	}
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <stdlib.h>
@@ -334,4 +335,43 @@ TEST(DocumentsFolder, AFolderIsMadeWithItsParentsOrRefusedWithItsReason)
 	struct stat made;
 	ASSERT_EQ(0, stat(dir.file("saves/alice").c_str(), &made));
 	EXPECT_EQ(0700u, made.st_mode & 0777u);
+}
+
+// A folder that is there but takes no file is refused as one that cannot be made is, by
+// the folder and the system's reason; the file that tried it is not left behind.
+TEST(DocumentsFolder, AFolderThatCannotBeWrittenIsRefusedWithItsReason)
+{
+	testsupport::TempFolder dir;
+	ASSERT_EQ(0, mkdir(dir.file("open").c_str(), 0777));
+	ASSERT_EQ(0, chmod(dir.file("open").c_str(), 0777));
+	ASSERT_EQ(0, mkdir(dir.file("read-only").c_str(), 0555));
+	struct Case
+	{
+		const char* name;
+		std::string folder;
+		std::string failure; // empty: the folder is taken
+	};
+	const Case cases[] = {
+		{"a folder the user may write to", dir.file("open"), ""},
+		{"a folder whose mode forbids writing", dir.file("read-only"),
+			"Documents folder \"" + dir.file("read-only") + "\" cannot be written: Permission denied"},
+	};
+	// Root writes into any folder: its thread works as nobody, who may pass through the
+	// temporary folder.
+	ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
+	std::unique_ptr<testsupport::FilesOfAnotherUser> other;
+	if (geteuid() == 0)
+	{
+		other.reset(new testsupport::FilesOfAnotherUser(testsupport::NOBODY));
+		ASSERT_TRUE(other->isTaken());
+	}
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string failure =
+			iotest::thrownMessage<io::IOException>([&c] { io::DocumentsFolder::make(c.folder.c_str()); });
+		EXPECT_EQ(c.failure.empty() ? "<nothing thrown>" : c.failure, failure);
+	}
+	other.reset();
+	EXPECT_TRUE(std::filesystem::is_empty(dir.file("open"))) << "the write check left a file";
 }

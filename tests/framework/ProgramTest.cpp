@@ -1,6 +1,7 @@
 // The program end to end: the framework's entry point with the test application
 // (app/TestApp.cpp), on SDL's offscreen video driver and Mesa's software renderer.
 #include <framework/App.h>
+#include <support/ConfinedStart.h>
 #include <support/ProgramRun.h>
 #include <support/TempFolder.h>
 #include <gtest/gtest.h>
@@ -47,15 +48,9 @@ protected:
 	/** The program started. */
 	std::string program = ZO_FRAMEWORK_TEST_APP;
 
-	/** Starts the program; the caller waits for it. */
-	pid_t start(std::vector<std::string> args, const std::string& mode)
+	/** The program's environment: this one, offscreen, in the given mode. */
+	static std::vector<std::string> environment(const std::string& mode)
 	{
-		args.insert(args.begin(), program);
-		std::vector<char*> argv;
-		for (std::string& a : args)
-			argv.push_back(&a[0]);
-		argv.push_back(nullptr);
-
 		// The program runs with the sanitizer settings built into it, leak check included,
 		// as it does when started by hand.
 		std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ZO_TEST_APP_MODE=" + mode};
@@ -65,6 +60,19 @@ protected:
 				strncmp(*e, "ZO_TEST_APP_MODE=", 17) && strncmp(*e, "DISPLAY=", 8) && strncmp(*e, "WAYLAND_DISPLAY=", 16))
 				env.push_back(*e);
 		}
+		return env;
+	}
+
+	/** Starts the program; the caller waits for it. */
+	pid_t start(std::vector<std::string> args, const std::string& mode)
+	{
+		args.insert(args.begin(), program);
+		std::vector<char*> argv;
+		for (std::string& a : args)
+			argv.push_back(&a[0]);
+		argv.push_back(nullptr);
+
+		std::vector<std::string> env = environment(mode);
 		std::vector<char*> envp;
 		for (std::string& e : env)
 			envp.push_back(&e[0]);
@@ -398,4 +406,74 @@ TEST_F(ProgramTest, FoldersAreMadeOrRefusedByNameBeforeTheStart)
 	// The game ran in the folder made for it, and nothing was made where it was refused.
 	EXPECT_TRUE(folder.exists("docs/saves/alice/events.log"));
 	EXPECT_FALSE(folder.exists("docs/events.log"));
+}
+
+// A documents folder that is there but takes no file stops the start as one that cannot
+// be made does: status 2, the folder named with the system's reason, and nothing
+// written in it.
+TEST_F(ProgramTest, ADocumentsFolderThatCannotBeWrittenIsRefusedByNameBeforeTheStart)
+{
+	// Nobody passes through the test's folder to the folders in it.
+	ASSERT_EQ(0, chmod(folder.path().c_str(), 0755));
+	const struct
+	{
+		const char* name;
+		testsupport::Confinement how;
+		mode_t mode;
+		const char* reason;
+	} cases[] = {
+		{"a folder whose mode forbids writing", testsupport::Confinement::AS_NOBODY_WHEN_ROOT, 0555,
+			"Permission denied"},
+		{"a read-only mount", testsupport::Confinement::READ_ONLY_FOLDER, 0700, "Read-only file system"},
+	};
+	std::string skipped;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string docs = folder.file(std::string("docs-") + (c.mode == 0555 ? "by-mode" : "mounted"));
+		ASSERT_EQ(0, mkdir(docs.c_str(), c.mode));
+		const testsupport::ConfinedStart started = testsupport::startConfined({program, "--docs", docs, "--frames", "3"},
+			environment(""), c.how, docs, folder.file("stdout.txt"), folder.file("stderr.txt"));
+		if (!started.refused.empty())
+		{
+			skipped += std::string(c.name) + " (" + started.refused + "); ";
+			continue;
+		}
+		ASSERT_EQ("", started.failed);
+		const Outcome r = finish(started.pid);
+		EXPECT_EQ(2, r.status) << r.err;
+		EXPECT_EQ("Documents folder \"" + docs + "\" cannot be written: " + c.reason + "\n", r.err);
+		EXPECT_TRUE(std::filesystem::is_empty(docs));
+	}
+	if (!skipped.empty())
+		GTEST_SKIP() << "the system refused: " << skipped;
+}
+
+// What the application could not keep for the next run fails the program, after a quit
+// as after a failure, and so does an end that throws. It ends once, after its pause and
+// before it is deleted, while the resources it may use are there.
+TEST_F(ProgramTest, AnApplicationThatCannotKeepItsStateAtTheEndFailsTheProgram)
+{
+	const struct
+	{
+		const char* mode;
+		int status;
+		std::vector<std::string> said;
+	} cases[] = {
+		{"quit", 0, {}},
+		{"unkept", 1, {"The test application's state could not be kept"}},
+		{"throw-unkept", 1, {"Exception from game: level 7 is broken", "The test application's state could not be kept"}},
+		{"throw-end", 1, {"Exception from game: the end is broken"}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.mode);
+		const Outcome r = run({"--docs", docs()}, c.mode);
+		EXPECT_EQ(c.status, r.status) << r.err;
+		EXPECT_TRUE(inOrder(r.err, c.said)) << r.err;
+		EXPECT_TRUE(inOrder(events(), {"frame 3", "activate 0", "end resourceManager=yes",
+			"destroyed frames=3 resourceManager=yes"})) << events();
+		const std::string log = events();
+		EXPECT_EQ(log.find("end "), log.rfind("end ")) << "ended twice: " << log;
+	}
 }

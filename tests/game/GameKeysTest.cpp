@@ -6,10 +6,12 @@
 
 #include <io/IOException.h>
 #include <support/Fifo.h>
+#include <support/FilesOfAnotherUser.h>
 
 #include <dirent.h>
 #include <errno.h>
 #include <functional>
+#include <memory>
 #include <string.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -216,4 +218,44 @@ TEST_F(GameKeysTest, ASaveKeyThatIsNotTheGamesOwnIsReadWithItsModeUntouched)
 	}
 	if (!skipped.empty())
 		GTEST_SKIP() << "not run here: " << skipped;
+}
+
+// A key that cannot be written says why, in the system's words: the player can mend a
+// folder that is named with its reason.
+TEST_F(GameKeysTest, AKeyThatCannotBeWrittenIsRefusedWithTheSystemsReason)
+{
+	ASSERT_EQ(0, mkdir(folder.file("read-only").c_str(), 0555));
+	const struct
+	{
+		const char* what;
+		std::string folder;
+		const char* reason;
+	} cases[] = {
+		{"a folder that is not there", folder.file("absent"), "No such file or directory"},
+		{"a folder whose mode forbids writing", folder.file("read-only"), "Permission denied"},
+	};
+	// Root writes into any folder: its thread works as nobody, who may pass through the
+	// temporary folder.
+	ASSERT_EQ(0, chmod(folder.path().c_str(), 0755));
+	std::unique_ptr<testsupport::FilesOfAnotherUser> other;
+	if (geteuid() == 0)
+	{
+		other.reset(new testsupport::FilesOfAnotherUser(testsupport::NOBODY));
+		ASSERT_TRUE(other->isTaken());
+	}
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string path = c.folder + "/save.key";
+		std::string message;
+		try
+		{
+			GameKeys::createKeyFile(path.c_str(), gametest::makeKey(3));
+		}
+		catch (const io::IOException& e)
+		{
+			message = e.getMessage().format().c_str();
+		}
+		EXPECT_EQ("Failed to open " + path + " for writing: " + c.reason, message);
+	}
 }

@@ -158,3 +158,21 @@ TEST_F(ProgramTest, AScriptErrorShutsDownInOrderAndFailsEveryTime)
 		}
 	}
 }
+
+// Settings that cannot be saved at the quit are lost to the player: a line of its own
+// says so, once, and the program fails. The file in their place stays as it was.
+TEST_F(ProgramTest, SettingsThatCannotBeSavedAtTheQuitFailTheProgramWithTheirReason)
+{
+	writeOwnData();
+	// A folder where the settings would be cannot be read, kept aside or saved over.
+	std::filesystem::create_directories(folder.file("docs/settings.lua/kept"));
+	const testsupport::ProgramOutcome r = run({"--data", dataPath(), "--frames", "10"});
+	EXPECT_EQ(1, r.status) << r.err;
+	const std::string line = "The settings could not be saved: Not saving settings.lua: the file there could "
+		"neither be read nor kept aside, and saving would destroy it\n";
+	const size_t said = r.err.find(line);
+	EXPECT_NE(std::string::npos, said) << r.err;
+	EXPECT_EQ(std::string::npos, r.err.find(line, said + 1)) << "said twice: " << r.err;
+	EXPECT_EQ(std::string::npos, r.err.find("Exception from game")) << r.err;
+	EXPECT_TRUE(folder.exists("docs/settings.lua/kept"));
+}

@@ -15,6 +15,9 @@
 //            through SDL; the pause that follows throws, as a broken "gamePaused" would
 //   throw-teardown - asks to quit at frame 3; the shut-down's release of the resource
 //            manager throws the first time, after the game has been deleted
+//   unkept - asks to quit at frame 3, and its end cannot keep what the next run needs
+//   throw-unkept - like throw, and its end cannot keep what the next run needs either
+//   throw-end - asks to quit at frame 3, and its end throws
 //   hold   - stops the frames at frame 3 as the game does for a movie, goes through
 //            activation changes and starts them again; quits at frame 5
 //   os     - at frame 3 changes orientation and resolution through the OS interface;
@@ -101,7 +104,8 @@ public:
 			pushWheel(2, SDL_MOUSEWHEEL_NORMAL);
 			pushWheel(1, SDL_MOUSEWHEEL_FLIPPED);
 		}
-		if ((m_mode == "quit" || m_mode == "throw-teardown") && m_frames == 3)
+		if ((m_mode == "quit" || m_mode == "throw-teardown" || m_mode == "unkept" || m_mode == "throw-end") &&
+			m_frames == 3)
 			quit(0);
 		if (m_mode == "hold" && m_frames == 3)
 		{
@@ -128,7 +132,7 @@ public:
 				lang::throwError<lang::Exception>(lang::Format("no request for the next frame came after startUpdate"));
 			raise(SIGTERM);
 		}
-		if ((m_mode == "throw" || m_mode == "throw-pause") && m_frames == 3)
+		if ((m_mode == "throw" || m_mode == "throw-pause" || m_mode == "throw-unkept") && m_frames == 3)
 			lang::throwError<lang::Exception>(lang::Format("level {0} is broken", 7));
 		if (m_mode == "throw-hidden" && m_frames == 3)
 			pushWindowEvent(SDL_WINDOWEVENT_HIDDEN);
@@ -165,6 +169,17 @@ public:
 	{
 		log("failed call");
 		throw;
+	}
+	bool end() override
+	{
+		hgr::Globals* globals = hgr::Globals::get();
+		log("end resourceManager=%s", globals && globals->resourceManager ? "yes" : "no");
+		if (m_mode == "throw-end")
+			lang::throwError<lang::Exception>(lang::Format("the end is broken"));
+		if (m_mode != "unkept" && m_mode != "throw-unkept")
+			return true;
+		fputs("The test application's state could not be kept\n", stderr);
+		return false;
 	}
 	void activate(bool active) override
 	{

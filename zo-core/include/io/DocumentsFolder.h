@@ -17,15 +17,16 @@ public:
 	 * Default folder of a program's own files, ending in '/':
 	 * $XDG_DATA_HOME/<program>/, or ~/.local/share/<program>/ when
 	 * XDG_DATA_HOME is unset or not absolute. Created when missing.
-	 * Throws io::IOException when it cannot be created.
+	 * Throws io::IOException when it cannot be created or written, as make does.
 	 */
 	static lang::String getDefaultPath(const lang::String& program);
 
 	/**
 	 * Makes the folder at path with every missing folder above it, private to
 	 * the user; a folder already there is kept as it is. Throws io::IOException
-	 * naming the folder and why when it cannot be made, or when a part of the
-	 * path is something other than a folder.
+	 * naming the folder and why when it cannot be made, when a part of the path
+	 * is something other than a folder, or when no file can be made in it (a
+	 * file made and removed again tells).
 	 */
 	static void make(const lang::String& path);
 

@@ -103,6 +103,15 @@ public:
 	 */
 	[[noreturn]] virtual void endFailedCall();
 
+	/**
+	 * Called once by the shell just before it deletes the application, after a quit and
+	 * after a failure alike, while everything the application may use is still there:
+	 * the application keeps here what the next run needs. Returns false when it could
+	 * not, having told the player what was lost; the program then ends with a failure.
+	 * Nothing of the application runs after it but its destructor. By default, true.
+	 */
+	virtual bool end();
+
 	/** The application, or null when there is none. */
 	static App* get();
 	static bool initialized();

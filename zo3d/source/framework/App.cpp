@@ -128,6 +128,11 @@ void App::endFailedCall()
 	throw;
 }
 
+bool App::end()
+{
+	return true;
+}
+
 App* App::get()
 {
 	return static_cast<App*>(lang::GlobalStorage::sm_instance.m_slots[lang::GlobalStorage::SLOT_APP]);

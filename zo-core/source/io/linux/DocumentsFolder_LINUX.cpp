@@ -1,7 +1,10 @@
 #include <io/DocumentsFolder.h>
 #include <io/IOException.h>
+#include <io/SystemReason.h>
+#include <lang/Array.h>
 #include <lang/Format.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,10 +14,27 @@
 namespace io
 {
 
-static lang::String systemReason(int error)
+// A folder that is there may still refuse the game's files: a read-only mount, another
+// user's folder, a mode without write. Only a file really made there tells every case
+// (root writes anywhere but on a read-only mount), and it tells it before the start,
+// not at the first save halfway through it.
+static void checkWritable(const lang::String& path)
 {
-	char text[256];
-	return strerror_r(error, text, sizeof(text));
+	lang::String pattern = path;
+	if (pattern.length() > 0 && pattern.charAt(pattern.length()-1) != '/')
+		pattern += '/';
+	pattern += ".write-check-XXXXXX";
+	lang::Array<char> name(pattern.length() + 1, 0);
+	memcpy(name.data(), pattern.c_str(), pattern.length());
+	const int fd = mkostemp(name.data(), O_CLOEXEC);
+	if (fd < 0)
+	{
+		const int error = errno;
+		lang::throwError<IOException>(
+			lang::Format("Documents folder \"{0}\" cannot be written: {1}", path, systemReason(error)));
+	}
+	close(fd);
+	unlink(name.data());
 }
 
 void DocumentsFolder::make(const lang::String& path)
@@ -53,6 +73,7 @@ void DocumentsFolder::make(const lang::String& path)
 		lang::throwError<IOException>(
 			lang::Format("Documents folder \"{0}\" cannot be made: {1}", path, systemReason(error)));
 	}
+	checkWritable(path);
 }
 
 lang::String DocumentsFolder::getDefaultPath(const lang::String& program)

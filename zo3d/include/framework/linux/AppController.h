@@ -124,6 +124,9 @@ private:
 	bool m_active;
 	bool m_mouseDown;
 	bool m_screenshotFailed;
+	bool m_appEnded;
+	/** The application could not keep what the next run needs (App::end). */
+	bool m_endFailed;
 	bool m_sdlStarted;
 	uint32_t m_frameEvent;
 	int m_framesRun;

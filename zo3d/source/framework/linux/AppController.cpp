@@ -162,6 +162,8 @@ AppController::AppController(const LaunchOptions& options) :
 	m_active(false),
 	m_mouseDown(false),
 	m_screenshotFailed(false),
+	m_appEnded(false),
+	m_endFailed(false),
 	m_sdlStarted(false),
 	m_frameEvent(0),
 	m_framesRun(0),
@@ -343,11 +345,19 @@ void AppController::tearDown()
 	// steps that follow, and a call after a whole run changes nothing.
 	m_driver.abandon();
 	pf::PostedCalls::setWakeHook(nullptr);
-	// The game's destructor saves the player's settings, so it must run, and before the
-	// resource manager and the context it may still use go away.
+	// The game's end saves the player's settings, so it must run, and with its deletion
+	// before the resource manager and the context it may still use go away.
 	m_app = nullptr;
 	if (App::initialized())
+	{
+		// Ended once, even when a step after it threw and the error path calls again.
+		if (!m_appEnded)
+		{
+			m_appEnded = true;
+			m_endFailed = !App::get()->end();
+		}
 		App::deleteApp();
+	}
 	hgr::Globals::cleanup();
 	m_driver.setContext(nullptr);
 	m_context = nullptr;
@@ -430,7 +440,7 @@ int AppController::run()
 		tearDown();
 		status = EXIT_FAILURE;
 	}
-	return m_screenshotFailed ? EXIT_FAILURE : status;
+	return m_screenshotFailed || m_endFailed ? EXIT_FAILURE : status;
 }
 
 void AppController::handleEvent(const SDL_Event& event)
