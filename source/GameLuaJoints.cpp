@@ -43,10 +43,10 @@ struct NumberKey
 // The number keys that reach Box2D, by joint type, in the creation and parameter tables.
 // A revolute joint's limits are compared with its joint angle, which counts whole
 // turns: they are taken as given, and one far beyond any turn never binds.
-const NumberKey s_springKeys[] = {{"frequency", ScriptNumbers::ANY_FINITE}, {"dampingRatio", ScriptNumbers::ANY_FINITE}};
+const NumberKey s_springKeys[] = {{"frequency", ScriptNumbers::MAX_FLOAT}, {"dampingRatio", ScriptNumbers::MAX_FLOAT}};
 const NumberKey s_revoluteKeys[] = {{"motorSpeed", ScriptNumbers::MAX_ANGULAR_SPEED},
-	{"maxTorque", ScriptNumbers::MAX_FORCE}, {"lowerLimit", ScriptNumbers::ANY_FINITE},
-	{"upperLimit", ScriptNumbers::ANY_FINITE}};
+	{"maxTorque", ScriptNumbers::MAX_FORCE}, {"lowerLimit", ScriptNumbers::MAX_FLOAT},
+	{"upperLimit", ScriptNumbers::MAX_FLOAT}};
 const NumberKey s_prismaticKeys[] = {{"motorSpeed", ScriptNumbers::MAX_SPEED}, {"maxTorque", ScriptNumbers::MAX_FORCE},
 	{"lowerLimit", ScriptNumbers::MAX_LENGTH}, {"upperLimit", ScriptNumbers::MAX_LENGTH}};
 const NumberKey s_axisKeys[] = {{"worldAxisX", ScriptNumbers::MAX_LENGTH}, {"worldAxisY", ScriptNumbers::MAX_LENGTH}};

@@ -194,7 +194,7 @@ lua::LuaOutcome GameLua::setRotation(lang::String name, float angle)
 		return lua::LuaOutcome();
 	// fmod is exact for every finite float: any turn, the engine's own published
 	// angles included, comes back within one.
-	ScriptNumbers("object", name).within("angle", angle, ScriptNumbers::ANY_FINITE);
+	ScriptNumbers("object", name).within("angle", angle, ScriptNumbers::MAX_FLOAT);
 	requireUnlocked(m_world, name);
 	float a = std::fmod(angle, TWO_PI);
 	if (a < 0.f)

@@ -11,7 +11,5 @@ ScriptNumbers::ScriptNumbers(const char* kind, const lang::String& name) : m_kin
 void ScriptNumbers::refuseKey(const lang::String& key, float bound) const
 {
 	const lang::String subject = lang::String(m_kind) + " " + nameInLine(m_name);
-	if (bound == ANY_FINITE)
-		refuseScriptCall(lang::Format("{0} of {1} is not a finite number", key, subject));
 	refuseScriptCall(lang::Format("{0} of {1} is not a number from {2} to {3}", key, subject, -bound, bound));
 }

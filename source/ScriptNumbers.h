@@ -55,10 +55,11 @@ public:
 	 */
 	static constexpr float MAX_FORCE = 1e10f;
 	/**
-	 * For numbers whose every finite value the world can take: angles, which it
-	 * wraps or compares, and springs (one too stiff for a float is made a rod).
+	 * For numbers the world takes at any size a float holds: angles, which it wraps
+	 * or compares, and springs (one too stiff for a float is made a rod). A script's
+	 * number beyond it reaches the check as an infinity (lua::toLuaNumber).
 	 */
-	static constexpr float ANY_FINITE = std::numeric_limits<float>::max();
+	static constexpr float MAX_FLOAT = std::numeric_limits<float>::max();
 
 	/** Holds name by reference: the checks run on every call that hands the world a number. */
 	ScriptNumbers(const char* kind, const lang::String& name);

@@ -8,10 +8,12 @@
 #include <support/LoopbackHttpServer.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -493,14 +495,14 @@ TEST_F(LevelOfTheDayTest, AValueThatIsNoNumberWhereTheLevelNeedsOneIsNamedByItsO
 		{"a position left out", authorsLevelWith("x = 18, y = -4.5", "x = 18"),
 			"y of object crown is not a number from -100000 to 100000"},
 		{"an angle that is text", authorsLevelWith("x = 18, y = -4.5, angle = 0", "x = 18, y = -4.5, angle = 'flat'"),
-			"angle of object crown is not a finite number"},
+			"angle of object crown is not a number from -3.40282e+38 to 3.40282e+38"},
 		{"a strength that is text", authorsLevelWith("x = 18, y = -4.5", "x = 18, y = -4.5, strength = '12'"),
 			"strength of object crown is not a number"},
 		{"a joint's point in quotes", world + "joints = { rod = { type = 3, end1 = 'crown', end2 = 'top', x1 = '1' } }\n",
 			"x1 of joint rod is not a number from -100000 to 100000"},
 		{"a spring's frequency that is text",
 			world + "joints = { rod = { type = 1, end1 = 'crown', end2 = 'top', frequency = 'high' } }\n",
-			"frequency of joint rod is not a finite number"},
+			"frequency of joint rod is not a number from -3.40282e+38 to 3.40282e+38"},
 		{"a motor's speed that is text",
 			world + "joints = { rod = { type = 3, end1 = 'crown', end2 = 'top', motorSpeed = 'fast' } }\n",
 			"motorSpeed of joint rod is not a number from -10000 to 10000"},
@@ -528,6 +530,65 @@ TEST_F(LevelOfTheDayTest, AValueThatIsNoNumberWhereTheLevelNeedsOneIsNamedByItsO
 		EXPECT_NE(std::string::npos, told.screen.find("Level not built: " + c.line)) << told.screen;
 		// The first level is played instead.
 		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+	}
+	app.reset();
+}
+
+// An angle, a spring's frequency and damping ratio and a hinge's limits are taken at
+// any size a float holds, and keep the float nearest them; beyond it, and NaN and the
+// infinities, stop the build with the line that names the bound levels.md gives.
+TEST_F(LevelOfTheDayTest, AnglesSpringsAndLimitsAreTakenAsFarAsAFloatHoldsAndRefusedBeyond)
+{
+	const std::string bound = " is not a number from -3.40282e+38 to 3.40282e+38";
+	// The house of the author's level, its crown turned, a spring between its pillars and
+	// a hinge between its plank and its crown, each key given the number or "N" alone.
+	const auto level = [](const std::string& key, const std::string& number) {
+		const auto given = [&](const char* k, const std::string& otherwise) {
+			return std::string(k) + " = " + (key == k || key == "all" ? number : otherwise);
+		};
+		const std::string negated = key == "all" ? "-(" + number + ")" : "0";
+		return authorsLevelWith("x = 18, y = -4.5, angle = 0", "x = 18, y = -4.5, " + given("angle", "0")) +
+			"joints = { rod = { type = 1, end1 = 'left', end2 = 'right', " + given("frequency", "4") + ", " +
+			given("dampingRatio", "0.5") + " },\n" +
+			"  hinge = { type = 3, end1 = 'top', end2 = 'crown', limit = true, lowerLimit = " +
+			(key == "lowerLimit" ? number : negated) + ", " + given("upperLimit", "1") + " } }\n";
+	};
+	struct Taken
+	{
+		const char* number;
+		float kept;
+	};
+	const Taken taken[] = {{"1e38", 1e38f}, {"3.4e38", 3.4e38f}, {"3.4028235e38", std::numeric_limits<float>::max()}};
+	const char* const refused[] = {"1e39", "1e300", "-1e39", "1/0", "0/0"};
+	const char* const keys[] = {"angle", "frequency", "dampingRatio", "lowerLimit", "upperLimit"};
+
+	testsupport::LoopbackHttpServer server;
+	startWithServer(server);
+	for (const Taken& t : taken)
+	{
+		SCOPED_TRACE(t.number);
+		const Told told = pickServed(server, level("all", t.number));
+		EXPECT_EQ(std::vector<std::string>{}, told.lines);
+		ASSERT_NE(nullptr, host()->getBody("crown")) << told.screen;
+		EXPECT_TRUE(std::isfinite(host()->getBody("crown")->GetAngle()));
+		char kept[64];
+		snprintf(kept, sizeof(kept), "%.17g", static_cast<double>(t.kept));
+		const std::string k = kept;
+		EXPECT_TRUE(isTrue("objects.joints.rod.frequency == " + k + " and objects.joints.rod.dampingRatio == " + k +
+			" and objects.joints.hinge.lowerLimit == -" + k + " and objects.joints.hinge.upperLimit == " + k));
+	}
+	for (const char* number : refused)
+	{
+		for (const char* key : keys)
+		{
+			SCOPED_TRACE(std::string(key) + " = " + number);
+			const std::string line = std::string(key) + (key == std::string("angle") ? " of object crown" :
+				key == std::string("frequency") || key == std::string("dampingRatio") ? " of joint rod" : " of joint hinge") + bound;
+			const Told told = pickServed(server, level(key, number));
+			EXPECT_EQ(std::vector<std::string>{"The level daily could not be built: " + line}, told.lines);
+			EXPECT_NE(std::string::npos, told.screen.find("Level not built: " + line)) << told.screen;
+			EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+		}
 	}
 	app.reset();
 }

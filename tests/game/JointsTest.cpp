@@ -302,7 +302,7 @@ TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 	const char* const SPEEDS = " of joint j is not a number from -10000 to 10000";
 	const char* const LINEAR_SPEEDS = " of joint j is not a number from -1e+10 to 1e+10";
 	const char* const FORCES = " of joint j is not a number from -1e+10 to 1e+10";
-	const char* const FINITE = " of joint j is not a finite number";
+	const char* const FLOATS = " of joint j is not a number from -3.40282e+38 to 3.40282e+38";
 	struct Case { const char* call; const char* key; const char* range; };
 	const Case cases[] = {
 		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', x1 = 0/0})", "x1", LENGTHS},
@@ -314,17 +314,17 @@ TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 		{"createJoint(0, 0, 0, 0, 0, 1, 0/0, 3, 2, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "y1", LENGTHS},
 		{"createJoint(0, 0, 0, 0, 0, 1, 0, 3, 1/0, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "y2", LENGTHS},
 		{"createJoint(0, 0, 0, 0, 0, 1e30, 0, 3, 1, {type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1})", "x1", LENGTHS},
-		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', frequency = 0/0})", "frequency", FINITE},
-		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', dampingRatio = 1/0})", "dampingRatio", FINITE},
+		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', frequency = 0/0})", "frequency", FLOATS},
+		{"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b', dampingRatio = 1/0})", "dampingRatio", FLOATS},
 		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', motorSpeed = 0/0})", "motorSpeed", SPEEDS},
 		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', motorSpeed = 2e4})", "motorSpeed", SPEEDS},
 		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, maxTorque = 1/0})", "maxTorque", FORCES},
 		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', maxTorque = -1e11})", "maxTorque", FORCES},
 		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, motorSpeed = 2e10})", "motorSpeed",
 			LINEAR_SPEEDS},
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = 0/0})", "lowerLimit", FINITE},
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', upperLimit = 1/0})", "upperLimit", FINITE},
-		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = -1e39})", "lowerLimit", FINITE},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = 0/0})", "lowerLimit", FLOATS},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', upperLimit = 1/0})", "upperLimit", FLOATS},
+		{"createJoint({type = 3, name = 'j', end1 = 'a', end2 = 'b', lowerLimit = -1e39})", "lowerLimit", FLOATS},
 		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, upperLimit = 2e5})", "upperLimit", LENGTHS},
 		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 0/0, worldAxisY = 1})", "worldAxisX", LENGTHS},
 		{"createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'b', worldAxisX = 1, worldAxisY = 1/0})", "worldAxisY", LENGTHS},
@@ -346,10 +346,10 @@ TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 		{"r", "motorSpeed = 0/0", "motorSpeed", "a number from -10000 to 10000"},
 		{"r", "motorSpeed = 1e5", "motorSpeed", "a number from -10000 to 10000"},
 		{"r", "maxTorque = 1/0", "maxTorque", "a number from -1e+10 to 1e+10"},
-		{"r", "lowerLimit = -1/0", "lowerLimit", "a finite number"},
-		{"r", "upperLimit = 0/0", "upperLimit", "a finite number"},
-		{"d", "frequency = 1/0", "frequency", "a finite number"},
-		{"d", "frequency = 2, dampingRatio = 0/0", "dampingRatio", "a finite number"},
+		{"r", "lowerLimit = -1/0", "lowerLimit", "a number from -3.40282e+38 to 3.40282e+38"},
+		{"r", "upperLimit = 0/0", "upperLimit", "a number from -3.40282e+38 to 3.40282e+38"},
+		{"d", "frequency = 1/0", "frequency", "a number from -3.40282e+38 to 3.40282e+38"},
+		{"d", "frequency = 2, dampingRatio = 0/0", "dampingRatio", "a number from -3.40282e+38 to 3.40282e+38"},
 	};
 	const float stiffness = distance("c")->GetStiffness();
 	for (const Change& c : changes)
@@ -373,7 +373,7 @@ TEST_F(JointsTest, NumbersTheWorldCannotHoldAreRefusedByName)
 	EXPECT_TRUE(body("c")->GetPosition().IsValid());
 }
 
-TEST_F(JointsTest, RevoluteLimitsTakeAnyFiniteAngle)
+TEST_F(JointsTest, RevoluteLimitsTakeAnyAngleAFloatHolds)
 {
 	// The joint angle counts whole turns: limits many turns away, or beyond any
 	// turn, are taken as given, and the solver keeps the bodies finite.

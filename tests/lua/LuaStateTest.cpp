@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <LuaTestSupport.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 using namespace lua;
@@ -394,6 +396,53 @@ TEST(LuaStateTest, PermissiveTestsAndExactConversions)
 	EXPECT_EQ(2.f, state.toTable(4).getNumber("k"));
 	state.pop(4);
 	EXPECT_EQ(0, state.top());
+}
+
+// A script's number reaches the game as the float nearest it, read as an argument or
+// from a table: up to the largest float, and whatever rounds to it, each keeps the value
+// it had; beyond, it is an infinity, which every bound on a number refuses.
+TEST(LuaStateTest, NumbersArriveAsTheNearestFloatAndBeyondTheLargestAsAnInfinity)
+{
+	const float largest = std::numeric_limits<float>::max();
+	const float infinity = std::numeric_limits<float>::infinity();
+	struct Case
+	{
+		const char* number;
+		float expected;
+	};
+	const Case cases[] = {
+		{"1e38", 1e38f},
+		{"-3.4e38", -3.4e38f},
+		{"3.4028234663852886e38", largest},
+		{"3.4028235e38", largest},
+		// Half a float's last step above the largest, and the double just below that.
+		{"3.4028235677973362e38", largest},
+		{"-3.4028235677973362e38", -largest},
+		{"3.4028235677973366e38", infinity},
+		{"-3.4028235677973366e38", -infinity},
+		{"1e39", infinity},
+		{"-1e39", -infinity},
+		{"1e300", infinity},
+		{"1/0", infinity},
+		{"-1/0", -infinity},
+		{"1e-50", 0.f},
+	};
+	LuaState state;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.number);
+		lua_settop(state.lua(), 0);
+		const std::string chunk = std::string("local n = ") + c.number + " return n, { n = n }";
+		ASSERT_EQ(0, luaL_loadstring(state.lua(), chunk.c_str()));
+		state.call(0, 2);
+		EXPECT_EQ(c.expected, state.toNumber(1));
+		EXPECT_EQ(c.expected, state.toTable(2).getNumber("n"));
+	}
+	lua_settop(state.lua(), 0);
+	luaL_loadstring(state.lua(), "return 0/0");
+	state.call(0, 1);
+	EXPECT_TRUE(std::isnan(state.toNumber(1)));
+	lua_settop(state.lua(), 0);
 }
 
 TEST(LuaStateTest, TypeNames)

@@ -12,6 +12,13 @@ namespace lua
 typedef float LuaNumber;
 
 /**
+ * v as a LuaNumber: the float nearest it. A number beyond the largest float's reach
+ * becomes the infinity of its sign, which every bound on a number refuses, where a
+ * cast would leave it undefined.
+ */
+LuaNumber toLuaNumber(double v);
+
+/**
  * Writes v as the scripts' own number text ("%.6g" of the single-precision
  * value, so 1000000 gives 1e+06) into buf of size bytes.
  * @return Length of the text.

@@ -45,7 +45,7 @@ void copyValueText(char* text, int size, lua_State* lua, int index)
 	if (t == LUA_TNUMBER)
 	{
 		// The scripts' number text, not the double-precision interpreter's "%.14g".
-		formatNumber(text, size, static_cast<LuaNumber>(lua_tonumber(lua, index)));
+		formatNumber(text, size, toLuaNumber(lua_tonumber(lua, index)));
 		return;
 	}
 	if (t != LUA_TSTRING)
@@ -505,7 +505,7 @@ const char* LuaState::toString(int index)
 LuaNumber LuaState::toNumber(int index)
 {
 	checkType(index, TYPE_NUMBER);
-	return static_cast<LuaNumber>(lua_tonumber(m_lua, index));
+	return toLuaNumber(lua_tonumber(m_lua, index));
 }
 
 bool LuaState::toBoolean(int index)

@@ -73,7 +73,7 @@ template <class K>
 LuaNumber getNumberAt(const LuaTable& table, K key)
 {
 	LuaStackRestore guard(table.luaState());
-	return static_cast<LuaNumber>(lua_tonumber(fetch(table, key), -1));
+	return toLuaNumber(lua_tonumber(fetch(table, key), -1));
 }
 
 template <class K>
@@ -93,7 +93,7 @@ String getStringAt(const LuaTable& table, K key)
 	{
 		// The scripts' number text, not the double-precision interpreter's.
 		char text[32];
-		formatNumber(text, sizeof(text), static_cast<LuaNumber>(lua_tonumber(lua, -1)));
+		formatNumber(text, sizeof(text), toLuaNumber(lua_tonumber(lua, -1)));
 		return String(text);
 	}
 	if (t == LUA_TSTRING)
