@@ -490,8 +490,7 @@ TEST_F(LevelOfTheDayTest, AValueThatIsNoNumberWhereTheLevelNeedsOneIsNamedByItsO
 	const Case cases[] = {
 		{"a position in quotes", authorsLevelWith("x = 18, y = -4.5", "x = '18', y = -4.5"),
 			"x of object crown is not a number from -100000 to 100000"},
-		{"a position left out", authorsLevelWith("x = 18, y = -4.5", "x = 18"),
-			"y of object crown is not a number from -100000 to 100000"},
+		{"a position left out", authorsLevelWith("x = 18, y = -4.5", "x = 18"), "y of object crown is missing"},
 		{"an angle that is text", authorsLevelWith("x = 18, y = -4.5, angle = 0", "x = 18, y = -4.5, angle = 'flat'"),
 			"angle of object crown is not a finite number"},
 		{"a strength that is text", authorsLevelWith("x = 18, y = -4.5", "x = 18, y = -4.5, strength = '12'"),
