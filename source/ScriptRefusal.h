@@ -38,4 +38,11 @@ lang::String nameInLine(const lang::String& name);
  */
 lang::String textInLine(const lang::String& text);
 
+/**
+ * A message that quotes outside words in a line (the interpreter's on a level's text,
+ * which quotes a token near a syntax error or a field's name): each control character
+ * written as Lua escapes it, the rest as it is.
+ */
+lang::String escapedInLine(const lang::String& text);
+
 #endif

@@ -1,8 +1,9 @@
 // The lines the author of a level reads, on the screen and in the debug output, are one
 // line each: a level that is not built gives its reason alone, without the call stack a
-// script's error carries; words from outside (a block's definition, the server's answer)
-// are written as Lua writes a string; and a key the level needs and left out is named as
-// missing, not read as the empty name or the number it would stand for.
+// script's error carries; words from outside (a block's definition, the server's answer,
+// the level's text that the interpreter's words on it quote) are written as Lua writes
+// them; and a key the level needs and left out is named as missing, not read as the
+// empty name or the number it would stand for.
 #include "support/LevelOfTheDayFixture.h"
 
 #include <support/LoopbackHttpServer.h>
@@ -100,6 +101,42 @@ TEST_F(LevelOfTheDayTest, EveryLineTheAuthorReadsOfALevelNotBuiltOrBuiltWithoutA
 		{
 			EXPECT_EQ(std::string::npos, told.printed.find("Call stack:")) << told.printed;
 		}
+	}
+	app.reset();
+}
+
+// The interpreter's words on a level that does not load quote its text: a token near a
+// syntax error, the name of a field. A line break among them is written as Lua escapes
+// it, on the screen and in the debug output.
+TEST_F(LevelOfTheDayTest, EveryLineTheAuthorReadsOfALevelThatDoesNotLoadIsOneLine)
+{
+	struct Case
+	{
+		const char* name;
+		std::string level;
+		/** The line of the debug output, LEVEL standing for the level's address. */
+		std::string line;
+		std::string screen;
+	};
+	const Case cases[] = {
+		{"a syntax error near text of two lines", "x = 1 'stone\\nbox'\n",
+			R"(The level daily did not load: Error while compiling Lua: LEVEL:1: unexpected symbol near ''stone\nbox'')",
+			R"(Syntax error at line 1: unexpected symbol near ''stone\nbox'')"},
+		{"an error naming a field of two lines", "t = {}\nx = t['stone\\r\\nbox'].y\n",
+			R"(The level daily did not load: LEVEL:2: attempt to index field 'stone\r\nbox' (a nil value) )"
+			"(call stack not available)",
+			R"(Error at line 2: attempt to index field 'stone\r\nbox' (a nil value))"},
+	};
+	testsupport::LoopbackHttpServer server;
+	startWithServer(server);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const Told told = pickServed(server, c.level);
+		const std::string line = std::regex_replace(c.line, std::regex("LEVEL"), server.url("/level.lua"));
+		EXPECT_EQ(std::vector<std::string>{line}, told.lines) << told.printed;
+		EXPECT_NE(std::string::npos, told.screen.find(c.screen)) << told.screen;
+		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
 	}
 	app.reset();
 }
