@@ -343,7 +343,14 @@ int GameLua::createJointLua(lua::LuaState* state)
 	const int coordType =
 		table.isNumber("coordType") ? lang::Integer::fromDouble(std::floor(table.getNumber("coordType") + 0.5)) : 0;
 
-	// Everything is checked before anything is made.
+	// Everything is checked before anything is made. A key left out, or holding neither
+	// text nor a number, is named as missing: read, it would be the empty name or the
+	// type 0, which the author did not write.
+	for (const char* key : {"type", "end1", "end2"})
+	{
+		if (!table.isString(key))
+			refuseScriptCall(lang::Format("Joint {0} has no {1}", label, key));
+	}
 	if (type != JOINT_DISTANCE && type != JOINT_WELD && type != JOINT_REVOLUTE && type != JOINT_PRISMATIC)
 		refuseScriptCall(lang::Format("Joint {0} has unknown type {1}", label, type));
 	if (m_world->IsLocked())

@@ -17,6 +17,7 @@
 #include "PrintFailure.h"
 #include "ReadWhole.h"
 #include "SavedCopyName.h"
+#include "ScriptRefusal.h"
 
 #include <LevelDownload.h>
 #include <LevelServerAnswer.h>
@@ -395,7 +396,8 @@ void GameLua::downloadLevel(const LevelDownload& load)
 		lang::Debug::printf("Trying to load level: %s\n", load.getUrl().c_str());
 		const lang::Array<unsigned char> body = fetch(load.getUrl(), LevelServerAnswer::MAX_SIZE, cancel, m_downloadClock);
 		const lang::String text(reinterpret_cast<const char*>(body.data()), body.size());
-		lang::Debug::printf("Got response: %s\n", text.c_str());
+		// The answer is the server's: a line break in it would cut the debug line.
+		lang::Debug::printf("Got response: %s\n", textInLine(text).c_str());
 		step = LevelLoadFailure::ANSWER;
 		answer = LevelServerAnswer::parse(reinterpret_cast<const char*>(body.data()), body.size());
 		lang::String levelUrl;

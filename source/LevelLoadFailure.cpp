@@ -152,8 +152,11 @@ LevelLoadFailure LevelLoadFailure::describe(Step step, const lang::String& addre
 	}
 	catch (const lua::LuaException& e)
 	{
-		f.reason = step == CHECK ? checkReason(messageOf(e), address) : "Level not loaded: " + firstLine(messageOf(e));
-		f.detail = withAddress(messageOf(e), address);
+		// The check's words quote the level's own text (a token near a syntax error, the
+		// name of a field), which may hold a line break: the line would end there.
+		const lang::String message = step == CHECK ? escapedInLine(messageOf(e)) : messageOf(e);
+		f.reason = step == CHECK ? checkReason(message, address) : "Level not loaded: " + firstLine(message);
+		f.detail = withAddress(message, address);
 	}
 	catch (const io::IOException& e)
 	{

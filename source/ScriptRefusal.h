@@ -32,10 +32,17 @@ lua::LuaOutcome leaveScriptCallUndone(const lang::Format& message);
 lang::String nameInLine(const lang::String& name);
 
 /**
- * Outside words in a line of the debug output (a level server's refusal): as they are,
- * or, when they hold a control character, as Lua writes them as a string
- * ("No level today\n"), so that the line stays one line.
+ * Outside words in a line of the debug output (a level server's answer, or its
+ * refusal): as they are, or, when they hold a control character, as Lua writes them as
+ * a string ("No level today\n"), so that the line stays one line.
  */
 lang::String textInLine(const lang::String& text);
+
+/**
+ * A message that quotes outside words in a line (the interpreter's on a level's text,
+ * which quotes a token near a syntax error or a field's name): each control character
+ * written as Lua escapes it, the rest as it is.
+ */
+lang::String escapedInLine(const lang::String& text);
 
 #endif

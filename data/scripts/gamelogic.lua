@@ -565,18 +565,30 @@ end
 -- when it is made. A block the demo cannot make is left out, and the rest of the
 -- level built: false and why. The game refuses some blocks without an error (one
 -- that would stand on too many others at one spot): it then makes nothing, or does
--- not turn it, and says why as a second value. A value that is no number where the
--- level needs one stops the build, naming the object and the key.
+-- not turn it, and says why as a second value. A value the level needs and left out,
+-- or that is no number where the level needs one, refuses the level: nil and why,
+-- naming the object and the key. The game's own refusals of a value are raised.
 local function createLevelObject(name, entry)
 	if type(entry) ~= "table" then
 		return false, "Not a block: a " .. type(entry)
 	end
+	local given = entry.definition
+	if given == nil then
+		return false, "No block definition"
+	end
 	local definition = type(blockTable) == "table" and type(blockTable.blocks) == "table"
-		and blockTable.blocks[entry.definition]
+		and blockTable.blocks[given]
 	if type(definition) ~= "table" then
-		local given = entry.definition
 		return false, "Unknown block definition: "
 			.. ((type(given) ~= "string" or readsAsItIs(given)) and tostring(given) or quoted(given))
+	end
+	for _, key in ipairs({ "x", "y" }) do
+		if entry[key] == nil then
+			return nil, key .. " of object " .. nameAsWritten(name) .. " is missing"
+		end
+	end
+	if entry.strength ~= nil and type(entry.strength) ~= "number" then
+		return nil, "strength of object " .. nameAsWritten(name) .. " is not a number"
 	end
 	local d = definition
 	local zOrder = d.zOrder or 1
@@ -598,9 +610,6 @@ local function createLevelObject(name, entry)
 			objects.world[name] = nil
 			return false, tostring(whyNot)
 		end
-	end
-	if entry.strength ~= nil and type(entry.strength) ~= "number" then
-		_G.error("strength of object " .. nameAsWritten(name) .. " is not a number")
 	end
 	local object = objects.world[name]
 	object.definition = entry.definition
@@ -645,12 +654,13 @@ local DISTANCE_JOINT = 1
 -- stays as it came: the objects it ties by a list's numbers named as the demo names
 -- them, the name its key gives it when it has none (name, if any), the label its lines
 -- name it by, and NaN for each of its numbers that is none (a number in quotes). What
--- the game would take without a word, where the level can mean nothing by it, stops the
--- build here: a joint that is no table, a type that is no number, a coordType that is
--- no finite number, or coordType 1, whose points come from arguments a level cannot give.
+-- the game would take without a word, or name as another fault, where the level can
+-- mean nothing by it, refuses the level here (nil and why): a joint that is no table,
+-- an end that is no name, a type that is no number, a coordType that is no finite
+-- number, or coordType 1, whose points come from arguments a level cannot give.
 local function jointToMake(joint, name, label)
 	if type(joint) ~= "table" then
-		_G.error("Joint " .. label .. " is a " .. type(joint) .. ", not a table")
+		return nil, "Joint " .. label .. " is a " .. type(joint) .. ", not a table"
 	end
 	local copy = {}
 	for key, value in pairs(joint) do
@@ -661,8 +671,11 @@ local function jointToMake(joint, name, label)
 	end
 	copy.label = label
 	for _, key in ipairs({ "end1", "end2" }) do
-		if type(copy[key]) == "number" then
-			copy[key] = nameOfKey(copy[key])
+		local given = copy[key]
+		if type(given) == "number" then
+			copy[key] = nameOfKey(given)
+		elseif given ~= nil and type(given) ~= "string" then
+			return nil, key .. " of joint " .. label .. " is a " .. type(given) .. ", not an object's name"
 		end
 	end
 	for _, key in ipairs(JOINT_NUMBERS) do
@@ -672,22 +685,25 @@ local function jointToMake(joint, name, label)
 	end
 	if copy.type ~= nil and type(copy.type) ~= "number" then
 		local given = copy.type
-		_G.error("Joint " .. label .. " has unknown type "
-			.. (type(given) == "string" and quoted(given) or tostring(given)))
+		return nil, "Joint " .. label .. " has unknown type "
+			.. (type(given) == "string" and quoted(given) or tostring(given))
 	end
 	local coordType = copy.coordType
 	if coordType ~= nil and (type(coordType) ~= "number" or coordType - coordType ~= 0) then
-		_G.error("coordType of joint " .. label .. " is not a finite number")
+		return nil, "coordType of joint " .. label .. " is not a finite number"
 	end
 	if copy.type == DISTANCE_JOINT and coordType ~= nil and math.floor(coordType + 0.5) == 1 then
-		_G.error("coordType of joint " .. label .. " is 1, which a level cannot use")
+		return nil, "coordType of joint " .. label .. " is 1, which a level cannot use"
 	end
 	return copy
 end
 
 -- Builds a level description: its objects, the ground when it brings none (the
 -- shipped levels do not), then the joints between them. Returns the blocks left
--- out, each with why, in the order of their names; the debug output names each.
+-- out, each with why, in the order of their names; the debug output names each. A
+-- level the demo's own checks refuse gives nil and why: returned, not raised, as the
+-- game's error adds its call stack to what it raises, which only a fault of these
+-- scripts needs.
 local function buildLoadedLevel(name, level)
 	objects.world = {}
 	objects.joints = {}
@@ -700,8 +716,12 @@ local function buildLoadedLevel(name, level)
 	local leftOut = {}
 	-- The names of the objects left out, which their joints go with.
 	local gone = {}
+	-- Why the level is refused, if it is.
 	local function make(objectName, entry)
 		local made, why = createLevelObject(objectName, entry)
+		if made == nil then
+			return why
+		end
 		if not made then
 			leftOut[#leftOut + 1] = { shown = nameAsWritten(objectName), why = why }
 			gone[objectName] = true
@@ -711,7 +731,10 @@ local function buildLoadedLevel(name, level)
 	for _, item in ipairs(inMakingOrder(world)) do
 		local objectName, why = objectNameOf(item.name, world)
 		if objectName then
-			make(objectName, item.entry)
+			local refused = make(objectName, item.entry)
+			if refused then
+				return nil, refused
+			end
 		else
 			-- Its joints stay with the object that holds the name.
 			leftOut[#leftOut + 1] = { shown = keyAsWritten(item.name), why = why }
@@ -775,8 +798,12 @@ local function buildLoadedLevel(name, level)
 			print("The level " .. name .. " leaves out joint " .. label .. ": its block "
 				.. nameAsWritten(nameOfKey(lost)) .. " is left out\n")
 		else
+			local toMake, refused = jointToMake(joint, nameFromKey(item), label)
+			if not toMake then
+				return nil, refused
+			end
 			-- A pin the world cannot hold is left out, the debug output saying why.
-			if createJoint(jointToMake(joint, nameFromKey(item), label)) ~= false then
+			if createJoint(toMake) ~= false then
 				jointCount = jointCount + 1
 			end
 		end
@@ -1039,11 +1066,14 @@ end
 
 -- Builds the level that the load handed over, guarded: a level whose text holds a
 -- wrong value (a saved or downloaded copy, most likely) would otherwise end the whole
--- game with its error.
+-- game with its error. Why a level is not built is one line: the demo's own checks
+-- give their reason, and the game refuses a value with its reason alone. A fault of
+-- these scripts comes with the call stack the game's error adds to it, for their
+-- developer; the screen shows its first line.
 local function buildLevel(index, auto, description)
 	local name = LEVELS[index].name
 	local leftOut
-	local ok, err = pcall(function()
+	local ok, why = pcall(function()
 		-- Clears the world; the saved level comes as its description instead of the text.
 		loadLevel(name)
 		local level = description or loadedObjects
@@ -1052,16 +1082,18 @@ local function buildLevel(index, auto, description)
 			world = level.world
 		end
 		if world == nil then
-			_G.error("It holds no world")
+			return "It holds no world"
 		end
 		if type(world) ~= "table" then
-			_G.error("Its world is a " .. type(world) .. ", not a table")
+			return "Its world is a " .. type(world) .. ", not a table"
 		end
-		leftOut = buildLoadedLevel(name, level)
+		local refused
+		leftOut, refused = buildLoadedLevel(name, level)
+		return refused
 	end)
-	if not ok then
-		print("The level " .. name .. " could not be built: " .. tostring(err) .. "\n")
-		showError("Level not built: " .. firstLine(err), true)
+	if not ok or why ~= nil then
+		print("The level " .. name .. " could not be built: " .. tostring(why) .. "\n")
+		showError("Level not built: " .. firstLine(why), true)
 		levelFailed(index, auto)
 		return
 	end

@@ -492,8 +492,7 @@ TEST_F(LevelOfTheDayTest, AValueThatIsNoNumberWhereTheLevelNeedsOneIsNamedByItsO
 	const Case cases[] = {
 		{"a position in quotes", authorsLevelWith("x = 18, y = -4.5", "x = '18', y = -4.5"),
 			"x of object crown is not a number from -100000 to 100000"},
-		{"a position left out", authorsLevelWith("x = 18, y = -4.5", "x = 18"),
-			"y of object crown is not a number from -100000 to 100000"},
+		{"a position left out", authorsLevelWith("x = 18, y = -4.5", "x = 18"), "y of object crown is missing"},
 		{"an angle that is text", authorsLevelWith("x = 18, y = -4.5, angle = 0", "x = 18, y = -4.5, angle = 'flat'"),
 			"angle of object crown is not a number from -3.40282e+38 to 3.40282e+38"},
 		{"a strength that is text", authorsLevelWith("x = 18, y = -4.5", "x = 18, y = -4.5, strength = '12'"),

@@ -115,9 +115,12 @@ TEST_F(JointsTest, AJointThatCannotBeMadeWholeMakesNothing)
 	const Case cases[] = {
 		{"type = 2.5, end1 = 'a', end2 = 'b'", "Joint j has unknown type 2.5"},
 		{"type = 5, end1 = 'a', end2 = 'b'", "Joint j has unknown type 5"},
-		{"end1 = 'a', end2 = 'b'", "Joint j has unknown type 0"},
+		// A key left out is named as missing, not read as the type 0 or the empty name.
+		{"end1 = 'a', end2 = 'b'", "Joint j has no type"},
 		{"type = 3, end1 = 'a', end2 = 'nobody'", "Joint j names no object nobody"},
-		{"type = 3, end2 = 'b'", "Joint j names no object [\"\"]"},
+		{"type = 3, end2 = 'b'", "Joint j has no end1"},
+		{"type = 3, end1 = 'a'", "Joint j has no end2"},
+		{"type = 3, end1 = '', end2 = 'b'", "Joint j names no object [\"\"]"},
 		{"type = 3, end1 = 'a', end2 = 'x\\ny'", "Joint j names no object [\"x\\ny\"]"},
 		// A level's builder names the joint in its lines as the level writes it.
 		{"label = '[\"1\"]', type = 9, end1 = 'a', end2 = 'b'", "Joint [\"1\"] has unknown type 9"},

@@ -42,6 +42,8 @@ protected:
 		std::string screen;
 		/** The demo's lines on the level ("The level daily …") and the game's on its joints ("Joint …"). */
 		std::vector<std::string> lines;
+		/** The whole debug output from the pick to the level played. */
+		std::string printed;
 	};
 
 	/**
@@ -71,7 +73,8 @@ protected:
 		frames(2);
 		Told told;
 		told.screen = nextFrameTexts();
-		std::istringstream lines(debug.text());
+		told.printed = debug.text();
+		std::istringstream lines(told.printed);
 		for (std::string line; std::getline(lines, line);)
 		{
 			if (line.rfind("The level daily ", 0) == 0 || line.rfind("Joint ", 0) == 0)
