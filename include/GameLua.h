@@ -462,6 +462,14 @@ public:
 	void showVantorNews();                                                           // 88
 	void hideVantorNews();                                                           // 89
 	void setMaxTranslation(float value);                                             // 90
+	/**
+	 * The level as saveLevel would write it now, read back from that text as the next
+	 * start reads the player's files: a table of its own, sharing nothing with
+	 * "objects". What saveLevel or that reading would refuse (a world key that is no
+	 * text, a table that holds itself, one nested too deep, text past its bound) is
+	 * an error, and nothing is made.
+	 */
+	int describeLevel(lua::LuaState* state);                                         // 91
 
 private:
 	io::ByteArrayInputStream m_levelStream;
@@ -638,6 +646,11 @@ private:
 	 * object in it, for the next level; memory that runs out leaves the old in place.
 	 */
 	void renewWorld();
+	/**
+	 * The level description saveLevel writes, gathered from "objects": its tables are
+	 * those of "objects", not copies.
+	 */
+	lua::LuaTable levelDescription();
 	/**
 	 * Gives back the world and every object in it, and the shut-down's reserve, and puts an
 	 * empty world in its place for the scripts that still run; m_world is null when not

@@ -1,6 +1,7 @@
 // The level description: "loadLevel" gives the level a new world and hands the level
 // text to the scripts as "loadedObjects"; "saveLevel" writes the current level, gathered
-// from "objects", as Lua table text into the documents folder.
+// from "objects", as Lua table text into the documents folder, and "describeLevel" gives
+// the scripts that text read back.
 #include <GameLua.h>
 
 #include "OutOfMemory.h"
@@ -15,12 +16,14 @@
 #include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
+#include <lang/OutOfMemoryException.h>
 #include <lua/LuaException.h>
 #include <lua/LuaStackRestore.h>
 #include <lua/LuaState.h>
 
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace
 {
@@ -181,7 +184,7 @@ void GameLua::loadLevel(lang::String)
 	renewWorld();
 }
 
-void GameLua::saveLevel(lang::String name)
+lua::LuaTable GameLua::levelDescription()
 {
 	lua::LuaTable level(m_state);
 	const lua::LuaTable& objects = m_objectsTable;
@@ -228,13 +231,60 @@ void GameLua::saveLevel(lang::String name)
 		}
 	}
 	level.setTable("world", world);
+	return level;
+}
 
+void GameLua::saveLevel(lang::String name)
+{
 	// The whole text is made before the file is opened, and the file replaces an
 	// older one only once it is complete. The data folder is read-only once the
 	// game is installed, so levels are saved among the player's files.
 	io::ByteArrayOutputStream text;
-	level.write(&text, 0, false);
+	levelDescription().write(&text, 0, false);
 	io::AppDataOutputStream out(name + ".lua");
 	out.write(text.data(), text.size());
 	out.close();
+}
+
+int GameLua::describeLevel(lua::LuaState* state)
+{
+	// The level the player keeps and the file saveLevel writes are one text: the
+	// level comes back from either as that text reads, whatever "objects" holds
+	// (false, empty tables, numbers as the file keeps them, tables shared or deep).
+	// Tables reached twice are written twice, within the text's bound, so the copy
+	// costs what the text does.
+	try
+	{
+		io::ByteArrayOutputStream text;
+		try
+		{
+			levelDescription().write(&text, 0, false);
+		}
+		catch (const lua::LuaException& e)
+		{
+			// The interpreter grows its stack for a deep table: its want of memory there
+			// is the game's, not the level's.
+			if (e.isOutOfMemory())
+				lang::throw_OutOfMemoryException();
+			lang::throwError<lua::LuaException>(
+				lua::LuaException(lang::Format("Not saving the level: {0}", e.getMessage().format())));
+		}
+		lang::Ptr<OutsideTableText> data;
+		try
+		{
+			data = new OutsideTableText(reinterpret_cast<const char*>(text.data()), text.size(), "edited level",
+				"the level saved", lua::LuaState::CHUNK_SOURCE_ONLY, m_fileLimits);
+		}
+		catch (const lua::LuaException& e)
+		{
+			lang::throwError<lua::LuaException>(lua::LuaException(lang::Format(
+				"Not saving the level: the game would not read it back: {0}", e.getMessage().format())));
+		}
+		data->copyTo(state).push();
+		return 1;
+	}
+	catch (const std::bad_alloc&)
+	{
+		lang::throw_OutOfMemoryException();
+	}
 }

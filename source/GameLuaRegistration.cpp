@@ -95,4 +95,5 @@ void GameLua::registerFunctions()
 	registerMethod("showVantorNews", this, &GameLua::showVantorNews);
 	registerMethod("hideVantorNews", this, &GameLua::hideVantorNews);
 	registerMethod("setMaxTranslation", this, &GameLua::setMaxTranslation);
+	registerLuaMethod("describeLevel", this, &GameLua::describeLevel);
 }

@@ -813,44 +813,6 @@ local function buildLoadedLevel(name, level)
 	return leftOut
 end
 
--- A copy of a level description's plain values: what the player's settings can keep.
-local function plainCopy(value, depth)
-	if type(value) ~= "table" then
-		local kind = type(value)
-		return (kind == "string" or kind == "number" or kind == "boolean") and value or nil
-	end
-	if depth > 8 then
-		return nil
-	end
-	local copy = {}
-	for key, item in pairs(value) do
-		local kind = type(key)
-		if kind == "string" or kind == "number" then
-			copy[key] = plainCopy(item, depth + 1)
-		end
-	end
-	return copy
-end
-
--- The level as saveLevel writes it, from "objects": kept in the player's settings,
--- so that the menu plays it again, in this run and the next.
-local function describeLevel()
-	local level = { world = {} }
-	for _, key in ipairs(DESCRIPTION_KEYS) do
-		level[key] = plainCopy(objects[key], 0)
-	end
-	level.weather = plainCopy(objects.levelWeather, 0)
-	level.joints = plainCopy(objects.joints, 0)
-	for name, object in pairs(objects.world or {}) do
-		if type(name) == "string" and type(object) == "table" then
-			level.world[name] = { name = name, definition = object.definition, x = object.x, y = object.y,
-				angle = object.angle or 0, strength = object.strength, owner = object.owner,
-				startNumber = object.startNumber }
-		end
-	end
-	return level
-end
-
 -- Where an object's body is and how it is turned, now: the frame publishes the drawn
 -- position, a fraction of a step behind the body, and the angle of projectiles alone.
 -- The angle is read along a long arm, so that a body far from the origin keeps it to
@@ -932,6 +894,8 @@ end
 
 -- Saves the level as it stands now, without the balls in flight, into the documents
 -- folder, and keeps it for the menu; a level the settings cannot keep is not saved.
+-- The settings keep the text saveLevel writes, as it reads back (describeLevel): the
+-- menu plays the level the file holds, every false, empty text and empty table with it.
 local function saveEditedLevel()
 	local balls = {}
 	for _, name in ipairs(play.thrown) do
@@ -944,15 +908,25 @@ local function saveEditedLevel()
 		end
 	end
 	local published = jointsAsMade()
-	local level = describeLevel()
-	local before = type(settings) == "table" and settings.savedLevel
-	local saved = keepInSettings(level)
+	local before = type(settings) == "table" and settings.savedLevel or nil
+	local described, level = pcall(describeLevel)
+	local saved = false
+	if not described then
+		print("The saved level is not kept: " .. tostring(level) .. "\n")
+	else
+		saved = keepInSettings(level)
+	end
 	if saved then
 		setEditing(true)
-		saved = try(saveLevel, LEVELS[SAVED_LEVEL].name)
+		local written, err = pcall(saveLevel, LEVELS[SAVED_LEVEL].name)
 		setEditing(false)
-		if not saved then
+		saved = written
+		if not written then
+			-- The settings were saved with the level, which the file does not hold: the
+			-- level kept before stays, in them as in the file.
+			print("The saved level is not kept: " .. tostring(err) .. "\n")
 			settings.savedLevel = before
+			pcall(saveLuaFile, "settings.lua", "settings", true)
 		end
 	end
 	putBackJoints(published)

@@ -1,0 +1,681 @@
+// "Your saved level", row 3 of the level menu, through the game application on the demo
+// data the build makes: the level Escape saves comes back from the player's settings as
+// the file holds it, in the same run and the next, every false, 0, empty text and empty
+// table with it; saved again before the world has stepped, it is the same level. A level
+// whose tables the settings cannot hold is not saved at all.
+#include "support/DemoFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A table as lines "path<TAB>value", sorted, each string written on one line with
+// Lua's escapes, each number with every digit: two tables are equal when their
+// lines are, false and nil, "1" and 1, an empty table and none reading apart.
+const char* const s_dumpFunction =
+	"function dumpTable(value)\n"
+	"  local _G = _G\n"
+	"  local lines = {}\n"
+	"  local function before(a, b)\n"
+	"    local ta, tb = _G.type(a), _G.type(b)\n"
+	"    if ta ~= tb then return ta < tb end\n"
+	"    if ta == 'boolean' then return (not a) and b end\n"
+	"    return a < b\n"
+	"  end\n"
+	"  local function text(v)\n"
+	"    if _G.type(v) == 'string' then\n"
+	"      return (_G.string.format('%q', v):gsub('\\\\\\n', '\\\\n'):gsub('%c', function(c)\n"
+	"        return '\\\\' .. _G.string.byte(c) end))\n"
+	"    end\n"
+	"    if _G.type(v) == 'number' then return v ~= v and 'nan' or _G.string.format('%.17g', v) end\n"
+	"    return _G.type(v) .. ' ' .. _G.tostring(v)\n"
+	"  end\n"
+	"  local function walk(path, v)\n"
+	"    if _G.type(v) ~= 'table' then lines[#lines + 1] = path .. '\\t' .. text(v) return end\n"
+	"    local keys = {}\n"
+	"    for k in _G.pairs(v) do keys[#keys + 1] = k end\n"
+	"    _G.table.sort(keys, before)\n"
+	"    if #keys == 0 then lines[#lines + 1] = path .. '\\t{}' end\n"
+	"    for _, k in _G.ipairs(keys) do walk(path .. '[' .. text(k) .. ']', v[k]) end\n"
+	"  end\n"
+	"  walk('', value)\n"
+	"  return _G.table.concat(lines, '\\n')\n"
+	"end\n";
+
+// The numbers of a saved level that the physics world gives back: where a block is and
+// how it is turned, a joint's anchors as body points and a slide's limits from where it
+// stands. A level built from them and saved again holds them to the float's precision.
+bool fromTheWorld(const std::string& path)
+{
+	auto endsWith = [&](const char* key) {
+		const std::string tail = std::string("[\"") + key + "\"]";
+		return path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+	};
+	if (path.rfind("[\"world\"]", 0) == 0)
+		return endsWith("x") || endsWith("y") || endsWith("angle");
+	if (path.rfind("[\"joints\"]", 0) == 0)
+		return endsWith("x1") || endsWith("y1") || endsWith("x2") || endsWith("y2") || endsWith("lowerLimit")
+			|| endsWith("upperLimit");
+	return false;
+}
+
+std::map<std::string, std::string> linesOf(const std::string& dump)
+{
+	std::map<std::string, std::string> lines;
+	std::istringstream in(dump);
+	for (std::string line; std::getline(in, line);)
+	{
+		const size_t tab = line.find('\t');
+		lines[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
+	}
+	return lines;
+}
+
+/**
+ * The lines of two dumps that differ ("-" expected, "+" found), or nothing when they
+ * hold the same; with nearly, the numbers from the world may differ in the float's
+ * last digits.
+ */
+std::string differences(const std::string& expected, const std::string& found, bool nearly)
+{
+	const std::map<std::string, std::string> a = linesOf(expected);
+	const std::map<std::string, std::string> b = linesOf(found);
+	std::string out;
+	int count = 0;
+	auto note = [&](const std::string& line) {
+		if (++count <= 30)
+			out += line + "\n";
+	};
+	for (const auto& [path, value] : a)
+	{
+		const auto other = b.find(path);
+		if (other == b.end())
+		{
+			note("- " + path + " " + value);
+			continue;
+		}
+		if (other->second == value)
+			continue;
+		if (nearly && fromTheWorld(path))
+		{
+			char* end1 = nullptr;
+			char* end2 = nullptr;
+			const double x = std::strtod(value.c_str(), &end1);
+			const double y = std::strtod(other->second.c_str(), &end2);
+			if (*end1 == '\0' && *end2 == '\0' && std::fabs(x - y) <= 1e-5 * std::fmax(1.0, std::fabs(x)))
+				continue;
+		}
+		note("- " + path + " " + value + "\n+ " + path + " " + other->second);
+	}
+	for (const auto& [path, value] : b)
+	{
+		if (!a.count(path))
+			note("+ " + path + " " + value);
+	}
+	if (count > 30)
+		out += "... " + std::to_string(count - 30) + " more\n";
+	return out;
+}
+
+/**
+ * Level text made at random from what a level holds: blocks, joints of every type with
+ * their keys given or left out, and the keys the demo keeps and saves, each of a kind
+ * chosen at random, tables among them with every kind of key and value, nested deeper
+ * than a few levels. Every level builds: its blocks and joints are ones the game makes.
+ */
+class LevelMaker
+{
+public:
+	explicit LevelMaker(unsigned seed) : m_random(seed) {}
+
+	std::string level()
+	{
+		std::string text;
+		const char* const kept[] = {"theme", "physicsToWorld", "doNotWaitForMovingObjects", "counts", "birdCameraData",
+			"castleCameraData", "themeSprites", "weather"};
+		for (const char* key : kept)
+		{
+			if (chance(4, 5))
+				text += std::string(key) + " = " + keptValue(key) + "\n";
+		}
+		const int blocks = 2 + pick(4);
+		const bool list = chance(1, 4);
+		std::vector<std::string>& names = m_blocks;
+		names.clear();
+		text += "world = {\n";
+		for (int i = 0; i < blocks; ++i)
+		{
+			const std::string name = list ? std::to_string(i + 1) : "block" + std::to_string(i);
+			names.push_back(name);
+			text += "  " + std::string(list ? "" : name + " = ") + block(name, i) + ",\n";
+		}
+		text += "}\n";
+		const int joints = pick(5);
+		if (joints > 0 || chance(1, 2))
+		{
+			text += "joints = {\n";
+			for (int i = 0; i < joints; ++i)
+			{
+				const int a = pick(blocks);
+				const int b = (a + 1 + pick(blocks - 1)) % blocks;
+				text += "  joint" + std::to_string(i) + " = " + joint(names[a], names[b], i) + ",\n";
+			}
+			text += "}\n";
+		}
+		return text;
+	}
+
+	/** The names of the last level's blocks. */
+	const std::vector<std::string>& blocks() const { return m_blocks; }
+
+private:
+	std::mt19937 m_random;
+	std::vector<std::string> m_blocks;
+
+	int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+	bool chance(int in, int of) { return pick(of) < in; }
+
+	template <size_t N>
+	const char* oneOf(const char* const (&values)[N])
+	{
+		return values[pick(static_cast<int>(N))];
+	}
+
+	static std::string number(double value)
+	{
+		char text[40];
+		std::snprintf(text, sizeof(text), "%.17g", value);
+		return text;
+	}
+
+	double between(double low, double high) { return std::uniform_real_distribution<double>(low, high)(m_random); }
+
+	std::string anyNumber()
+	{
+		static const char* const numbers[] = {"0", "1", "-1", "2.5", "-0.125", "0.1", "1e30", "-1e-30", "12345678.9",
+			"2^53", "1/0", "-1/0", "0/0"};
+		return chance(1, 3) ? number(between(-1000, 1000)) : oneOf(numbers);
+	}
+
+	std::string anyText()
+	{
+		static const char* const texts[] = {"''", "'meadow'", "'a b'", "'say \"hi\"'", "'x\\ny'", "'end'", "'1'",
+			"'2.5'", "'\\0zero'", "'\\255'", "'tab\\tbed'", "' '"};
+		return oneOf(texts);
+	}
+
+	std::string key()
+	{
+		static const char* const keys[] = {"a", "rain", "x", "[0]", "[-1]", "[2.5]", "['']", "['1']", "['end']",
+			"['a b']", "[true]", "[false]", "[1e300]", "[2^53]", "['x\\ny']", "[7]"};
+		return oneOf(keys);
+	}
+
+	std::string value(int depth)
+	{
+		switch (pick(depth > 12 ? 5 : 7))
+		{
+		case 0:
+			return chance(1, 2) ? "false" : "true";
+		case 1:
+			return "false";
+		case 2:
+			return anyNumber();
+		case 3:
+			return anyText();
+		case 4:
+			return "{}";
+		default:
+			return table(depth + 1);
+		}
+	}
+
+	std::string table(int depth)
+	{
+		std::string text = "{ ";
+		const int listed = pick(4);
+		for (int i = 0; i < listed; ++i)
+			text += value(depth) + ", ";
+		const int keyed = pick(5);
+		for (int i = 0; i < keyed; ++i)
+		{
+			const std::string k = key();
+			// A key given twice in a constructor keeps its last value; a list's own number
+			// keys are left to the list.
+			if (text.find(" " + k + " = ") == std::string::npos)
+				text += k + " = " + value(depth) + ", ";
+		}
+		return text + "}";
+	}
+
+	/** A value for one of the keys the demo keeps, of any kind: those saveLevel does not take are left out. */
+	std::string keptValue(const std::string& key)
+	{
+		switch (pick(6))
+		{
+		case 0:
+			return value(1);
+		case 1:
+			return anyText();
+		case 2:
+			return anyNumber();
+		default:
+			if (key == "theme")
+				return chance(1, 2) ? "'meadow'" : anyText();
+			if (key == "physicsToWorld")
+				return chance(1, 2) ? anyNumber() : "'2.5'";
+			if (key == "doNotWaitForMovingObjects")
+				return chance(1, 2) ? "false" : "true";
+			if (key == "counts")
+				return "{ balls = " + std::to_string(pick(12)) + ", " + (chance(1, 2) ? "bonus = false, " : "") + "}";
+			return table(1);
+		}
+	}
+
+	std::string block(const std::string& name, int index)
+	{
+		static const char* const definitions[] = {"wood_box", "wood_plank", "wood_pillar", "stone_box", "stone_plank",
+			"stone_pillar", "light_box", "light_plank", "light_pillar", "wheel"};
+		std::string text = "{ definition = '" + std::string(oneOf(definitions)) + "', x = "
+			+ number(10 + 3 * index + between(0, 2)) + ", y = " + number(between(-12, -1));
+		if (chance(1, 2))
+			text += ", angle = " + (chance(1, 3) ? std::string("0") : number(between(-3.2, 3.2)));
+		if (chance(1, 3))
+			text += ", strength = " + (chance(1, 3) ? std::string("0") : number(between(0.5, 40)));
+		if (chance(1, 4))
+			text += ", owner = " + std::to_string(pick(5) - 1);
+		if (chance(1, 4))
+			text += ", startNumber = " + std::to_string(pick(9));
+		if (chance(1, 3))
+			text += ", name = '" + name + "'";
+		return text + " }";
+	}
+
+	/** A flag of a joint: given true or false, or left out. */
+	std::string flag(const char* key)
+	{
+		switch (pick(3))
+		{
+		case 0:
+			return std::string(", ") + key + " = false";
+		case 1:
+			return std::string(", ") + key + " = true";
+		default:
+			return "";
+		}
+	}
+
+	/** A number of a joint, given or left out. */
+	std::string given(const char* key, double low, double high)
+	{
+		if (chance(1, 3))
+			return "";
+		return std::string(", ") + key + " = " + (chance(1, 4) ? std::string("0") : number(between(low, high)));
+	}
+
+	std::string joint(const std::string& end1, const std::string& end2, int index)
+	{
+		const int type = 1 + pick(4);
+		std::string text = "{ type = " + std::to_string(type) + ", end1 = '" + end1 + "', end2 = '" + end2 + "'";
+		if (chance(1, 2))
+			text += ", name = 'joint" + std::to_string(index) + "'";
+		// A pin on end1's body, near it: a pin far from both bodies is left out.
+		text += given("x1", -1, 1) + given("y1", -1, 1) + given("x2", -1, 1) + given("y2", -1, 1);
+		text += flag("collideConnected");
+		if (type == 1)
+		{
+			text += chance(1, 2) ? ", coordType = 2" : chance(1, 2) ? ", coordType = 0" : "";
+			text += given("frequency", 0, 6) + given("dampingRatio", 0, 1);
+		}
+		if (type == 3 || type == 4)
+		{
+			text += flag("motor") + flag("limit") + flag("backAndForth");
+			text += given("motorSpeed", -3, 3) + given("maxTorque", 0, 1000);
+			const double lower = between(-3, 0);
+			if (chance(2, 3))
+				text += ", lowerLimit = " + number(lower) + ", upperLimit = " + number(lower + between(0, 3));
+		}
+		if (type == 4)
+		{
+			static const char* const axes[] = {"0, worldAxisY = 1", "1, worldAxisY = 0", "0.6, worldAxisY = 0.8",
+				"-0.25, worldAxisY = 0.75"};
+			text += ", worldAxisX = " + std::string(oneOf(axes));
+		}
+		return text + " }";
+	}
+};
+
+class DemoSavedLevelRoundTrip : public gametest::DemoFixture
+{
+protected:
+	/** A frame without a physics step: the level stands as it was built. */
+	void still() { app->update(0.f, context, 0); }
+
+	void pressStill(framework::App::KeyType key)
+	{
+		app->keyDown(key);
+		app->keyUp(key);
+		still();
+	}
+
+	void chooseStill(int row)
+	{
+		pressStill(framework::App::KEY_F10);
+		app->mouseMove(240, 124 + 28 * (row - 1) + 14);
+		pressStill(framework::App::KEY_LBUTTON);
+	}
+
+	/** Starts the demo on level index of its menu by the player's tap, before the world's first step. */
+	void startStill(int index)
+	{
+		writeDocument("settings.lua", "level = " + std::to_string(index) + "\nintroSeen = true\n");
+		start();
+		still();
+		still();
+		app->mouseMove(100, 200);
+		pressStill(framework::App::KEY_LBUTTON);
+	}
+
+	/** Serves level as the level of the day and starts the demo on it, before the world's first step. */
+	void startOfTheDayStill(const std::string& level)
+	{
+		removeSavedCopies();
+		const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+		testsupport::LoopbackHttpServer server;
+		server.route("/day", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, level)));
+		const gametest::LevelServerNamed named(server.url("/day"));
+		startStill(1);
+		host()->joinLoads(false);
+		still();
+		still();
+	}
+
+	/** Fails, naming what and the lines that differ, where found does not hold the level expected holds. */
+	void expectSame(const std::string& expected, const std::string& found, bool nearly, const char* what)
+	{
+		const std::string lines = differences(expected, found, nearly);
+		EXPECT_TRUE(lines.empty()) << what << " (- expected, + found):\n" << lines;
+	}
+
+	std::string dumpOf(const std::string& expression)
+	{
+		run(s_dumpFunction);
+		run("dumped = dumpTable(" + expression + ")");
+		return host()->getString("dumped").c_str();
+	}
+
+	/** The table a level text makes, as dumpTable writes it. */
+	std::string dumpOfText(const std::string& text)
+	{
+		lua::LuaTable level(host()->luaState());
+		host()->luaState()->compile(text.c_str(), static_cast<int>(text.size()), "saved level", &level,
+			lua::LuaState::CHUNK_SOURCE_ONLY);
+		host()->setTable("textLevel", level);
+		return dumpOf("textLevel");
+	}
+
+	/** The saved level of the settings file as it is on the disk now, as dumpTable writes it. */
+	std::string savedLevelOnDisk()
+	{
+		lua::LuaTable settings(host()->luaState());
+		const std::string text = readDocument("settings.lua");
+		host()->luaState()->compile(text.c_str(), static_cast<int>(text.size()), "settings", &settings,
+			lua::LuaState::CHUNK_SOURCE_ONLY);
+		host()->setTable("settingsOnDisk", settings);
+		return dumpOf("settingsOnDisk.savedLevel");
+	}
+
+	/** Escape before the world steps: the level saved, as its file's table; a save that wrote nothing fails. */
+	std::string escape()
+	{
+		std::filesystem::remove(docs() + "edited_level.lua");
+		pressStill(framework::App::KEY_ESCAPE);
+		return dumpOfText(folder.read("docs/edited_level.lua"));
+	}
+
+	/**
+	 * The level that startLevel plays goes: Escape, the copy in the settings, row 3,
+	 * Escape again, and a new start with row 3, which goes on running. Gives the first save.
+	 */
+	std::string roundTrip(const std::function<void()>& startLevel)
+	{
+		startLevel();
+		const std::string first = escape();
+		expectSame(first, dumpOf("settings.savedLevel"), false, "the settings' copy");
+		EXPECT_NE(std::string::npos, first.find("[\"world\"][\"ground\"]")) << "nothing was saved";
+
+		chooseStill(3);
+		EXPECT_TRUE(isTrue("settings.level == 3"));
+		expectSame(first, dumpOf("settings.savedLevel"), false, "the copy row 3 played");
+		const std::string second = escape();
+		expectSame(first, second, true, "saved again from row 3");
+		expectSame(second, dumpOf("settings.savedLevel"), false, "the settings' copy, saved again");
+
+		app.reset();
+		start();
+		still();
+		still();
+		expectSame(second, dumpOf("settings.savedLevel"), false, "the copy at the next start");
+		chooseStill(3);
+		EXPECT_TRUE(isTrue("settings.level == 3"));
+		const std::string third = escape();
+		expectSame(first, third, true, "saved again from row 3 at the next start");
+		expectSame(third, dumpOf("settings.savedLevel"), false, "the settings' copy at the next start");
+		return first;
+	}
+};
+
+} // namespace
+
+
+// A level with every key levels.md lists and each kind of value, false, 0, "" and {} at
+// every depth, in lists and under number keys, down to the deepest the settings hold.
+TEST_F(DemoSavedLevelRoundTrip, EveryValueOfALevelComesBackInTheSavedLevel)
+{
+	const std::string level = R"(
+theme = "meadow"
+physicsToWorld = 0
+doNotWaitForMovingObjects = false
+counts = { balls = 0, bonus = false, note = "", extra = {}, false, 0 }
+birdCameraData = { x = 0, y = -4.1, follow = false, label = "", zoom = {} }
+castleCameraData = { x = 20, y = 0, false, 0, "", {} }
+themeSprites = { {}, { id = "", sprite = "cloud", x = 0, y = -12, scaleX = 1, scaleY = 1, angle = 0, layer = 0, shown = false } }
+-- The tables below the level's keys nest 98 deep at most: the settings hold the level
+-- itself in a table of their own.
+local deep = { f = false }
+for i = 2, 96 do
+	deep = { f = false, z = 0, s = "", e = {}, list = { false, 0, "", {} },
+		numbers = { [0] = false, [2] = 0, [-1] = "", [1.5] = {} }, next = deep }
+end
+weather = {
+	rain = false, wind = 0, sky = "", clouds = {},
+	list = { false, true, false }, holes = { false, nil, 0 },
+	numbers = { [0] = false, [-7] = 0, [1.5] = "", [2^53] = {}, [1e300] = true, [-1e-300] = "tiny" },
+	[true] = false, [false] = {}, [""] = false, ["1"] = 0, [1] = "one", ["end"] = "", ["a b"] = {},
+	text = "line\nbreak, \"quoted\", back\\slash, \0zero and \255",
+	odd = { 1/0, -1/0, 0/0, 1e-300, -2.5, 12345678.901234567, 2^53 + 2, -0.1 },
+	deep = deep,
+}
+world = {
+	post = { name = "post", definition = "stone_post", x = 12, y = -1.5, angle = 0 },
+	gate = { definition = "wood_plank", x = 14, y = -3.25, angle = 0, strength = 0, owner = 0, startNumber = 0 },
+	box = { name = "box", definition = "wood_box", x = 20, y = -1.15, angle = 0.5, strength = 3.5, owner = -1, startNumber = 7 },
+	wheel = { definition = "wheel", x = 24, y = -1.34 },
+	slider = { definition = "light_box", x = 24, y = -4 },
+	lift = { definition = "light_plank", x = 27, y = -3 },
+	{ definition = "stone_box", x = 17, y = -1.15 },
+}
+joints = {
+	hinge = { name = "hinge", type = 3, end1 = "post", end2 = "gate", x1 = 0, y1 = -1.5, x2 = 0, y2 = 0,
+		motor = false, motorSpeed = 0, maxTorque = 0, limit = false, lowerLimit = 0, upperLimit = 0,
+		backAndForth = false, collideConnected = false },
+	turner = { type = 3, end1 = "box", end2 = "wheel", x1 = 0.5, y1 = 0, motor = true, motorSpeed = -1,
+		maxTorque = 400, limit = true, lowerLimit = -1.25, upperLimit = 0.5, backAndForth = true, collideConnected = true },
+	rod = { name = "rod", type = 1, end1 = "post", end2 = "slider", coordType = 2, x1 = 0, y1 = 0.25, x2 = 0, y2 = -1,
+		frequency = 0, dampingRatio = 0, collideConnected = false },
+	spring = { type = 1, end1 = "gate", end2 = "box", coordType = 0, frequency = 4, dampingRatio = 1, collideConnected = true },
+	keel = { name = "keel", type = 4, end1 = "wheel", end2 = "slider", x1 = 0, y1 = 0, worldAxisX = 0, worldAxisY = 1,
+		motor = false, limit = false, backAndForth = false, lowerLimit = 0, upperLimit = 0 },
+	elevator = { type = 4, end1 = "post", end2 = "lift", x1 = 0, y1 = -1.5, worldAxisX = 1, worldAxisY = 0,
+		motor = true, limit = true, backAndForth = true, lowerLimit = -4, upperLimit = 0, motorSpeed = -0.5, maxTorque = 500 },
+	weld = { type = 2, end1 = "gate", end2 = "lift", x1 = 2, y1 = 0, x2 = -2, y2 = 0, collideConnected = false },
+	{ type = 2, end1 = 1, end2 = "box" },
+}
+)";
+	const std::string first = roundTrip([&] { startOfTheDayStill(level); });
+	const std::string authored = dumpOfText(level);
+
+	// The first save holds what the level gave: the tables the demo keeps, whole, and
+	// the joints' own values (their anchors and a slide's limits are the world's).
+	const std::map<std::string, std::string> savedLines = linesOf(first);
+	std::string kept;
+	std::string joints;
+	for (const auto& [path, value] : linesOf(authored))
+	{
+		const bool keptKey = path.rfind("[\"world\"]", 0) != 0 && path.rfind("[\"joints\"]", 0) != 0;
+		const bool namedJoint = path.rfind("[\"joints\"][\"", 0) == 0 && !fromTheWorld(path);
+		if (keptKey || namedJoint)
+		{
+			const auto saved = savedLines.find(path);
+			if (saved == savedLines.end() || saved->second != value)
+				(keptKey ? kept : joints) += path + " " + value + "\n";
+		}
+	}
+	EXPECT_TRUE(kept.empty()) << "the kept keys' values the first save lost:\n" << kept;
+	EXPECT_TRUE(joints.empty()) << "the joints' values the first save lost:\n" << joints;
+}
+
+// Levels made at random from what a level holds. ZO_SAVED_LEVEL_SEED picks another
+// seed, to try more of them.
+TEST_F(DemoSavedLevelRoundTrip, LevelsMadeAtRandomComeBackAsEscapeSavedThem)
+{
+	const char* given = std::getenv("ZO_SAVED_LEVEL_SEED");
+	const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : 20261216u;
+	std::cout << "Levels made at random from the seed " << seed << " (ZO_SAVED_LEVEL_SEED)\n";
+	LevelMaker maker(seed);
+	for (int i = 0; i < 24; ++i)
+	{
+		const std::string level = maker.level();
+		SCOPED_TRACE("level " + std::to_string(i) + " of the seed " + std::to_string(seed) + ":\n" + level);
+		app.reset();
+		const std::string first = roundTrip([&] { startOfTheDayStill(level); });
+		// The level itself was saved, every block of it.
+		for (const std::string& name : maker.blocks())
+			EXPECT_NE(std::string::npos, first.find("[\"world\"][\"" + name + "\"]")) << name;
+		if (HasFailure())
+			break;
+	}
+}
+
+TEST_F(DemoSavedLevelRoundTrip, TheShippedLevelsComeBackAsEscapeSavedThemAtTheirStart)
+{
+	for (int index : {1, 2})
+	{
+		SCOPED_TRACE("level " + std::to_string(index));
+		app.reset();
+		roundTrip([&] { startStill(index); });
+	}
+}
+
+// The keel of level 2, the slide that keeps the light box upright on the wheel, has no
+// motor and no limit: played from the saved level, it slides as freely as in level 2.
+TEST_F(DemoSavedLevelRoundTrip, LevelTwosKeelSlidesFreeFromTheSavedLevel)
+{
+	struct Case { const char* name; std::function<void()> play; };
+	const Case cases[] = {
+		{"level 2", [&] { startStill(2); }},
+		{"saved, from row 3", [&] { startStill(2); pressStill(framework::App::KEY_ESCAPE); chooseStill(3); }},
+		{"saved, from row 3 at the next start", [&] { app.reset(); start(); still(); still(); chooseStill(3); }},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		c.play();
+		const b2Body* passenger = host()->getBody("passenger");
+		ASSERT_NE(nullptr, passenger);
+		ASSERT_NE(nullptr, passenger->GetJointList());
+		const b2Joint* joint = passenger->GetJointList()->joint;
+		ASSERT_EQ(e_prismaticJoint, joint->GetType());
+		const auto* keel = static_cast<const b2PrismaticJoint*>(joint);
+		EXPECT_FALSE(keel->IsMotorEnabled());
+		EXPECT_FALSE(keel->IsLimitEnabled());
+		EXPECT_TRUE(isTrue("objects.joints.keel.motor == false and objects.joints.keel.limit == false "
+			"and objects.joints.keel.backAndForth == false"));
+	}
+}
+
+// A level whose tables the settings cannot hold is not saved at all: the screen says
+// so, and the file and the level kept before stay as they were, in the settings of
+// this run and on the disk.
+TEST_F(DemoSavedLevelRoundTrip, ALevelTheSettingsCannotHoldIsNotSavedAtAll)
+{
+	const std::string world = "world = { box = { definition = 'wood_box', x = 20, y = -1.15 } }\n";
+	struct Case { const char* name; const char* tables; };
+	const Case cases[] = {
+		{"a table that holds itself", "weather = { rain = false }\nweather.again = { weather }\n"},
+		// Written out, the text would hold 2^40 copies of the innermost table.
+		{"tables shared forty times over", "local t = { false }\nfor i = 1, 40 do t = { a = t, b = t } end\nweather = t\n"},
+		// One deeper than the settings hold: the level's file alone could.
+		{"tables nested 99 deep", "local t = { false }\nfor i = 2, 98 do t = { next = t } end\nweather = { t }\n"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		app.reset();
+		const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+		testsupport::LoopbackHttpServer server;
+		server.route("/day", testsupport::LoopbackHttpServer::ok(
+			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
+		server.route("/level.lua",
+			testsupport::LoopbackHttpServer::ok(gametest::encrypted(contentKey, world + c.tables)));
+		const gametest::LevelServerNamed named(server.url("/day"));
+		removeSavedCopies();
+		startStill(1);
+		host()->joinLoads(false);
+		still();
+		chooseStill(1);
+		const std::string kept = escape();
+		const std::string file = folder.read("docs/edited_level.lua");
+
+		chooseStill(4);
+		host()->joinLoads(false);
+		still();
+		ASSERT_NE(nullptr, host()->getBody("box")) << "the level of the day was not built";
+		recordDrawnTexts();
+		pressStill(framework::App::KEY_ESCAPE);
+		EXPECT_NE(std::string::npos, nextFrameTexts().find("LEVEL_NOT_SAVED")) << "\"The level could not be saved\" is not shown";
+		EXPECT_EQ(file, folder.read("docs/edited_level.lua"));
+		expectSame(kept, dumpOf("settings.savedLevel"), false, "the level kept in the settings");
+		expectSame(kept, savedLevelOnDisk(), false, "the level kept in the settings on the disk");
+	}
+}
+
+// When the file cannot be written, the settings, saved with the level a moment before,
+// go back to the level kept before: on the disk too, so that the next start plays the
+// level the file holds.
+TEST_F(DemoSavedLevelRoundTrip, ALevelWhoseFileCannotBeWrittenIsNotKeptEither)
+{
+	startStill(1);
+	const std::string kept = escape();
+	std::filesystem::remove(docs() + "edited_level.lua");
+	std::filesystem::create_directory(docs() + "edited_level.lua");
+	chooseStill(2);
+	recordDrawnTexts();
+	pressStill(framework::App::KEY_ESCAPE);
+	EXPECT_NE(std::string::npos, nextFrameTexts().find("LEVEL_NOT_SAVED")) << "\"The level could not be saved\" is not shown";
+	expectSame(kept, dumpOf("settings.savedLevel"), false, "the level kept in the settings");
+	expectSame(kept, savedLevelOnDisk(), false, "the level kept in the settings on the disk");
+}
