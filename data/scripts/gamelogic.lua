@@ -249,9 +249,21 @@ local MAX_PULL = 60
 local SPEED_PER_PIXEL = 0.45
 -- The world's gravity, world units a second squared downwards.
 local GRAVITY = 20
+-- The world steps this many times a second, whatever the frame rate. The play's waits
+-- are counted in its steps, and what the game decides by itself is decided at a step,
+-- on the world as it stands there: so the game playing by itself plays a level the same
+-- at every start, however the frames fall.
+local STEPS_PER_SECOND = 30
 -- A thrown ball's flight lasts this long after its throw: the next ball is ready then, and
 -- the ball thrown before it leaves the world, so at most two thrown balls stay.
 local FLIGHT_SECONDS = 2.5
+local FLIGHT_STEPS = FLIGHT_SECONDS * STEPS_PER_SECOND
+-- Playing by itself, the game throws at this step of the ball's wait in the launcher, the
+-- step it is ready at counted as the first: half a second into a level.
+local AUTO_THROW_STEPS = 0.5 * STEPS_PER_SECOND
+-- The game playing by itself pulls as at the view's first scale, whatever the wheel has
+-- made of it since: a pixel of its pull is this many world units.
+local AUTO_PULL_UNIT = 1 / (PIXELS_PER_UNIT * WORLD_SCALE)
 local BALL = { sprite = "ball", radius = 0.75, density = 3, friction = 0.5, restitution = 0.3 }
 -- A flying ball leaves a dot of its trail every this many view pixels.
 local TRAIL_SPACING = 14
@@ -267,12 +279,12 @@ local play = {
 	balls = 0,        -- balls thrown, which names them
 	throws = 0,       -- balls thrown in this level
 	settling = false, -- the level waits for its first throw: what breaks meanwhile scores nothing
-	spentTime = 0,    -- seconds since the last ball's flight ended, when the balls are spent
 	ready = true,     -- a ball waits in the launcher
 	aiming = false,
 	pullX = 0, pullY = 0,
-	flightTime = 0,
-	autoTime = 0,
+	flightSteps = 0,  -- steps since the last throw
+	autoSteps = 0,    -- steps the ready ball has waited for the game's throw
+	poses = {},       -- where the bodies stood at the last step, when the balls are spent
 	thrown = {},      -- names of balls in the world, oldest first
 	flying = nil,     -- the ball whose trail is being drawn
 	lastDot = nil,    -- where its trail's last dot lies, view pixels
@@ -346,9 +358,15 @@ local MENU = { width = 380, top = 96, rowHeight = 28 }
 local FALLEN_Y = 20
 -- Seconds the end of a level shows its score before the next level starts.
 local CLEARED_SECONDS = 3
+local CLEARED_STEPS = CLEARED_SECONDS * STEPS_PER_SECOND
 -- Once the last ball's flight is over, blocks still falling may yet clear the level: it
 -- fails when the world is still, or after this many seconds at most.
 local SETTLE_SECONDS = 4
+local SETTLE_STEPS = SETTLE_SECONDS * STEPS_PER_SECOND
+-- The world is still when nothing of it moves faster than this, in units a second, nor
+-- turns faster than this, in radians a second: the game's own "hasMovingObjects".
+local MOVING_SPEED = 3
+local MOVING_TURN = 0.1
 -- Seconds an error stays on the screen.
 local ERROR_SECONDS = 6
 
@@ -1018,10 +1036,11 @@ local function enterLevel(auto)
 	play.byDemo = false
 	play.throws = 0
 	play.settling = true
-	play.spentTime = 0
 	play.ready = true
 	play.aiming = false
-	play.autoTime = 0
+	play.flightSteps = 0
+	play.autoSteps = 0
+	play.poses = {}
 	state.mode = "level"
 end
 
@@ -1176,8 +1195,9 @@ local function levelScore()
 	return type(scoreTable) == "table" and type(scoreTable.blocks) == "table" and scoreTable.blocks.score or 0
 end
 
--- Throws a ball from the fork pulled back by (pullX, pullY) pixels.
-local function throw(pullX, pullY)
+-- Throws a ball from world point (x, y), where the fork pulled back by (pullX, pullY)
+-- pixels holds it.
+local function throw(x, y, pullX, pullY)
 	if play.settling then
 		play.settling = false
 		scoreTable = { blocks = { score = 0 } }
@@ -1186,14 +1206,13 @@ local function throw(pullX, pullY)
 	play.byDemo = play.byDemo or play.auto
 	play.balls = play.balls + 1
 	local name = "ball_" .. play.balls
-	local fx, fy = forkOnScreen()
-	local x, y = toWorld(fx + pullX, fy + pullY)
 	createCircle(name, BALL.sprite, x, y, BALL.radius, BALL.density, BALL.friction, BALL.restitution, true, 2)
 	objects.world[name].damageFactors = "ball"
 	setVelocity(name, -pullX * SPEED_PER_PIXEL, -pullY * SPEED_PER_PIXEL)
 	play.thrown[#play.thrown + 1] = name
 	play.ready = false
-	play.flightTime = 0
+	play.flightSteps = 0
+	play.poses = {}
 	-- Its trail begins with a puff where it leaves the launcher; the previous ball's
 	-- trail stays until the next throw.
 	startNewTrajectory()
@@ -1205,14 +1224,16 @@ local function throw(pullX, pullY)
 end
 
 -- The block nearest the launcher, which shields the others: the one the demo aims at
--- when it plays by itself.
+-- when it plays by itself. Its name, its strength and where its body is at this step.
 local function nearestBlock()
 	local nearestName, nearest = nil, nil
 	for name, object in pairs(objects.world or {}) do
-		-- Of two as near, the first by name: the aim must not depend on the order of pairs.
-		if type(object) == "table" and type(object.strength) == "number" and (not nearest or object.x < nearest.x
-			or object.x == nearest.x and nameBefore(name, nearestName)) then
-			nearestName, nearest = name, object
+		if type(object) == "table" and type(object.strength) == "number" then
+			local x, y = bodyPose(name)
+			-- Of two as near, the first by name: the aim must not depend on the order of pairs.
+			if not nearest or x < nearest.x or x == nearest.x and nameBefore(name, nearestName) then
+				nearestName, nearest = name, { x = x, y = y, strength = object.strength }
+			end
 		end
 	end
 	return nearestName, nearest
@@ -1224,7 +1245,9 @@ local aim = { name = nil, strength = 0, high = false }
 -- The pull that throws the ball at full speed onto the nearest block, on the lower of
 -- the two arcs through it; when the last throw at it did it no harm, something stands
 -- in the way, and the other arc is taken. Out of reach, the ball goes at 45 degrees.
--- The ball leaves from where the pull holds it, so the aim is taken twice.
+-- The ball leaves from where the pull holds it, so the aim is taken twice. Taken at a
+-- step, from the world as it stands there and the fork in world units: neither the
+-- camera nor the wheel's zoom has a part in it.
 local function aimAtNearestBlock()
 	local name, target = nearestBlock()
 	local speed = MAX_PULL * SPEED_PER_PIXEL
@@ -1241,10 +1264,9 @@ local function aimAtNearestBlock()
 		aim.high = not aim.high
 	end
 	aim.name, aim.strength = name, target.strength
-	local unit = PIXELS_PER_UNIT * view.scale
 	for _ = 1, 2 do
-		local dx = target.x - (FORK.x + pullX / unit)
-		local rise = (FORK.y + pullY / unit) - target.y
+		local dx = target.x - (FORK.x + pullX * AUTO_PULL_UNIT)
+		local rise = (FORK.y + pullY * AUTO_PULL_UNIT) - target.y
 		local root = speed ^ 4 - GRAVITY * (GRAVITY * dx * dx + 2 * rise * speed * speed)
 		local angle = math.pi / 4
 		if dx > 0 and root >= 0 then
@@ -1292,26 +1314,52 @@ local function followBall(dt)
 	setTopLeft(view.x, view.y)
 end
 
-local function updatePlay(dt)
-	if play.auto and pressed() then
-		takeOver()
-		return
+-- Whether nothing of the world moved over the last step, as the game's "moving" has it:
+-- judged from where each body stood at the step before, which this keeps for the next.
+-- A body not seen at the step before counts as moving.
+local function worldStill()
+	local before, now = play.poses, {}
+	local still = true
+	for name, object in pairs(objects.world or {}) do
+		if type(object) == "table" then
+			local x, y, angle = bodyPose(name)
+			now[name] = { x = x, y = y, angle = angle }
+			local last = before[name]
+			if not last then
+				still = false
+			else
+				local dx, dy = x - last.x, y - last.y
+				local turn = (angle - last.angle + math.pi) % (2 * math.pi) - math.pi
+				if (dx * dx + dy * dy) * STEPS_PER_SECOND * STEPS_PER_SECOND > MOVING_SPEED * MOVING_SPEED
+					or math.abs(turn) * STEPS_PER_SECOND > MOVING_TURN then
+					still = false
+				end
+			end
+		end
 	end
+	play.poses = now
+	return still
+end
+
+-- A step of a level in play, once the world has stepped and its broken blocks have gone:
+-- the thrown ball's flight, the game's own throws, and the end of a level whose balls
+-- are spent.
+local function stepPlay()
 	moveJoints()
-	followZoom()
-	extendTrail()
-	followBall(dt)
-	-- The clouds drift slowly across the sky.
-	local drift = state.time * 6 % (layout.width / view.scale + 200)
-	modifyThemeSprite(CLOUDS[1][1], CLOUDS[1][2] + drift, CLOUDS[1][3], CLOUDS[1][4], CLOUDS[1][4], 0, 1)
-	play.flightTime = play.flightTime + dt
-	if not play.ready and play.flightTime > FLIGHT_SECONDS then
+	if not play.ready then
+		play.flightSteps = play.flightSteps + 1
 		local given = ballsGiven()
-		if given and play.throws >= given then
-			-- The balls are spent: the level fails unless what still moves clears it.
-			play.spentTime = play.spentTime + dt
-			local still = objects.doNotWaitForMovingObjects == true or hasMovingObjects == false
-			if (still or play.spentTime > SETTLE_SECONDS) and not levelOver() then
+		local spent = given and play.throws >= given
+		-- With the balls spent, every step of the flight is looked at: the step the flight
+		-- ends at is judged by the way the world moved over it.
+		local still = spent and worldStill()
+		if play.flightSteps < FLIGHT_STEPS then
+			return
+		end
+		if spent then
+			-- The level fails unless what still moves clears it.
+			local waited = play.flightSteps >= FLIGHT_STEPS + SETTLE_STEPS
+			if objects.doNotWaitForMovingObjects == true or still or waited then
 				failLevel()
 			end
 			return
@@ -1325,19 +1373,33 @@ local function updatePlay(dt)
 			objects.world[gone] = nil
 		end
 	end
-	if not play.ready then
+	if play.auto then
+		play.autoSteps = play.autoSteps + 1
+		if play.autoSteps >= AUTO_THROW_STEPS then
+			play.autoSteps = 0
+			local pullX, pullY = aimAtNearestBlock()
+			throw(FORK.x + pullX * AUTO_PULL_UNIT, FORK.y + pullY * AUTO_PULL_UNIT, pullX, pullY)
+		end
+	end
+end
+
+local function updatePlay(dt)
+	if play.auto and pressed() then
+		takeOver()
+		return
+	end
+	followZoom()
+	extendTrail()
+	followBall(dt)
+	-- The clouds drift slowly across the sky.
+	local drift = state.time * 6 % (layout.width / view.scale + 200)
+	modifyThemeSprite(CLOUDS[1][1], CLOUDS[1][2] + drift, CLOUDS[1][3], CLOUDS[1][4], CLOUDS[1][4], 0, 1)
+	-- The game throws by itself at a step of the world; the player's throw comes here,
+	-- between two steps.
+	if not play.ready or play.auto then
 		return
 	end
 	local fx, fy = forkOnScreen()
-	if play.auto then
-		play.autoTime = play.autoTime + dt
-		if play.autoTime > 0.5 then
-			play.autoTime = 0
-			local pullX, pullY = aimAtNearestBlock()
-			throw(pullX, pullY)
-		end
-		return
-	end
 	local x, y = pointed()
 	if not x then
 		return
@@ -1355,7 +1417,8 @@ local function updatePlay(dt)
 		if keyReleased.LBUTTON or not keyHold.LBUTTON then
 			play.aiming = false
 			if length > 8 then
-				throw(dx, dy)
+				local startX, startY = toWorld(fx + dx, fy + dy)
+				throw(startX, startY, dx, dy)
 			end
 		end
 	end
@@ -1467,8 +1530,9 @@ local function drawLevelMenu()
 		bottom - MENU.rowHeight + 6, "TOP", "HCENTER")
 end
 
--- The end of a level: its score and the level's best, shown for a few seconds.
-local cleared = { score = 0, best = 0, time = 0 }
+-- The end of a level: its score and the level's best, shown for a few seconds of the
+-- world's steps.
+local cleared = { score = 0, best = 0, steps = 0 }
 
 -- The panel over the end of a level: its title and its score, then the level's best
 -- when it was cleared, or the tap that plays it again when its balls were spent.
@@ -1540,28 +1604,25 @@ function update(dt, dt2)
 	elseif state.mode == "level" then
 		updatePlay(dt)
 	elseif state.mode == "cleared" then
-		cleared.time = cleared.time - dt
+		-- The next level starts in a world of its own, at its first step: started here,
+		-- between two frames, it plays the same as at any step.
 		if play.auto and pressed() then
 			takeOver()
-		elseif cleared.time <= 0 then
+		elseif cleared.steps <= 0 then
 			startLevel(play.auto, nextLevel())
 		end
 	elseif state.mode == "failed" then
 		-- The player plays the level again with a tap; the game playing itself, after a while.
-		cleared.time = cleared.time - dt
 		if play.auto and pressed() then
 			takeOver()
 		elseif pressed() then
 			startLevel(false, levels.current)
-		elseif play.auto and cleared.time <= 0 then
+		elseif play.auto and cleared.steps <= 0 then
 			startLevel(true, levels.current)
 		end
 	end
 
 	setRenderState(0, 0, 1, 1, 0, 0, 0)
-	if state.mode == "level" and levelOver() then
-		finishLevel()
-	end
 	if state.mode == "level" or state.mode == "cleared" or state.mode == "failed" then
 		drawPlay()
 		drawRods()
@@ -1633,9 +1694,11 @@ function finishLevel()
 			try(saveLuaFile, "highscores.lua", "highscores", true)
 		end
 	end
+	print("The level " .. level.name .. " is cleared in " .. play.throws
+		.. (play.throws == 1 and " throw: " or " throws: ") .. math.floor(score) .. " points\n")
 	cleared.score = score
 	cleared.best = best
-	cleared.time = CLEARED_SECONDS
+	cleared.steps = CLEARED_STEPS
 	state.mode = "cleared"
 end
 
@@ -1644,7 +1707,7 @@ end
 function failLevel()
 	print("The level " .. LEVELS[levels.current].name .. " failed: its balls are spent\n")
 	cleared.score = levelScore()
-	cleared.time = CLEARED_SECONDS
+	cleared.steps = CLEARED_STEPS
 	state.mode = "failed"
 end
 
@@ -1674,8 +1737,10 @@ local function checkBroken(...)
 	end
 end
 
+-- Called after every step of the world. Blocks whose strength is gone leave the world
+-- after the step that broke them, and so do blocks that fell off the ground's edge; then
+-- whatever plays on the world's time takes its step.
 function removeBlocks()
-	-- Blocks whose strength is gone leave the world after the step that broke them.
 	local world = objects and objects.world
 	if type(world) ~= "table" then
 		return
@@ -1684,8 +1749,9 @@ function removeBlocks()
 	-- physics world puts what it makes next.
 	local broken = {}
 	for name, object in pairs(world) do
-		if type(object) == "table" and type(object.strength) == "number" and type(object.y) == "number"
-			and object.y > FALLEN_Y then
+		-- Where the body is at this step, not where the last frame drew it.
+		if type(object) == "table" and type(object.strength) == "number"
+			and select(2, getWorldPoint(name, 0, 0)) > FALLEN_Y then
 			object.strength = 0
 		end
 		if type(object) == "table" and type(object.strength) == "number" and object.strength <= 0 then
@@ -1708,6 +1774,15 @@ function removeBlocks()
 		if type(settings) == "table" and playersDoing() then
 			settings.blocksBroken = (settings.blocksBroken or 0) + 1
 		end
+	end
+	if state.mode == "level" then
+		if levelOver() then
+			finishLevel()
+		else
+			stepPlay()
+		end
+	elseif state.mode == "cleared" or state.mode == "failed" then
+		cleared.steps = cleared.steps - 1
 	end
 end
 

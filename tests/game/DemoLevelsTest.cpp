@@ -108,8 +108,7 @@ TEST_F(DemoLevelsTest, ALevelOutOfBallsFailsWhenTheWorldIsStillAtMostSixAndAHalf
 		folder.write(fs::relative(data / "data_iphone/levels" / name, folder.path()).string(),
 			gametest::encrypted(contentKey, text + "\ncounts = { balls = 1 }\n" + c.added + "\n"));
 		startOnLevel(c.level, data.string());
-		run("failed = false local fail = failLevel "
-			"failLevel = function(...) failed = true stillThen = hasMovingObjects == false return fail(...) end");
+		run("failed = false local fail = failLevel failLevel = function(...) failed = true return fail(...) end");
 		// drag() throws in its last frame: the frames from then are counted.
 		drag(c.pullX, c.pullY);
 		const int framesToFail = framesUntil("failed", 300);
@@ -122,7 +121,10 @@ TEST_F(DemoLevelsTest, ALevelOutOfBallsFailsWhenTheWorldIsStillAtMostSixAndAHalf
 		{
 			EXPECT_GE(framesToFail, flightOver - 1) << "it failed before the ball's flight was over";
 			EXPECT_LT(framesToFail, latest - 1) << "the world was never still";
-			EXPECT_TRUE(isTrue("stillThen")) << "it failed at frame " << framesToFail << ", while something moved";
+			// It fails at a step of the world, which the frame's one step here is: the
+			// frame publishes whether anything moved at it once its steps are done.
+			EXPECT_TRUE(isTrue("hasMovingObjects == false"))
+				<< "it failed at frame " << framesToFail << ", while something moved";
 		}
 		app.reset();
 	}

@@ -88,12 +88,19 @@ protected:
 
 	GameLua* host() { return app->getGameLua(); }
 
+	/** Frames of a thirtieth of a second each, the world's step. */
 	void frames(int count)
+	{
+		for (int i = 0; i < count; ++i)
+			frame(1.f / 30.f);
+	}
+
+	/** One frame that took the given seconds; the frame loop hands on at most a tenth of a second. */
+	void frame(float seconds)
 	{
 		try
 		{
-			for (int i = 0; i < count; ++i)
-				app->update(1.f / 30.f, context, 0);
+			app->update(seconds, context, 0);
 		}
 		catch (const lang::Exception& e)
 		{
