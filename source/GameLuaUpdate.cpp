@@ -217,15 +217,19 @@ void GameLua::updateFrame(float dt)
 					record->body->SetLinearVelocity(b2Vec2(record->pendingVelX, record->pendingVelY));
 				record->pendingVelocity = false;
 			}
-			if (m_physicsAccumulator > HISTORY_THRESHOLD)
-				continue;
-			m_historySlot = m_historySlot == 0 ? 1 : 0;
+			// A projectile is a bullet from the step after it was made, at every step:
+			// made so only at the steps recorded for drawing, it would be one or not by
+			// how the frames fell, and the same throw would end otherwise.
+			const bool recorded = m_physicsAccumulator <= HISTORY_THRESHOLD;
+			if (recorded)
+				m_historySlot = m_historySlot == 0 ? 1 : 0;
 			for (auto it = m_objectMap.begin(); it != m_objectMap.end(); ++it)
 			{
 				RenderObjectData* record = it.value();
 				if (!record->body->IsAwake())
 					continue;
-				recordPose(*record, m_historySlot);
+				if (recorded)
+					recordPose(*record, m_historySlot);
 				if (record->isBird && record->body->GetMass() != 0.f)
 					record->body->SetBullet(true);
 			}

@@ -281,6 +281,42 @@ end
 	EXPECT_NE(std::string::npos, first.find(' '));
 }
 
+// A projectile is a bullet from the step after the one it was thrown before, however
+// the frames fall: a ball flying at a thin plank meets it at its second step, whether
+// that step came in a frame of its own or in a long frame with two more.
+TEST_F(GameUpdateTest, AProjectileIsABulletAfterEveryStepWhateverTheFrames)
+{
+	const std::string scene = R"(
+steps = 0
+function removeBlocks() steps = steps + 1 end
+setPhysicsEnabled(true)
+createBox('plank', '', 3, -10, 0.1, 4, 50, 0.5, 0, true, false, 0)
+createCircle('ball', '', 0, -10, 0.25, 1, 0.5, 0.2, true, 0)
+setVelocity('ball', 57, 0)
+)";
+	struct Case { const char* frames; std::vector<float> dts; };
+	const Case cases[] = {
+		{"a step a frame", std::vector<float>(10, FRAME)},
+		{"three steps in the first frame", {0.12f, FRAME, FRAME, FRAME, FRAME, FRAME, FRAME, FRAME}},
+	};
+	std::vector<b2Vec2> ends;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.frames);
+		makeWorld();
+		run(scene);
+		for (float dt : c.dts)
+			host->update(dt);
+		ASSERT_EQ(10, static_cast<int>(number("steps")));
+		EXPECT_TRUE(body("ball")->IsBullet());
+		// The ball stops at the plank instead of passing through it.
+		EXPECT_LT(body("ball")->GetPosition().x, 3.f);
+		ends.push_back(body("ball")->GetPosition());
+	}
+	EXPECT_EQ(ends[0].x, ends[1].x);
+	EXPECT_EQ(ends[0].y, ends[1].y);
+}
+
 TEST_F(GameUpdateTest, ABodyTheWorldCannotHoldIsRemovedBeforeTheStep)
 {
 	struct Case
