@@ -8,6 +8,7 @@
 // Each part takes an origin, so that the mixed scene can set them side by side; a part
 // that destroys or moves bodies chooses among its own.
 #include "GameScenes.h"
+#include "JointDecisionScenes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -742,6 +743,7 @@ const std::vector<SceneKind>& sceneKinds()
 	static const std::vector<SceneKind> all = [] {
 		std::vector<SceneKind> table = kinds;
 		table.insert(table.end(), gameSceneKinds().begin(), gameSceneKinds().end());
+		table.insert(table.end(), jointDecisionSceneKinds().begin(), jointDecisionSceneKinds().end());
 		return table;
 	}();
 	return all;
