@@ -1,5 +1,6 @@
 #include <support/ConfinedStart.h>
 #include <support/FilesOfAnotherUser.h>
+#include <support/ProgramRun.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -38,15 +39,6 @@ struct Report
 	int step;
 	int error;
 };
-
-std::vector<char*> pointers(std::vector<std::string>& strings)
-{
-	std::vector<char*> list;
-	for (std::string& s : strings)
-		list.push_back(&s[0]);
-	list.push_back(nullptr);
-	return list;
-}
 
 // Only system calls from here on: the child of a process with threads may not take a lock.
 
@@ -103,8 +95,8 @@ ConfinedStart startConfined(const std::vector<std::string>& argv, const std::vec
 	// Everything the child needs is made before the fork.
 	std::vector<std::string> args = argv;
 	std::vector<std::string> env = environment;
-	const std::vector<char*> argp = pointers(args);
-	const std::vector<char*> envp = pointers(env);
+	const std::vector<char*> argp = execArguments(args);
+	const std::vector<char*> envp = execArguments(env);
 	const bool root = geteuid() == 0;
 	const std::string userMap = "0 " + std::to_string(getuid()) + " 1\n";
 	const std::string groupMap = "0 " + std::to_string(getgid()) + " 1\n";

@@ -24,7 +24,9 @@ std::string nameOf(const std::string& entry)
 	return entry.substr(0, entry.find('='));
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings)
+} // namespace
+
+std::vector<char*> execArguments(std::vector<std::string>& strings)
 {
 	std::vector<char*> list;
 	for (std::string& s : strings)
@@ -32,8 +34,6 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 	list.push_back(nullptr);
 	return list;
 }
-
-} // namespace
 
 ProgramOutcome runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
 	const TempFolder& folder, int timeoutSeconds)
@@ -53,8 +53,8 @@ ProgramOutcome runProgram(const std::vector<std::string>& argv, const std::vecto
 			env.push_back(entry);
 	}
 	std::vector<std::string> args = argv;
-	std::vector<char*> argp = pointers(args);
-	std::vector<char*> envp = pointers(env);
+	std::vector<char*> argp = execArguments(args);
+	std::vector<char*> envp = execArguments(env);
 
 	const std::string outFile = folder.file("program-stdout.txt");
 	const std::string errFile = folder.file("program-stderr.txt");

@@ -27,6 +27,9 @@ struct ProgramOutcome
 ProgramOutcome runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
 	const TempFolder& folder, int timeoutSeconds = 60);
 
+/** An argument or environment list for exec: each string's bytes, then a null pointer, valid while strings lives. */
+std::vector<char*> execArguments(std::vector<std::string>& strings);
+
 /**
  * Waits until the child process pid ends and returns its exit status (128 + the
  * signal when a signal ended it). The wait ends when the child does; only a child
