@@ -308,12 +308,16 @@ b2Joint* buildPrismaticJoint(b2World* world, const JointRequest& r, const lang::
 {
 	const MotorAndLimits m(r.table, true, 5.f);
 	const b2Vec2 axis(numberOr(r.table, "worldAxisX", 0.f), numberOr(r.table, "worldAxisY", 0.f));
-	// A zero axis has no direction to slide along.
-	if (!(axis.Length() > b2_epsilon))
+	// Only the axis's way counts. Box2D normalizes it in floats, whose squares of a short
+	// axis ((0, 1e-30)) vanish: it is made a unit here, in doubles, and only the zero axis
+	// has no way to slide along.
+	const double length = std::hypot(static_cast<double>(axis.x), static_cast<double>(axis.y));
+	if (!(length > 0.0))
 		refuseScriptCall(lang::Format("Joint {0} has no axis", label));
+	const b2Vec2 way(static_cast<float>(axis.x / length), static_cast<float>(axis.y / length));
 	m.requireOrdered(label);
 	b2PrismaticJointDef def;
-	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1), axis);
+	def.Initialize(r.a, r.b, r.a->GetWorldPoint(r.point1), way);
 	def.enableLimit = m.limit;
 	def.lowerTranslation = m.lowerLimit;
 	def.upperTranslation = m.upperLimit;

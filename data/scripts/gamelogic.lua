@@ -845,12 +845,17 @@ end
 -- Joints whose anchors createJoint reads as body points (weld, revolute, prismatic),
 -- while the frame publishes them as world points.
 local BODY_ANCHORED = { [2] = true, [3] = true, [4] = true }
+local WELD_JOINT = 2
 
 -- Puts the joints' mirrors as createJoint reads them: anchors as body points, a
 -- prismatic joint's limits moved by the way it has slid, since the joint made again
 -- starts where it stands, and a distance joint's collideConnected, which its mirror
 -- holds as the number 1 or 0, as the boolean createJoint takes. Gives back the
 -- published values, for putBackJoints.
+-- The two anchors a moving joint publishes have drifted apart (a lift's by the way it
+-- slid), while the joint made again puts both at one point: a hinge or a slide at
+-- end1's, a weld halfway between them. Both are written at that point, so that the
+-- level saved again before the world steps writes the same anchors.
 local function jointsAsMade()
 	local published = {}
 	for name, joint in pairs(objects.joints or {}) do
@@ -867,8 +872,12 @@ local function jointsAsMade()
 					joint.lowerLimit, joint.upperLimit = joint.lowerLimit - slid, joint.upperLimit - slid
 				end
 			end
-			joint.x1, joint.y1 = getLocalPoint(joint.end1, joint.x1, joint.y1)
-			joint.x2, joint.y2 = getLocalPoint(joint.end2, joint.x2, joint.y2)
+			local x, y = joint.x1, joint.y1
+			if joint.type == WELD_JOINT then
+				x, y = (joint.x1 + joint.x2) / 2, (joint.y1 + joint.y2) / 2
+			end
+			joint.x1, joint.y1 = getLocalPoint(joint.end1, x, y)
+			joint.x2, joint.y2 = getLocalPoint(joint.end2, x, y)
 		elseif type(joint) == "table" and joint.type == 1 and type(joint.collideConnected) == "number" then
 			published[name] = { collideConnected = joint.collideConnected }
 			joint.collideConnected = joint.collideConnected ~= 0

@@ -590,6 +590,36 @@ TEST_F(DemoSavedLevelRoundTrip, TheShippedLevelsComeBackAsEscapeSavedThemAtTheir
 	}
 }
 
+// A level saved while it moves: its lift has slid up from where it was made, a hinge's
+// motor presses a heavy gate against its limit, and a weld swings on a pin. Saved again
+// from row 3 before the world steps, it is the same level, every joint's anchors with it.
+TEST_F(DemoSavedLevelRoundTrip, ALevelSavedWhileItMovesComesBackAsEscapeSavedIt)
+{
+	const std::string level = R"(
+world = {
+	shaft = { definition = "stone_post", x = 12, y = -1.5 },
+	lift = { definition = "light_plank", x = 12, y = -3.25 },
+	post = { definition = "stone_post", x = 18, y = -1.5 },
+	gate = { definition = "stone_plank", x = 20, y = -3.25 },
+	beam = { definition = "stone_beam", x = 26, y = -9 },
+	arm = { definition = "wood_box", x = 27.5, y = -8.75 },
+	load = { definition = "stone_box", x = 27.5, y = -6.75 },
+}
+joints = {
+	lift = { type = 4, end1 = "shaft", end2 = "lift", y1 = -1.75, worldAxisY = 1, lowerLimit = -4, upperLimit = 0,
+		motorSpeed = -0.5, maxTorque = 500 },
+	hinge = { type = 3, end1 = "post", end2 = "gate", y1 = -1.5, motor = true, motorSpeed = -1, maxTorque = 5000,
+		limit = true, lowerLimit = -0.5, upperLimit = 0 },
+	pin = { type = 3, end1 = "beam", end2 = "arm", y1 = 0.25 },
+	weld = { type = 2, end1 = "arm", end2 = "load", y1 = 1, y2 = -1 },
+}
+)";
+	roundTrip([&] {
+		startOfTheDayStill(level);
+		frames(45);
+	});
+}
+
 // The keel of level 2, the slide that keeps the light box upright on the wheel, has no
 // motor and no limit: played from the saved level, it slides as freely as in level 2.
 TEST_F(DemoSavedLevelRoundTrip, LevelTwosKeelSlidesFreeFromTheSavedLevel)

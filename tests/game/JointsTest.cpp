@@ -109,6 +109,32 @@ TEST_F(JointsTest, RevoluteAndPrismaticDefaults)
 	EXPECT_TRUE(isTrue("objects.joints.w.collideConnected == false and objects.joints.w.x1 == 1"));
 }
 
+// A slide's axis gives its way, whatever its length: a short one as a long one. Only an
+// axis that is zero as the float nearest it has none.
+TEST_F(JointsTest, APrismaticAxisGivesItsWayWhateverItsLength)
+{
+	struct Case { const char* axis; float x, y; };
+	const Case cases[] = {
+		{"worldAxisX = 0, worldAxisY = 1", 0.f, 1.f},
+		{"worldAxisX = 100000, worldAxisY = -100000", 0.70710677f, -0.70710677f},
+		{"worldAxisX = 1e-7, worldAxisY = 0", 1.f, 0.f},
+		{"worldAxisX = 0, worldAxisY = 1e-30", 0.f, 1.f},
+		{"worldAxisX = -3e-38, worldAxisY = 4e-38", -0.6f, 0.8f},
+		{"worldAxisX = 0, worldAxisY = -1e-45", 0.f, -1.f},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.axis);
+		run(std::string("createJoint({type = 4, name = 'p', end1 = 'a', end2 = 'c', ") + c.axis + "})");
+		ASSERT_NE(nullptr, prismatic("c"));
+		EXPECT_NEAR(c.x, prismatic("c")->GetLocalAxisA().x, 1e-6f);
+		EXPECT_NEAR(c.y, prismatic("c")->GetLocalAxisA().y, 1e-6f);
+		run("destroyJoint('p')");
+	}
+	EXPECT_TRUE(startsWith(runFailure("createJoint({type = 4, name = 'j', end1 = 'a', end2 = 'c', worldAxisY = 1e-46})"),
+		"Joint j has no axis"));
+}
+
 TEST_F(JointsTest, AJointThatCannotBeMadeWholeMakesNothing)
 {
 	struct Case { const char* table; const char* error; };
