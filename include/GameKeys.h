@@ -4,6 +4,8 @@
 #include <lang/Array.h>
 #include <lang/String.h>
 
+#include <sys/types.h>
+
 namespace framework
 {
 class OSInterface;
@@ -55,12 +57,31 @@ public:
 	static lang::Array<unsigned char> readKeyFile(const lang::String& path);
 
 	/**
-	 * Writes a new key file readable by its owner alone. Never replaces a file:
-	 * returns false when one exists already. Throws io::IOException
-	 * "Failed to open {0} for writing: {1}" when it cannot write, {1} the
-	 * system's reason.
+	 * The calls a new key file is written with. A test hands in calls that fail
+	 * as they do on a file system that keeps no modes, has no hard links or
+	 * cannot rename without replacing (a FAT one, directly or through FUSE).
 	 */
-	static bool createKeyFile(const lang::String& path, const lang::Array<unsigned char>& key);
+	struct Calls
+	{
+		/** fchmod(2) of the new key's file. */
+		int (*changeMode)(int fd, mode_t mode);
+		/** A rename that fails with EEXIST instead of replacing a name. */
+		int (*renameNoReplace)(const char* from, const char* to);
+		/** link(2), where a rename cannot refuse to replace. */
+		int (*link)(const char* from, const char* to);
+	};
+
+	/** The system's own calls. */
+	static const Calls SYSTEM_CALLS;
+
+	/**
+	 * Writes a new key file readable by its owner alone, where the file system
+	 * keeps modes. Never replaces a file: returns false when one exists already.
+	 * Throws io::IOException "Failed to open {0} for writing: {1}" when it
+	 * cannot write, {1} the system's reason.
+	 */
+	static bool createKeyFile(
+		const lang::String& path, const lang::Array<unsigned char>& key, const Calls& calls = SYSTEM_CALLS);
 
 	/**
 	 * The save key in the documents folder under name: read when the name leads

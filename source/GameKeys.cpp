@@ -23,6 +23,7 @@
 
 const char* const GameKeys::CONTENT_KEY_FILE = "content.key";
 const char* const GameKeys::SAVE_KEY_FILE = "save.key";
+const GameKeys::Calls GameKeys::SYSTEM_CALLS = {&fchmod, &io::renameWithoutReplacing, &link};
 
 namespace
 {
@@ -74,6 +75,42 @@ lang::Array<unsigned char> readKeyFrom(FILE* file, const lang::String& path)
 	return key;
 }
 
+/**
+ * True when the mode was set, or the file system keeps none of a file's own (FAT
+ * refuses a mode it cannot hold, FUSE may not implement it): the key then has the
+ * mode the file system gives every file.
+ */
+bool modeSetOrNotKept(int result)
+{
+	return result == 0 || errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP;
+}
+
+/** True for link(2)'s failure on a file system without hard links. */
+bool isWithoutHardLinks(int error)
+{
+	return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+/**
+ * Moves the written key under its name onto a placeholder made there for it alone,
+ * which a file of that name refuses (EEXIST). A reader in between finds an empty
+ * file, never part of a key. Returns 0 or the system's error.
+ */
+int moveOntoPlaceholder(const char* from, const char* to)
+{
+	const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+	if (fd < 0)
+		return errno;
+	close(fd);
+	if (rename(from, to) != 0)
+	{
+		const int error = errno;
+		unlink(to);
+		return error;
+	}
+	return 0;
+}
+
 } // namespace
 
 lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
@@ -84,7 +121,7 @@ lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
 	return readKeyFrom(file, path);
 }
 
-bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigned char>& key)
+bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigned char>& key, const Calls& calls)
 {
 	if (key.size() != KEY_SIZE)
 		lang::throwError<io::IOException>(
@@ -103,7 +140,8 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 	// under its name, which fails when the name exists: a reader never sees half
 	// a key, and a key that saves were made with is never replaced. A rename that
 	// refuses to replace comes first, as a link leaves the key with a second name
-	// for a moment, in which another run would not make it private.
+	// for a moment, in which another run would not make it private. A file system
+	// with neither takes the key onto a placeholder made under its name.
 	const lang::String pattern = path + ".XXXXXX";
 	lang::Array<char> temp(pattern.length() + 1, 0);
 	memcpy(temp.data(), pattern.c_str(), pattern.length());
@@ -118,7 +156,7 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 	FILE* file = fdopen(fd, "wb");
 	if (file)
 		setvbuf(file, nullptr, _IONBF, 0);
-	const bool written = file && fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+	const bool written = file && modeSetOrNotKept(calls.changeMode(fd, S_IRUSR | S_IWUSR)) &&
 		fwrite(text, 1, KEY_TEXT_SIZE, file) == static_cast<size_t>(KEY_TEXT_SIZE) && fflush(file) == 0 &&
 		fsync(fd) == 0;
 	// The first failure is the one to tell: the steps after it only follow from it.
@@ -131,14 +169,21 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 	bool created = false;
 	if (written && closed)
 	{
-		moved = io::renameWithoutReplacing(temp.data(), path.c_str()) == 0;
+		moved = calls.renameNoReplace(temp.data(), path.c_str()) == 0;
 		created = moved;
 		error = moved ? 0 : errno;
 		if (io::isRenameWithoutReplacingUnsupported(error))
 		{
 			// A file system that cannot rename without replacing.
-			created = link(temp.data(), path.c_str()) == 0;
+			created = calls.link(temp.data(), path.c_str()) == 0;
 			error = created ? 0 : errno;
+			if (!created && isWithoutHardLinks(error))
+			{
+				// Nor link, as FAT through FUSE.
+				error = moveOntoPlaceholder(temp.data(), path.c_str());
+				moved = error == 0;
+				created = moved;
+			}
 		}
 	}
 	if (!moved)

@@ -50,9 +50,26 @@ bool KeepAside::moveToFreshName(const lang::String& path, lang::String* aside) c
 	return true;
 }
 
+KeepAside::PlaceholderMove KeepAside::moveToPlaceholder(const lang::String& path, const lang::String& aside) const
+{
+	// Made with O_EXCL, the placeholder is this call's alone: the rename then replaces
+	// nothing but it, and a name another file holds is passed over.
+	const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return errno == EEXIST ? NAME_TAKEN : NOT_MOVED;
+	close(fd);
+	if (m_calls.rename(path.c_str(), aside.c_str()) != 0)
+	{
+		unlink(aside.c_str());
+		return NOT_MOVED;
+	}
+	return MOVED;
+}
+
 bool KeepAside::moveAside(const lang::String& path, lang::String* aside) const
 {
 	bool links = true;
+	bool renames = true;
 	for (int i = 1; i < 100; ++i)
 	{
 		*aside = path + ".damaged";
@@ -75,14 +92,23 @@ bool KeepAside::moveAside(const lang::String& path, lang::String* aside) const
 			// No hard links here (or none for this file): move the file instead.
 			links = false;
 		}
-		if (m_calls.renameNoReplace(path.c_str(), aside->c_str()) == 0)
+		if (renames)
+		{
+			if (m_calls.renameNoReplace(path.c_str(), aside->c_str()) == 0)
+				return true;
+			if (errno == EEXIST)
+				continue;
+			if (!io::isRenameWithoutReplacingUnsupported(errno))
+				return false;
+			// A file system that can neither link nor rename without replacing, such as a
+			// FAT one through FUSE: each name is taken with a placeholder of its own.
+			renames = false;
+		}
+		const PlaceholderMove moved = moveToPlaceholder(path, *aside);
+		if (moved == MOVED)
 			return true;
-		if (errno == EEXIST)
-			continue;
-		if (!io::isRenameWithoutReplacingUnsupported(errno))
+		if (moved == NOT_MOVED)
 			return false;
-		// A file system that cannot rename without replacing.
-		break;
 	}
 	return moveToFreshName(path, aside);
 }

@@ -166,6 +166,29 @@ static bool isStore(const nlohmann::json& doc)
 	return true;
 }
 
+/**
+ * Puts every board of a store in the order the service keeps: highest first, and of
+ * equal scores the earlier first. A store the game wrote is in that order already; one
+ * edited by hand, or written by another program, may not be, and a board out of order
+ * would rank its scores wrongly and lose its best one to the next score posted. The
+ * entries are swapped in place, which takes no memory.
+ */
+static void orderBoards(nlohmann::json& doc)
+{
+	const auto boards = doc.find("leaderboards");
+	if (boards == doc.end())
+		return;
+	for (auto& entries : *boards)
+	{
+		nlohmann::json::array_t& list = entries.get_ref<nlohmann::json::array_t&>();
+		std::sort(list.begin(), list.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+			const int64_t valueA = a["value"].get<int64_t>();
+			const int64_t valueB = b["value"].get<int64_t>();
+			return valueA != valueB ? valueA > valueB : a["time"].get<int64_t>() < b["time"].get<int64_t>();
+		});
+	}
+}
+
 nlohmann::json& LocalGameService::store() const
 {
 	if (m_storeLoaded)
@@ -175,6 +198,7 @@ nlohmann::json& LocalGameService::store() const
 	// the read leaves the store unread, to be read at the next call, and never an
 	// empty store saved over the player's.
 	JsonDocument::readOrKeepAside(m_files, STORE_NAME, &m_store, &isStore);
+	orderBoards(m_store);
 	m_storeLoaded = true;
 	if (!m_files.mayReplace(STORE_NAME))
 		lang::Debug::printf("Game service: %s stays untouched; nothing will be saved\n", STORE_NAME);

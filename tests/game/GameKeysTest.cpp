@@ -56,6 +56,30 @@ protected:
 
 const std::string s_digits = "000102030405060708090a0b0c0d0e0f101112131415161718191A1B1C1D1E1F";
 
+int modeNotImplemented(int, mode_t)
+{
+	errno = ENOSYS;
+	return -1;
+}
+
+int modeRefused(int, mode_t)
+{
+	errno = EPERM;
+	return -1;
+}
+
+int renameNotSupported(const char*, const char*)
+{
+	errno = EINVAL;
+	return -1;
+}
+
+int linkRefused(const char*, const char*)
+{
+	errno = EPERM;
+	return -1;
+}
+
 } // namespace
 
 TEST_F(GameKeysTest, AKeyFileHoldsSixtyFourHexadecimalDigits)
@@ -124,6 +148,48 @@ TEST_F(GameKeysTest, ADamagedSaveKeyIsNeverReplaced)
 	EXPECT_FALSE(GameKeys::createKeyFile(folder.file("docs/save.key").c_str(), gametest::makeKey(3)));
 	EXPECT_EQ("not a key", folder.read("docs/save.key"));
 	EXPECT_EQ(2, entries("docs")) << "only .keep and save.key: no temporary file is left beside the key";
+}
+
+// A documents folder on a FAT file system (a memory stick), directly or through FUSE,
+// takes the key as any other: the file system's own modes, nothing left beside it, and
+// a key there already never replaced.
+TEST_F(GameKeysTest, TheSaveKeyIsMadeOnFileSystemsWithoutModesLinksOrRenamesThatRefuseToReplace)
+{
+	const GameKeys::Calls& system = GameKeys::SYSTEM_CALLS;
+	const struct
+	{
+		const char* what;
+		GameKeys::Calls calls;
+	} cases[] = {
+		{"modes refused, as FAT refuses one it cannot hold", {&modeRefused, system.renameNoReplace, system.link}},
+		{"no renames that refuse to replace", {system.changeMode, &renameNotSupported, system.link}},
+		{"no modes, links nor renames that refuse to replace, as FAT through FUSE",
+			{&modeNotImplemented, &renameNotSupported, &linkRefused}},
+	};
+	int made = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string stick = "stick" + std::to_string(++made);
+		ASSERT_EQ(0, mkdir(folder.file(stick).c_str(), 0700));
+		const std::string path = folder.file(stick + "/save.key");
+		const auto create = [&](int seed) -> std::string {
+			try
+			{
+				return GameKeys::createKeyFile(path.c_str(), gametest::makeKey(seed), c.calls) ? "made" : "there";
+			}
+			catch (const io::IOException& e)
+			{
+				return e.getMessage().format().c_str();
+			}
+		};
+		ASSERT_EQ("made", create(3));
+		EXPECT_EQ(gametest::text(gametest::makeKey(3)), gametest::text(GameKeys::readKeyFile(path.c_str())));
+
+		EXPECT_EQ("there", create(4));
+		EXPECT_EQ(gametest::text(gametest::makeKey(3)), gametest::text(GameKeys::readKeyFile(path.c_str())));
+		EXPECT_EQ(1, entries(stick)) << "no temporary file or placeholder is left beside the key";
+	}
 }
 
 TEST_F(GameKeysTest, ASaveKeyLinkedToNothingOrNoRegularFileIsRefusedAndNothingIsMade)

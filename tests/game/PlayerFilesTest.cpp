@@ -222,17 +222,25 @@ TEST_F(PlayerFilesTest, ADamagedFileIsKeptAsideWhateverNamesAreTakenAndWithoutHa
 {
 	const KeepAside::Calls noHardLinks = {&failWithPermission, KeepAside::SYSTEM_CALLS.renameNoReplace,
 		KeepAside::SYSTEM_CALLS.rename, KeepAside::SYSTEM_CALLS.unlink};
+	// Such as a FAT file system through FUSE.
+	const KeepAside::Calls noLinksNorRenamesThatRefuse = {&failWithPermission, &failAsUnsupported,
+		KeepAside::SYSTEM_CALLS.rename, KeepAside::SYSTEM_CALLS.unlink};
 	const struct
 	{
 		const char* what;
 		int taken;
 		KeepAside::Calls calls;
+		// The name the file is kept under; empty for a fresh name of six letters and digits.
+		const char* keptAs;
 	} cases[] = {
-		{"all numbered names taken", 99, KeepAside::SYSTEM_CALLS},
-		{"no hard links", 0, noHardLinks},
-		{"no hard links, some names taken", 3, noHardLinks},
-		{"no hard links nor renames that refuse to replace", 1,
-			{&failWithPermission, &failAsUnsupported, KeepAside::SYSTEM_CALLS.rename, KeepAside::SYSTEM_CALLS.unlink}},
+		{"all numbered names taken", 99, KeepAside::SYSTEM_CALLS, ""},
+		{"no hard links", 0, noHardLinks, "settings.lua.damaged"},
+		{"no hard links, some names taken", 3, noHardLinks, "settings.lua.damaged-4"},
+		{"no hard links nor renames that refuse to replace", 0, noLinksNorRenamesThatRefuse, "settings.lua.damaged"},
+		{"no hard links nor renames that refuse to replace, some names taken", 1, noLinksNorRenamesThatRefuse,
+			"settings.lua.damaged-2"},
+		{"no hard links nor renames that refuse to replace, all numbered names taken", 99,
+			noLinksNorRenamesThatRefuse, ""},
 	};
 	for (const auto& c : cases)
 	{
@@ -251,6 +259,18 @@ TEST_F(PlayerFilesTest, ADamagedFileIsKeptAsideWhateverNamesAreTakenAndWithoutHa
 		EXPECT_EQ("volume = 0.75\n", readDocument("settings.lua"));
 		EXPECT_EQ(1, copiesOf("settings.lua.damaged", s_damaged));
 		EXPECT_EQ(c.taken, copiesOf("settings.lua.damaged", "kept before"));
+		std::string keptAs;
+		for (const std::string& name : namesStartingWith("settings.lua.damaged"))
+		{
+			if (folder.read("docs/" + name) == s_damaged)
+				keptAs = name;
+		}
+		if (*c.keptAs)
+			EXPECT_EQ(c.keptAs, keptAs);
+		else
+			EXPECT_TRUE(keptAs.size() == std::string("settings.lua.damaged-").size() + 6 &&
+				keptAs.find_first_not_of("0123456789", keptAs.size() - 6) != std::string::npos)
+				<< keptAs;
 	}
 }
 

@@ -458,4 +458,69 @@ TEST(LocalGameServiceTest, AFullBoardKeepsTheBestScoresAndOneThatCannotBeSavedIs
 	EXPECT_EQ(board, scores());
 }
 
+// A board saved out of order (edited by hand, or written by another program) is ranked
+// as the service ranks: highest first, of equal scores the earlier first; and a full one
+// still keeps its best scores when a new one is posted.
+TEST(LocalGameServiceTest, ABoardSavedOutOfOrderIsRankedAndKeepsItsBestScores)
+{
+	const auto entry = [](int64_t value, int64_t time) {
+		return "{\"time\":" + std::to_string(time) + ",\"value\":" + std::to_string(value) + "}";
+	};
+	std::string ascending;
+	std::vector<int64_t> full;
+	for (int i = 1; i <= LocalGameService::MAX_ENTRIES; ++i)
+	{
+		ascending += std::string(i > 1 ? "," : "") + entry(i, 1700000000 + i);
+		full.insert(full.begin(), i);
+	}
+	std::vector<int64_t> fullAfterPosting(full.begin(), full.end() - 1);
+	fullAfterPosting.insert(fullAfterPosting.begin(), 610);
+	const struct
+	{
+		const char* what;
+		std::string saved;
+		std::vector<int64_t> read;
+		int64_t posted;
+		std::vector<int64_t> afterPosting;
+		// Two entries of equal scores, the earlier first in the store saved after the post.
+		std::string earlier, later;
+	} cases[] = {
+		{"a few, equal scores among them",
+			entry(20, 300) + "," + entry(70, 100) + "," + entry(20, 100) + "," + entry(50, 200), {70, 50, 20, 20}, 30,
+			{70, 50, 30, 20, 20}, entry(20, 100), entry(20, 300)},
+		{"a full board, lowest first", ascending, full, 610, fullAfterPosting, "", ""},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		ServiceHost game;
+		game.folder.write("docs/gameService.json", "{\"leaderboards\":{\"demo.best\":[" + c.saved + "]}}");
+		lang::Ptr<LocalGameService> service = new LocalGameService("G:1", "Player");
+		GameServiceCatalog catalog;
+		catalog.leaderboards.add({"demo.best", "Best"});
+		service->setCatalog(catalog);
+		service->authenticate(nullptr);
+		game.pump();
+		const auto scores = [&] {
+			std::vector<int64_t> values;
+			service->loadScores("demo.best", GameService::PLAYER_SCOPE_GLOBAL, GameService::TIME_SCOPE_ALL_TIME, 1,
+				LocalGameService::MAX_ENTRIES, [&](const GameServiceScoreResult* result, const GameServiceError*) {
+					for (const GameServiceScore& score : result->scores)
+						values.push_back(score.value);
+				});
+			game.pump();
+			return values;
+		};
+		EXPECT_EQ(c.read, scores());
+		service->reportScore("demo.best", c.posted, [](const GameServiceError*) {});
+		game.pump();
+		EXPECT_EQ(c.afterPosting, scores());
+		if (!c.earlier.empty())
+		{
+			const std::string saved = game.folder.read("docs/gameService.json");
+			EXPECT_LT(saved.find(c.earlier), saved.find(c.later)) << saved;
+		}
+	}
+}
+
 } // namespace
