@@ -2,6 +2,7 @@
 #include <framework/GameCall.h>
 #include <lang/Exception.h>
 #include <lang/Format.h>
+#include <lang/OutOfMemoryException.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ TEST(GameCallTest, AFailedCallIsReportedAsTheApplicationNamesIt)
 		{"another exception", true, [] { throw 42; }, nullptr, "Unknown exception from game!\n"},
 		{"another exception, named by the application", true, [] { throw 42; },
 			[] { lang::throwError<lang::Exception>(lang::Format("out of memory")); }, "Exception from game: out of memory\n"},
+		{"memory that runs out", true, [] { lang::throw_OutOfMemoryException(); }, nullptr,
+			"Exception from game: out of memory\n"},
 		{"no application", false, brokenLevel, nullptr, "Exception from game: level 3 is broken\n"},
 		{"no application, another exception", false, [] { throw 42; }, nullptr, "Unknown exception from game!\n"},
 	};

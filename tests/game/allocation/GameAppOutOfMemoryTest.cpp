@@ -99,7 +99,7 @@ protected:
 	 * readies after startGame, and keeps the memory out from then on. The call goes
 	 * through the framework's callGame, as the program's loop makes every call into the
 	 * game. Wherever the memory ran out, the call must end as the game's out-of-memory
-	 * failure ("Exception from game: ", whose message is empty), and the shut-down must
+	 * failure ("Exception from game: out of memory"), and the shut-down must
 	 * give the world back first, so that "calculatePlaytime" runs and its settings are
 	 * saved. A call may go on past a failed allocation only where goesOnHaving, a script
 	 * expression, then holds: the part of the call that was the scripts' is whole.
@@ -135,7 +135,7 @@ protected:
 				EXPECT_TRUE(goesOnHaving && holds(goesOnHaving)) << "an allocation failed and the call went on";
 				continue;
 			}
-			EXPECT_NE(std::string::npos, said.find("Exception from game: \n")) << said;
+			EXPECT_NE(std::string::npos, said.find("Exception from game: out of memory\n")) << said;
 			EXPECT_NE(std::string::npos, readDocument("settings.lua").find("ended " + mark)) << readDocument("settings.lua");
 		}
 	}

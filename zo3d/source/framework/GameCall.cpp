@@ -2,6 +2,7 @@
 #include <framework/App.h>
 #include <lang/Debug.h>
 #include <lang/Exception.h>
+#include <lang/OutOfMemoryException.h>
 #include <stdio.h>
 
 namespace framework
@@ -15,6 +16,12 @@ void reportGameFailure()
 		if (App* app = App::get())
 			app->endFailedCall();
 		throw;
+	}
+	catch (lang::OutOfMemoryException&)
+	{
+		// The failure carries no text of its own, and none is made while memory is out.
+		lang::Debug::printf("Exception from game: out of memory\n");
+		fputs("Exception from game: out of memory\n", stderr);
 	}
 	catch (lang::Exception& e)
 	{
