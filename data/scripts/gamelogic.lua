@@ -52,14 +52,15 @@ local state = {
 	idleTime = 0,
 }
 
--- Calls one of the game's functions that may not exist yet; true when it ran.
-local function try(fn, ...)
+-- Calls one of the game's functions whose failure the game plays on without (the intro
+-- movie, the save of the player's best), saying what failed; true when it ran.
+local function try(what, fn, ...)
 	if type(fn) ~= "function" then
 		return false
 	end
 	local ok, err = pcall(fn, ...)
 	if not ok then
-		print("Not available yet: " .. tostring(err))
+		print("Could not " .. what .. ": " .. tostring(err) .. "\n")
 	end
 	return ok
 end
@@ -1169,7 +1170,7 @@ end
 local function playIntroOnce()
 	if type(settings) == "table" and not settings.introSeen then
 		settings.introSeen = true
-		try(playVideo, INTRO_VIDEO)
+		try("play the intro movie", playVideo, INTRO_VIDEO)
 	end
 end
 
@@ -1700,7 +1701,7 @@ function finishLevel()
 		end
 		if type(highscores) == "table" and score > before then
 			highscores[key] = score
-			try(saveLuaFile, "highscores.lua", "highscores", true)
+			try("save the best scores", saveLuaFile, "highscores.lua", "highscores", true)
 		end
 	end
 	print("The level " .. level.name .. " is cleared in " .. play.throws
@@ -1838,7 +1839,7 @@ function gameResumed()
 end
 
 function showSystemPopup(title, message)
-	print("Popup: " .. tostring(title) .. ": " .. tostring(message))
+	print("Popup: " .. tostring(title) .. ": " .. tostring(message) .. "\n")
 end
 
 -- Game service, advertising and video callbacks (the game keeps gameCenterEnabled and the

@@ -180,6 +180,29 @@ TEST_F(DemoLevelsTest, OnlyTheShippedLevelsPostTheirScoresToALeaderboard)
 	}
 }
 
+// What the game plays on without, a best score it cannot save or a popup it has no
+// screen for, is told in the debug output on a line of its own, saying what it is.
+TEST_F(DemoLevelsTest, WhatTheGamePlaysOnWithoutIsToldOnALineOfItsOwn)
+{
+	// A folder where the bests go: the file cannot be read, so it is not saved over.
+	std::filesystem::create_directories(docs() + "highscores.lua");
+	startOnLevel(1);
+	throwAway();
+	run("scoreTable.blocks.score = 20 for _, o in _G.pairs(objects.world) do "
+		"if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
+	std::string printed;
+	{
+		gametest::DebugCapture debug;
+		frames(2);
+		run("showSystemPopup('Sign-in', 'Not signed in') print('After the popup\\n')");
+		printed = debug.text();
+	}
+	const std::regex told("(^|\n)Could not save the best scores: [^\n]*highscores\\.lua");
+	EXPECT_TRUE(std::regex_search(printed, told)) << printed;
+	EXPECT_NE(std::string::npos, printed.find("\nThe level level1 is cleared in 1 throw: 20 points\n")) << printed;
+	EXPECT_NE(std::string::npos, printed.find("\nPopup: Sign-in: Not signed in\nAfter the popup\n")) << printed;
+}
+
 TEST_F(DemoLevelsTest, NothingScoresBeforeTheFirstThrow)
 {
 	startOnLevel(2);
