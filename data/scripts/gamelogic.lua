@@ -1504,6 +1504,8 @@ local function updateLevelMenu()
 	local row = keyPressed.LBUTTON and x and menuRowAt(x, y)
 	if row then
 		levels.menuOpen = false
+		-- A newcomer's first level may come from the menu as well as from the title.
+		playIntroOnce()
 		startLevel(false, row)
 	end
 	return true

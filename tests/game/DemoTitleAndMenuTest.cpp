@@ -321,21 +321,30 @@ TEST_F(DemoLevelsTest, SpaceAndEnterTapAsAClickDoesAndAMoveOrTheWheelLeavesTheDe
 
 TEST_F(DemoLevelsTest, ANewcomersFirstClickPlaysTheIntroAndALevelThePlayerPlays)
 {
-	// Without the movie the intro ends at once, as one the player skips does.
-	struct Case { const char* name; bool movie; };
-	const Case cases[] = {{"with the movie", true}, {"without the movie", false}};
+	// Without the movie the intro ends at once, as one the player skips does. The first
+	// click may start the level from the title or from the menu's row.
+	struct Case { const char* name; bool movie; bool fromMenu; };
+	const Case cases[] = {{"with the movie", true, false}, {"without the movie", false, false},
+		{"from the menu", true, true}};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		const std::filesystem::path data = copyOfDemoData(c.movie ? "movie" : "still");
+		const std::filesystem::path data = copyOfDemoData(std::string(c.movie ? "movie" : "still") + (c.fromMenu ? "-menu" : ""));
 		if (!c.movie)
 			std::filesystem::remove(data / "data_iphone/video/intro.avi");
 		// A newcomer: the documents folder holds no settings.
 		std::filesystem::remove(docs() + "settings.lua");
 		start(data.string());
 		frames(20);
-		app->mouseMove(100, 200);
-		press(framework::App::KEY_LBUTTON);
+		if (c.fromMenu)
+		{
+			chooseFromMenu(1);
+		}
+		else
+		{
+			app->mouseMove(100, 200);
+			press(framework::App::KEY_LBUTTON);
+		}
 		EXPECT_TRUE(isTrue("settings.introSeen == true"));
 		ASSERT_NE(nullptr, host()->getBody("light_plank_1")) << "the click did not start the level";
 		// The ball waits for the player, however long: the game does not throw.
