@@ -1454,6 +1454,17 @@ local function drawScaledSprite(name, x, y, factor)
 		width * factor, height * factor)
 end
 
+-- A figure at the top right and its label before it: the label keeps its place, or moves
+-- left as far as a long figure needs, so that the two never run into each other.
+local FIGURE_GAP = 8
+local function drawFigure(label, figure, y)
+	local text = tostring(figure)
+	local right = layout.width - 12
+	local room = right - res.getStringWidth(text) - FIGURE_GAP - res.getStringWidth(res.getString(TEXTS, label))
+	res.drawString(TEXTS, label, math.min(layout.width - 150, room), y, "TOP", "LEFT")
+	res.drawString(TEXTS, text, right, y, "TOP", "RIGHT")
+end
+
 local function drawPlay()
 	-- The theme behind the world, the world, then the ground and the grass in front.
 	drawBackgroundNative()
@@ -1474,12 +1485,10 @@ local function drawPlay()
 		end
 		drawScaledSprite("ball", fx + px, fy + py, view.scale)
 	end
-	res.drawString(TEXTS, "SCORE", layout.width - 150, 8, "TOP", "LEFT")
-	res.drawString(TEXTS, tostring(math.floor(levelScore())), layout.width - 12, 8, "TOP", "RIGHT")
+	drawFigure("SCORE", math.floor(levelScore()), 8)
 	local given = ballsGiven()
 	if given then
-		res.drawString(TEXTS, "BALLS_LEFT", layout.width - 150, 34, "TOP", "LEFT")
-		res.drawString(TEXTS, tostring(math.max(0, given - play.throws)), layout.width - 12, 34, "TOP", "RIGHT")
+		drawFigure("BALLS_LEFT", math.max(0, given - play.throws), 34)
 	end
 	drawHint()
 end

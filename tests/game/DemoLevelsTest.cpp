@@ -225,6 +225,32 @@ TEST_F(DemoLevelsTest, NothingScoresBeforeTheFirstThrow)
 	EXPECT_TRUE(isTrue("reported[1] == 0")) << "the level scored before its first throw";
 }
 
+// The score and the balls left stand at the top right, each after its label: a figure of
+// many digits moves its label left instead of running into it.
+TEST_F(DemoLevelsTest, AFigureOfManyDigitsNeverRunsIntoItsLabel)
+{
+	startOnLevel(1);
+	throwAway();
+	// Each label's right edge and each figure's left edge, in the order they are drawn.
+	run("edges = {} local draw = _G.res.drawString "
+		"_G.res.drawString = function(set, text, x, y, v, h, ...) "
+		"if text == 'SCORE' or text == 'BALLS_LEFT' then "
+		"edges[#edges + 1] = { label = x + _G.res.getStringWidth(_G.res.getString(set, text)) } "
+		"elseif h == 'RIGHT' and #edges > 0 and not edges[#edges].figure then "
+		"edges[#edges].figure = x - _G.res.getStringWidth(text) end "
+		"return draw(set, text, x, y, v, h, ...) end");
+	for (const char* score : {"0", "740", "38260", "1234567890"})
+	{
+		SCOPED_TRACE(score);
+		run(std::string("edges = {} scoreTable.blocks.score = ") + score + " counts = objects.counts "
+			"counts.balls = " + score + " + 1");
+		frame(0.f);
+		ASSERT_TRUE(isTrue("#edges == 2 and edges[1].figure ~= nil and edges[2].figure ~= nil"));
+		EXPECT_TRUE(isTrue("edges[1].label < edges[1].figure")) << "the score runs into its label";
+		EXPECT_TRUE(isTrue("edges[2].label < edges[2].figure")) << "the balls left run into their label";
+	}
+}
+
 TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 {
 	struct Case { const char* name; std::function<void()> start; };
