@@ -114,10 +114,18 @@ bool isSavedCopyThere(const lang::String& copyName)
 		io::AppDataInputStream in(copyName);
 		return true;
 	}
-	catch (const lang::Exception&)
+	catch (const io::FileNotFoundException&)
+	{
+		return false;
+	}
+	catch (const lang::Exception& e)
 	{
 		if (isOutOfMemory())
 			throw;
+		// A copy that is there but cannot be read is no missing copy: it stays, and the
+		// author is told why the server is asked instead.
+		lang::Debug::printf("The saved copy %s cannot be read: %s\n", copyName.c_str(),
+			e.getMessage().format().c_str());
 		return false;
 	}
 }

@@ -4,6 +4,7 @@
 #include "support/LevelLoadFixture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -89,6 +90,21 @@ TEST_F(LevelSavedCopyTest, ACopyNoInterpreterCouldBeMadeToCheckStays)
 	folder.write("docs/day.level.lua", stored);
 	serveLevel("world = {a = {x = 3}}");
 	expectTheCopyStays(stored, "Failed to initialized Lua interpreter");
+}
+
+// A copy that is there but cannot be read (a folder in its place) is no missing copy:
+// the debug output says why the server is asked, and the copy stays where it is.
+TEST_F(LevelSavedCopyTest, ACopyThatCannotBeReadIsToldAndStays)
+{
+	std::filesystem::create_directories(folder.file("docs/day.level.lua"));
+	serveLevel("world = {a = {x = 3}}");
+	DebugCapture debug;
+	run("loadLevelFile('levels/none', 'day')");
+	EXPECT_EQ(3, finalStatus().status);
+	EXPECT_EQ(3.f, loadedX());
+	const std::string printed = debug.text();
+	EXPECT_NE(std::string::npos, printed.find("The saved copy day.level.lua cannot be read: Failed to open ")) << printed;
+	EXPECT_TRUE(std::filesystem::is_directory(folder.file("docs/day.level.lua")));
 }
 
 TEST_F(LevelSavedCopyTest, ADateNeverNamesOneOfThePlayersOwnFiles)
