@@ -385,6 +385,31 @@ TEST_F(GameServiceTest, AScreenStillQueuedWhenTheWrapperGoesIsNeverShown)
 	EXPECT_EQ(0, std::count(log.begin(), log.end(), "startUpdate")) << joined(log);
 }
 
+/** A local service with the board "demo.best", signed in on the host's documents. */
+lang::Ptr<LocalGameService> startBoardService(ServiceHost& game)
+{
+	lang::Ptr<LocalGameService> service = new LocalGameService("G:1", "Player");
+	GameServiceCatalog catalog;
+	catalog.leaderboards.add({"demo.best", "Best"});
+	service->setCatalog(catalog);
+	service->authenticate(nullptr);
+	game.pump();
+	return service;
+}
+
+/** The scores of the board "demo.best" as the service answers, best first. */
+std::vector<int64_t> boardScores(LocalGameService& service, ServiceHost& game)
+{
+	std::vector<int64_t> values;
+	service.loadScores("demo.best", GameService::PLAYER_SCOPE_GLOBAL, GameService::TIME_SCOPE_ALL_TIME, 1,
+		LocalGameService::MAX_ENTRIES, [&](const GameServiceScoreResult* result, const GameServiceError*) {
+			for (const GameServiceScore& score : result->scores)
+				values.push_back(score.value);
+		});
+	game.pump();
+	return values;
+}
+
 // The local service keeps the best scores of a board: a new one ranks after those it
 // equals and pushes the last one off a full board, one below a full board changes
 // nothing, and one that cannot be saved is taken back. The store read anew holds what
@@ -400,27 +425,8 @@ TEST(LocalGameServiceTest, AFullBoardKeepsTheBestScoresAndOneThatCannotBeSavedIs
 		saved += std::string(i ? "," : "") + "{\"time\":1700000000,\"value\":" + std::to_string(board.back()) + "}";
 	}
 	game.folder.write("docs/gameService.json", "{\"leaderboards\":{\"demo.best\":[" + saved + "]}}");
-	lang::Ptr<LocalGameService> service;
-	const auto start = [&] {
-		service = new LocalGameService("G:1", "Player");
-		GameServiceCatalog catalog;
-		catalog.leaderboards.add({"demo.best", "Best"});
-		service->setCatalog(catalog);
-		service->authenticate(nullptr);
-		game.pump();
-	};
-	const auto scores = [&] {
-		std::vector<int64_t> values;
-		service->loadScores("demo.best", GameService::PLAYER_SCOPE_GLOBAL, GameService::TIME_SCOPE_ALL_TIME, 1,
-			LocalGameService::MAX_ENTRIES, [&](const GameServiceScoreResult* result, const GameServiceError*) {
-				for (const GameServiceScore& score : result->scores)
-					values.push_back(score.value);
-			});
-		game.pump();
-		return values;
-	};
-	start();
-	ASSERT_EQ(board, scores());
+	lang::Ptr<LocalGameService> service = startBoardService(game);
+	ASSERT_EQ(board, boardScores(*service, game));
 
 	const std::string missing = game.folder.path() + "/missing/";
 	const struct
@@ -452,10 +458,10 @@ TEST(LocalGameServiceTest, AFullBoardKeepsTheBestScoresAndOneThatCannotBeSavedIs
 			board.insert(at, c.value);
 			board.pop_back();
 		}
-		EXPECT_EQ(board, scores());
+		EXPECT_EQ(board, boardScores(*service, game));
 	}
-	start();
-	EXPECT_EQ(board, scores());
+	service = startBoardService(game);
+	EXPECT_EQ(board, boardScores(*service, game));
 }
 
 // A board saved out of order (edited by hand, or written by another program) is ranked
@@ -495,26 +501,11 @@ TEST(LocalGameServiceTest, ABoardSavedOutOfOrderIsRankedAndKeepsItsBestScores)
 		SCOPED_TRACE(c.what);
 		ServiceHost game;
 		game.folder.write("docs/gameService.json", "{\"leaderboards\":{\"demo.best\":[" + c.saved + "]}}");
-		lang::Ptr<LocalGameService> service = new LocalGameService("G:1", "Player");
-		GameServiceCatalog catalog;
-		catalog.leaderboards.add({"demo.best", "Best"});
-		service->setCatalog(catalog);
-		service->authenticate(nullptr);
-		game.pump();
-		const auto scores = [&] {
-			std::vector<int64_t> values;
-			service->loadScores("demo.best", GameService::PLAYER_SCOPE_GLOBAL, GameService::TIME_SCOPE_ALL_TIME, 1,
-				LocalGameService::MAX_ENTRIES, [&](const GameServiceScoreResult* result, const GameServiceError*) {
-					for (const GameServiceScore& score : result->scores)
-						values.push_back(score.value);
-				});
-			game.pump();
-			return values;
-		};
-		EXPECT_EQ(c.read, scores());
+		lang::Ptr<LocalGameService> service = startBoardService(game);
+		EXPECT_EQ(c.read, boardScores(*service, game));
 		service->reportScore("demo.best", c.posted, [](const GameServiceError*) {});
 		game.pump();
-		EXPECT_EQ(c.afterPosting, scores());
+		EXPECT_EQ(c.afterPosting, boardScores(*service, game));
 		if (!c.earlier.empty())
 		{
 			const std::string saved = game.folder.read("docs/gameService.json");
