@@ -228,7 +228,8 @@ public:
 	 * logic loaded, and "settings.lua" is saved. After a frame that ran out of memory the
 	 * world is given back first, and a save that runs out of memory is tried again once
 	 * the world has been given back. A save that fails is told on standard error as "The
-	 * settings could not be saved: <reason>", and the result is false; a later call
+	 * settings could not be saved: <reason>", and the result is false; so is the result
+	 * when "calculatePlaytime" failed (the settings are saved all the same). A later call
 	 * returns the first one's result. Never throws.
 	 */
 	bool end();
@@ -625,9 +626,9 @@ private:
 	bool m_worldCrowded = false;
 	/** A frame ended in lang::OutOfMemoryException. */
 	bool m_memoryRanOut = false;
-	/** end ran, and whether the settings were saved then. */
+	/** end ran, and whether the play time and the settings were kept then. */
 	bool m_ended = false;
-	bool m_settingsSaved = false;
+	bool m_keptAtEnd = false;
 	/**
 	 * Memory kept for the shut-down after memory ran out: "calculatePlaytime" and the save
 	 * of the settings get it when emptyWorld gives back the world, which a level just

@@ -161,7 +161,7 @@ bool GameLua::end()
 {
 	// A host the application ended is not ended again by its destructor.
 	if (m_ended)
-		return m_settingsSaved;
+		return m_keptAtEnd;
 	m_ended = true;
 
 	// No download may outlive the host it writes to; a cancelled one ends within
@@ -175,7 +175,9 @@ bool GameLua::end()
 
 	// Each step is caught on its own: a failing "calculatePlaytime" must not cost
 	// the player the settings, and nothing may leave the destructor that calls this
-	// too. The scripts run only with a world to reach.
+	// too. The scripts run only with a world to reach. A script that fails here fails
+	// the program, as one that fails in a frame does.
+	bool playTimeKept = true;
 	try
 	{
 		// Without the game logic there is no play time to calculate.
@@ -185,13 +187,15 @@ bool GameLua::end()
 	catch (const lang::Exception& e)
 	{
 		reportShutDownFailure("calculating the play time", e);
+		playTimeKept = false;
 	}
 	catch (...)
 	{
 		fprintf(stderr, "Unknown exception from game while calculating the play time!\n");
+		playTimeKept = false;
 	}
-	m_settingsSaved = saveSettingsAtEnd();
-	return m_settingsSaved;
+	m_keptAtEnd = saveSettingsAtEnd() && playTimeKept;
+	return m_keptAtEnd;
 }
 
 b2World* GameLua::newWorld(const b2Vec2& gravity)

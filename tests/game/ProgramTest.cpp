@@ -161,6 +161,18 @@ TEST_F(ProgramTest, AScriptErrorShutsDownInOrderAndFailsEveryTime)
 
 // Settings that cannot be saved at the quit are lost to the player: a line of its own
 // says so, once, and the program fails. The file in their place stays as it was.
+// The scripts' play time at the end fails like any script: the program says so and
+// fails, and the settings are saved all the same.
+TEST_F(ProgramTest, APlayTimeThatFailsAtTheEndFailsTheProgramAndTheSettingsAreSaved)
+{
+	writeOwnData("calculatePlaytime = function() _G.error('the play time is broken') end");
+	const testsupport::ProgramOutcome r = run({"--data", dataPath(), "--frames", "10"});
+	EXPECT_EQ(1, r.status) << r.err;
+	EXPECT_NE(std::string::npos, r.err.find("Exception from game while calculating the play time: the play time is broken"))
+		<< r.err;
+	EXPECT_TRUE(folder.exists("docs/settings.lua"));
+}
+
 TEST_F(ProgramTest, SettingsThatCannotBeSavedAtTheQuitFailTheProgramWithTheirReason)
 {
 	writeOwnData();
