@@ -293,6 +293,10 @@ TEST(LuaStateTest, ErrorTexts)
 		{"error(42)", "42\nCall stack:\nt.lua(1)\n(end)\n"},
 		// In the scripts' own number text ("%.6g"), not the interpreter's double.
 		{"error(1/3)", "0.333333\nCall stack:\nt.lua(1)\n(end)\n"},
+		// A level after the message (the standard library's second argument) leaves the
+		// message as it is.
+		{"error('boom', 0)", "boom\nCall stack:\nt.lua(1)\n(end)\n"},
+		{"error('boom', 2)", "boom\nCall stack:\nt.lua(1)\n(end)\n"},
 		// Script text is never a message pattern.
 		{"error('bad {0} \\\\ {x')", "bad {0} \\ {x\nCall stack:\nt.lua(1)\n(end)\n"},
 		// No room for the stack after 1999 bytes of message.

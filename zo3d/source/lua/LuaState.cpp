@@ -334,20 +334,22 @@ void LuaState::runLoadedChunk(int status, LuaTable* env)
 
 int LuaState::handleError(lua_State* lua)
 {
+	// Level 0 exists only while this runs as the script function "error", whose
+	// message is its first argument (a level may follow it); as the panic function
+	// the interpreter has already unwound everything, the error it raised is on top,
+	// and its status is that error.
+	lua_Debug ar;
+	const bool called = lua_getstack(lua, 0, &ar) != 0;
 	char text[ERROR_TEXT_SIZE];
 	text[0] = 0;
 	if (lua_gettop(lua) > 0)
-		copyValueText(text, ERROR_TEXT_SIZE, lua, -1);
+		copyValueText(text, ERROR_TEXT_SIZE, lua, called ? 1 : -1);
 	appendStackTrace(text, ERROR_TEXT_SIZE, lua);
 
 	// The text is the script's and may hold braces: it is an argument, never the pattern.
 	const Format message("{0}", String(text));
 
-	// Level 0 exists only while this runs as the script function "error";
-	// as the panic function the interpreter has already unwound everything,
-	// and its status is the error it raised.
-	lua_Debug ar;
-	if (!lua_getstack(lua, 0, &ar))
+	if (!called)
 		throwError(exceptionOf(lua_status(lua), message));
 	LuaState* state = findState(lua);
 	if (!state)
