@@ -4,13 +4,13 @@
 // library's results, Box2DSideBySideTest shows.
 #include "GameScenes.h"
 
+#include <support/FloatBits.h>
 #include <support/ProgramRun.h>
 #include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <future>
 #include <sstream>
@@ -37,12 +37,7 @@ box2dscenes::SceneKind gameWorld(std::function<void(Scene&)> build)
 	return box2dscenes::SceneKind{"by hand", 0, std::move(build), true};
 }
 
-uint32_t bitsOf(float value)
-{
-	uint32_t bits = 0;
-	std::memcpy(&bits, &value, sizeof bits);
-	return bits;
-}
+using testsupport::bitsOf;
 
 /** A body's place, angle and speeds, bit for bit. */
 std::vector<uint32_t> stateOf(const b2Body* body)

@@ -8,12 +8,13 @@
 #include "support/DemoFixture.h"
 #include "support/LevelOfTheDayFixture.h"
 
+#include <support/FloatBits.h>
+
 #include <lua/LuaObject.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,12 +38,7 @@ namespace
  */
 using World = std::map<std::string, std::array<uint32_t, 6>>;
 
-uint32_t bitsOf(float value)
-{
-	uint32_t bits;
-	std::memcpy(&bits, &value, sizeof(bits));
-	return bits;
-}
+using testsupport::bitsOf;
 
 /** The bodies that differ between two worlds. */
 std::string difference(const World& a, const World& b)

@@ -7,13 +7,14 @@
 #include "support/DebugCapture.h"
 #include "support/DemoFixture.h"
 
+#include <support/FloatBits.h>
+
 #include <GameKeys.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,19 +37,8 @@ struct HashKeyFixed
 /** Every body of the level's objects, balls too, by name: the bits of its place and its angle. */
 using Bodies = std::map<std::string, std::array<uint32_t, 3>>;
 
-uint32_t bitsOf(float value)
-{
-	uint32_t bits;
-	std::memcpy(&bits, &value, sizeof(bits));
-	return bits;
-}
-
-float valueOf(uint32_t bits)
-{
-	float value;
-	std::memcpy(&value, &bits, sizeof(value));
-	return value;
-}
+using testsupport::bitsOf;
+using testsupport::floatOf;
 
 /** The names that differ between two sets of bodies and the greatest distance between their places. */
 std::string difference(const Bodies& a, const Bodies& b)
@@ -61,8 +51,8 @@ std::string difference(const Bodies& a, const Bodies& b)
 		if (other == b.end())
 			text += name + " only in the first; ";
 		else if (other->second != pose)
-			farthest = std::max(farthest, std::hypot(valueOf(pose[0]) - valueOf(other->second[0]),
-											  valueOf(pose[1]) - valueOf(other->second[1])));
+			farthest = std::max(farthest, std::hypot(floatOf(pose[0]) - floatOf(other->second[0]),
+											  floatOf(pose[1]) - floatOf(other->second[1])));
 	}
 	for (const auto& entry : b)
 		text += a.count(entry.first) ? "" : entry.first + " only in the second; ";

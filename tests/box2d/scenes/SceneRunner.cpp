@@ -13,6 +13,8 @@
 //     "<body> <x> <y>" for each dynamic body after the step, the place in decimals.
 #include "Scene.h"
 
+#include <support/FloatBits.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +29,7 @@ namespace
 using box2dscenes::Scene;
 
 
-uint32_t bitsOf(float value)
-{
-	uint32_t bits = 0;
-	std::memcpy(&bits, &value, sizeof bits);
-	return bits;
-}
+using testsupport::bitsOf;
 
 /** FNV-1a over 32-bit words. */
 class Hash

@@ -22,7 +22,8 @@ function(zo_box2d_testbed_scenes target library)
   add_library(${target} OBJECT ${ZO_BOX2D_TESTBED}/test.cpp ${ZO_BOX2D_TESTBED_SCENE_FILES}
     ${ZO_BOX2D_TESTBED_STAND_INS}/StandIns.cpp ${ZO_BOX2D_TESTBED_STAND_INS}/TestbedScenes.cpp)
   target_link_libraries(${target} PUBLIC ${library})
-  target_include_directories(${target} PUBLIC ${ZO_BOX2D_TESTBED_STAND_INS}/include ${ZO_BOX2D_TESTBED_STAND_INS})
+  target_include_directories(${target} PUBLIC ${ZO_BOX2D_TESTBED_STAND_INS}/include ${ZO_BOX2D_TESTBED_STAND_INS}
+    ${PROJECT_SOURCE_DIR}/tests)
   # SYSTEM: the testbed's headers do not follow our warning flags, nor its sources. Those
   # are not what the tests check, Box2D is: they build without the sanitizers and without
   # debug information, in less than half the time.

@@ -1,5 +1,7 @@
 #include "TestbedScenes.h"
 
+#include <support/FloatBits.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -90,13 +92,10 @@ const b2World& SceneRun::world() const
 	return *(m_test->*TestMembers::world());
 }
 
+using testsupport::bitsOf;
+
 std::vector<BodyBits> bodyBits(const b2World& world)
 {
-	const auto bitsOf = [](float value) {
-		uint32_t bits = 0;
-		std::memcpy(&bits, &value, sizeof bits);
-		return bits;
-	};
 	std::vector<BodyBits> bodies;
 	for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
 	{
