@@ -44,16 +44,6 @@ private:
 	bool moveAside(const lang::String& path, lang::String* aside) const;
 	/** Renames the file onto a placeholder made for it alone; false when that failed. */
 	bool moveToFreshName(const lang::String& path, lang::String* aside) const;
-
-	/** What moveToPlaceholder did. */
-	enum PlaceholderMove
-	{
-		MOVED,
-		NAME_TAKEN,
-		NOT_MOVED
-	};
-	/** Renames the file onto a placeholder made under aside for it alone; NAME_TAKEN when a file has that name. */
-	PlaceholderMove moveToPlaceholder(const lang::String& path, const lang::String& aside) const;
 };
 
 #endif

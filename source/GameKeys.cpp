@@ -91,26 +91,6 @@ bool isWithoutHardLinks(int error)
 	return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-/**
- * Moves the written key under its name onto a placeholder made there for it alone,
- * which a file of that name refuses (EEXIST). A reader in between finds an empty
- * file, never part of a key. Returns 0 or the system's error.
- */
-int moveOntoPlaceholder(const char* from, const char* to)
-{
-	const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-	if (fd < 0)
-		return errno;
-	close(fd);
-	if (rename(from, to) != 0)
-	{
-		const int error = errno;
-		unlink(to);
-		return error;
-	}
-	return 0;
-}
-
 } // namespace
 
 lang::Array<unsigned char> GameKeys::readKeyFile(const lang::String& path)
@@ -179,10 +159,11 @@ bool GameKeys::createKeyFile(const lang::String& path, const lang::Array<unsigne
 			error = created ? 0 : errno;
 			if (!created && isWithoutHardLinks(error))
 			{
-				// Nor link, as FAT through FUSE.
-				error = moveOntoPlaceholder(temp.data(), path.c_str());
-				moved = error == 0;
+				// Nor link, as FAT through FUSE. A reader in between finds an empty file,
+				// never part of a key.
+				moved = io::renameOntoPlaceholder(temp.data(), path.c_str()) == 0;
 				created = moved;
+				error = moved ? 0 : errno;
 			}
 		}
 	}

@@ -50,22 +50,6 @@ bool KeepAside::moveToFreshName(const lang::String& path, lang::String* aside) c
 	return true;
 }
 
-KeepAside::PlaceholderMove KeepAside::moveToPlaceholder(const lang::String& path, const lang::String& aside) const
-{
-	// Made with O_EXCL, the placeholder is this call's alone: the rename then replaces
-	// nothing but it, and a name another file holds is passed over.
-	const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-	if (fd < 0)
-		return errno == EEXIST ? NAME_TAKEN : NOT_MOVED;
-	close(fd);
-	if (m_calls.rename(path.c_str(), aside.c_str()) != 0)
-	{
-		unlink(aside.c_str());
-		return NOT_MOVED;
-	}
-	return MOVED;
-}
-
 bool KeepAside::moveAside(const lang::String& path, lang::String* aside) const
 {
 	bool links = true;
@@ -104,10 +88,9 @@ bool KeepAside::moveAside(const lang::String& path, lang::String* aside) const
 			// FAT one through FUSE: each name is taken with a placeholder of its own.
 			renames = false;
 		}
-		const PlaceholderMove moved = moveToPlaceholder(path, *aside);
-		if (moved == MOVED)
+		if (io::renameOntoPlaceholder(path.c_str(), aside->c_str(), m_calls.rename) == 0)
 			return true;
-		if (moved == NOT_MOVED)
+		if (errno != EEXIST)
 			return false;
 	}
 	return moveToFreshName(path, aside);
