@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its demo data and starts it. Extra
-# arguments go to the program (--help lists them, with no build); the data folder is the build's, where the
-# data build writes data_iphone/ and its content.key. With no display it runs on SDL's
-# offscreen driver for a few seconds and writes a screenshot of the last frame, saying where.
+# arguments go to the program (--help lists them, with no build); the data folder is the
+# build's, where the data build writes data_iphone/ and its content.key. With no display
+# it runs on SDL's offscreen driver for a few seconds and writes a screenshot of the last
+# frame, saying where.
 set -euo pipefail
 
 # The program's own list (CommandLine::usage); tools_tests holds the two the same.
