@@ -851,12 +851,12 @@ local WELD_JOINT = 2
 -- Puts the joints' mirrors as createJoint reads them: anchors as body points, a
 -- prismatic joint's limits moved by the way it has slid, since the joint made again
 -- starts where it stands, and a distance joint's collideConnected, which its mirror
--- holds as the number 1 or 0, as the boolean createJoint takes. Gives back the
--- published values, for putBackJoints.
--- The two anchors a moving joint publishes have drifted apart (a lift's by the way it
--- slid), while the joint made again puts both at one point: a hinge or a slide at
--- end1's, a weld halfway between them. Both are written at that point, so that the
--- level saved again before the world steps writes the same anchors.
+-- holds as the number 1 or 0, as the boolean createJoint takes. The two anchors a
+-- moving joint publishes have drifted apart (a lift's by the way it slid), while the
+-- joint made again puts both at one point: a hinge or a slide at end1's, a weld halfway
+-- between them. Both are written at that point, so that the level saved again before
+-- the world steps writes the same anchors. Gives back the published values, for
+-- putBackJoints.
 local function jointsAsMade()
 	local published = {}
 	for name, joint in pairs(objects.joints or {}) do
