@@ -4,11 +4,12 @@
 #include <lang/String.h>
 
 /**
- * Moves a file of the player's that cannot be read out of the way, so that
- * the next save does not destroy what may still be recovered: "name.damaged",
- * or "name.damaged-2" up to "name.damaged-99" when that exists, and past those
- * a fresh "name.damaged-" followed by six letters and digits. Never replaces
- * a file, and works on file systems without hard links.
+ * Moves a file of the player's that cannot be read, or a level's saved copy
+ * that ended the program, out of the way, so that the next save does not
+ * destroy what may still be recovered nor the next start read it again:
+ * "name.damaged", or "name.damaged-2" up to "name.damaged-99" when that
+ * exists, and past those a fresh "name.damaged-" followed by six letters and
+ * digits. Never replaces a file, and works on file systems without hard links.
  */
 class KeepAside
 {
@@ -32,10 +33,22 @@ public:
 	/** The system's own calls. */
 	static const Calls SYSTEM_CALLS;
 
+	/** Why a file goes aside, for the debug line that tells it. */
+	enum Reason
+	{
+		/** What it holds is at fault: it does not decrypt, it is too large, its check refuses it. */
+		UNREADABLE,
+		/** A level's saved copy that ended the program while the level was built: it reads well enough. */
+		ENDED_THE_PROGRAM
+	};
+
 	explicit KeepAside(const Calls& calls = SYSTEM_CALLS);
 
-	/** Moves the file at path aside; false when it is still where it was. */
-	bool move(const lang::String& path) const;
+	/**
+	 * Moves the file at path aside, and says so, and why, in a debug line;
+	 * false when it is still where it was.
+	 */
+	bool move(const lang::String& path, Reason reason) const;
 
 private:
 	Calls m_calls;

@@ -50,10 +50,11 @@ public:
 	bool read(const lang::String& name, const Reader& reader);
 
 	/**
-	 * Moves the named file aside; false, and remembered, when it stays where it
-	 * was. What moving it throws goes on to the caller, the file remembered.
+	 * Moves the named file aside, for the reason the debug line gives; false,
+	 * and remembered, when it stays where it was. What moving it throws goes on
+	 * to the caller, the file remembered.
 	 */
-	bool keepAside(const lang::String& name);
+	bool keepAside(const lang::String& name, KeepAside::Reason reason);
 
 	/**
 	 * False when saving the named file would destroy a file that was left where

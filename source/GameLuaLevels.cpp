@@ -385,7 +385,7 @@ bool GameLua::loadSavedCopy(const LevelDownload& load)
 		// interpreter for the check) says nothing of itself and stays. Either
 		// way the download brings a new one.
 		if (opened && isFaultOfTheCopy())
-			m_playerFiles.keepAside(copyName);
+			m_playerFiles.keepAside(copyName, KeepAside::UNREADABLE);
 		return false;
 	}
 }

@@ -20,15 +20,19 @@ KeepAside::KeepAside(const Calls& calls) :
 {
 }
 
-bool KeepAside::move(const lang::String& path) const
+bool KeepAside::move(const lang::String& path, Reason reason) const
 {
+	// A copy that ended the program reads well enough: its lines say what it did instead.
+	const bool ended = reason == ENDED_THE_PROGRAM;
 	lang::String aside;
 	if (moveAside(path, &aside))
 	{
-		lang::Debug::printf("Kept unreadable %s as %s\n", path.c_str(), aside.c_str());
+		lang::Debug::printf(ended ? "Kept %s, which ended the program while it was being built, as %s\n"
+			: "Kept unreadable %s as %s\n", path.c_str(), aside.c_str());
 		return true;
 	}
-	lang::Debug::printf("Could not keep unreadable %s aside\n", path.c_str());
+	lang::Debug::printf(ended ? "Could not keep %s, which ended the program while it was being built, aside\n"
+		: "Could not keep unreadable %s aside\n", path.c_str());
 	return false;
 }
 

@@ -99,7 +99,7 @@ void LevelBuildMark::recover(PlayerFiles& files) noexcept
 			lang::Debug::printf("%s ended the program while it was being built: it is kept aside\n", copyName.c_str());
 			try
 			{
-				files.keepAside(copyName);
+				files.keepAside(copyName, KeepAside::ENDED_THE_PROGRAM);
 			}
 			catch (...)
 			{

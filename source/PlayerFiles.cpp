@@ -68,7 +68,7 @@ bool PlayerFiles::read(const lang::String& name, const Reader& reader)
 	}
 	try
 	{
-		keepAside(name);
+		keepAside(name, KeepAside::UNREADABLE);
 	}
 	catch (...)
 	{
@@ -79,13 +79,13 @@ bool PlayerFiles::read(const lang::String& name, const Reader& reader)
 	return false;
 }
 
-bool PlayerFiles::keepAside(const lang::String& name)
+bool PlayerFiles::keepAside(const lang::String& name, KeepAside::Reason reason)
 {
 	bool moved = false;
 	try
 	{
 		lang::String path;
-		moved = resolve(name, &path) && m_keepAside.move(path);
+		moved = resolve(name, &path) && m_keepAside.move(path, reason);
 	}
 	catch (...)
 	{

@@ -417,3 +417,44 @@ TEST_F(LevelBuildMarkTest, AStartKeepsAsideOnlyTheSavedCopyAMarkNames)
 	EXPECT_EQ(GUARDED_STEPS, steps());
 	EXPECT_EQ(stored, folder.read("docs/day.level.lua"));
 }
+
+// The line of a file kept aside says why it went: a copy whose build ended the
+// program reads well, and is told as what it did; a file whose bytes are at fault
+// is told as unreadable.
+TEST_F(LevelBuildMarkTest, AFileKeptAsideIsToldAsWhatMadeItGo)
+{
+	const std::string copy = folder.file("docs/day.level.lua");
+	const std::string settings = folder.file("docs/settings.lua");
+	const struct
+	{
+		const char* what;
+		std::function<void()> leave;
+		std::string kept;
+		bool unreadable;
+	} cases[] = {
+		{"a copy whose build ended the program", [&] { folder.write(MARK, "day.level.lua"); },
+			"Kept " + copy + ", which ended the program while it was being built, as " + copy + ".damaged\n", false},
+		{"a copy that does not decrypt", [&] { folder.write("docs/day.level.lua", "not a whole number of blocks"); },
+			"Kept unreadable " + copy + " as " + copy + ".damaged\n", true},
+		{"settings that do not decrypt", [&] { folder.write("docs/settings.lua", "not a whole number of blocks"); },
+			"Kept unreadable " + settings + " as " + settings + ".damaged\n", true},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		folder.write("docs/day.level.lua", cipher(LEVEL));
+		c.leave();
+		DebugCapture debug;
+		start();
+		// The load reads the copy there, if it is still there.
+		serve(SERVED_LEVEL);
+		loadFile("levels/none", "day");
+		const std::string said = debug.text();
+		EXPECT_NE(std::string::npos, said.find(c.kept)) << said;
+		EXPECT_EQ(c.unreadable, said.find("unreadable") != std::string::npos) << said;
+		destroyHost();
+		std::remove(folder.file("docs/day.level.lua.damaged").c_str());
+		std::remove(folder.file("docs/settings.lua.damaged").c_str());
+		std::remove(settings.c_str());
+	}
+}

@@ -413,7 +413,7 @@ TEST_F(PlayerFilesTest, AFileStaysNeverReplacedWhenRememberingItFails)
 TEST_F(PlayerFilesTest, AFileWhoseOldNameCannotBeRemovedIsNotKeptAsideAndGetsNoNewName)
 {
 	const std::string settings = folder.write("docs/settings.lua", s_damaged);
-	EXPECT_FALSE(KeepAside(s_oldNameStays).move(settings.c_str()));
+	EXPECT_FALSE(KeepAside(s_oldNameStays).move(settings.c_str(), KeepAside::UNREADABLE));
 	EXPECT_EQ(s_damaged, folder.read("docs/settings.lua"));
 	EXPECT_EQ(std::vector<std::string>{"settings.lua"}, namesStartingWith("settings.lua"));
 }

@@ -140,7 +140,7 @@ TEST_F(JsonDocumentTest, KeepingAsideNeverReplacesAnEarlierDamagedFile)
 {
 	game.folder.write("docs/gameService.json.damaged", "first");
 	game.folder.write("docs/gameService.json", "second, no JSON");
-	EXPECT_TRUE(PlayerFiles().keepAside("gameService.json"));
+	EXPECT_TRUE(PlayerFiles().keepAside("gameService.json", KeepAside::UNREADABLE));
 	EXPECT_EQ("first", game.folder.read("docs/gameService.json.damaged"));
 	EXPECT_EQ("second, no JSON", game.folder.read("docs/gameService.json.damaged-2"));
 	EXPECT_FALSE(game.folder.exists("docs/gameService.json"));
