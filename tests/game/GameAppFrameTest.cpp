@@ -173,7 +173,9 @@ TEST_F(GameAppFrameTest, VolumeKeysStepFromTheSavedVolumeWithoutAnAudioOutput)
 		framework::App::KeyType key;
 		float expected;
 	} cases[] = {{"1.0", framework::App::KEY_VOLUME_DOWN, 0.9f}, {"0.5", framework::App::KEY_VOLUME_UP, 0.6f},
-		{"1", framework::App::KEY_VOLUME_UP, 1.f}, {"0.05", framework::App::KEY_VOLUME_DOWN, 0.f}};
+		{"1", framework::App::KEY_VOLUME_UP, 1.f}, {"0.05", framework::App::KEY_VOLUME_DOWN, 0.f},
+		// A volume that is no number, as a player may write by hand, is full volume.
+		{"\"loud\"", framework::App::KEY_VOLUME_DOWN, 0.9f}};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.saved);
