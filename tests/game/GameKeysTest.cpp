@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string.h>
@@ -77,6 +78,37 @@ int renameNotSupported(const char*, const char*)
 int linkRefused(const char*, const char*)
 {
 	errno = EPERM;
+	return -1;
+}
+
+/**
+ * Sets the mode as the system does, and puts /dev/full in place of the key's
+ * file: writing the key then fails as on a full disk.
+ */
+int modeOnAFullDisk(int fd, mode_t mode)
+{
+	const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+	const bool swapped = full >= 0 && fchmod(fd, mode) == 0 && dup3(full, fd, O_CLOEXEC) == fd;
+	if (full >= 0)
+		close(full);
+	return swapped ? 0 : -1;
+}
+
+int modeFailsWithADisksFault(int, mode_t)
+{
+	errno = EIO;
+	return -1;
+}
+
+int renameOverQuota(const char*, const char*)
+{
+	errno = EDQUOT;
+	return -1;
+}
+
+int linkWithTooManyLinks(const char*, const char*)
+{
+	errno = EMLINK;
 	return -1;
 }
 
@@ -323,5 +355,43 @@ TEST_F(GameKeysTest, AKeyThatCannotBeWrittenIsRefusedWithTheSystemsReason)
 			message = e.getMessage().format().c_str();
 		}
 		EXPECT_EQ("Failed to open " + path + " for writing: " + c.reason, message);
+	}
+}
+
+// The key's last steps (its text written, and its move under its name by a rename or
+// a link) that fail say why too, in the system's words, and leave nothing behind.
+TEST_F(GameKeysTest, AKeyWhoseLastStepFailsIsRefusedWithTheSystemsReason)
+{
+	const GameKeys::Calls& system = GameKeys::SYSTEM_CALLS;
+	const struct
+	{
+		const char* what;
+		GameKeys::Calls calls;
+		int error;
+	} cases[] = {
+		{"the text written on a full disk", {&modeOnAFullDisk, system.renameNoReplace, system.link}, ENOSPC},
+		{"the mode set on a failing disk", {&modeFailsWithADisksFault, system.renameNoReplace, system.link}, EIO},
+		{"the rename over the quota", {system.changeMode, &renameOverQuota, system.link}, EDQUOT},
+		{"the link, where renames cannot refuse to replace, past the most links",
+			{system.changeMode, &renameNotSupported, &linkWithTooManyLinks}, EMLINK},
+	};
+	int made = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string folderName = "keys" + std::to_string(++made);
+		ASSERT_EQ(0, mkdir(folder.file(folderName).c_str(), 0700));
+		const std::string path = folder.file(folderName + "/save.key");
+		std::string message;
+		try
+		{
+			GameKeys::createKeyFile(path.c_str(), gametest::makeKey(3), c.calls);
+		}
+		catch (const io::IOException& e)
+		{
+			message = e.getMessage().format().c_str();
+		}
+		EXPECT_EQ("Failed to open " + path + " for writing: " + strerror(c.error), message);
+		EXPECT_EQ(0, entries(folderName)) << "neither the key nor its temporary file is left";
 	}
 }
