@@ -13,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using DemoLevelsTest = gametest::DemoFixture;
 
@@ -251,19 +253,30 @@ TEST_F(DemoLevelsTest, AFigureOfManyDigitsNeverRunsIntoItsLabel)
 	}
 }
 
+// Left without a throw for a minute, as running.md says, nothing of a shipped level breaks
+// and nothing scores; on the second, the wheel turns and the lift goes up and down all
+// the while, and the swing, which nothing pushes, hangs still with its rider.
 TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 {
-	struct Case { const char* name; std::function<void()> start; };
+	struct Case
+	{
+		const char* name;
+		std::function<void()> start;
+		/** The bodies that move all the while, and those that stand still. */
+		std::vector<const char*> moving, still;
+	};
+	const std::vector<const char*> wheelAndLift = {"wheel", "lift"};
+	const std::vector<const char*> swingAndRider = {"swing", "rider"};
 	const Case cases[] = {
-		{"level 1", [&] { startOnLevel(1); }},
-		{"level 2", [&] { startOnLevel(2); }},
+		{"level 1", [&] { startOnLevel(1); }, {}, {}},
+		{"level 2", [&] { startOnLevel(2); }, wheelAndLift, swingAndRider},
 		// Saved with Escape while the lift rises and the wheel turns, and played again from the menu.
 		{"level 2 saved and played again", [&] {
 			startOnLevel(2);
 			frames(100);
 			press(framework::App::KEY_ESCAPE);
 			chooseFromMenu(3);
-		}},
+		}, wheelAndLift, swingAndRider},
 	};
 	for (const Case& c : cases)
 	{
@@ -273,13 +286,24 @@ TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 			"if _G.type(o) == 'table' and _G.type(o.strength) == 'number' then "
 			"atStart[name] = o.strength lowest[name] = o.strength end end");
 		ASSERT_TRUE(isTrue("_G.next(atStart) ~= nil"));
-		// A minute without input, a look every second: each block's lowest strength, or when it broke.
+		// A minute without input, a look every second: each block's lowest strength, or
+		// when it broke, and where the bodies named stand.
+		std::map<std::string, std::vector<Pose>> seen;
 		for (int second = 1; second <= 60; ++second)
 		{
 			frames(30);
 			run("for name in _G.pairs(atStart) do local o = objects.world[name] "
 				"if _G.type(lowest[name]) == 'number' then "
 				"lowest[name] = o and o.strength or 'broken within ' .. " + std::to_string(second) + " .. ' s' end end");
+			for (const std::vector<const char*>* names : {&c.moving, &c.still})
+			{
+				for (const char* name : *names)
+				{
+					const b2Body* body = host()->getBody(name);
+					ASSERT_NE(nullptr, body) << name;
+					seen[name].push_back({body->GetPosition().x, body->GetPosition().y, body->GetAngle()});
+				}
+			}
 		}
 		run("names = {} for name in _G.pairs(atStart) do names[#names + 1] = name end _G.table.sort(names) "
 			"local lines = {} for _, name in _G.ipairs(names) do "
@@ -289,6 +313,29 @@ TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 		EXPECT_TRUE(isTrue("(function() for name, s in _G.pairs(atStart) do "
 						   "if lowest[name] ~= s then return false end end return true end)()")) << report;
 		EXPECT_TRUE(isTrue("scoreTable.blocks.score == 0")) << report;
+		// How far apart two looks are: a move in units and a turn in radians. What moves
+		// moves between every two looks: the lift turns at its limits between two, never
+		// back to where it stood at the first (the demo plays the same at every start).
+		const auto apart = [](const Pose& a, const Pose& b) {
+			return std::hypot(a.x - b.x, a.y - b.y) + std::abs(gametest::turn(a.angle, b.angle));
+		};
+		for (const char* name : c.moving)
+		{
+			const std::vector<Pose>& looks = seen[name];
+			size_t second = 1;
+			while (second < looks.size() && apart(looks[second], looks[second - 1]) > 0.1f)
+				++second;
+			EXPECT_EQ(looks.size(), second) << name << " stood still in second " << second + 1;
+		}
+		// What settles as the level starts has settled within its first second.
+		for (const char* name : c.still)
+		{
+			const std::vector<Pose>& looks = seen[name];
+			size_t second = 1;
+			while (second < looks.size() && apart(looks[second], looks[0]) < 0.001f)
+				++second;
+			EXPECT_EQ(looks.size(), second) << name << " moved within " << second + 1 << " s";
+		}
 		app.reset();
 	}
 }
