@@ -132,6 +132,56 @@ TEST_F(DemoLevelsTest, ALevelOutOfBallsFailsWhenTheWorldIsStillAtMostSixAndAHalf
 	}
 }
 
+// "Still" is nothing faster than 3 units a second: a level out of balls waits while a
+// block slides to and fro at a few units a second, and fails at the step after it
+// stops, or 6.5 seconds after the throw at the latest; a block that creeps at 2 units a
+// second does not hold it past the ball's flight. The block is driven between frames,
+// its speed set anew before each: a frame here is a step.
+TEST_F(DemoLevelsTest, ALevelOutOfBallsWaitsWhileABlockMovesFasterThanThreeUnitsASecond)
+{
+	struct Case
+	{
+		const char* name;
+		/** The block's speed along the ground, units a second, and the frames it keeps it. */
+		int speed, movingFrames;
+		/** The frames from the throw to the failure. */
+		int frames;
+	};
+	const int flightOver = 75;
+	const int latest = 195;
+	const Case cases[] = {
+		{"creeping at 2 units a second", 2, 150, flightOver},
+		{"sliding at 5 units a second, stopped at 5 s", 5, 150, 151},
+		{"sliding at 25 units a second, stopped at 5 s", 25, 150, 151},
+		{"sliding at 10 units a second past 6.5 s", 10, 300, latest},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		startLevelOfTheDay("counts = { balls = 1 }\n"
+						   "world = { slider = { definition = 'wood_plank', x = 20, y = -0.4 } }\n");
+		ASSERT_NE(nullptr, host()->getBody("slider"));
+		run("failed = false local fail = failLevel failLevel = function(...) failed = true return fail(...) end");
+		// Thrown straight down from the launcher, the ball bounces and comes to rest
+		// within the flight's time.
+		drag(0, -10);
+		int framesToFail = -1;
+		for (int frame = 1; frame <= 300 && framesToFail < 0; ++frame)
+		{
+			// To and fro, a third of a second each way, and then at rest.
+			const int velocity = frame > c.movingFrames ? 0 : (frame - 1) / 10 % 2 ? -c.speed : c.speed;
+			run("setVelocity('slider', " + std::to_string(velocity) + ", 0)");
+			frames(1);
+			if (isTrue("failed"))
+				framesToFail = frame;
+		}
+		ASSERT_NE(-1, framesToFail) << "the level did not fail";
+		EXPECT_NEAR(c.frames, framesToFail, 1);
+		ASSERT_NE(nullptr, host()->getBody("slider")) << "the block broke";
+		app.reset();
+	}
+}
+
 // The player's score at the end of a shipped level goes to the level's leaderboard; the
 // saved level and the level of the day have none and post nothing. Each keeps its best.
 TEST_F(DemoLevelsTest, OnlyTheShippedLevelsPostTheirScoresToALeaderboard)
