@@ -412,27 +412,58 @@ TEST_F(DemoLevelsTest, ABlockFallenBelowTheGroundsEdgeIsCountedBroken)
 	EXPECT_NE(nullptr, host()->getBody("swing"));
 }
 
-TEST_F(DemoLevelsTest, AClearedLevelGoesOnToTheNextAndTheLastBackToTheFirst)
+// The end of a level shows its score for three seconds, 90 of the world's steps however
+// the frames fall: then a cleared level goes on to the next, the last back to the first,
+// and the demo playing by itself plays a failed level again.
+TEST_F(DemoLevelsTest, AnEndedLevelGoesOnToTheNextOrAgainAfterNinetyStepsWhateverTheFrames)
 {
-	struct Case { int level; const char* firstBlock; const char* nextBlock; };
-	const Case cases[] = {{1, "light_plank_1", "swing"}, {2, "swing", "light_plank_1"}};
+	const std::string breakAll =
+		"for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end";
+	struct Case
+	{
+		const char* name;
+		int level;
+		/** Whether the demo plays the level by itself; otherwise the player does. */
+		bool byItself;
+		/** What ends the level, between two frames, and the title of its end. */
+		std::string end;
+		const char* title;
+		/** A block of the level that follows. */
+		const char* nextBlock;
+		/** Frames a second, none of them a step: 60 (half a step each) or 20 (a step and a half). */
+		int rate;
+	};
+	const Case cases[] = {
+		{"level 1 cleared", 1, false, breakAll, "LEVEL_CLEARED", "swing", 60},
+		{"level 2, the last, cleared", 2, false, breakAll, "LEVEL_CLEARED", "light_plank_1", 20},
+		{"level 1 failed", 1, true, "failLevel()", "LEVEL_FAILED", "light_plank_1", 60},
+		{"level 2 failed", 2, true, "failLevel()", "LEVEL_FAILED", "swing", 20},
+	};
 	for (const Case& c : cases)
 	{
-		SCOPED_TRACE("level " + std::to_string(c.level));
-		startOnLevel(c.level);
-		ASSERT_NE(nullptr, host()->getBody(c.firstBlock));
-		run("for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
-		frames(2);
-		EXPECT_EQ(nullptr, host()->getBody(c.firstBlock)) << "the blocks broke";
-		EXPECT_EQ(nullptr, host()->getBody(c.nextBlock)) << "the score shows first";
-		// The score and the best show for three seconds, 90 frames, then the next level starts.
+		SCOPED_TRACE(c.name);
+		const std::string firstBlock = c.level == 1 ? "light_plank_1" : "swing";
+		if (c.byItself)
+		{
+			// Left alone on the title screen for a second, the demo plays the level by itself.
+			writeDocument("settings.lua", "level = " + std::to_string(c.level) + "\nintroSeen = true\n");
+			start();
+			ASSERT_NE(-1, framesUntil("objects.world ~= nil and objects.world." + firstBlock + " ~= nil", 90));
+		}
+		else
+		{
+			startOnLevel(c.level);
+		}
+		ASSERT_TRUE(isTrue("objects.world." + firstBlock + " ~= nil"));
+		run("ended = objects.world " + c.end);
+		// Built afresh, the next level has a world of its own.
+		const std::string started = std::string("objects.world ~= ended and objects.world.") + c.nextBlock + " ~= nil";
 		recordDrawnTexts();
 		int shown = 0;
-		for (int frame = 0; frame < 100 && !host()->getBody(c.nextBlock); ++frame)
-			shown += nextFrameTexts().find("LEVEL_CLEARED") != std::string::npos;
-		EXPECT_NE(nullptr, host()->getBody(c.nextBlock));
-		EXPECT_GE(shown, 88);
-		EXPECT_LE(shown, 91);
+		for (int frame = 0; frame < 6 * c.rate && !isTrue(started); ++frame)
+			shown += nextFrameTexts(1.f / c.rate).find(c.title) != std::string::npos;
+		EXPECT_TRUE(isTrue(started)) << "the next level did not start";
+		EXPECT_NEAR(3 * c.rate, shown, 2) << "frames of 1/" << c.rate << " s that showed " << c.title;
 		app.reset();
 	}
 }
