@@ -1,8 +1,9 @@
--- The demo's second level: things that move on joints. A wooden plank swings from a
--- stone beam on two rigid rods with a box riding on it, a wheel turns on a motor
--- under a light box, a lift goes up and down between its limits, and two welded boxes
--- stand as one. Positions are body centres in world units, y growing down; the
--- ground's top is at y = 0. Joint anchors are body-local points (coordType 2).
+-- The demo's second level: things that move on joints. A wooden plank hangs from a
+-- stone beam on two rigid rods with a box riding on it, still until a ball or a block
+-- strikes it; a wheel turns on a motor under a light box, a lift goes up and down
+-- between its limits, and two welded boxes stand as one. Positions are body centres
+-- in world units, y growing down; the ground's top is at y = 0. Joint anchors are
+-- body-local points (coordType 2).
 --
 -- Left alone, nothing of it breaks: blocks take damage whenever they begin to touch,
 -- and a light block, whose defence is 0, at the slightest touch. So the light box on

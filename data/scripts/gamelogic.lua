@@ -335,7 +335,7 @@ end
 -- Levels ------------------------------------------------------------------------------
 
 -- The demo's levels, in the menu's order. The first two come from the data folder: a
--- structure of blocks, and things on joints (a plank swinging on rods, a wheel on a
+-- structure of blocks, and things on joints (a plank hung on rods, a wheel on a
 -- motor, a lift, a welded column). The third is the level the player saved with Escape
 -- (the back key, the editing key). The fourth is the level of the day from the level
 -- server that ZO_LEVEL_SERVER names; without one the menu does not offer it. F10 (the

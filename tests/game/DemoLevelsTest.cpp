@@ -13,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using DemoLevelsTest = gametest::DemoFixture;
 
@@ -126,6 +128,56 @@ TEST_F(DemoLevelsTest, ALevelOutOfBallsFailsWhenTheWorldIsStillAtMostSixAndAHalf
 			EXPECT_TRUE(isTrue("hasMovingObjects == false"))
 				<< "it failed at frame " << framesToFail << ", while something moved";
 		}
+		app.reset();
+	}
+}
+
+// "Still" is nothing faster than 3 units a second: a level out of balls waits while a
+// block slides to and fro at a few units a second, and fails at the step after it
+// stops, or 6.5 seconds after the throw at the latest; a block that creeps at 2 units a
+// second does not hold it past the ball's flight. The block is driven between frames,
+// its speed set anew before each: a frame here is a step.
+TEST_F(DemoLevelsTest, ALevelOutOfBallsWaitsWhileABlockMovesFasterThanThreeUnitsASecond)
+{
+	struct Case
+	{
+		const char* name;
+		/** The block's speed along the ground, units a second, and the frames it keeps it. */
+		int speed, movingFrames;
+		/** The frames from the throw to the failure. */
+		int frames;
+	};
+	const int flightOver = 75;
+	const int latest = 195;
+	const Case cases[] = {
+		{"creeping at 2 units a second", 2, 150, flightOver},
+		{"sliding at 5 units a second, stopped at 5 s", 5, 150, 151},
+		{"sliding at 25 units a second, stopped at 5 s", 25, 150, 151},
+		{"sliding at 10 units a second past 6.5 s", 10, 300, latest},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		startLevelOfTheDay("counts = { balls = 1 }\n"
+						   "world = { slider = { definition = 'wood_plank', x = 20, y = -0.4 } }\n");
+		ASSERT_NE(nullptr, host()->getBody("slider"));
+		run("failed = false local fail = failLevel failLevel = function(...) failed = true return fail(...) end");
+		// Thrown straight down from the launcher, the ball bounces and comes to rest
+		// within the flight's time.
+		drag(0, -10);
+		int framesToFail = -1;
+		for (int frame = 1; frame <= 300 && framesToFail < 0; ++frame)
+		{
+			// To and fro, a third of a second each way, and then at rest.
+			const int velocity = frame > c.movingFrames ? 0 : (frame - 1) / 10 % 2 ? -c.speed : c.speed;
+			run("setVelocity('slider', " + std::to_string(velocity) + ", 0)");
+			frames(1);
+			if (isTrue("failed"))
+				framesToFail = frame;
+		}
+		ASSERT_NE(-1, framesToFail) << "the level did not fail";
+		EXPECT_NEAR(c.frames, framesToFail, 1);
+		ASSERT_NE(nullptr, host()->getBody("slider")) << "the block broke";
 		app.reset();
 	}
 }
@@ -251,19 +303,30 @@ TEST_F(DemoLevelsTest, AFigureOfManyDigitsNeverRunsIntoItsLabel)
 	}
 }
 
+// Left without a throw for a minute, as running.md says, nothing of a shipped level breaks
+// and nothing scores; on the second, the wheel turns and the lift goes up and down all
+// the while, and the swing, which nothing pushes, hangs still with its rider.
 TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 {
-	struct Case { const char* name; std::function<void()> start; };
+	struct Case
+	{
+		const char* name;
+		std::function<void()> start;
+		/** The bodies that move all the while, and those that stand still. */
+		std::vector<const char*> moving, still;
+	};
+	const std::vector<const char*> wheelAndLift = {"wheel", "lift"};
+	const std::vector<const char*> swingAndRider = {"swing", "rider"};
 	const Case cases[] = {
-		{"level 1", [&] { startOnLevel(1); }},
-		{"level 2", [&] { startOnLevel(2); }},
+		{"level 1", [&] { startOnLevel(1); }, {}, {}},
+		{"level 2", [&] { startOnLevel(2); }, wheelAndLift, swingAndRider},
 		// Saved with Escape while the lift rises and the wheel turns, and played again from the menu.
 		{"level 2 saved and played again", [&] {
 			startOnLevel(2);
 			frames(100);
 			press(framework::App::KEY_ESCAPE);
 			chooseFromMenu(3);
-		}},
+		}, wheelAndLift, swingAndRider},
 	};
 	for (const Case& c : cases)
 	{
@@ -273,13 +336,24 @@ TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 			"if _G.type(o) == 'table' and _G.type(o.strength) == 'number' then "
 			"atStart[name] = o.strength lowest[name] = o.strength end end");
 		ASSERT_TRUE(isTrue("_G.next(atStart) ~= nil"));
-		// A minute without input, a look every second: each block's lowest strength, or when it broke.
+		// A minute without input, a look every second: each block's lowest strength, or
+		// when it broke, and where the bodies named stand.
+		std::map<std::string, std::vector<Pose>> seen;
 		for (int second = 1; second <= 60; ++second)
 		{
 			frames(30);
 			run("for name in _G.pairs(atStart) do local o = objects.world[name] "
 				"if _G.type(lowest[name]) == 'number' then "
 				"lowest[name] = o and o.strength or 'broken within ' .. " + std::to_string(second) + " .. ' s' end end");
+			for (const std::vector<const char*>* names : {&c.moving, &c.still})
+			{
+				for (const char* name : *names)
+				{
+					const b2Body* body = host()->getBody(name);
+					ASSERT_NE(nullptr, body) << name;
+					seen[name].push_back({body->GetPosition().x, body->GetPosition().y, body->GetAngle()});
+				}
+			}
 		}
 		run("names = {} for name in _G.pairs(atStart) do names[#names + 1] = name end _G.table.sort(names) "
 			"local lines = {} for _, name in _G.ipairs(names) do "
@@ -289,6 +363,29 @@ TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 		EXPECT_TRUE(isTrue("(function() for name, s in _G.pairs(atStart) do "
 						   "if lowest[name] ~= s then return false end end return true end)()")) << report;
 		EXPECT_TRUE(isTrue("scoreTable.blocks.score == 0")) << report;
+		// How far apart two looks are: a move in units and a turn in radians. What moves
+		// moves between every two looks: the lift turns at its limits between two, never
+		// back to where it stood at the first (the demo plays the same at every start).
+		const auto apart = [](const Pose& a, const Pose& b) {
+			return std::hypot(a.x - b.x, a.y - b.y) + std::abs(gametest::turn(a.angle, b.angle));
+		};
+		for (const char* name : c.moving)
+		{
+			const std::vector<Pose>& looks = seen[name];
+			size_t second = 1;
+			while (second < looks.size() && apart(looks[second], looks[second - 1]) > 0.1f)
+				++second;
+			EXPECT_EQ(looks.size(), second) << name << " stood still in second " << second + 1;
+		}
+		// What settles as the level starts has settled within its first second.
+		for (const char* name : c.still)
+		{
+			const std::vector<Pose>& looks = seen[name];
+			size_t second = 1;
+			while (second < looks.size() && apart(looks[second], looks[0]) < 0.001f)
+				++second;
+			EXPECT_EQ(looks.size(), second) << name << " moved within " << second + 1 << " s";
+		}
 		app.reset();
 	}
 }
@@ -315,27 +412,58 @@ TEST_F(DemoLevelsTest, ABlockFallenBelowTheGroundsEdgeIsCountedBroken)
 	EXPECT_NE(nullptr, host()->getBody("swing"));
 }
 
-TEST_F(DemoLevelsTest, AClearedLevelGoesOnToTheNextAndTheLastBackToTheFirst)
+// The end of a level shows its score for three seconds, 90 of the world's steps however
+// the frames fall: then a cleared level goes on to the next, the last back to the first,
+// and the demo playing by itself plays a failed level again.
+TEST_F(DemoLevelsTest, AnEndedLevelGoesOnToTheNextOrAgainAfterNinetyStepsWhateverTheFrames)
 {
-	struct Case { int level; const char* firstBlock; const char* nextBlock; };
-	const Case cases[] = {{1, "light_plank_1", "swing"}, {2, "swing", "light_plank_1"}};
+	const std::string breakAll =
+		"for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end";
+	struct Case
+	{
+		const char* name;
+		int level;
+		/** Whether the demo plays the level by itself; otherwise the player does. */
+		bool byItself;
+		/** What ends the level, between two frames, and the title of its end. */
+		std::string end;
+		const char* title;
+		/** A block of the level that follows. */
+		const char* nextBlock;
+		/** Frames a second, none of them a step: 60 (half a step each) or 20 (a step and a half). */
+		int rate;
+	};
+	const Case cases[] = {
+		{"level 1 cleared", 1, false, breakAll, "LEVEL_CLEARED", "swing", 60},
+		{"level 2, the last, cleared", 2, false, breakAll, "LEVEL_CLEARED", "light_plank_1", 20},
+		{"level 1 failed", 1, true, "failLevel()", "LEVEL_FAILED", "light_plank_1", 60},
+		{"level 2 failed", 2, true, "failLevel()", "LEVEL_FAILED", "swing", 20},
+	};
 	for (const Case& c : cases)
 	{
-		SCOPED_TRACE("level " + std::to_string(c.level));
-		startOnLevel(c.level);
-		ASSERT_NE(nullptr, host()->getBody(c.firstBlock));
-		run("for _, o in _G.pairs(objects.world) do if _G.type(o) == 'table' and o.strength then o.strength = 0 end end");
-		frames(2);
-		EXPECT_EQ(nullptr, host()->getBody(c.firstBlock)) << "the blocks broke";
-		EXPECT_EQ(nullptr, host()->getBody(c.nextBlock)) << "the score shows first";
-		// The score and the best show for three seconds, 90 frames, then the next level starts.
+		SCOPED_TRACE(c.name);
+		const std::string firstBlock = c.level == 1 ? "light_plank_1" : "swing";
+		if (c.byItself)
+		{
+			// Left alone on the title screen for a second, the demo plays the level by itself.
+			writeDocument("settings.lua", "level = " + std::to_string(c.level) + "\nintroSeen = true\n");
+			start();
+			ASSERT_NE(-1, framesUntil("objects.world ~= nil and objects.world." + firstBlock + " ~= nil", 90));
+		}
+		else
+		{
+			startOnLevel(c.level);
+		}
+		ASSERT_TRUE(isTrue("objects.world." + firstBlock + " ~= nil"));
+		run("ended = objects.world " + c.end);
+		// Built afresh, the next level has a world of its own.
+		const std::string started = std::string("objects.world ~= ended and objects.world.") + c.nextBlock + " ~= nil";
 		recordDrawnTexts();
 		int shown = 0;
-		for (int frame = 0; frame < 100 && !host()->getBody(c.nextBlock); ++frame)
-			shown += nextFrameTexts().find("LEVEL_CLEARED") != std::string::npos;
-		EXPECT_NE(nullptr, host()->getBody(c.nextBlock));
-		EXPECT_GE(shown, 88);
-		EXPECT_LE(shown, 91);
+		for (int frame = 0; frame < 6 * c.rate && !isTrue(started); ++frame)
+			shown += nextFrameTexts(1.f / c.rate).find(c.title) != std::string::npos;
+		EXPECT_TRUE(isTrue(started)) << "the next level did not start";
+		EXPECT_NEAR(3 * c.rate, shown, 2) << "frames of 1/" << c.rate << " s that showed " << c.title;
 		app.reset();
 	}
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -175,13 +176,16 @@ struct Driver
 const Driver EVEN_FRAMES = {"even frames", [](GameApp&) { return 1.f / 30.f; }};
 
 /**
- * Frames of random lengths from a seed of their own, which the test prints. With the
- * wheel, the player zooms in or out now and then, which leaves the demo playing.
+ * Frames of random lengths from a seed of their own, which the test prints and its
+ * failures name. ZO_UNEVEN_FRAMES_SEED gives the seed, to play a failing one again.
+ * With the wheel, the player zooms in or out now and then, which leaves the demo playing.
  */
 Driver unevenFrames(bool wheel)
 {
-	const unsigned seed = std::random_device()();
-	const std::string name = "uneven frames from seed " + std::to_string(seed) + (wheel ? ", the wheel turned" : "");
+	const char* given = std::getenv("ZO_UNEVEN_FRAMES_SEED");
+	const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device()();
+	const std::string name = "uneven frames from seed " + std::to_string(seed) + (wheel ? ", the wheel turned" : "") +
+		" (ZO_UNEVEN_FRAMES_SEED=" + std::to_string(seed) + " plays them again)";
 	std::cout << name << std::endl;
 	auto engine = std::make_shared<std::mt19937>(seed);
 	return {name, [engine, wheel](GameApp& app) {

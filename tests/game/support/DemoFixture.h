@@ -201,11 +201,14 @@ protected:
 			"_G.res.drawString = function(set, text, ...) drawn[#drawn + 1] = text return draw(set, text, ...) end");
 	}
 
-	/** What the next frame shows in writing, the texts joined by spaces, as a line wrapped on the screen reads. */
-	std::string nextFrameTexts()
+	/**
+	 * What the next frame, of the given seconds, shows in writing, the texts joined by
+	 * spaces, as a line wrapped on the screen reads.
+	 */
+	std::string nextFrameTexts(float seconds = 1.f / 30.f)
 	{
 		run("drawn = {}");
-		frames(1);
+		frame(seconds);
 		run("result = _G.table.concat(drawn, ' ')");
 		return host()->getString("result").c_str();
 	}
