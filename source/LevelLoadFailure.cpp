@@ -20,6 +20,8 @@ namespace
 // did not compile, and the note that ends an error raised outside any script.
 const char s_compileError[] = "Error while compiling Lua: ";
 const char s_noCallStack[] = " (call stack not available)";
+// A reply to the level query that the load cannot go on from.
+const char s_noUsableAnswer[] = "No usable answer from the level server";
 
 lang::String messageOf(const lang::Throwable& e)
 {
@@ -170,7 +172,7 @@ LevelLoadFailure LevelLoadFailure::describe(Step step, const lang::String& addre
 		else if (step == LEVEL && unfetched)
 			f.reason = "Level file not reached: only http addresses can be fetched";
 		else if (step == QUERY)
-			f.reason = "No usable answer from the level server";
+			f.reason = s_noUsableAnswer;
 		else if (step == LEVEL)
 			f.reason = "No usable level file from the server";
 		else
@@ -212,5 +214,13 @@ LevelLoadFailure LevelLoadFailure::refused(int error, const lang::String& messag
 	f.reason = message.empty() ? lang::Format("The level server refused: error {0}", error).format() : message;
 	// The words are the server's: a line break among them would cut the debug line.
 	f.detail = lang::Format("{0} (error {1} from {2})", textInLine(f.reason), error, address).format();
+	return f;
+}
+
+LevelLoadFailure LevelLoadFailure::namesNoLevel(const lang::String& address)
+{
+	LevelLoadFailure f;
+	f.reason = s_noUsableAnswer;
+	f.detail = lang::Format("The answer from {0} names no level file: its \"url\" is missing or empty", address).format();
 	return f;
 }
