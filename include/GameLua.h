@@ -590,8 +590,11 @@ private:
 	bool loadSavedCopy(const LevelDownload& load);
 	/** On the load's thread: the level query, the level file and its saved copy. */
 	void downloadLevel(const LevelDownload& load);
-	/** Publishes the server's answer and gives the level's address; false once the load lost. */
-	bool publishServerAnswer(int generation, const LevelServerAnswer& answer, lang::String* levelUrl);
+	/**
+	 * Publishes the server's answer: each key it holds replaces the last answer's value.
+	 * False once the load lost.
+	 */
+	bool publishServerAnswer(int generation, const LevelServerAnswer& answer);
 	/** Hands a checked level and the name of its saved copy to loadLevel with the status; false once the load lost. */
 	bool publishLevel(int generation, OutsideTableText* data, const lang::String& copyName, int status);
 	void setLoadStatus(int generation, int status);

@@ -394,11 +394,14 @@ void GameLua::downloadLevel(const LevelDownload& load)
 {
 	const int generation = load.getGeneration();
 	const std::atomic<bool>* cancel = load.getCancelFlag();
+	const auto fail = [this, generation](const LevelLoadFailure& failure) {
+		lang::Debug::printf("Loading level online failed: %s\n", failure.detail.c_str());
+		setLoadFailure(generation, failure);
+	};
 	// What the load is at, for the words of its failure.
 	LevelLoadFailure::Step step = LevelLoadFailure::QUERY;
 	lang::String address = load.getUrl();
 	int maxSize = LevelServerAnswer::MAX_SIZE;
-	LevelServerAnswer answer;
 	try
 	{
 		lang::Debug::printf("Trying to load level: %s\n", load.getUrl().c_str());
@@ -407,22 +410,34 @@ void GameLua::downloadLevel(const LevelDownload& load)
 		// The answer is the server's: a line break in it would cut the debug line.
 		lang::Debug::printf("Got response: %s\n", textInLine(text).c_str());
 		step = LevelLoadFailure::ANSWER;
-		answer = LevelServerAnswer::parse(reinterpret_cast<const char*>(body.data()), body.size());
-		lang::String levelUrl;
-		if (!publishServerAnswer(generation, answer, &levelUrl))
+		const LevelServerAnswer answer = LevelServerAnswer::parse(reinterpret_cast<const char*>(body.data()), body.size());
+		// The answer's values stay even when it fails the load, so the scripts can show the server's error.
+		if (!publishServerAnswer(generation, answer))
 			return;
 		if (answer.error != 0)
-			lang::throwError<lang::Exception>(lang::Exception(lang::Format("Loading level failed")));
+		{
+			// The server's own words are the reason it refused.
+			fail(LevelLoadFailure::refused(answer.error, answer.hasErrorMessage ? answer.errorMessage : lang::String(),
+				address));
+			return;
+		}
+		// Only this answer's "url" names today's level: the one an earlier answer left for
+		// the scripts was another day's.
+		if (answer.url.empty())
+		{
+			fail(LevelLoadFailure::namesNoLevel(address));
+			return;
+		}
 
 		step = LevelLoadFailure::LEVEL;
-		address = levelUrl;
+		address = answer.url;
 		maxSize = s_maxLevelSize;
-		const lang::Array<unsigned char> cipher = fetch(levelUrl, s_maxLevelSize, cancel, m_downloadClock);
+		const lang::Array<unsigned char> cipher = fetch(answer.url, s_maxLevelSize, cancel, m_downloadClock);
 		step = LevelLoadFailure::DECRYPT;
-		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, levelUrl);
+		const lang::Array<unsigned char> plain = decryptLevel(contentKey, cipher, answer.url);
 		// Downloaded text is never run precompiled.
 		step = LevelLoadFailure::CHECK;
-		const lang::Ptr<OutsideTableText> data = checkLevel(plain, levelUrl, m_levelLimits, cancel);
+		const lang::Ptr<OutsideTableText> data = checkLevel(plain, answer.url, m_levelLimits, cancel);
 		if (!publishLevel(generation, data, load.getFileName(), LOAD_LOADING))
 			return;
 		saveLevelCopy(load.getFileName(), cipher);
@@ -430,18 +445,11 @@ void GameLua::downloadLevel(const LevelDownload& load)
 	}
 	catch (const lang::Exception&)
 	{
-		// The answer's values stay, so the scripts can show the server's error;
-		// the server's own words are the reason it refused.
-		const LevelLoadFailure failure = step == LevelLoadFailure::ANSWER && answer.error != 0 ?
-			LevelLoadFailure::refused(answer.error, answer.hasErrorMessage ? answer.errorMessage : lang::String(),
-				address) :
-			LevelLoadFailure::describe(step, address, maxSize, std::current_exception());
-		lang::Debug::printf("Loading level online failed: %s\n", failure.detail.c_str());
-		setLoadFailure(generation, failure);
+		fail(LevelLoadFailure::describe(step, address, maxSize, std::current_exception()));
 	}
 }
 
-bool GameLua::publishServerAnswer(int generation, const LevelServerAnswer& answer, lang::String* levelUrl)
+bool GameLua::publishServerAnswer(int generation, const LevelServerAnswer& answer)
 {
 	// One lock for the whole answer, so that getLoadStatus never sees half of it.
 	Lock lock(m_levelMutex);
@@ -462,7 +470,6 @@ bool GameLua::publishServerAnswer(int generation, const LevelServerAnswer& answe
 		m_levelErrorMsg = answer.errorMessage;
 	if (answer.hasUid)
 		m_levelUid = answer.uid;
-	*levelUrl = m_levelUrl;
 	return true;
 }
 

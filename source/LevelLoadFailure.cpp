@@ -20,10 +20,17 @@ namespace
 // did not compile, and the note that ends an error raised outside any script.
 const char s_compileError[] = "Error while compiling Lua: ";
 const char s_noCallStack[] = " (call stack not available)";
+// A reply to the level query that the load cannot go on from.
+const char s_noUsableAnswer[] = "No usable answer from the level server";
 
+// A failure's message as the level's author reads it. The interpreter's note that no call
+// stack follows speaks of the game's own scripts, which a level's text is not: it goes.
 lang::String messageOf(const lang::Throwable& e)
 {
-	return e.getMessage().format();
+	const lang::String text = e.getMessage().format();
+	if (!text.endsWith(s_noCallStack))
+		return text;
+	return text.substring(0, text.length() - static_cast<int>(sizeof(s_noCallStack) - 1));
 }
 
 // The whole reason names what failed: a message that does not is led by the address.
@@ -34,14 +41,10 @@ lang::String withAddress(const lang::String& message, const lang::String& addres
 	return address + ": " + message;
 }
 
-// The first line of a message, without the interpreter's note of a missing call stack.
 lang::String firstLine(const lang::String& text)
 {
 	const int end = text.indexOf('\n');
-	lang::String line = end < 0 ? text : text.substring(0, end);
-	if (line.endsWith(s_noCallStack))
-		line = line.substring(0, line.length() - static_cast<int>(sizeof(s_noCallStack) - 1));
-	return line;
+	return end < 0 ? text : text.substring(0, end);
 }
 
 // A limit as the documents give it: "4 KB", "4 MB", or in bytes.
@@ -170,7 +173,7 @@ LevelLoadFailure LevelLoadFailure::describe(Step step, const lang::String& addre
 		else if (step == LEVEL && unfetched)
 			f.reason = "Level file not reached: only http addresses can be fetched";
 		else if (step == QUERY)
-			f.reason = "No usable answer from the level server";
+			f.reason = s_noUsableAnswer;
 		else if (step == LEVEL)
 			f.reason = "No usable level file from the server";
 		else
@@ -212,5 +215,13 @@ LevelLoadFailure LevelLoadFailure::refused(int error, const lang::String& messag
 	f.reason = message.empty() ? lang::Format("The level server refused: error {0}", error).format() : message;
 	// The words are the server's: a line break among them would cut the debug line.
 	f.detail = lang::Format("{0} (error {1} from {2})", textInLine(f.reason), error, address).format();
+	return f;
+}
+
+LevelLoadFailure LevelLoadFailure::namesNoLevel(const lang::String& address)
+{
+	LevelLoadFailure f;
+	f.reason = s_noUsableAnswer;
+	f.detail = lang::Format("The answer from {0} names no level file: its \"url\" is missing or empty", address).format();
 	return f;
 }

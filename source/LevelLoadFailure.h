@@ -44,6 +44,9 @@ struct LevelLoadFailure
 
 	/** The server's answer refused the level with error, saying message (which may be empty). */
 	static LevelLoadFailure refused(int error, const lang::String& message, const lang::String& address);
+
+	/** The server's answer, from address, names no error and no level file (no "url", or an empty one). */
+	static LevelLoadFailure namesNoLevel(const lang::String& address);
 };
 
 #endif

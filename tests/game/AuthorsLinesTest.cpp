@@ -8,7 +8,9 @@
 
 #include <support/LoopbackHttpServer.h>
 
+#include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,8 +125,7 @@ TEST_F(LevelOfTheDayTest, EveryLineTheAuthorReadsOfALevelThatDoesNotLoadIsOneLin
 			R"(The level daily did not load: Error while compiling Lua: LEVEL:1: unexpected symbol near ''stone\nbox'')",
 			R"(Syntax error at line 1: unexpected symbol near ''stone\nbox'')"},
 		{"an error naming a field of two lines", "t = {}\nx = t['stone\\r\\nbox'].y\n",
-			R"(The level daily did not load: LEVEL:2: attempt to index field 'stone\r\nbox' (a nil value) )"
-			"(call stack not available)",
+			R"(The level daily did not load: LEVEL:2: attempt to index field 'stone\r\nbox' (a nil value))",
 			R"(Error at line 2: attempt to index field 'stone\r\nbox' (a nil value))"},
 	};
 	testsupport::LoopbackHttpServer server;
@@ -136,6 +137,69 @@ TEST_F(LevelOfTheDayTest, EveryLineTheAuthorReadsOfALevelThatDoesNotLoadIsOneLin
 		const std::string line = std::regex_replace(c.line, std::regex("LEVEL"), server.url("/level.lua"));
 		EXPECT_EQ(std::vector<std::string>{line}, told.lines) << told.printed;
 		EXPECT_NE(std::string::npos, told.screen.find(c.screen)) << told.screen;
+		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
+	}
+	app.reset();
+}
+
+// A level's text that fails while it runs is the level's fault, not a fault of the demo's
+// scripts: no line on it speaks of a call stack, neither the screen's nor the debug
+// output's on the level in the data folder, on the day's saved copy, or on the download.
+TEST_F(LevelOfTheDayTest, NoLineOnALevelThatFailsWhileItRunsSpeaksOfACallStack)
+{
+	struct Case
+	{
+		const char* name;
+		std::string level;
+		/** The interpreter's words on the text, LEVEL standing for its name. */
+		std::string words;
+		std::string screen;
+	};
+	const Case cases[] = {
+		// A level's own interpreter has none of the game's functions, nor Lua's.
+		{"print called", "world = {}\nprint('built')\n", "LEVEL:2: attempt to call global 'print' (a nil value)",
+			"Error at line 2: attempt to call global 'print' (a nil value)"},
+		{"a nil indexed", "world = {}\nworld.crown.x = 18\n", "LEVEL:2: attempt to index field 'crown' (a nil value)",
+			"Error at line 2: attempt to index field 'crown' (a nil value)"},
+		// Nor error: the text cannot raise words of its own.
+		{"error called with a message", "world = {}\nerror('not today')\n",
+			"LEVEL:2: attempt to call global 'error' (a nil value)",
+			"Error at line 2: attempt to call global 'error' (a nil value)"},
+	};
+	const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
+	const std::filesystem::path data = copyOfDemoData("data");
+	testsupport::LoopbackHttpServer server;
+	startWithServer(server, data.string());
+	const auto words = [](const std::string& text, const std::string& name) {
+		return std::regex_replace(text, std::regex("LEVEL"), name);
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		// The three sources hold the same text, each tried in turn.
+		folder.write(std::filesystem::relative(data / "data_iphone/levels/daily.lua", folder.path()).string(),
+			gametest::encrypted(contentKey, c.level));
+		run("result = _G.os.date('!%Y-%m-%d')");
+		const std::string copy = std::string(host()->getString("result").c_str()) + ".level.lua";
+		folder.write("docs/" + copy, gametest::encrypted(contentKey, c.level));
+		const Told told = pickServed(server, c.level);
+		EXPECT_NE(std::string::npos, told.printed.find("The level levels/daily of the data folder did not load: " +
+			words(c.words, R"(levels/daily: [string "dummy"])") + "\n")) << told.printed;
+		EXPECT_NE(std::string::npos, told.printed.find("The saved copy " + copy + " did not load: " +
+			words(c.words, copy) + "\n")) << told.printed;
+		EXPECT_EQ(std::vector<std::string>{"The level daily did not load: " + words(c.words, server.url("/level.lua"))},
+			told.lines) << told.printed;
+		EXPECT_NE(std::string::npos, told.screen.find(c.screen)) << told.screen;
+		EXPECT_EQ(std::string::npos, told.screen.find("call stack")) << told.screen;
+		// The library's trace of each exception made ("Created Throwable( … )") speaks to the game's developer.
+		std::istringstream printed(told.printed);
+		for (std::string line; std::getline(printed, line);)
+		{
+			if (line.rfind("Created Throwable(", 0) != 0)
+			{
+				EXPECT_EQ(std::string::npos, line.find("all stack")) << line;
+			}
+		}
 		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));
 	}
 	app.reset();

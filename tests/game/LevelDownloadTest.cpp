@@ -231,6 +231,55 @@ TEST_F(LevelDownloadTest, TheServersErrorReachesTheScripts)
 	EXPECT_EQ("No level today (error 2 from " + server.url("/query?") + "date=second&version=1.1.1)", s.detail);
 }
 
+// An answer that names no level file fails the load at the answer, whatever an earlier
+// answer named: the level file of another day is not asked for. Its values are the
+// scripts' all the same, and a key it lacks leaves the earlier answer's value.
+TEST_F(LevelDownloadTest, AnAnswerThatNamesNoLevelFileFailsAtTheAnswer)
+{
+	serveLevel("world = {a = {x = 3}}");
+	run("loadLevelFile('levels/none', 'first')");
+	ASSERT_EQ(3, finalStatus().status);
+	const std::string earlier = server.url("/level.lua");
+	struct Case
+	{
+		const char* name;
+		std::string answer;
+		/** What getLoadStatus tells of the answer. */
+		std::string url;
+		std::string today;
+		int timeToNext;
+	};
+	// In this order: each answer's "today" stays for the next that lacks one.
+	const Case cases[] = {
+		// Its text holds a comma, so it splits into a key and a value.
+		{"an HTML page", "<html><body>Moved, see the new address</body></html>", earlier, "T1", -1},
+		{"an answer without url", "today,2026-12-17,seconds-to-next,86400,error,0", earlier, "2026-12-17", 86400},
+		{"an answer with an empty url", "url,,today,2026-12-18,seconds-to-next,60,error,0", "", "2026-12-18", 60},
+	};
+	int n = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		server.route("/query", LoopbackHttpServer::ok(c.answer));
+		const size_t before = server.targets().size();
+		const std::string date = "day" + std::to_string(++n);
+		DebugCapture debug;
+		run("loadLevelFile('levels/none', '" + date + "')");
+		const Status s = finalStatus();
+		const std::string query = server.url("/query?") + "date=" + date + "&version=1.1.1";
+		EXPECT_EQ(-1, s.status);
+		EXPECT_EQ("No usable answer from the level server", s.reason);
+		EXPECT_EQ("The answer from " + query + " names no level file: its \"url\" is missing or empty", s.detail);
+		EXPECT_NE(std::string::npos, debug.text().find("Loading level online failed: " + s.detail + "\n")) << debug.text();
+		EXPECT_EQ(c.url, s.url);
+		EXPECT_EQ(c.today, s.today);
+		EXPECT_EQ(c.timeToNext, s.timeToNext);
+		EXPECT_EQ(0, s.error);
+		EXPECT_EQ(std::vector<std::string>{"/query"}, pathsSince(before));
+		EXPECT_FALSE(folder.exists("docs/" + date + ".level.lua"));
+	}
+}
+
 // The interpreter names the text by its address, and shortens a long one to its
 // end: the line of a syntax error is told either way.
 TEST_F(LevelDownloadTest, ASyntaxErrorIsToldByItsLineAtAnyAddress)

@@ -69,6 +69,7 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 	const std::string answer = "url,LEVEL,today,T,seconds-to-next,3600,error,0";
 	const std::string padded = answer + ",padding," + std::string(4096, 'x');
 	const std::string notLoaded = "The level daily did not load: ";
+	const std::string namesNoLevel = "The answer from QUERY names no level file: its \"url\" is missing or empty\n";
 	struct Case
 	{
 		const char* name;
@@ -105,6 +106,13 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 		// Words written with echo end in a line break, which the debug line escapes.
 		{"the server's words", "/day", "error,1,error-message,No level\ttoday\n", AUTHORS_LEVEL, false,
 			"No level", notLoaded + "\"No level\\ttoday\\n\" (error 1 from QUERY)\n", "light_plank_1"},
+		// An answer that names no level file is the answer's fault, not the level file's.
+		{"an answer without url", "/day", "today,2026-12-17,seconds-to-next,86400,error,0", AUTHORS_LEVEL, false,
+			"No usable answer from the level server", notLoaded + namesNoLevel, "light_plank_1"},
+		{"an answer with an empty url", "/day", "url,,today,2026-12-17,seconds-to-next,86400,error,0", AUTHORS_LEVEL,
+			false, "No usable answer from the level server", notLoaded + namesNoLevel, "light_plank_1"},
+		{"an HTML page with a comma", "/day", "<html><body>Moved, see the new address</body></html>", AUTHORS_LEVEL,
+			false, "No usable answer from the level server", notLoaded + namesNoLevel, "light_plank_1"},
 		{"a 404", "/nowhere", answer, AUTHORS_LEVEL, false, "Answer refused: HTTP status 404",
 			notLoaded + "HTTP request for QUERY failed with status 404\n", "light_plank_1"},
 		{"a wrong content key", "/day", answer, AUTHORS_LEVEL, true,

@@ -47,17 +47,17 @@ protected:
 	};
 
 	/**
-	 * Starts the demo on the title screen with a level server named, which serves its
-	 * level of the day; recordDrawnTexts() is on. The server is the caller's, to outlive
-	 * the app.
+	 * Starts the demo, on the data folder data, on the title screen with a level server
+	 * named, which serves its level of the day; recordDrawnTexts() is on. The server is
+	 * the caller's, to outlive the app.
 	 */
-	void startWithServer(testsupport::LoopbackHttpServer& server)
+	void startWithServer(testsupport::LoopbackHttpServer& server, const std::string& data = ZO_GAME_DATA)
 	{
 		server.route("/day", testsupport::LoopbackHttpServer::ok(
 			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
 		const gametest::LevelServerNamed named(server.url("/day"));
 		writeDocument("settings.lua", "level = 1\nintroSeen = true\n");
-		start();
+		start(data);
 		frames(2);
 		recordDrawnTexts();
 	}
