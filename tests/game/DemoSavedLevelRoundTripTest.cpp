@@ -3,8 +3,10 @@
 // the file holds it, in the same run and the next, every false, 0, empty text and empty
 // table with it; saved again before the world has stepped, it is the same level. A level
 // whose tables the settings cannot hold is not saved at all.
+#include "support/AuthorsReference.h"
 #include "support/DemoFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -476,6 +478,38 @@ protected:
 		expectSame(third, dumpOf("settings.savedLevel"), false, "the settings' copy at the next start");
 		return first;
 	}
+
+	/** The revolute joint that turns the object of that name. */
+	b2RevoluteJoint* hingeOf(const char* name)
+	{
+		b2Body* body = host()->getBody(name);
+		for (b2JointEdge* edge = body ? body->GetJointList() : nullptr; edge; edge = edge->next)
+		{
+			if (edge->joint->GetType() == e_revoluteJoint)
+				return static_cast<b2RevoluteJoint*>(edge->joint);
+		}
+		return nullptr;
+	}
+
+	/** How far the hinge's second body is turned against its first. */
+	static float swung(b2RevoluteJoint& hinge)
+	{
+		return gametest::turn(hinge.GetBodyB()->GetAngle(), hinge.GetBodyA()->GetAngle());
+	}
+
+	/**
+	 * Fails unless the hinge of the object keeps it between lower and upper, as angles
+	 * against the joint's first body: its limits counted from the angle the joint was
+	 * made at, which is the angle between the bodies less the joint's own.
+	 */
+	void expectRange(const char* name, float lower, float upper)
+	{
+		b2RevoluteJoint* hinge = hingeOf(name);
+		ASSERT_NE(nullptr, hinge) << name;
+		const float made = swung(*hinge) - hinge->GetJointAngle();
+		EXPECT_NEAR(0.f, gametest::turn(made + hinge->GetLowerLimit(), lower), 1e-5f) << "the lower limit";
+		EXPECT_NEAR(0.f, gametest::turn(made + hinge->GetUpperLimit(), upper), 1e-5f) << "the upper limit";
+	}
 };
 
 } // namespace
@@ -618,6 +652,64 @@ joints = {
 		startOfTheDayStill(level);
 		frames(45);
 	});
+}
+
+// The gate of levels.md's example level, saved with Escape on its way up, at its lower
+// limit, on its way down and at its upper limit, each time from the level the save
+// before it made, played from row 3: each comes back with the range its author wrote,
+// in the world, and swings over all of it.
+TEST_F(DemoSavedLevelRoundTrip, AHingeSavedMidSwingKeepsItsRange)
+{
+	const std::string level = gametest::exampleLevel(gametest::authorsReference());
+	const std::vector<std::string> limits = gametest::said(level, "hinge = \\{[^}]*lowerLimit = " + gametest::FIGURE
+		+ ", upperLimit = " + gametest::FIGURE);
+	ASSERT_EQ(2u, limits.size()) << "the example's hinge";
+	const float lower = gametest::number(limits[0]);
+	const float upper = gametest::number(limits[1]);
+	ASSERT_LT(lower + 0.2f, upper);
+	startOfTheDayStill(level);
+	expectRange("gate", lower, upper);
+
+	struct Save { const char* when; std::function<bool(float)> reached; };
+	// The motor first lifts the gate, towards the lower limit, from every start: the
+	// mirror keeps the speed the author gave it.
+	const Save saves[] = {
+		{"on its way up", [&](float angle) { return angle <= lower + 0.55f * (upper - lower); }},
+		{"at its lower limit", [&](float angle) { return angle <= lower + 0.005f; }},
+		{"on its way down", [&](float angle) { return angle >= lower + 0.15f * (upper - lower); }},
+		{"at its upper limit", [&](float angle) { return angle >= upper - 0.005f; }},
+	};
+	for (const Save& save : saves)
+	{
+		SCOPED_TRACE(save.when);
+		ASSERT_NE(nullptr, hingeOf("gate"));
+		int frame = 0;
+		while (frame < 300 && !save.reached(swung(*hingeOf("gate"))))
+		{
+			frames(1);
+			++frame;
+		}
+		ASSERT_LT(frame, 300) << "the gate did not get there";
+		const std::string mirror = dumpOf("objects.joints.hinge");
+		escape();
+		expectSame(mirror, dumpOf("objects.joints.hinge"), false, "the hinge's mirror after the save");
+		chooseStill(3);
+		EXPECT_TRUE(isTrue("settings.level == 3"));
+		expectRange("gate", lower, upper);
+	}
+
+	// The last one played on: the gate goes up to its lower limit and down to its upper.
+	ASSERT_NE(nullptr, hingeOf("gate"));
+	float highest = upper;
+	float lowest = lower;
+	for (int frame = 0; frame < 150; ++frame)
+	{
+		frames(1);
+		highest = std::min(highest, swung(*hingeOf("gate")));
+		lowest = std::max(lowest, swung(*hingeOf("gate")));
+	}
+	EXPECT_NEAR(lower, highest, 0.02f);
+	EXPECT_NEAR(upper, lowest, 0.02f);
 }
 
 // The keel of level 2, the slide that keeps the light box upright on the wheel, has no
