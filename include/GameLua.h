@@ -471,6 +471,13 @@ public:
 	 * an error, and nothing is made.
 	 */
 	int describeLevel(lua::LuaState* state);                                         // 91
+	/**
+	 * The angle of the revolute joint that objects.joints[name] mirrors (the newest
+	 * joint of the name), as the world counts it: from the angle between its bodies
+	 * when it was made, whole turns included, which no angle the scripts see keeps.
+	 * Nothing (nil) when the newest joint of the name is no revolute joint.
+	 */
+	int getJointAngle(lua::LuaState* state);                                         // 92
 
 private:
 	io::ByteArrayInputStream m_levelStream;

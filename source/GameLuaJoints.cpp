@@ -1,7 +1,8 @@
 // Named joints between two game objects: distance, weld, revolute and prismatic,
-// made from a script table, changed and reversed at their limits, destroyed by name.
-// Each is mirrored in objects.joints[name]. A joint that cannot be made whole makes
-// nothing at all (no physics joint, no record, no mirror) and tells the script why.
+// made from a script table, changed and reversed at their limits, a hinge's angle read,
+// destroyed by name. Each is mirrored in objects.joints[name]. A joint that cannot be
+// made whole makes nothing at all (no physics joint, no record, no mirror) and tells
+// the script why.
 #include <GameLua.h>
 
 #include "ScriptNumbers.h"
@@ -528,6 +529,19 @@ void GameLua::checkJointLimits(lang::String name)
 			}
 		}
 	}
+}
+
+int GameLua::getJointAngle(lua::LuaState* state)
+{
+	const lang::String name = state->toString(1);
+	const jointData* record = m_joints.lastOfName(name);
+	if (!record || record->joint->GetType() != e_revoluteJoint)
+	{
+		state->pushNil();
+		return 1;
+	}
+	state->pushNumber(static_cast<const b2RevoluteJoint*>(record->joint)->GetJointAngle());
+	return 1;
 }
 
 void GameLua::destroyJointLua(lang::String name)

@@ -96,4 +96,5 @@ void GameLua::registerFunctions()
 	registerMethod("hideVantorNews", this, &GameLua::hideVantorNews);
 	registerMethod("setMaxTranslation", this, &GameLua::setMaxTranslation);
 	registerLuaMethod("describeLevel", this, &GameLua::describeLevel);
+	registerLuaMethod("getJointAngle", this, &GameLua::getJointAngle);
 }

@@ -849,9 +849,12 @@ local BODY_ANCHORED = { [2] = true, [3] = true, [4] = true }
 local WELD_JOINT = 2
 
 -- Puts the joints' mirrors as createJoint reads them: anchors as body points, a
--- prismatic joint's limits moved by the way it has slid, since the joint made again
--- starts where it stands, and a distance joint's collideConnected, which its mirror
--- holds as the number 1 or 0, as the boolean createJoint takes. The two anchors a
+-- prismatic joint's limits moved by the way it has slid and a revolute joint's by the
+-- angle it has turned, since the joint made again starts where it stands, and a
+-- distance joint's collideConnected, which its mirror holds as the number 1 or 0, as
+-- the boolean createJoint takes. The turn is the world's own joint angle: the angles
+-- the scripts see are wrapped into one turn, and a hinge whose limits span a turn, or
+-- a wheel that has turned many times, would be out by whole turns. The two anchors a
 -- moving joint publishes have drifted apart (a lift's by the way it slid), while the
 -- joint made again puts both at one point: a hinge or a slide at end1's, a weld halfway
 -- between them. Both are written at that point, so that the level saved again before
@@ -872,6 +875,10 @@ local function jointsAsMade()
 					local slid = ((joint.x2 - joint.x1) * ax + (joint.y2 - joint.y1) * ay) / length
 					joint.lowerLimit, joint.upperLimit = joint.lowerLimit - slid, joint.upperLimit - slid
 				end
+			end
+			local turned = joint.type == 3 and type(name) == "string" and getJointAngle(name)
+			if turned and type(joint.lowerLimit) == "number" and type(joint.upperLimit) == "number" then
+				joint.lowerLimit, joint.upperLimit = joint.lowerLimit - turned, joint.upperLimit - turned
 			end
 			local x, y = joint.x1, joint.y1
 			if joint.type == WELD_JOINT then

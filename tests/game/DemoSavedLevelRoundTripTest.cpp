@@ -3,8 +3,10 @@
 // the file holds it, in the same run and the next, every false, 0, empty text and empty
 // table with it; saved again before the world has stepped, it is the same level. A level
 // whose tables the settings cannot hold is not saved at all.
+#include "support/AuthorsReference.h"
 #include "support/DemoFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -356,6 +359,337 @@ private:
 	}
 };
 
+/** A number of a dump: its text as a double. */
+double numberIn(const std::string& value)
+{
+	return std::strtod(value.c_str(), nullptr);
+}
+
+/** A number as a dump writes it. */
+std::string dumped(double value)
+{
+	if (value != value)
+		return "nan";
+	char text[40];
+	std::snprintf(text, sizeof(text), "%.17g", value);
+	return text;
+}
+
+/** A number of a dump as the game keeps it, in a float. */
+std::string asFloat(const std::string& value)
+{
+	return value == "nan" ? value : dumped(static_cast<float>(numberIn(value)));
+}
+
+/** Whether a value of a dump, not a table's, is a number. */
+bool isNumberValue(const std::string& value)
+{
+	return value.front() != '"' && value.rfind("boolean ", 0) != 0 && value != "{}";
+}
+
+/** A text as a dump writes it, for texts without escapes. */
+std::string quotedText(const std::string& text)
+{
+	return "\"" + text + "\"";
+}
+
+/**
+ * The lines of a dump under prefix, as the entries of that table: each entry by its
+ * name, a key of text as its text and a number key as its digits (as the demo names the
+ * objects of a list), then each of its keys with its value.
+ */
+std::map<std::string, std::map<std::string, std::string>> entriesAt(const std::map<std::string, std::string>& lines,
+	const std::string& prefix)
+{
+	std::map<std::string, std::map<std::string, std::string>> entries;
+	for (const auto& [path, value] : lines)
+	{
+		if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
+			continue;
+		const size_t close = path.find(']', prefix.size());
+		std::string name = path.substr(prefix.size() + 1, close - prefix.size() - 1);
+		if (name.front() == '"')
+			name = name.substr(1, name.size() - 2);
+		// ["x"] as x.
+		const std::string key = path.substr(close + 1);
+		entries[name][key.size() > 4 ? key.substr(2, key.size() - 4) : key] = value;
+	}
+	return entries;
+}
+
+/**
+ * What the first save of a level the LevelMaker made holds, before the world has stepped,
+ * field by field, from the level: every field the level gives, as the game reads and
+ * keeps it, and the fields the game writes beyond it. Each of them:
+ * - a kept key (theme, counts, ...) as levelDescription takes it: a table whole; theme
+ *   as text, up to a zero byte (the game keeps a theme's name as a C string), a number
+ *   as the scripts write it ("%.6g" of its float); physicsToWorld as a number, a
+ *   number's text as that number, in a float; doNotWaitForMovingObjects as a boolean;
+ *   one of another kind not at all;
+ * - an object under its name (a list's by its number's digits): its definition, name,
+ *   owner and startNumber as given, strength in a float, x, y and angle as the world gives
+ *   them back; beyond the level, its name, an angle of 0 and its definition's strength
+ *   where the level gives none, and the ground the demo lays under a level without one;
+ * - a joint under its name: its type, ends, name, coordType and flags as given, its
+ *   numbers in floats, its anchors where createJoint puts them: a distance joint's of
+ *   coordType 0 at its objects' centres, as world points; one's of coordType 2 as the
+ *   body points given; a weld's at the point halfway between its two points, a hinge's
+ *   or a slide's at end1's point, each as a body point of either object; a slide's limits
+ *   as the world gives them back. Beyond the level: its name where it gives none, its
+ *   key's text; coordType 0; and the defaults of createJoint that its mirror fills in
+ *   for a key left out, anchors at (0, 0) among them;
+ * - joints = {} where the level makes no joint.
+ */
+class FirstSave
+{
+public:
+	/** strengths: each block definition's strength as blockTable gives it, as a dump writes it. */
+	FirstSave(const std::string& made, const std::map<std::string, std::string>& strengths) :
+		m_made(linesOf(made)), m_strengths(strengths)
+	{
+		keptKeys();
+		objects();
+		joints();
+		if (entriesAt(m_made, "[\"joints\"]").empty())
+			m_expected["[\"joints\"]"] = "{}";
+	}
+
+	/** The lines that differ ("-" expected, "+" saved), or nothing when saved holds what is expected. */
+	std::string differences(const std::string& saved) const
+	{
+		const std::map<std::string, std::string> found = linesOf(saved);
+		std::string out;
+		for (const auto& [path, value] : m_expected)
+		{
+			const auto other = found.find(path);
+			if (other == found.end())
+				out += "- " + path + " " + value + "\n";
+			else if (!agrees(path, value, other->second))
+				out += "- " + path + " " + value + "\n+ " + path + " " + other->second + "\n";
+		}
+		for (const auto& [path, value] : found)
+		{
+			if (!m_expected.count(path))
+				out += "+ " + path + " " + value + "\n";
+		}
+		return out;
+	}
+
+private:
+	/** Where an object stands, by the level: the world has not stepped. */
+	struct Place
+	{
+		double x, y, angle;
+
+		std::pair<double, double> world(double localX, double localY) const
+		{
+			const double c = std::cos(angle);
+			const double s = std::sin(angle);
+			return {x + c * localX - s * localY, y + s * localX + c * localY};
+		}
+
+		std::pair<double, double> local(const std::pair<double, double>& point) const
+		{
+			const double c = std::cos(angle);
+			const double s = std::sin(angle);
+			const double dx = point.first - x;
+			const double dy = point.second - y;
+			return {c * dx + s * dy, -s * dx + c * dy};
+		}
+	};
+
+	std::map<std::string, std::string> m_made;
+	std::map<std::string, std::string> m_strengths;
+	std::map<std::string, std::string> m_expected;
+	// The paths whose numbers come from the world's floats, and angles among them, which
+	// it gives back within one turn.
+	std::set<std::string> m_fromTheWorld;
+	std::set<std::string> m_angles;
+	std::map<std::string, Place> m_places;
+
+	bool agrees(const std::string& path, const std::string& expected, const std::string& found) const
+	{
+		if (found == expected)
+			return true;
+		// 0/0 is written with the sign the machine gives it.
+		if (expected == "\"nan\"" || expected == "\"-nan\"")
+			return found == "\"nan\"" || found == "\"-nan\"";
+		if (!m_fromTheWorld.count(path))
+			return false;
+		char* end = nullptr;
+		const double x = numberIn(expected);
+		const double y = std::strtod(found.c_str(), &end);
+		const double apart = m_angles.count(path) ? std::remainder(x - y, 2 * M_PI) : x - y;
+		return *end == '\0' && std::fabs(apart) <= 1e-5 * std::fmax(1.0, std::fabs(x));
+	}
+
+	void expectWorld(const std::string& path, double value, bool angle = false)
+	{
+		m_expected[path] = dumped(value);
+		m_fromTheWorld.insert(path);
+		if (angle)
+			m_angles.insert(path);
+	}
+
+	void keptKeys()
+	{
+		static const char* const tables[] = {"counts", "birdCameraData", "castleCameraData", "themeSprites", "weather"};
+		for (const char* key : tables)
+		{
+			const std::string path = "[\"" + std::string(key) + "\"]";
+			const auto scalar = m_made.find(path);
+			if (scalar != m_made.end() && scalar->second != "{}")
+				continue;
+			for (const auto& [line, value] : m_made)
+			{
+				if (line.compare(0, path.size(), path) == 0)
+					m_expected[line] = value;
+			}
+		}
+		// A dump writes a zero byte as \000.
+		const auto theme = m_made.find("[\"theme\"]");
+		const size_t zero = theme == m_made.end() ? std::string::npos : theme->second.find("\\000");
+		if (theme != m_made.end() && theme->second.front() == '"')
+			m_expected[theme->first] = zero == std::string::npos ? theme->second : theme->second.substr(0, zero) + "\"";
+		else if (theme != m_made.end() && isNumberValue(theme->second))
+		{
+			char text[40];
+			std::snprintf(text, sizeof(text), "%.6g", static_cast<double>(static_cast<float>(numberIn(theme->second))));
+			m_expected[theme->first] = quotedText(text);
+		}
+		const auto scale = m_made.find("[\"physicsToWorld\"]");
+		if (scale != m_made.end() && isNumberValue(scale->second))
+			m_expected[scale->first] = asFloat(scale->second);
+		else if (scale != m_made.end() && scale->second.front() == '"')
+		{
+			// A text the interpreter reads as a number.
+			const std::string text = scale->second.substr(1, scale->second.size() - 2);
+			char* end = nullptr;
+			const double value = std::strtod(text.c_str(), &end);
+			const size_t read = static_cast<size_t>(end - text.c_str());
+			if (read > 0 && text.find_first_not_of(' ', read) == std::string::npos)
+				m_expected[scale->first] = dumped(static_cast<float>(value));
+		}
+		const auto wait = m_made.find("[\"doNotWaitForMovingObjects\"]");
+		if (wait != m_made.end() && wait->second.rfind("boolean ", 0) == 0)
+			m_expected[wait->first] = wait->second;
+	}
+
+	void objects()
+	{
+		for (const auto& [name, fields] : entriesAt(m_made, "[\"world\"]"))
+		{
+			const std::string at = "[\"world\"][\"" + name + "\"]";
+			auto given = [&](const char* key, const std::string& otherwise) {
+				const auto field = fields.find(key);
+				return field == fields.end() ? otherwise : field->second;
+			};
+			const std::string definition = given("definition", "");
+			m_expected[at + "[\"definition\"]"] = definition;
+			m_expected[at + "[\"name\"]"] = given("name", quotedText(name));
+			for (const char* key : {"owner", "startNumber"})
+			{
+				if (fields.count(key))
+					m_expected[at + "[\"" + key + "\"]"] = asFloat(fields.at(key));
+			}
+			const auto strength = m_strengths.find(definition.substr(1, definition.size() - 2));
+			if (fields.count("strength"))
+				m_expected[at + "[\"strength\"]"] = asFloat(fields.at("strength"));
+			else if (strength != m_strengths.end())
+				m_expected[at + "[\"strength\"]"] = strength->second;
+			const Place place{numberIn(fields.at("x")), numberIn(fields.at("y")), numberIn(given("angle", "0"))};
+			m_places[name] = place;
+			expectWorld(at + "[\"x\"]", place.x);
+			expectWorld(at + "[\"y\"]", place.y);
+			expectWorld(at + "[\"angle\"]", place.angle, true);
+		}
+		if (!m_places.count("ground"))
+		{
+			m_expected["[\"world\"][\"ground\"][\"definition\"]"] = "\"ground\"";
+			m_expected["[\"world\"][\"ground\"][\"name\"]"] = "\"ground\"";
+			expectWorld("[\"world\"][\"ground\"][\"x\"]", 15);
+			expectWorld("[\"world\"][\"ground\"][\"y\"]", 1);
+			expectWorld("[\"world\"][\"ground\"][\"angle\"]", 0, true);
+		}
+	}
+
+	void joints()
+	{
+		for (const auto& [name, fields] : entriesAt(m_made, "[\"joints\"]"))
+		{
+			const std::string at = "[\"joints\"][\"" + name + "\"]";
+			auto given = [&](const char* key, const std::string& otherwise) {
+				const auto field = fields.find(key);
+				return field == fields.end() ? otherwise : field->second;
+			};
+			const int type = static_cast<int>(numberIn(fields.at("type")));
+			const std::string end1 = fields.at("end1").substr(1, fields.at("end1").size() - 2);
+			const std::string end2 = fields.at("end2").substr(1, fields.at("end2").size() - 2);
+			for (const char* key : {"type", "end1", "end2"})
+				m_expected[at + "[\"" + key + "\"]"] = fields.at(key);
+			m_expected[at + "[\"name\"]"] = given("name", quotedText(name));
+			m_expected[at + "[\"coordType\"]"] = given("coordType", "0");
+			m_expected[at + "[\"collideConnected\"]"] = given("collideConnected", "boolean false");
+			// The defaults of createJoint, by type.
+			std::map<std::string, std::string> numbers;
+			std::map<std::string, std::string> flags;
+			if (type == 1)
+				numbers = {{"frequency", "4"}, {"dampingRatio", "0.5"}};
+			if (type == 3)
+			{
+				numbers = {{"motorSpeed", "0"}, {"maxTorque", "10000"}, {"lowerLimit", "0"},
+					{"upperLimit", dumped(M_PI)}};
+				flags = {{"motor", "false"}, {"limit", "false"}, {"backAndForth", "false"}};
+			}
+			if (type == 4)
+			{
+				numbers = {{"motorSpeed", "0"}, {"maxTorque", "10000"}, {"lowerLimit", "0"}, {"upperLimit", "5"},
+					{"worldAxisX", "0"}, {"worldAxisY", "0"}};
+				flags = {{"motor", "true"}, {"limit", "true"}, {"backAndForth", "true"}};
+			}
+			for (const auto& [key, otherwise] : numbers)
+				m_expected[at + "[\"" + key + "\"]"] = asFloat(given(key.c_str(), otherwise));
+			for (const auto& [key, otherwise] : flags)
+				m_expected[at + "[\"" + key + "\"]"] = given(key.c_str(), "boolean " + otherwise);
+			// A slide's limits are moved by the way it has slid, which is nothing but the
+			// world's rounding before it steps.
+			if (type == 4)
+			{
+				m_fromTheWorld.insert(at + "[\"lowerLimit\"]");
+				m_fromTheWorld.insert(at + "[\"upperLimit\"]");
+			}
+
+			// The anchors, where createJoint puts them.
+			if (type == 1 && given("coordType", "0") == "2")
+			{
+				for (const char* key : {"x1", "y1", "x2", "y2"})
+					m_expected[at + "[\"" + key + "\"]"] = asFloat(given(key, "0"));
+				continue;
+			}
+			const Place& one = m_places.at(end1);
+			const Place& two = m_places.at(end2);
+			std::pair<double, double> anchor1(one.x, one.y);
+			std::pair<double, double> anchor2(two.x, two.y);
+			if (type != 1)
+			{
+				std::pair<double, double> point = one.world(numberIn(given("x1", "0")), numberIn(given("y1", "0")));
+				if (type == 2)
+				{
+					const std::pair<double, double> other =
+						two.world(numberIn(given("x2", "0")), numberIn(given("y2", "0")));
+					point = {(point.first + other.first) / 2, (point.second + other.second) / 2};
+				}
+				anchor1 = one.local(point);
+				anchor2 = two.local(point);
+			}
+			expectWorld(at + "[\"x1\"]", anchor1.first);
+			expectWorld(at + "[\"y1\"]", anchor1.second);
+			expectWorld(at + "[\"x2\"]", anchor2.first);
+			expectWorld(at + "[\"y2\"]", anchor2.second);
+		}
+	}
+};
+
 class DemoSavedLevelRoundTrip : public gametest::DemoFixture
 {
 protected:
@@ -427,6 +761,20 @@ protected:
 		return dumpOf("textLevel");
 	}
 
+	/** Each block definition's strength in blockTable, as dumpTable writes it, by the definition's name. */
+	std::map<std::string, std::string> definitionStrengths()
+	{
+		run("strengths = {} for name, d in _G.pairs(blockTable.blocks) do strengths[name] = d.strength end");
+		std::map<std::string, std::string> strengths;
+		for (const auto& [path, value] : linesOf(dumpOf("strengths")))
+		{
+			// ["wood_box"] as wood_box.
+			if (path.size() > 4)
+				strengths[path.substr(2, path.size() - 4)] = value;
+		}
+		return strengths;
+	}
+
 	/** The saved level of the settings file as it is on the disk now, as dumpTable writes it. */
 	std::string savedLevelOnDisk()
 	{
@@ -475,6 +823,38 @@ protected:
 		expectSame(first, third, true, "saved again from row 3 at the next start");
 		expectSame(third, dumpOf("settings.savedLevel"), false, "the settings' copy at the next start");
 		return first;
+	}
+
+	/** The revolute joint that turns the object of that name. */
+	b2RevoluteJoint* hingeOf(const char* name)
+	{
+		b2Body* body = host()->getBody(name);
+		for (b2JointEdge* edge = body ? body->GetJointList() : nullptr; edge; edge = edge->next)
+		{
+			if (edge->joint->GetType() == e_revoluteJoint)
+				return static_cast<b2RevoluteJoint*>(edge->joint);
+		}
+		return nullptr;
+	}
+
+	/** How far the hinge's second body is turned against its first. */
+	static float swung(b2RevoluteJoint& hinge)
+	{
+		return gametest::turn(hinge.GetBodyB()->GetAngle(), hinge.GetBodyA()->GetAngle());
+	}
+
+	/**
+	 * Fails unless the hinge of the object keeps it between lower and upper, as angles
+	 * against the joint's first body: its limits counted from the angle the joint was
+	 * made at, which is the angle between the bodies less the joint's own.
+	 */
+	void expectRange(const char* name, float lower, float upper)
+	{
+		b2RevoluteJoint* hinge = hingeOf(name);
+		ASSERT_NE(nullptr, hinge) << name;
+		const float made = swung(*hinge) - hinge->GetJointAngle();
+		EXPECT_NEAR(0.f, gametest::turn(made + hinge->GetLowerLimit(), lower), 1e-5f) << "the lower limit";
+		EXPECT_NEAR(0.f, gametest::turn(made + hinge->GetUpperLimit(), upper), 1e-5f) << "the upper limit";
 	}
 };
 
@@ -558,7 +938,9 @@ joints = {
 	EXPECT_TRUE(joints.empty()) << "the joints' values the first save lost:\n" << joints;
 }
 
-// Levels made at random from what a level holds. ZO_SAVED_LEVEL_SEED picks another
+// Levels made at random from what a level holds: the first save holds every field the
+// level gives, as the game keeps it, and nothing beyond what the game writes for it
+// (FirstSave); saved again, it is the same level. ZO_SAVED_LEVEL_SEED picks another
 // seed, to try more of them.
 TEST_F(DemoSavedLevelRoundTrip, LevelsMadeAtRandomComeBackAsEscapeSavedThem)
 {
@@ -575,6 +957,9 @@ TEST_F(DemoSavedLevelRoundTrip, LevelsMadeAtRandomComeBackAsEscapeSavedThem)
 		// The level itself was saved, every block of it.
 		for (const std::string& name : maker.blocks())
 			EXPECT_NE(std::string::npos, first.find("[\"world\"][\"" + name + "\"]")) << name;
+		// Field by field, as the level was made.
+		const std::string lines = FirstSave(dumpOfText(level), definitionStrengths()).differences(first);
+		EXPECT_TRUE(lines.empty()) << "the first save (- expected, + saved):\n" << lines;
 		if (HasFailure())
 			break;
 	}
@@ -618,6 +1003,64 @@ joints = {
 		startOfTheDayStill(level);
 		frames(45);
 	});
+}
+
+// The gate of levels.md's example level, saved with Escape on its way up, at its lower
+// limit, on its way down and at its upper limit, each time from the level the save
+// before it made, played from row 3: each comes back with the range its author wrote,
+// in the world, and swings over all of it.
+TEST_F(DemoSavedLevelRoundTrip, AHingeSavedMidSwingKeepsItsRange)
+{
+	const std::string level = gametest::exampleLevel(gametest::authorsReference());
+	const std::vector<std::string> limits = gametest::said(level, "hinge = \\{[^}]*lowerLimit = " + gametest::FIGURE
+		+ ", upperLimit = " + gametest::FIGURE);
+	ASSERT_EQ(2u, limits.size()) << "the example's hinge";
+	const float lower = gametest::number(limits[0]);
+	const float upper = gametest::number(limits[1]);
+	ASSERT_LT(lower + 0.2f, upper);
+	startOfTheDayStill(level);
+	expectRange("gate", lower, upper);
+
+	struct Save { const char* when; std::function<bool(float)> reached; };
+	// The motor first lifts the gate, towards the lower limit, from every start: the
+	// mirror keeps the speed the author gave it.
+	const Save saves[] = {
+		{"on its way up", [&](float angle) { return angle <= lower + 0.55f * (upper - lower); }},
+		{"at its lower limit", [&](float angle) { return angle <= lower + 0.005f; }},
+		{"on its way down", [&](float angle) { return angle >= lower + 0.15f * (upper - lower); }},
+		{"at its upper limit", [&](float angle) { return angle >= upper - 0.005f; }},
+	};
+	for (const Save& save : saves)
+	{
+		SCOPED_TRACE(save.when);
+		ASSERT_NE(nullptr, hingeOf("gate"));
+		int frame = 0;
+		while (frame < 300 && !save.reached(swung(*hingeOf("gate"))))
+		{
+			frames(1);
+			++frame;
+		}
+		ASSERT_LT(frame, 300) << "the gate did not get there";
+		const std::string mirror = dumpOf("objects.joints.hinge");
+		escape();
+		expectSame(mirror, dumpOf("objects.joints.hinge"), false, "the hinge's mirror after the save");
+		chooseStill(3);
+		EXPECT_TRUE(isTrue("settings.level == 3"));
+		expectRange("gate", lower, upper);
+	}
+
+	// The last one played on: the gate goes up to its lower limit and down to its upper.
+	ASSERT_NE(nullptr, hingeOf("gate"));
+	float highest = upper;
+	float lowest = lower;
+	for (int frame = 0; frame < 150; ++frame)
+	{
+		frames(1);
+		highest = std::min(highest, swung(*hingeOf("gate")));
+		lowest = std::max(lowest, swung(*hingeOf("gate")));
+	}
+	EXPECT_NEAR(lower, highest, 0.02f);
+	EXPECT_NEAR(upper, lowest, 0.02f);
 }
 
 // The keel of level 2, the slide that keeps the light box upright on the wheel, has no

@@ -1,4 +1,4 @@
-// The 91 script functions of the host table: their names, the type of every
+// The 92 script functions of the host table: their names, the type of every
 // parameter of the typed ones.
 #include "support/WorldFixture.h"
 
@@ -38,7 +38,7 @@ const struct
 	{"getAngle", "s"}, {"getWorldPoint", "raw"}, {"getLocalPoint", "raw"}, {"printGlobals", ""}, {"playVideo", "s"},
 	{"createVantorNews", "ffff"}, {"destroyVantorNews", ""}, {"loadVantorNewsContent", "s"},
 	{"reloadVantorNewsContent", ""}, {"showVantorNews", ""}, {"hideVantorNews", ""}, {"setMaxTranslation", "f"},
-	{"describeLevel", "raw"},
+	{"describeLevel", "raw"}, {"getJointAngle", "raw"},
 };
 
 const char* typeName(char parameter)
@@ -63,13 +63,13 @@ class GameLuaRegistrationTest : public gametest::WorldTest
 
 } // namespace
 
-TEST_F(GameLuaRegistrationTest, TheHostTableHoldsTheNinetyOneNativeFunctions)
+TEST_F(GameLuaRegistrationTest, TheHostTableHoldsTheNinetyTwoNativeFunctions)
 {
-	ASSERT_EQ(91u, sizeof(s_functions) / sizeof(s_functions[0]));
+	ASSERT_EQ(92u, sizeof(s_functions) / sizeof(s_functions[0]));
 	std::set<std::string> expected;
 	for (const auto& f : s_functions)
 		expected.insert(f.name);
-	EXPECT_EQ(91u, expected.size());
+	EXPECT_EQ(92u, expected.size());
 
 	std::set<std::string> found;
 	lua_State* L = lua->lua();

@@ -431,6 +431,51 @@ TEST_F(JointsTest, RevoluteLimitsTakeAnyAngleAFloatHolds)
 	EXPECT_TRUE(isTrue("objects.joints.r.lowerLimit == -1e6 and objects.joints.r.upperLimit == 1e6"));
 }
 
+// getJointAngle gives the angle of the hinge objects.joints[name] mirrors, whole turns
+// and all: "b" is made at 0 and turned to 7.5, past a turn; "c" is made at 1 and turned
+// to 0.75. A name whose newest joint is no hinge gives nil.
+TEST_F(JointsTest, AHingesAngleCountsWholeTurnsOfTheNewestJointOfItsName)
+{
+	const float NONE = -100.f;
+	struct Case { const char* joints; const char* after; float angle; };
+	const Case cases[] = {
+		{"createJoint({type = 3, name = 'h', end1 = 'a', end2 = 'b'})", "", 7.5f},
+		{"createJoint({type = 3, name = 'h', end1 = 'a', end2 = 'c'})", "", -0.25f},
+		{"createJoint({type = 3, name = 'h', end1 = 'a', end2 = 'b'}) createJoint({type = 3, name = 'h', end1 = 'a', "
+			"end2 = 'c'})", "", -0.25f},
+		{"createJoint({type = 3, name = 'h', end1 = 'a', end2 = 'c'}) createJoint({type = 3, name = 'h', end1 = 'a', "
+			"end2 = 'b'})", "", 7.5f},
+		// The older hinge stands for the name again once the newer one goes.
+		{"createJoint({type = 3, name = 'h', end1 = 'a', end2 = 'b'}) createJoint({type = 3, name = 'h', end1 = 'a', "
+			"end2 = 'c'})", "removeObject('c')", 7.5f},
+		{"createJoint({type = 3, name = 'h', end1 = 'a', end2 = 'b'}) createJoint({type = 4, name = 'h', end1 = 'a', "
+			"end2 = 'c', worldAxisY = 1})", "", NONE},
+		{"createJoint({type = 4, name = 'h', end1 = 'a', end2 = 'b', worldAxisY = 1})", "", NONE},
+		{"createJoint({type = 2, name = 'h', end1 = 'a', end2 = 'b'})", "", NONE},
+		{"createJoint({type = 1, name = 'h', end1 = 'a', end2 = 'b'})", "", NONE},
+		{"createJoint({type = 3, name = 'hinge', end1 = 'a', end2 = 'b'})", "", NONE},
+		{"", "", NONE},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.joints) + " " + c.after);
+		makeWorld();
+		addBoxes();
+		turn("c", 1.f);
+		run(c.joints);
+		turn("b", 7.5f);
+		turn("c", 0.75f);
+		run(c.after);
+		if (c.angle == NONE)
+			EXPECT_TRUE(isTrue("getJointAngle('h') == nil"));
+		else
+			EXPECT_DOUBLE_EQ(c.angle, number("getJointAngle('h')"));
+	}
+	// A name that is no text is the script's error.
+	for (const char* call : {"getJointAngle(1)", "getJointAngle({})", "getJointAngle()", "getJointAngle(nil, 'h')"})
+		EXPECT_TRUE(startsWith(runFailure(call), "Excepted type STRING at stack position 1")) << call;
+}
+
 TEST_F(JointsTest, ASpringFollowsTheMassesOfItsBodiesWhenABodyChangesType)
 {
 	// Frequency 1 Hz: stiffness = m (2 pi)^2, m the mass of the one dynamic end or

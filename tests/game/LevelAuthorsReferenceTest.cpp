@@ -3,14 +3,12 @@
 // page says; a wheel rests where the page says; and motors lift what the blocks' masses
 // and gravity say they lift. Every figure held to the game is read from the page, so a
 // figure changed there is held in its place.
+#include "support/AuthorsReference.h"
 #include "support/DebugCapture.h"
 #include "support/LevelOfTheDayFixture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -23,62 +21,13 @@ using LevelOfTheDayTest = gametest::LevelOfTheDayFixture;
 namespace
 {
 
-/** A file of the source tree, such as "docs/levels.md": its text. */
-std::string sourceFile(const char* name)
-{
-	// ZO_TEST_DATA_DIR names tests/game/data of the source tree, a folder the game's tests
-	// do not need.
-	const std::filesystem::path top = std::filesystem::path(ZO_TEST_DATA_DIR).parent_path().parent_path().parent_path();
-	std::ifstream in(top / name);
-	return {std::istreambuf_iterator<char>(in), {}};
-}
-
-/** The level author's reference, docs/levels.md. */
-std::string authorsReference()
-{
-	return sourceFile("docs/levels.md");
-}
-
-/** The text of the reference's example level, or empty where it has none. */
-std::string exampleLevel(const std::string& reference)
-{
-	const size_t section = reference.find("\n## An example level\n");
-	const std::string fence = "```lua\n";
-	const size_t begin = section == std::string::npos ? section : reference.find(fence, section);
-	const size_t end = begin == std::string::npos ? begin : reference.find("```\n", begin + fence.size());
-	return end == std::string::npos ? "" : reference.substr(begin + fence.size(), end - begin - fence.size());
-}
-
-/** A figure as the page writes it, in Lua's writing: the page's minus is "−". */
-std::string inLua(std::string figure)
-{
-	const std::string minus = "−";
-	for (size_t at = figure.find(minus); at != std::string::npos; at = figure.find(minus))
-		figure.replace(at, minus.size(), "-");
-	return figure;
-}
-
-/** A figure of the page as a number. */
-float number(const std::string& figure)
-{
-	return std::stof(inLua(figure));
-}
-
-/** A figure in a pattern of the page's words: a number, its minus written either way. */
-const std::string FIGURE = "((?:−|-)?[0-9]+(?:\\.[0-9]+)?)";
-
-/** What the groups of pattern capture where text first says it; nothing where it does not. */
-std::vector<std::string> said(const std::string& text, const std::string& pattern)
-{
-	std::smatch match;
-	std::vector<std::string> groups;
-	if (std::regex_search(text, match, std::regex(pattern)))
-	{
-		for (size_t i = 1; i < match.size(); ++i)
-			groups.push_back(match[i]);
-	}
-	return groups;
-}
+using gametest::authorsReference;
+using gametest::exampleLevel;
+using gametest::FIGURE;
+using gametest::inLua;
+using gametest::number;
+using gametest::said;
+using gametest::sourceFile;
 
 /** The first group of pattern at each place text says it. */
 std::vector<std::string> saidEach(const std::string& text, const std::string& pattern)
