@@ -194,7 +194,20 @@ lua::LuaTable GameLua::levelDescription()
 		{
 		case LevelKey::TEXT:
 			if (objects.isString(key.from))
-				level.setString(key.to, objects.getString(key.from));
+			{
+				// The script's text itself, which through a C string would end at a zero byte;
+				// a number is written as its text, as the scripts write it.
+				lua::LuaStackRestore guard(m_state);
+				level.push();
+				m_state->pushString(key.to);
+				objects.pushMember(key.from);
+				if (m_state->type(-1) == lua::LuaState::TYPE_NUMBER)
+				{
+					m_state->pop(1);
+					m_state->pushString(objects.getString(key.from));
+				}
+				m_state->setTable(-3);
+			}
 			break;
 		case LevelKey::NUMBER:
 			if (objects.isNumber(key.from))

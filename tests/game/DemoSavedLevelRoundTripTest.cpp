@@ -422,7 +422,7 @@ std::map<std::string, std::map<std::string, std::string>> entriesAt(const std::m
  * field by field, from the level: every field the level gives, as the game reads and
  * keeps it, and the fields the game writes beyond it. Each of them:
  * - a kept key (theme, counts, ...) as levelDescription takes it: a table whole; theme
- *   as text, up to a zero byte (the game keeps a theme's name as a C string), a number
+ *   as text, every byte of it, a number
  *   as the scripts write it ("%.6g" of its float); physicsToWorld as a number, a
  *   number's text as that number, in a float; doNotWaitForMovingObjects as a boolean;
  *   one of another kind not at all;
@@ -546,11 +546,9 @@ private:
 					m_expected[line] = value;
 			}
 		}
-		// A dump writes a zero byte as \000.
 		const auto theme = m_made.find("[\"theme\"]");
-		const size_t zero = theme == m_made.end() ? std::string::npos : theme->second.find("\\000");
 		if (theme != m_made.end() && theme->second.front() == '"')
-			m_expected[theme->first] = zero == std::string::npos ? theme->second : theme->second.substr(0, zero) + "\"";
+			m_expected[theme->first] = theme->second;
 		else if (theme != m_made.end() && isNumberValue(theme->second))
 		{
 			char text[40];
