@@ -179,8 +179,9 @@ TEST_F(LevelOfTheDayTest, NoLineOnALevelThatFailsWhileItRunsSpeaksOfACallStack)
 		// The three sources hold the same text, each tried in turn.
 		folder.write(std::filesystem::relative(data / "data_iphone/levels/daily.lua", folder.path()).string(),
 			gametest::encrypted(contentKey, c.level));
-		run("result = _G.os.date('!%Y-%m-%d')");
-		const std::string copy = std::string(host()->getString("result").c_str()) + ".level.lua";
+		// The day the demo names its saved copy by, whenever the test runs.
+		run("_G.os.date = function() return '2026-12-17' end");
+		const std::string copy = "2026-12-17.level.lua";
 		folder.write("docs/" + copy, gametest::encrypted(contentKey, c.level));
 		const Told told = pickServed(server, c.level);
 		EXPECT_NE(std::string::npos, told.printed.find("The level levels/daily of the data folder did not load: " +

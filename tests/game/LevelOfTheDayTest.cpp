@@ -164,6 +164,8 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 		levelLimits = c.cpuMillis ? gametest::processorTimeAlone(c.cpuMillis) : gametest::instructionsAlone();
 		gametest::DebugCapture debug;
 		start();
+		// The day the demo asks for, whenever the test runs.
+		run("_G.os.date = function() return '2026-12-17' end");
 		// The demo asks for the level of the day by itself after a second.
 		frames(40);
 		host()->joinLoads(false);
@@ -173,8 +175,7 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 		const std::string printed = debug.text();
 
 		EXPECT_NE(std::string::npos, screen.find(c.screen)) << screen;
-		run("result = _G.os.date('!%Y-%m-%d')");
-		const std::string query = base + "?date=" + host()->getString("result").c_str() + "&version=1.1.1";
+		const std::string query = base + "?date=2026-12-17&version=1.1.1";
 		std::string line = std::regex_replace(c.line, std::regex("QUERY"), query);
 		line = std::regex_replace(line, std::regex("LEVEL"), levelUrl);
 		line = std::regex_replace(line, std::regex("SIZE"), std::to_string(served.size()));
