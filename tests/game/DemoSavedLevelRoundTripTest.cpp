@@ -417,6 +417,13 @@ std::map<std::string, std::map<std::string, std::string>> entriesAt(const std::m
 	return entries;
 }
 
+/** The value under key among an entry's fields, or otherwise where the entry has none. */
+std::string valueOr(const std::map<std::string, std::string>& fields, const char* key, const std::string& otherwise)
+{
+	const auto field = fields.find(key);
+	return field == fields.end() ? otherwise : field->second;
+}
+
 /**
  * What the first save of a level the LevelMaker made holds, before the world has stepped,
  * field by field, from the level: every field the level gives, as the game reads and
@@ -578,10 +585,7 @@ private:
 		for (const auto& [name, fields] : entriesAt(m_made, "[\"world\"]"))
 		{
 			const std::string at = "[\"world\"][\"" + name + "\"]";
-			auto given = [&](const char* key, const std::string& otherwise) {
-				const auto field = fields.find(key);
-				return field == fields.end() ? otherwise : field->second;
-			};
+			const auto given = [&](const char* key, const std::string& otherwise) { return valueOr(fields, key, otherwise); };
 			const std::string definition = given("definition", "");
 			m_expected[at + "[\"definition\"]"] = definition;
 			m_expected[at + "[\"name\"]"] = given("name", quotedText(name));
@@ -616,10 +620,7 @@ private:
 		for (const auto& [name, fields] : entriesAt(m_made, "[\"joints\"]"))
 		{
 			const std::string at = "[\"joints\"][\"" + name + "\"]";
-			auto given = [&](const char* key, const std::string& otherwise) {
-				const auto field = fields.find(key);
-				return field == fields.end() ? otherwise : field->second;
-			};
+			const auto given = [&](const char* key, const std::string& otherwise) { return valueOr(fields, key, otherwise); };
 			const int type = static_cast<int>(numberIn(fields.at("type")));
 			const std::string end1 = fields.at("end1").substr(1, fields.at("end1").size() - 2);
 			const std::string end2 = fields.at("end2").substr(1, fields.at("end2").size() - 2);

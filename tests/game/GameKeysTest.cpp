@@ -1,5 +1,6 @@
 // The game's keys are settings: key files of 64 hexadecimal digits, and a save key
 // made once, kept private in the documents folder and never replaced.
+#include "support/FailingCalls.h"
 #include "support/GameFixture.h"
 
 #include <GameKeys.h>
@@ -57,30 +58,6 @@ protected:
 
 const std::string s_digits = "000102030405060708090a0b0c0d0e0f101112131415161718191A1B1C1D1E1F";
 
-int modeNotImplemented(int, mode_t)
-{
-	errno = ENOSYS;
-	return -1;
-}
-
-int modeRefused(int, mode_t)
-{
-	errno = EPERM;
-	return -1;
-}
-
-int renameNotSupported(const char*, const char*)
-{
-	errno = EINVAL;
-	return -1;
-}
-
-int linkRefused(const char*, const char*)
-{
-	errno = EPERM;
-	return -1;
-}
-
 /**
  * Sets the mode as the system does, and puts /dev/full in place of the key's
  * file: writing the key then fails as on a full disk.
@@ -92,24 +69,6 @@ int modeOnAFullDisk(int fd, mode_t mode)
 	if (full >= 0)
 		close(full);
 	return swapped ? 0 : -1;
-}
-
-int modeFailsWithADisksFault(int, mode_t)
-{
-	errno = EIO;
-	return -1;
-}
-
-int renameOverQuota(const char*, const char*)
-{
-	errno = EDQUOT;
-	return -1;
-}
-
-int linkWithTooManyLinks(const char*, const char*)
-{
-	errno = EMLINK;
-	return -1;
 }
 
 } // namespace
@@ -193,10 +152,11 @@ TEST_F(GameKeysTest, TheSaveKeyIsMadeOnFileSystemsWithoutModesLinksOrRenamesThat
 		const char* what;
 		GameKeys::Calls calls;
 	} cases[] = {
-		{"modes refused, as FAT refuses one it cannot hold", {&modeRefused, system.renameNoReplace, system.link}},
-		{"no renames that refuse to replace", {system.changeMode, &renameNotSupported, system.link}},
+		{"modes refused, as FAT refuses one it cannot hold",
+			{&gametest::modeFails<EPERM>, system.renameNoReplace, system.link}},
+		{"no renames that refuse to replace", {system.changeMode, &gametest::pathsFail<EINVAL>, system.link}},
 		{"no modes, links nor renames that refuse to replace, as FAT through FUSE",
-			{&modeNotImplemented, &renameNotSupported, &linkRefused}},
+			{&gametest::modeFails<ENOSYS>, &gametest::pathsFail<EINVAL>, &gametest::pathsFail<EPERM>}},
 	};
 	int made = 0;
 	for (const auto& c : cases)
@@ -370,10 +330,10 @@ TEST_F(GameKeysTest, AKeyWhoseLastStepFailsIsRefusedWithTheSystemsReason)
 		int error;
 	} cases[] = {
 		{"the text written on a full disk", {&modeOnAFullDisk, system.renameNoReplace, system.link}, ENOSPC},
-		{"the mode set on a failing disk", {&modeFailsWithADisksFault, system.renameNoReplace, system.link}, EIO},
-		{"the rename over the quota", {system.changeMode, &renameOverQuota, system.link}, EDQUOT},
+		{"the mode set on a failing disk", {&gametest::modeFails<EIO>, system.renameNoReplace, system.link}, EIO},
+		{"the rename over the quota", {system.changeMode, &gametest::pathsFail<EDQUOT>, system.link}, EDQUOT},
 		{"the link, where renames cannot refuse to replace, past the most links",
-			{system.changeMode, &renameNotSupported, &linkWithTooManyLinks}, EMLINK},
+			{system.changeMode, &gametest::pathsFail<EINVAL>, &gametest::pathsFail<EMLINK>}, EMLINK},
 	};
 	int made = 0;
 	for (const auto& c : cases)

@@ -3,6 +3,7 @@
 // failed to read stays for the next start, and nothing in a file's place makes
 // the game wait.
 #include "support/DebugCapture.h"
+#include "support/FailingCalls.h"
 #include "support/GameFixture.h"
 #include "support/ThrowingCalls.h"
 
@@ -45,31 +46,13 @@
 namespace
 {
 
-int failWithPermission(const char*, const char*)
-{
-	errno = EPERM;
-	return -1;
-}
-
-int failAsUnsupported(const char*, const char*)
-{
-	errno = EINVAL;
-	return -1;
-}
-
-int failUnlinkWithPermission(const char*)
-{
-	errno = EPERM;
-	return -1;
-}
-
-const KeepAside::Calls s_nothingMoves = {&failWithPermission, &failWithPermission, &failWithPermission,
-	&failUnlinkWithPermission};
+const KeepAside::Calls s_nothingMoves = {&gametest::pathsFail<EPERM>, &gametest::pathsFail<EPERM>,
+	&gametest::pathsFail<EPERM>, &gametest::pathFails<EPERM>};
 
 // A second name can be made, but the file's own name cannot be removed (as for
 // a file made immutable, or someone else's in a sticky folder).
 const KeepAside::Calls s_oldNameStays = {KeepAside::SYSTEM_CALLS.link, KeepAside::SYSTEM_CALLS.renameNoReplace,
-	KeepAside::SYSTEM_CALLS.rename, &failUnlinkWithPermission};
+	KeepAside::SYSTEM_CALLS.rename, &gametest::pathFails<EPERM>};
 
 using gametest::throwBadAlloc;
 using gametest::throwNumber;
@@ -220,10 +203,10 @@ TEST_F(PlayerFilesTest, TablesReachedManyTimesAreNotSavedAndTheOldFilesStay)
 
 TEST_F(PlayerFilesTest, ADamagedFileIsKeptAsideWhateverNamesAreTakenAndWithoutHardLinks)
 {
-	const KeepAside::Calls noHardLinks = {&failWithPermission, KeepAside::SYSTEM_CALLS.renameNoReplace,
+	const KeepAside::Calls noHardLinks = {&gametest::pathsFail<EPERM>, KeepAside::SYSTEM_CALLS.renameNoReplace,
 		KeepAside::SYSTEM_CALLS.rename, KeepAside::SYSTEM_CALLS.unlink};
 	// Such as a FAT file system through FUSE.
-	const KeepAside::Calls noLinksNorRenamesThatRefuse = {&failWithPermission, &failAsUnsupported,
+	const KeepAside::Calls noLinksNorRenamesThatRefuse = {&gametest::pathsFail<EPERM>, &gametest::pathsFail<EINVAL>,
 		KeepAside::SYSTEM_CALLS.rename, KeepAside::SYSTEM_CALLS.unlink};
 	const struct
 	{
