@@ -1,0 +1,165 @@
+// The joints of "your saved level": a level saved with Escape while its joints move
+// comes back from row 3 with each joint as its author gave it, as the world measures it:
+// a lift's travel, a hinge's range, a free slide's freedom.
+#include "support/AuthorsReference.h"
+#include "support/SavedLevelFixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class DemoSavedJoints : public gametest::SavedLevelFixture
+{
+protected:
+	/** The revolute joint that turns the object of that name. */
+	b2RevoluteJoint* hingeOf(const char* name)
+	{
+		b2Body* body = host()->getBody(name);
+		for (b2JointEdge* edge = body ? body->GetJointList() : nullptr; edge; edge = edge->next)
+		{
+			if (edge->joint->GetType() == e_revoluteJoint)
+				return static_cast<b2RevoluteJoint*>(edge->joint);
+		}
+		return nullptr;
+	}
+
+	/** How far the hinge's second body is turned against its first. */
+	static float swung(b2RevoluteJoint& hinge)
+	{
+		return gametest::turn(hinge.GetBodyB()->GetAngle(), hinge.GetBodyA()->GetAngle());
+	}
+
+	/**
+	 * Fails unless the hinge of the object keeps it between lower and upper, as angles
+	 * against the joint's first body: its limits counted from the angle the joint was
+	 * made at, which is the angle between the bodies less the joint's own.
+	 */
+	void expectRange(const char* name, float lower, float upper)
+	{
+		b2RevoluteJoint* hinge = hingeOf(name);
+		ASSERT_NE(nullptr, hinge) << name;
+		const float made = swung(*hinge) - hinge->GetJointAngle();
+		EXPECT_NEAR(0.f, gametest::turn(made + hinge->GetLowerLimit(), lower), 1e-5f) << "the lower limit";
+		EXPECT_NEAR(0.f, gametest::turn(made + hinge->GetUpperLimit(), upper), 1e-5f) << "the upper limit";
+	}
+};
+
+} // namespace
+
+// A level saved while it moves: its lift has slid up from where it was made, a hinge's
+// motor presses a heavy gate against its limit, and a weld swings on a pin. Saved again
+// from row 3 before the world steps, it is the same level, every joint's anchors with it.
+TEST_F(DemoSavedJoints, ALevelSavedWhileItMovesComesBackAsEscapeSavedIt)
+{
+	const std::string level = R"(
+world = {
+	shaft = { definition = "stone_post", x = 12, y = -1.5 },
+	lift = { definition = "light_plank", x = 12, y = -3.25 },
+	post = { definition = "stone_post", x = 18, y = -1.5 },
+	gate = { definition = "stone_plank", x = 20, y = -3.25 },
+	beam = { definition = "stone_beam", x = 26, y = -9 },
+	arm = { definition = "wood_box", x = 27.5, y = -8.75 },
+	load = { definition = "stone_box", x = 27.5, y = -6.75 },
+}
+joints = {
+	lift = { type = 4, end1 = "shaft", end2 = "lift", y1 = -1.75, worldAxisY = 1, lowerLimit = -4, upperLimit = 0,
+		motorSpeed = -0.5, maxTorque = 500 },
+	hinge = { type = 3, end1 = "post", end2 = "gate", y1 = -1.5, motor = true, motorSpeed = -1, maxTorque = 5000,
+		limit = true, lowerLimit = -0.5, upperLimit = 0 },
+	pin = { type = 3, end1 = "beam", end2 = "arm", y1 = 0.25 },
+	weld = { type = 2, end1 = "arm", end2 = "load", y1 = 1, y2 = -1 },
+}
+)";
+	roundTrip([&] {
+		startOfTheDayStill(level);
+		frames(45);
+	});
+}
+
+// The gate of levels.md's example level, saved with Escape on its way up, at its lower
+// limit, on its way down and at its upper limit, each time from the level the save
+// before it made, played from row 3: each comes back with the range its author wrote,
+// in the world, and swings over all of it.
+TEST_F(DemoSavedJoints, AHingeSavedMidSwingKeepsItsRange)
+{
+	const std::string level = gametest::exampleLevel(gametest::authorsReference());
+	const std::vector<std::string> limits = gametest::said(level, "hinge = \\{[^}]*lowerLimit = " + gametest::FIGURE
+		+ ", upperLimit = " + gametest::FIGURE);
+	ASSERT_EQ(2u, limits.size()) << "the example's hinge";
+	const float lower = gametest::number(limits[0]);
+	const float upper = gametest::number(limits[1]);
+	ASSERT_LT(lower + 0.2f, upper);
+	startOfTheDayStill(level);
+	expectRange("gate", lower, upper);
+
+	struct Save { const char* when; std::function<bool(float)> reached; };
+	// The motor first lifts the gate, towards the lower limit, from every start: the
+	// mirror keeps the speed the author gave it.
+	const Save saves[] = {
+		{"on its way up", [&](float angle) { return angle <= lower + 0.55f * (upper - lower); }},
+		{"at its lower limit", [&](float angle) { return angle <= lower + 0.005f; }},
+		{"on its way down", [&](float angle) { return angle >= lower + 0.15f * (upper - lower); }},
+		{"at its upper limit", [&](float angle) { return angle >= upper - 0.005f; }},
+	};
+	for (const Save& save : saves)
+	{
+		SCOPED_TRACE(save.when);
+		ASSERT_NE(nullptr, hingeOf("gate"));
+		int frame = 0;
+		while (frame < 300 && !save.reached(swung(*hingeOf("gate"))))
+		{
+			frames(1);
+			++frame;
+		}
+		ASSERT_LT(frame, 300) << "the gate did not get there";
+		const std::string mirror = dumpOf("objects.joints.hinge");
+		escape();
+		expectSame(mirror, dumpOf("objects.joints.hinge"), false, "the hinge's mirror after the save");
+		chooseStill(3);
+		EXPECT_TRUE(isTrue("settings.level == 3"));
+		expectRange("gate", lower, upper);
+	}
+
+	// The last one played on: the gate goes up to its lower limit and down to its upper.
+	ASSERT_NE(nullptr, hingeOf("gate"));
+	float highest = upper;
+	float lowest = lower;
+	for (int frame = 0; frame < 150; ++frame)
+	{
+		frames(1);
+		highest = std::min(highest, swung(*hingeOf("gate")));
+		lowest = std::max(lowest, swung(*hingeOf("gate")));
+	}
+	EXPECT_NEAR(lower, highest, 0.02f);
+	EXPECT_NEAR(upper, lowest, 0.02f);
+}
+
+// The keel of level 2, the slide that keeps the light box upright on the wheel, has no
+// motor and no limit: played from the saved level, it slides as freely as in level 2.
+TEST_F(DemoSavedJoints, LevelTwosKeelSlidesFreeFromTheSavedLevel)
+{
+	struct Case { const char* name; std::function<void()> play; };
+	const Case cases[] = {
+		{"level 2", [&] { startStill(2); }},
+		{"saved, from row 3", [&] { startStill(2); pressStill(framework::App::KEY_ESCAPE); chooseStill(3); }},
+		{"saved, from row 3 at the next start", [&] { app.reset(); start(); still(); still(); chooseStill(3); }},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		c.play();
+		const b2Body* passenger = host()->getBody("passenger");
+		ASSERT_NE(nullptr, passenger);
+		ASSERT_NE(nullptr, passenger->GetJointList());
+		const b2Joint* joint = passenger->GetJointList()->joint;
+		ASSERT_EQ(e_prismaticJoint, joint->GetType());
+		const auto* keel = static_cast<const b2PrismaticJoint*>(joint);
+		EXPECT_FALSE(keel->IsMotorEnabled());
+		EXPECT_FALSE(keel->IsLimitEnabled());
+		EXPECT_TRUE(isTrue("objects.joints.keel.motor == false and objects.joints.keel.limit == false "
+			"and objects.joints.keel.backAndForth == false"));
+	}
+}
