@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -159,10 +160,10 @@ protected:
 	}
 
 	/**
-	 * Serves level (its text) as the level of the day from a server on this machine, and
-	 * starts the demo on it with the player's tap; returns once its load has ended.
+	 * Serves level (its text) as the level of the day from a server on this machine while
+	 * begin starts the demo on it; returns once its load has ended.
 	 */
-	void startLevelOfTheDay(const std::string& level)
+	void serveLevelOfTheDay(const std::string& level, const std::function<void()>& begin)
 	{
 		const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
 		testsupport::LoopbackHttpServer server;
@@ -170,8 +171,14 @@ protected:
 			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
 		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(encrypted(contentKey, level)));
 		const LevelServerNamed named(server.url("/day"));
-		startOnLevel(1);
+		begin();
 		host()->joinLoads(false);
+	}
+
+	/** Serves level as the level of the day and starts the demo on it with the player's tap. */
+	void startLevelOfTheDay(const std::string& level)
+	{
+		serveLevelOfTheDay(level, [this] { startOnLevel(1); });
 		frames(2);
 	}
 

@@ -52,14 +52,7 @@ protected:
 	void startOfTheDayStill(const std::string& level)
 	{
 		removeSavedCopies();
-		const lang::Array<unsigned char> contentKey = GameKeys::readKeyFile(ZO_GAME_DATA "/content.key");
-		testsupport::LoopbackHttpServer server;
-		server.route("/day", testsupport::LoopbackHttpServer::ok(
-			"url," + server.url("/level.lua") + ",today,T,seconds-to-next,3600,error,0"));
-		server.route("/level.lua", testsupport::LoopbackHttpServer::ok(encrypted(contentKey, level)));
-		const LevelServerNamed named(server.url("/day"));
-		startStill(1);
-		host()->joinLoads(false);
+		serveLevelOfTheDay(level, [this] { startStill(1); });
 		still();
 		still();
 	}
