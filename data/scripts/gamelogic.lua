@@ -717,6 +717,24 @@ local function jointToMake(joint, name, label)
 	return copy
 end
 
+-- Where an object's body is and how it is turned, now: the frame publishes the drawn
+-- position, a fraction of a step behind the body, and the angle of projectiles alone.
+-- The angle is read along a long arm, so that a body far from the origin keeps it to
+-- the float's precision.
+local ARM = 1024
+local function bodyPose(name)
+	local x, y = getWorldPoint(name, 0, 0)
+	local armX, armY = getWorldPoint(name, ARM, 0)
+	return x, y, math.atan2(armY - y, armX - x)
+end
+
+-- A prismatic joint slides along an axis of its end1, given as a world axis at its
+-- making: how end1 was turned then, by the joint's name, so that a save can turn the
+-- axis with end1 (the world keeps the axis in end1's frame, and the scripts see no
+-- more of it than this).
+local PRISMATIC_JOINT = 4
+local slidesMade = {}
+
 -- Builds a level description: its objects, the ground when it brings none (the
 -- shipped levels do not), then the joints between them. Returns the blocks left
 -- out, each with why, in the order of their names; the debug output names each. A
@@ -726,6 +744,7 @@ end
 local function buildLoadedLevel(name, level)
 	objects.world = {}
 	objects.joints = {}
+	slidesMade = {}
 	for _, key in ipairs(DESCRIPTION_KEYS) do
 		objects[key] = level[key]
 	end
@@ -824,6 +843,12 @@ local function buildLoadedLevel(name, level)
 			-- A pin the world cannot hold is left out, the debug output saying why.
 			if createJoint(toMake) ~= false then
 				jointCount = jointCount + 1
+				if toMake.type == PRISMATIC_JOINT then
+					-- Under the key of its mirror: its name as the game reads it, as text.
+					local given = toMake.name
+					local key = type(given) == "string" and given or type(given) == "number" and tostring(given) or ""
+					slidesMade[key] = select(3, bodyPose(toMake.end1))
+				end
 			end
 		end
 	end
@@ -832,51 +857,51 @@ local function buildLoadedLevel(name, level)
 	return leftOut
 end
 
--- Where an object's body is and how it is turned, now: the frame publishes the drawn
--- position, a fraction of a step behind the body, and the angle of projectiles alone.
--- The angle is read along a long arm, so that a body far from the origin keeps it to
--- the float's precision.
-local ARM = 1024
-local function bodyPose(name)
-	local x, y = getWorldPoint(name, 0, 0)
-	local armX, armY = getWorldPoint(name, ARM, 0)
-	return x, y, math.atan2(armY - y, armX - x)
-end
-
 -- Joints whose anchors createJoint reads as body points (weld, revolute, prismatic),
 -- while the frame publishes them as world points.
 local BODY_ANCHORED = { [2] = true, [3] = true, [4] = true }
 local WELD_JOINT = 2
+local REVOLUTE_JOINT = 3
 
 -- Puts the joints' mirrors as createJoint reads them: anchors as body points, a
--- prismatic joint's limits moved by the way it has slid and a revolute joint's by the
--- angle it has turned, since the joint made again starts where it stands, and a
--- distance joint's collideConnected, which its mirror holds as the number 1 or 0, as
--- the boolean createJoint takes. The turn is the world's own joint angle: the angles
--- the scripts see are wrapped into one turn, and a hinge whose limits span a turn, or
--- a wheel that has turned many times, would be out by whole turns. The two anchors a
--- moving joint publishes have drifted apart (a lift's by the way it slid), while the
--- joint made again puts both at one point: a hinge or a slide at end1's, a weld halfway
--- between them. Both are written at that point, so that the level saved again before
--- the world steps writes the same anchors. Gives back the published values, for
--- putBackJoints.
+-- prismatic joint's axis turned as its end1 has turned and its limits moved by the way
+-- it has slid, a revolute joint's limits by the angle it has turned, since the joint
+-- made again starts where it stands and as its objects lie, and a distance joint's
+-- collideConnected, which its mirror holds as the number 1 or 0, as the boolean
+-- createJoint takes. A hinge's turn is the world's own joint angle: the angles the scripts
+-- see are wrapped into one turn, and a hinge whose limits span a turn, or a wheel that
+-- has turned many times, would be out by whole turns. The two anchors a moving joint
+-- publishes have drifted apart (a lift's by the way it slid), while the joint made
+-- again puts both at one point: a hinge or a slide at end1's, a weld halfway between
+-- them. Both are written at that point, so that the level saved again before the world
+-- steps writes the same anchors. Gives back the published values, for putBackJoints.
 local function jointsAsMade()
 	local published = {}
 	for name, joint in pairs(objects.joints or {}) do
 		if type(joint) == "table" and BODY_ANCHORED[joint.type] and type(joint.x1) == "number"
 			and type(joint.y1) == "number" and type(joint.x2) == "number" and type(joint.y2) == "number" then
 			published[name] = { x1 = joint.x1, y1 = joint.y1, x2 = joint.x2, y2 = joint.y2,
-				lowerLimit = joint.lowerLimit, upperLimit = joint.upperLimit }
+				lowerLimit = joint.lowerLimit, upperLimit = joint.upperLimit, worldAxisX = joint.worldAxisX,
+				worldAxisY = joint.worldAxisY }
 			local ax, ay = joint.worldAxisX, joint.worldAxisY
-			if joint.type == 4 and type(ax) == "number" and type(ay) == "number" and type(joint.lowerLimit) == "number"
-				and type(joint.upperLimit) == "number" then
+			if joint.type == PRISMATIC_JOINT and type(ax) == "number" and type(ay) == "number" then
+				-- The axis as it lies now, turned with end1 since the joint was made.
+				local made = slidesMade[name]
+				if made then
+					local turn = select(3, bodyPose(joint.end1)) - made
+					if turn ~= 0 then
+						local cosine, sine = math.cos(turn), math.sin(turn)
+						ax, ay = ax * cosine - ay * sine, ax * sine + ay * cosine
+						joint.worldAxisX, joint.worldAxisY = ax, ay
+					end
+				end
 				local length = math.sqrt(ax * ax + ay * ay)
-				if length > 0 then
+				if length > 0 and type(joint.lowerLimit) == "number" and type(joint.upperLimit) == "number" then
 					local slid = ((joint.x2 - joint.x1) * ax + (joint.y2 - joint.y1) * ay) / length
 					joint.lowerLimit, joint.upperLimit = joint.lowerLimit - slid, joint.upperLimit - slid
 				end
 			end
-			local turned = joint.type == 3 and type(name) == "string" and getJointAngle(name)
+			local turned = joint.type == REVOLUTE_JOINT and type(name) == "string" and getJointAngle(name)
 			if turned and type(joint.lowerLimit) == "number" and type(joint.upperLimit) == "number" then
 				joint.lowerLimit, joint.upperLimit = joint.lowerLimit - turned, joint.upperLimit - turned
 			end
