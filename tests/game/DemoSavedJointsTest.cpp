@@ -15,17 +15,21 @@ namespace
 class DemoSavedJoints : public gametest::SavedLevelFixture
 {
 protected:
-	/** The revolute joint that turns the object of that name. */
-	b2RevoluteJoint* hingeOf(const char* name)
+	/** The first joint of type J (its kind, type) that holds the object of that name. */
+	template <class J>
+	J* jointOf(const char* name, b2JointType type)
 	{
 		b2Body* body = host()->getBody(name);
 		for (b2JointEdge* edge = body ? body->GetJointList() : nullptr; edge; edge = edge->next)
 		{
-			if (edge->joint->GetType() == e_revoluteJoint)
-				return static_cast<b2RevoluteJoint*>(edge->joint);
+			if (edge->joint->GetType() == type)
+				return static_cast<J*>(edge->joint);
 		}
 		return nullptr;
 	}
+
+	/** The revolute joint that turns the object of that name. */
+	b2RevoluteJoint* hingeOf(const char* name) { return jointOf<b2RevoluteJoint>(name, e_revoluteJoint); }
 
 	/** How far the hinge's second body is turned against its first. */
 	static float swung(b2RevoluteJoint& hinge)
@@ -185,15 +189,7 @@ joints = {
 }
 )";
 	// The slide of the box, as the world holds it.
-	const auto slide = [&]() -> b2PrismaticJoint* {
-		b2Body* bob = host()->getBody("bob");
-		for (b2JointEdge* edge = bob ? bob->GetJointList() : nullptr; edge; edge = edge->next)
-		{
-			if (edge->joint->GetType() == e_prismaticJoint)
-				return static_cast<b2PrismaticJoint*>(edge->joint);
-		}
-		return nullptr;
-	};
+	const auto slide = [&] { return jointOf<b2PrismaticJoint>("bob", e_prismaticJoint); };
 	startOfTheDayStill(level);
 	for (int save = 1; save <= 2; ++save)
 	{
