@@ -31,6 +31,13 @@ protected:
 	/** The revolute joint that turns the object of that name. */
 	b2RevoluteJoint* hingeOf(const char* name) { return jointOf<b2RevoluteJoint>(name, e_revoluteJoint); }
 
+	/** The number a Lua expression gives. */
+	float numberOf(const std::string& expression)
+	{
+		run("result = " + expression);
+		return host()->getNumber("result");
+	}
+
 	/** How far the hinge's second body is turned against its first. */
 	static float swung(b2RevoluteJoint& hinge)
 	{
@@ -214,5 +221,64 @@ joints = {
 		EXPECT_NEAR(0.f, after->GetJointTranslation(), 1e-4f);
 		EXPECT_NEAR(lower, after->GetLowerLimit(), 1e-4f);
 		EXPECT_NEAR(upper, after->GetUpperLimit(), 1e-4f);
+	}
+}
+
+// Two wheels that a motor has turned more than a whole turn, one limited to a range of
+// 40 radians and one whose limit is off, saved with Escape: each comes back with its
+// limits moved by all the wheel has turned, its whole turns with it, in the file and in
+// the world. The limited one keeps the ends of its range where they were, and an author
+// who turns the other's limit on gets the range the level holds.
+TEST_F(DemoSavedJoints, AWheelSavedAfterTurnsKeepsItsLimitsWhetherOrNotTheyAreOn)
+{
+	const std::string level = R"(
+world = {
+	axle = { definition = "stone_post", x = 14, y = -1.5 },
+	wheel = { definition = "wheel", x = 14, y = -3 },
+	stand = { definition = "stone_post", x = 19, y = -1.5 },
+	spinner = { definition = "wheel", x = 19, y = -3 },
+	box = { definition = "wood_box", x = 24, y = -1.15 },
+}
+joints = {
+	limited = { type = 3, end1 = "axle", end2 = "wheel", y1 = -1.5, motor = true, motorSpeed = 5, maxTorque = 3000,
+		limit = true, lowerLimit = -20, upperLimit = 20 },
+	free = { type = 3, end1 = "stand", end2 = "spinner", y1 = -1.5, motor = true, motorSpeed = 5, maxTorque = 3000,
+		limit = false, lowerLimit = -20, upperLimit = 20 },
+}
+)";
+	struct Wheel { std::string joint; const char* object; bool limit; float turned; };
+	Wheel wheels[] = {{"limited", "wheel", true, 0.f}, {"free", "spinner", false, 0.f}};
+	startOfTheDayStill(level);
+	// Past a whole turn and more than half of another: an angle wrapped into one turn,
+	// whichever way, is out by a turn.
+	const float past = 2.f * b2_pi + 2.f;
+	for (int frame = 0; frame < 150 && hingeOf("wheel") && hingeOf("wheel")->GetJointAngle() < past; ++frame)
+		frames(1);
+	for (Wheel& wheel : wheels)
+	{
+		ASSERT_NE(nullptr, hingeOf(wheel.object)) << wheel.joint;
+		wheel.turned = hingeOf(wheel.object)->GetJointAngle();
+		ASSERT_GT(wheel.turned, past) << wheel.joint << " did not turn so far";
+	}
+	escape();
+	for (const Wheel& wheel : wheels)
+	{
+		SCOPED_TRACE(wheel.joint);
+		EXPECT_NEAR(-20.f - wheel.turned, numberOf("textLevel.joints." + wheel.joint + ".lowerLimit"), 1e-4f)
+			<< "the file's lower limit";
+		EXPECT_NEAR(20.f - wheel.turned, numberOf("textLevel.joints." + wheel.joint + ".upperLimit"), 1e-4f)
+			<< "the file's upper limit";
+	}
+	chooseStill(3);
+	EXPECT_TRUE(isTrue("settings.level == 3"));
+	for (const Wheel& wheel : wheels)
+	{
+		SCOPED_TRACE(wheel.joint);
+		b2RevoluteJoint* hinge = hingeOf(wheel.object);
+		ASSERT_NE(nullptr, hinge);
+		EXPECT_EQ(wheel.limit, hinge->IsLimitEnabled());
+		EXPECT_NEAR(0.f, hinge->GetJointAngle(), 1e-4f);
+		EXPECT_NEAR(-20.f - wheel.turned, hinge->GetLowerLimit(), 1e-4f) << "the world's lower limit";
+		EXPECT_NEAR(20.f - wheel.turned, hinge->GetUpperLimit(), 1e-4f) << "the world's upper limit";
 	}
 }
