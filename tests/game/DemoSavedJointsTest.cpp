@@ -180,10 +180,23 @@ TEST_F(DemoSavedJoints, LevelTwosKeelSlidesFreeFromTheSavedLevel)
 // Saved with Escape while the plank hangs turned, and again from row 3 once it has
 // swung on, the slide comes back along the plank as it lies, with the box's travel
 // along it: the joint made again holds the axis and the limits the world held at the
-// save.
+// save. So it does whether the level names it by its key, by a number or by its place
+// in a list. Escape pressed again at once writes the same level: the save gives the
+// slide's mirror back as it found it.
 TEST_F(DemoSavedJoints, ASlideOnATurnedObjectKeepsItsAxisAndItsTravel)
 {
-	const std::string level = R"(
+	struct Naming { const char* how; const char* entry; };
+	const Naming namings[] = {
+		{"named by its key", "slide = { "},
+		{"named by a number", "slide = { name = 5, "},
+		{"at its place in a list", "{ "},
+	};
+	// The slide of the box, as the world holds it.
+	const auto slide = [&] { return jointOf<b2PrismaticJoint>("bob", e_prismaticJoint); };
+	for (const Naming& naming : namings)
+	{
+		SCOPED_TRACE(naming.how);
+		const std::string level = R"(
 world = {
 	beam = { definition = "stone_beam", x = 26, y = -9 },
 	arm = { definition = "wood_plank", x = 28, y = -8.5 },
@@ -191,36 +204,37 @@ world = {
 }
 joints = {
 	pin = { type = 3, end1 = "beam", end2 = "arm", y1 = 0.25 },
-	slide = { type = 4, end1 = "arm", end2 = "bob", x1 = 1, worldAxisX = 1, worldAxisY = 0, motor = false,
-		lowerLimit = -1.5, upperLimit = 0.5 },
+	)" + std::string(naming.entry) + R"(type = 4, end1 = "arm", end2 = "bob", x1 = 1, worldAxisX = 1, worldAxisY = 0,
+		motor = false, lowerLimit = -1.5, upperLimit = 0.5 },
 }
 )";
-	// The slide of the box, as the world holds it.
-	const auto slide = [&] { return jointOf<b2PrismaticJoint>("bob", e_prismaticJoint); };
-	startOfTheDayStill(level);
-	for (int save = 1; save <= 2; ++save)
-	{
-		SCOPED_TRACE("save " + std::to_string(save));
-		frames(12);
-		b2PrismaticJoint* before = slide();
-		ASSERT_NE(nullptr, before);
-		const b2Vec2 axis = before->GetBodyA()->GetWorldVector(before->GetLocalAxisA());
-		const float slid = before->GetJointTranslation();
-		const float lower = before->GetLowerLimit() - slid;
-		const float upper = before->GetUpperLimit() - slid;
-		// The plank hangs turned from where it was laid, or the test shows nothing.
-		ASSERT_GT(std::fabs(std::atan2(axis.y, axis.x)), 0.2f);
-		pressStill(framework::App::KEY_ESCAPE);
-		chooseStill(3);
-		EXPECT_TRUE(isTrue("settings.level == 3"));
-		b2PrismaticJoint* after = slide();
-		ASSERT_NE(nullptr, after);
-		const b2Vec2 axisAfter = after->GetBodyA()->GetWorldVector(after->GetLocalAxisA());
-		EXPECT_NEAR(axis.x, axisAfter.x, 1e-4f);
-		EXPECT_NEAR(axis.y, axisAfter.y, 1e-4f);
-		EXPECT_NEAR(0.f, after->GetJointTranslation(), 1e-4f);
-		EXPECT_NEAR(lower, after->GetLowerLimit(), 1e-4f);
-		EXPECT_NEAR(upper, after->GetUpperLimit(), 1e-4f);
+		app.reset();
+		startOfTheDayStill(level);
+		for (int save = 1; save <= 2; ++save)
+		{
+			SCOPED_TRACE("save " + std::to_string(save));
+			frames(12);
+			b2PrismaticJoint* before = slide();
+			ASSERT_NE(nullptr, before);
+			const b2Vec2 axis = before->GetBodyA()->GetWorldVector(before->GetLocalAxisA());
+			const float slid = before->GetJointTranslation();
+			const float lower = before->GetLowerLimit() - slid;
+			const float upper = before->GetUpperLimit() - slid;
+			// The plank hangs turned from where it was laid, or the test shows nothing.
+			ASSERT_GT(std::fabs(std::atan2(axis.y, axis.x)), 0.2f);
+			const std::string saved = escape();
+			expectSame(saved, escape(), false, "Escape pressed again at once");
+			chooseStill(3);
+			EXPECT_TRUE(isTrue("settings.level == 3"));
+			b2PrismaticJoint* after = slide();
+			ASSERT_NE(nullptr, after);
+			const b2Vec2 axisAfter = after->GetBodyA()->GetWorldVector(after->GetLocalAxisA());
+			EXPECT_NEAR(axis.x, axisAfter.x, 1e-4f);
+			EXPECT_NEAR(axis.y, axisAfter.y, 1e-4f);
+			EXPECT_NEAR(0.f, after->GetJointTranslation(), 1e-4f);
+			EXPECT_NEAR(lower, after->GetLowerLimit(), 1e-4f);
+			EXPECT_NEAR(upper, after->GetUpperLimit(), 1e-4f);
+		}
 	}
 }
 
