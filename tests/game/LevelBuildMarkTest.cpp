@@ -3,9 +3,11 @@
 // steps: a run that ends in between leaves the mark, and the next start keeps
 // the copy aside and plays on. A level that ends any other way leaves none.
 #include "support/DebugCapture.h"
+#include "support/FailingCalls.h"
 #include "support/LevelLoadFixture.h"
 #include "support/WorldFixture.h"
 
+#include <KeepAside.h>
 #include <LevelBuildMark.h>
 
 #include <lang/Exception.h>
@@ -16,6 +18,7 @@
 
 #include <lua.hpp>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -97,10 +100,13 @@ protected:
 		lua = nullptr;
 	}
 
-	/** A start of the game: a new host whose "build" makes a box of each object of loadedObjects. */
-	void start()
+	/**
+	 * A start of the game: a new host, which moves the player's files aside with
+	 * keepAside, whose "build" makes a box of each object of loadedObjects.
+	 */
+	void start(const KeepAside& keepAside = KeepAside())
 	{
-		makeHost();
+		makeHost(keepAside);
 		run(gametest::WORLD_SCRIPTS);
 		run("steps = 0\n"
 			"function removeBlocks() steps = steps + 1 end\n"
@@ -420,7 +426,7 @@ TEST_F(LevelBuildMarkTest, AStartKeepsAsideOnlyTheSavedCopyAMarkNames)
 
 // The line of a file kept aside says why it went: a copy whose build ended the
 // program reads well, and is told as what it did; a file whose bytes are at fault
-// is told as unreadable.
+// is told as unreadable. So does the line of a file that could not be moved aside.
 TEST_F(LevelBuildMarkTest, AFileKeptAsideIsToldAsWhatMadeItGo)
 {
 	const std::string copy = folder.file("docs/day.level.lua");
@@ -430,31 +436,41 @@ TEST_F(LevelBuildMarkTest, AFileKeptAsideIsToldAsWhatMadeItGo)
 		const char* what;
 		std::function<void()> leave;
 		std::string kept;
+		std::string notKept;
 		bool unreadable;
 	} cases[] = {
 		{"a copy whose build ended the program", [&] { folder.write(MARK, "day.level.lua"); },
-			"Kept " + copy + ", which ended the program while it was being built, as " + copy + ".damaged\n", false},
+			"Kept " + copy + ", which ended the program while it was being built, as " + copy + ".damaged\n",
+			"Could not keep " + copy + ", which ended the program while it was being built, aside\n", false},
 		{"a copy that does not decrypt", [&] { folder.write("docs/day.level.lua", "not a whole number of blocks"); },
-			"Kept unreadable " + copy + " as " + copy + ".damaged\n", true},
+			"Kept unreadable " + copy + " as " + copy + ".damaged\n", "Could not keep unreadable " + copy + " aside\n",
+			true},
 		{"settings that do not decrypt", [&] { folder.write("docs/settings.lua", "not a whole number of blocks"); },
-			"Kept unreadable " + settings + " as " + settings + ".damaged\n", true},
+			"Kept unreadable " + settings + " as " + settings + ".damaged\n",
+			"Could not keep unreadable " + settings + " aside\n", true},
 	};
+	// Where no file can be moved: every link, rename and unlink refused.
+	const KeepAside::Calls nothingMoves = {&gametest::pathsFail<EPERM>, &gametest::pathsFail<EPERM>,
+		&gametest::pathsFail<EPERM>, &gametest::pathFails<EPERM>};
 	for (const auto& c : cases)
 	{
-		SCOPED_TRACE(c.what);
-		folder.write("docs/day.level.lua", cipher(LEVEL));
-		c.leave();
-		DebugCapture debug;
-		start();
-		// The load reads the copy there, if it is still there.
-		serve(SERVED_LEVEL);
-		loadFile("levels/none", "day");
-		const std::string said = debug.text();
-		EXPECT_NE(std::string::npos, said.find(c.kept)) << said;
-		EXPECT_EQ(c.unreadable, said.find("unreadable") != std::string::npos) << said;
-		destroyHost();
-		std::remove(folder.file("docs/day.level.lua.damaged").c_str());
-		std::remove(folder.file("docs/settings.lua.damaged").c_str());
-		std::remove(settings.c_str());
+		for (const bool moves : {true, false})
+		{
+			SCOPED_TRACE(std::string(c.what) + (moves ? "" : ", where nothing moves"));
+			folder.write("docs/day.level.lua", cipher(LEVEL));
+			c.leave();
+			DebugCapture debug;
+			start(moves ? KeepAside() : KeepAside(nothingMoves));
+			// The load reads the copy there, if it is still there.
+			serve(SERVED_LEVEL);
+			loadFile("levels/none", "day");
+			const std::string said = debug.text();
+			EXPECT_NE(std::string::npos, said.find(moves ? c.kept : c.notKept)) << said;
+			EXPECT_EQ(c.unreadable, said.find("unreadable") != std::string::npos) << said;
+			destroyHost();
+			std::remove(folder.file("docs/day.level.lua.damaged").c_str());
+			std::remove(folder.file("docs/settings.lua.damaged").c_str());
+			std::remove(settings.c_str());
+		}
 	}
 }
