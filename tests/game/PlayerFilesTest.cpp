@@ -403,24 +403,33 @@ TEST_F(PlayerFilesTest, AFileWhoseOldNameCannotBeRemovedIsNotKeptAsideAndGetsNoN
 
 TEST_F(PlayerFilesTest, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver)
 {
+	const std::string settings = folder.file("docs/settings.lua");
+	// The debug line that tells it: a move that failed names the file by its path, one
+	// that threw by its name.
+	const std::string refused = "Could not keep unreadable " + settings + " aside\n";
+	const std::string threw = "Could not keep settings.lua aside\n";
 	const struct
 	{
 		const char* what;
 		KeepAside::Calls calls;
+		std::string told;
 	} cases[] = {
-		{"nothing moves", s_nothingMoves},
-		{"the old name cannot be removed", s_oldNameStays},
+		{"nothing moves", s_nothingMoves, refused},
+		{"the old name cannot be removed", s_oldNameStays, refused},
 		// Through the start: these must not stop it.
-		{"moving throws std::bad_alloc", throwingCalls(&throwBadAlloc)},
-		{"moving throws std::runtime_error", throwingCalls(&throwRuntimeError)},
-		{"moving throws a number", throwingCalls(&throwNumber)},
+		{"moving throws std::bad_alloc", throwingCalls(&throwBadAlloc), threw},
+		{"moving throws std::runtime_error", throwingCalls(&throwRuntimeError), threw},
+		{"moving throws a number", throwingCalls(&throwNumber), threw},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		folder.write("docs/settings.lua", s_damaged);
 		writeDocument("highscores.lua", "level1 = 7\n");
+		gametest::DebugCapture debug;
 		makeHost(KeepAside(c.calls));
+		const std::string said = debug.text();
+		EXPECT_NE(std::string::npos, said.find(c.told)) << said;
 
 		EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
 		const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
