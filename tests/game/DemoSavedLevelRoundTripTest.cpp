@@ -196,3 +196,17 @@ TEST_F(DemoSavedLevelRoundTrip, ALevelWhoseFileCannotBeWrittenIsNotKeptEither)
 	expectSame(kept, dumpOf("settings.savedLevel"), false, "the level kept in the settings");
 	expectSame(kept, savedLevelOnDisk(), false, "the level kept in the settings on the disk");
 }
+
+// A theme is text the level's author writes, any byte in it: a zero byte ends no text
+// of the saved level, so the theme comes back whole from every save.
+TEST_F(DemoSavedLevelRoundTrip, AThemeHoldingAZeroByteComesBackWhole)
+{
+	const std::string level = "theme = \"meadow\\0night\"\n"
+		"world = { box = { definition = 'wood_box', x = 20, y = -1.15 } }\n";
+	const std::string first = roundTrip([&] { startOfTheDayStill(level); });
+	const std::map<std::string, std::string> authored = linesOf(dumpOfText(level));
+	ASSERT_EQ(1u, authored.count("[\"theme\"]"));
+	const std::map<std::string, std::string> saved = linesOf(first);
+	ASSERT_EQ(1u, saved.count("[\"theme\"]")) << "the theme was not saved";
+	EXPECT_EQ(authored.at("[\"theme\"]"), saved.at("[\"theme\"]"));
+}
