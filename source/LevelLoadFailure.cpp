@@ -193,7 +193,11 @@ LevelLoadFailure LevelLoadFailure::describe(Step step, const lang::String& addre
 			f.reason = "No level server named";
 		else
 			f.reason = "Level not loaded: " + firstLine(messageOf(e));
-		f.detail = withAddress(messageOf(e), address);
+		// The answer's own words say only that it is malformed: the line says what of.
+		if (step == ANSWER)
+			f.detail = lang::Format("The answer from {0} is not keys and values: {1}", address, messageOf(e)).format();
+		else
+			f.detail = withAddress(messageOf(e), address);
 	}
 	catch (const std::bad_alloc&)
 	{

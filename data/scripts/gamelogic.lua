@@ -415,6 +415,38 @@ end
 local DESCRIPTION_KEYS = { "theme", "birdCameraData", "castleCameraData", "physicsToWorld", "counts",
 	"doNotWaitForMovingObjects", "themeSprites" }
 
+-- The keys of a level that the demo reads, each by its path, and the kind it must be when
+-- the level gives it, in the order they are told: a value of another kind would stop
+-- these scripts with an error of their own (joints = 5), or change the play without a
+-- word (counts = 3, or balls = "3", would give balls without end). A key left out takes
+-- its default. The keys the demo only keeps take any value: the save writes those of
+-- the kind it takes.
+local LEVEL_KINDS = {
+	{ path = { "world" }, kind = "table" },
+	{ path = { "joints" }, kind = "table" },
+	{ path = { "counts" }, kind = "table" },
+	{ path = { "counts", "balls" }, kind = "number" },
+	{ path = { "doNotWaitForMovingObjects" }, kind = "boolean" },
+}
+
+-- Why a key the demo reads is not of its kind in level, in the level's words; nil when
+-- every one is. A path is walked only through tables its rows before have checked.
+local function wrongKindIn(level)
+	for _, row in ipairs(LEVEL_KINDS) do
+		local value = level
+		for _, key in ipairs(row.path) do
+			if value == nil then
+				break
+			end
+			value = value[key]
+		end
+		if value ~= nil and type(value) ~= row.kind then
+			return "Its " .. table.concat(row.path, ".") .. " is a " .. type(value) .. ", not a " .. row.kind
+		end
+	end
+	return nil
+end
+
 -- The order in which the physics world is given bodies, joints and removals steers
 -- how it plays: the pairs it finds, the order it solves them in, where the bodies made
 -- later go. So whatever the demo makes or removes goes in an order of the level alone,
@@ -1119,8 +1151,9 @@ local function buildLevel(index, auto, description)
 		if world == nil then
 			return "It holds no world"
 		end
-		if type(world) ~= "table" then
-			return "Its world is a " .. type(world) .. ", not a table"
+		local wrong = wrongKindIn(level)
+		if wrong then
+			return wrong
 		end
 		local refused
 		leftOut, refused = buildLoadedLevel(name, level)

@@ -33,17 +33,20 @@ TEST_F(LevelOfTheDayTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlaye
 	const std::string level2 = gametest::decrypted(contentKey, std::string(std::istreambuf_iterator<char>(in), {}));
 	ASSERT_NE(std::string::npos, level2.find("joints = {")) << level2;
 
-	// The second level of a copy of the demo's data, with one wrong value added at its end.
-	struct Case { const char* name; const char* wrong; };
+	// The second level of a copy of the demo's data, with one wrong value added at its end,
+	// and why it is not built.
+	struct Case { const char* name; const char* wrong; const char* why; };
 	const Case cases[] = {
-		{"joints that are not a table", "joints = 5"},
+		{"joints that are not a table", "joints = 5", "Its joints is a number, not a table"},
 		{"a joint to no body", "joints = { j = { name = 'j', type = 2, end1 = 'beam', end2 = 'nobody', x1 = 0, "
-			"y1 = 0, x2 = 0, y2 = 0 } }"},
-		{"a position that is not a number", "world.beam.x = 'left'"},
+			"y1 = 0, x2 = 0, y2 = 0 } }", "Joint j names no object nobody"},
+		{"a position that is not a number", "world.beam.x = 'left'",
+			"x of object beam is not a number from -100000 to 100000"},
 		// The world's solver made NaN of a lever this long, and the step never returned.
 		{"a joint anchor far away", "joints = { j = { name = 'j', type = 1, end1 = 'beam', end2 = 'swing', "
-			"coordType = 2, x1 = 0, y1 = 0, x2 = 1e30, y2 = 0 } }"},
-		{"a position far away", "world.beam.x = -1e30"},
+			"coordType = 2, x1 = 0, y1 = 0, x2 = 1e30, y2 = 0 } }",
+			"x2 of joint j is not a number from -100000 to 100000"},
+		{"a position far away", "world.beam.x = -1e30", "x of object beam is not a number from -100000 to 100000"},
 	};
 	int n = 0;
 	for (const Case& c : cases)
@@ -72,7 +75,8 @@ TEST_F(LevelOfTheDayTest, ALevelThatCannotBeBuiltIsReportedAndTheFirstLevelPlaye
 		const std::string debug = testing::internal::GetCapturedStderr();
 		unsetenv("ZO_DEBUG");
 		ASSERT_TRUE(app && host());
-		EXPECT_NE(std::string::npos, debug.find("The level level2 could not be built")) << debug;
+		EXPECT_NE(std::string::npos, debug.find(std::string("The level level2 could not be built: ") + c.why + "\n"))
+			<< debug;
 		// The first level from its file.
 		EXPECT_EQ(nullptr, host()->getBody("swing"));
 		EXPECT_NE(nullptr, host()->getBody("light_plank_1"));

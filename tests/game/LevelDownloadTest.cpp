@@ -270,7 +270,8 @@ TEST_F(LevelDownloadTest, AnAnswerThatNamesNoLevelFileFailsAtTheAnswer)
 		EXPECT_EQ(-1, s.status);
 		EXPECT_EQ("No usable answer from the level server", s.reason);
 		EXPECT_EQ("The answer from " + query + " names no level file: its \"url\" is missing or empty", s.detail);
-		EXPECT_NE(std::string::npos, debug.text().find("Loading level online failed: " + s.detail + "\n")) << debug.text();
+		const std::string printed = debug.text();
+		EXPECT_NE(std::string::npos, printed.find("Loading level online failed: " + s.detail + "\n")) << printed;
 		EXPECT_EQ(c.url, s.url);
 		EXPECT_EQ(c.today, s.today);
 		EXPECT_EQ(c.timeToNext, s.timeToNext);

@@ -70,6 +70,7 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 	const std::string padded = answer + ",padding," + std::string(4096, 'x');
 	const std::string notLoaded = "The level daily did not load: ";
 	const std::string namesNoLevel = "The answer from QUERY names no level file: its \"url\" is missing or empty\n";
+	const std::string notKeysAndValues = "The answer from QUERY is not keys and values: Malformed response\n";
 	struct Case
 	{
 		const char* name;
@@ -113,6 +114,11 @@ TEST_F(LevelOfTheDayTest, AnAuthorIsToldWhyTheLevelOfTheDayDidNotLoad)
 			false, "No usable answer from the level server", notLoaded + namesNoLevel, "light_plank_1"},
 		{"an HTML page with a comma", "/day", "<html><body>Moved, see the new address</body></html>", AUTHORS_LEVEL,
 			false, "No usable answer from the level server", notLoaded + namesNoLevel, "light_plank_1"},
+		// Text that does not split into keys and values at its commas.
+		{"a plain-text answer", "/day", "No level today", AUTHORS_LEVEL, false,
+			"Answer refused: it is not keys and values", notLoaded + notKeysAndValues, "light_plank_1"},
+		{"a JSON answer", "/day", R"({"url": "LEVEL", "today": "2026-12-17", "error": 0})", AUTHORS_LEVEL, false,
+			"Answer refused: it is not keys and values", notLoaded + notKeysAndValues, "light_plank_1"},
 		{"a 404", "/nowhere", answer, AUTHORS_LEVEL, false, "Answer refused: HTTP status 404",
 			notLoaded + "HTTP request for QUERY failed with status 404\n", "light_plank_1"},
 		{"a wrong content key", "/day", answer, AUTHORS_LEVEL, true,

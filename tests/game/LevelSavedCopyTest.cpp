@@ -22,7 +22,8 @@ protected:
 		DebugCapture debug;
 		run("loadLevelFile('levels/none', 'day')");
 		EXPECT_EQ(-1, finalStatus().status);
-		EXPECT_NE(std::string::npos, debug.text().find(message)) << debug.text();
+		const std::string printed = debug.text();
+		EXPECT_NE(std::string::npos, printed.find(message)) << printed;
 		EXPECT_FALSE(folder.exists("docs/day.level.lua.damaged"));
 		EXPECT_EQ(stored, folder.read("docs/day.level.lua"));
 	}

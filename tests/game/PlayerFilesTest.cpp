@@ -629,8 +629,8 @@ TEST_F(PlayerFilesTest, SettingsNoInterpreterCouldBeMadeToCheckStayUnsavedOverAn
 	fileLimits.memoryPerByte = 0;
 	gametest::DebugCapture debug;
 	makeHost();
-	EXPECT_NE(std::string::npos, debug.text().find("settings.lua: Failed to initialized Lua interpreter"))
-		<< debug.text();
+	const std::string printed = debug.text();
+	EXPECT_NE(std::string::npos, printed.find("settings.lua: Failed to initialized Lua interpreter")) << printed;
 	EXPECT_TRUE(isTrue("_G.next(settings) == nil"));
 	const std::string message = runFailure("settings.volume = 0.75 saveLuaFile('settings.lua', 'settings', true)");
 	EXPECT_NE(std::string::npos, message.find("could neither be read nor kept aside")) << message;

@@ -30,15 +30,24 @@ public:
 		unsetenv("ZO_DEBUG");
 	}
 
-	/** What was printed; once only. */
+	/**
+	 * What was printed up to the first call, which ends the capture; every later call
+	 * gives the same text. The capture can be ended only once: a second end reads a
+	 * stream that is gone, and the test binary dies without a word.
+	 */
 	std::string text()
 	{
-		m_taken = true;
-		return testing::internal::GetCapturedStderr();
+		if (!m_taken)
+		{
+			m_text = testing::internal::GetCapturedStderr();
+			m_taken = true;
+		}
+		return m_text;
 	}
 
 private:
 	bool m_taken = false;
+	std::string m_text;
 
 	DebugCapture(const DebugCapture&) = delete;
 	DebugCapture& operator=(const DebugCapture&) = delete;

@@ -12,8 +12,9 @@ namespace gametest
 /**
  * Level text made at random from what a level holds: blocks, joints of every type with
  * their keys given or left out, and the keys the demo keeps and saves, each of a kind
- * chosen at random, tables among them with every kind of key and value, nested deeper
- * than a few levels. Every level builds: its blocks and joints are ones the game makes.
+ * chosen at random (of the kind the demo reads, where it reads it), tables among them
+ * with every kind of key and value, nested deeper than a few levels. Every level builds:
+ * its blocks and joints are ones the game makes.
  */
 class LevelMaker
 {
@@ -140,8 +141,23 @@ private:
 		return text + "}";
 	}
 
-	/** A value for one of the keys the demo keeps, of any kind: those saveLevel does not take are left out. */
+	/**
+	 * A value for one of the keys the demo keeps, of any kind: those saveLevel does not take
+	 * are left out. counts and doNotWaitForMovingObjects, which the demo reads, only of the
+	 * kind that builds, else nil: made from a value of any kind, so that the picks, and the
+	 * rest of the level a seed makes, are the same whatever these two come to.
+	 */
 	std::string keptValue(const std::string& key)
+	{
+		const std::string given = anyKeptValue(key);
+		if (key == "counts" && given.front() != '{')
+			return "nil";
+		if (key == "doNotWaitForMovingObjects" && given != "true" && given != "false")
+			return "nil";
+		return given;
+	}
+
+	std::string anyKeptValue(const std::string& key)
 	{
 		switch (pick(6))
 		{
