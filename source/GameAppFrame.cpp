@@ -13,6 +13,7 @@
 #include <gr/Context.h>
 #include <lang/Debug.h>
 #include <lang/Float.h>
+#include <lua/LuaNumber.h>
 #include <lua/LuaTable.h>
 #include <pf/Accelerometer.h>
 #include <pf/OrientationObserver.h>
@@ -47,7 +48,7 @@ const KeyAlias s_keyAliases[] = {
 
 const float MIN_WORLD_SCALE = 0.01f;
 const float MAX_WORLD_SCALE = 100.f;
-const float VOLUME_STEP = 0.1f;
+const double VOLUME_STEP = 0.1;
 // Between the two thresholds the orientation stays as it is.
 const float ORIENTATION_THRESHOLD = 0.75f;
 
@@ -131,14 +132,18 @@ void GameApp::volumeKeys()
 	lua::LuaTable keyPressed = m_gameLua->getTable("keyPressed");
 	const bool up = keyPressed.getBoolean("VOLUME_UP") || keyPressed.getBoolean("ADD");
 	const bool down = keyPressed.getBoolean("VOLUME_DOWN") || keyPressed.getBoolean("SUBTRACT");
-	const float steps[] = {up ? VOLUME_STEP : 0.f, down ? -VOLUME_STEP : 0.f};
-	for (float step : steps)
+	const double steps[] = {up ? VOLUME_STEP : 0., down ? -VOLUME_STEP : 0.};
+	for (double step : steps)
 	{
-		if (step == 0.f)
+		if (step == 0.)
 			continue;
-		const float volume = std::max(std::min(m_luaResources->getMasterVolume() + step, 1.f), 0.f);
+		// The step is taken from the volume as the settings show it (0.6, not the float's
+		// 0.6000000238418579), so the volume goes by tenths however often it is pressed:
+		// in floats, 1 - 0.1 - 0.1 is 0.79999995, and the settings would say so.
+		const float stepped = lua::toLuaNumber(lua::toDecimal(m_luaResources->getMasterVolume()) + step);
+		const float volume = std::max(std::min(stepped, 1.f), 0.f);
 		m_luaResources->setMasterVolume(volume);
-		m_gameLua->getTable("settings").setNumber("volume", volume);
+		m_gameLua->getTable("settings").setDecimal("volume", volume);
 	}
 }
 

@@ -155,6 +155,26 @@ TEST_F(GameAppFrameTest, VolumeKeysStepTheMasterVolumeWithinItsRange)
 		frame();
 		EXPECT_FLOAT_EQ(c.expected, number("settings.volume")) << c.volume;
 	}
+	// Pressed over and over, the volume goes by tenths, as the settings show them: ten
+	// presses from full volume to silence, and ten back.
+	run("_G.res.setMasterVolume(1)");
+	const struct
+	{
+		framework::App::KeyType key;
+		int first;
+		int by;
+	} runs[] = {{framework::App::KEY_VOLUME_DOWN, 9, -1}, {framework::App::KEY_VOLUME_UP, 1, 1}};
+	for (const auto& r : runs)
+	{
+		for (int tenths = r.first; tenths >= 0 && tenths <= 10; tenths += r.by)
+		{
+			app->keyDown(r.key);
+			app->keyUp(r.key);
+			frame();
+			run("result = settings.volume == " + std::to_string(tenths) + " / 10");
+			EXPECT_TRUE(host()->getBoolean("result")) << tenths << " tenths: " << number("settings.volume");
+		}
+	}
 	// A frame without a volume key leaves the volume alone.
 	run("settings.volume = nil");
 	frame();
@@ -167,15 +187,21 @@ TEST_F(GameAppFrameTest, VolumeKeysStepFromTheSavedVolumeWithoutAnAudioOutput)
 		"function createStartUpAssets() end\n"
 		"function calculatePlaytime() end\n"
 		"function update(dt) end\n");
+	// The settings keep the volume as a player reads and writes it: the shortest decimal
+	// of the float the game plays at, so 0.6 where the float itself is 0.6000000238418579.
 	const struct
 	{
 		const char* saved;
 		framework::App::KeyType key;
 		float expected;
-	} cases[] = {{"1.0", framework::App::KEY_VOLUME_DOWN, 0.9f}, {"0.5", framework::App::KEY_VOLUME_UP, 0.6f},
-		{"1", framework::App::KEY_VOLUME_UP, 1.f}, {"0.05", framework::App::KEY_VOLUME_DOWN, 0.f},
+		const char* written;
+	} cases[] = {{"1.0", framework::App::KEY_VOLUME_DOWN, 0.9f, "0.9"},
+		{"0.5", framework::App::KEY_VOLUME_UP, 0.6f, "0.6"}, {"1", framework::App::KEY_VOLUME_UP, 1.f, "1"},
+		{"0.05", framework::App::KEY_VOLUME_DOWN, 0.f, "0"}, {"0.3", framework::App::KEY_VOLUME_DOWN, 0.2f, "0.2"},
+		// A volume written by hand between the tenths steps on from where it is.
+		{"0.65", framework::App::KEY_VOLUME_UP, 0.75f, "0.75"},
 		// A volume that is no number, as a player may write by hand, is full volume.
-		{"\"loud\"", framework::App::KEY_VOLUME_DOWN, 0.9f}};
+		{"\"loud\"", framework::App::KEY_VOLUME_DOWN, 0.9f, "0.9"}};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.saved);
@@ -187,11 +213,14 @@ TEST_F(GameAppFrameTest, VolumeKeysStepFromTheSavedVolumeWithoutAnAudioOutput)
 		app->keyDown(c.key);
 		frame();
 		EXPECT_FLOAT_EQ(c.expected, number("settings.volume"));
+		run(std::string("result = settings.volume == ") + c.written);
+		EXPECT_TRUE(host()->getBoolean("result")) << "the settings hold the volume as " << c.written;
 		// Shutting down saves the settings with the new volume.
 		app.reset();
 		const std::string saved = readDocument("settings.lua");
 		const size_t at = saved.find("volume = ");
 		ASSERT_NE(std::string::npos, at) << saved;
+		EXPECT_EQ(std::string("volume = ") + c.written + "\n", saved.substr(at, saved.find('\n', at) + 1 - at)) << saved;
 		EXPECT_FLOAT_EQ(c.expected, std::strtof(saved.c_str() + at + 9, nullptr)) << saved;
 	}
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <LuaTestSupport.h>
 #include <functional>
+#include <limits>
+#include <string>
 
 using namespace lua;
 using luatest::messageOf;
@@ -96,6 +98,31 @@ TEST_F(TableTest, SettersStoreAndRemove)
 	EXPECT_EQ(before, t.size());
 	t.remove("name");
 	EXPECT_EQ(before - 1, t.size());
+}
+
+// A decimal the player reads in a saved file: the shortest that reads back as the float,
+// where the float widened as it is keeps digits nobody wrote.
+TEST_F(TableTest, SetDecimalStoresTheShortestDecimalThatReadsBackAsTheFloat)
+{
+	const struct
+	{
+		float value;
+		const char* decimal;
+	} cases[] = {{0.6f, "0.6"}, {0.65f + 0.1f, "0.75"}, {0.1f, "0.1"}, {1.f, "1"}, {0.f, "0"}, {-2.5f, "-2.5"},
+		{1e-8f, "1e-08"}, {3.4028235e38f, "3.4028235e+38"}, {0.3333333f, "0.3333333"},
+		{std::numeric_limits<float>::infinity(), "1/0"}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.decimal);
+		t.setDecimal("v", c.value);
+		run(state, std::string("same = t.v == ") + c.decimal);
+		EXPECT_TRUE(state.globals().getBoolean("same"));
+		EXPECT_EQ(c.value, t.getNumber("v"));
+	}
+	// setNumber keeps the float's own value, which is no tenth.
+	t.setNumber("v", 0.6f);
+	run(state, "same = t.v == 0.6");
+	EXPECT_FALSE(state.globals().getBoolean("same"));
 }
 
 TEST_F(TableTest, SizeCountsEveryPair)
@@ -191,6 +218,7 @@ TEST(LuaTableEmptyTest, KeyedOperationsOnAnEmptyHandleThrow)
 		[](LuaTable& h) { h.isTable("x"); },
 		[](LuaTable& h) { h.getTable("x"); },
 		[](LuaTable& h) { h.setNumber("x", 1); },
+		[](LuaTable& h) { h.setDecimal("x", 1); },
 		[](LuaTable& h) { h.setString(1, "x"); },
 		[](LuaTable& h) { h.remove("x"); },
 		[](LuaTable& h) { h.pushMember("x"); },

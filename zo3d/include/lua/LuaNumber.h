@@ -19,6 +19,14 @@ typedef float LuaNumber;
 LuaNumber toLuaNumber(double v);
 
 /**
+ * v as the shortest decimal that reads back as it, in the interpreter's own
+ * precision: 0.6 for the float nearest 0.6, where v widened as it is would be
+ * 0.6000000238418579. A number the player reads in a saved file keeps the
+ * digits that tell it; read back as a LuaNumber, it is v again.
+ */
+double toDecimal(LuaNumber v);
+
+/**
  * Writes v as the scripts' own number text ("%.6g" of the single-precision
  * value, so 1000000 gives 1e+06) into buf of size bytes.
  * @return Length of the text.

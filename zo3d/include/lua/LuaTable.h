@@ -74,6 +74,8 @@ public:
 	void setBoolean(const lang::String& key, bool value);
 	void setNumber(int key, LuaNumber value);
 	void setNumber(const char* key, LuaNumber value);
+	/** Stores value as the shortest decimal that reads back as it (toDecimal): 0.6, not 0.6000000238418579. */
+	void setDecimal(const char* key, LuaNumber value);
 	void setString(const char* key, const char* value);
 	void setString(const char* key, const lang::String& value);
 	void setString(int key, const lang::String& value);

@@ -1,4 +1,5 @@
 #include <lua/LuaNumber.h>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -20,6 +21,18 @@ LuaNumber toLuaNumber(double v)
 	if (v < -static_cast<double>(largest))
 		return -largest;
 	return static_cast<LuaNumber>(v);
+}
+
+double toDecimal(LuaNumber v)
+{
+	// to_chars writes a float's shortest text that reads back as that float, in the
+	// "C" locale whatever the program's.
+	char text[64];
+	const std::to_chars_result written = std::to_chars(text, text + sizeof text, v);
+	double decimal = v;
+	if (written.ec == std::errc())
+		std::from_chars(text, written.ptr, decimal);
+	return decimal;
 }
 
 int formatNumber(char* buf, int size, LuaNumber v)

@@ -258,6 +258,14 @@ void LuaTable::setNumber(const char* key, LuaNumber value)
 	store(lua);
 }
 
+void LuaTable::setDecimal(const char* key, LuaNumber value)
+{
+	LuaStackRestore guard(m_state);
+	lua_State* lua = prepareStore(*this, key);
+	lua_pushnumber(lua, toDecimal(value));
+	store(lua);
+}
+
 void LuaTable::setString(const char* key, const char* value)
 {
 	LuaStackRestore guard(m_state);
