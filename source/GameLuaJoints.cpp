@@ -34,6 +34,24 @@ float numberOr(const lua::LuaTable& table, const char* key, float fallback)
 	return table.isNumber(key) ? table.getNumber(key) : fallback;
 }
 
+/**
+ * Whether the world holds a driven joint at a limit it stands gap short of (units or
+ * radians), the joint moving at speed.
+ *
+ * The world stops a joint at its limit only to within its floats: lifts driven into
+ * a limit were measured stopping up to 0.001 units short of it, hinges laid at one
+ * 1.2e-7 radians short, and there their bodies soon sleep, their speed 0. Compared
+ * with the limit alone, such a joint never turned again. One within the world's own
+ * tolerance for its joints (its slop: 0.05 units, 2 degrees, fifty times the most
+ * measured) that the world counts as still (its sleep tolerance) is held there. A
+ * joint on its way is not still: a motor slower than that lets its body sleep, and
+ * never moves it.
+ */
+bool heldAtLimit(float gap, float speed, float slop, float stillSpeed)
+{
+	return gap <= slop && std::fabs(speed) <= stillSpeed;
+}
+
 /** A number key of a creation or parameter table and the range the world takes it in. */
 struct NumberKey
 {
@@ -505,10 +523,18 @@ void GameLua::checkJointLimits(lang::String name)
 		if (joint->GetType() == e_revoluteJoint)
 		{
 			b2RevoluteJoint* revolute = static_cast<b2RevoluteJoint*>(joint);
+			if (!revolute->IsLimitEnabled() || !revolute->IsMotorEnabled())
+				continue;
 			const float s = revolute->GetMotorSpeed();
 			const float angle = revolute->GetJointAngle();
-			if (revolute->IsLimitEnabled() && revolute->IsMotorEnabled() &&
-				((s > 0.f && angle >= revolute->GetUpperLimit()) || (s < 0.f && angle <= revolute->GetLowerLimit())))
+			const float speed = revolute->GetJointSpeed();
+			const float upper = revolute->GetUpperLimit();
+			const float lower = revolute->GetLowerLimit();
+			const bool atUpper =
+				angle >= upper || heldAtLimit(upper - angle, speed, b2_angularSlop, b2_angularSleepTolerance);
+			const bool atLower =
+				angle <= lower || heldAtLimit(angle - lower, speed, b2_angularSlop, b2_angularSleepTolerance);
+			if ((s > 0.f && atUpper) || (s < 0.f && atLower))
 				revolute->SetMotorSpeed(-s);
 		}
 		else if (joint->GetType() == e_prismaticJoint)
@@ -516,16 +542,24 @@ void GameLua::checkJointLimits(lang::String name)
 			b2PrismaticJoint* prismatic = static_cast<b2PrismaticJoint*>(joint);
 			const float s = prismatic->GetMotorSpeed();
 			const float translation = prismatic->GetJointTranslation();
+			const float speed = prismatic->GetJointSpeed();
+			const bool driven = prismatic->IsLimitEnabled() && prismatic->IsMotorEnabled();
 			// Moving out while limited and driven, it turns at the upper limit; in every
-			// other case a joint moving in turns at the lower one.
-			if (prismatic->IsLimitEnabled() && prismatic->IsMotorEnabled() && s > 0.f)
+			// other case a joint moving in turns at the lower one. Only a limited, driven
+			// joint is held there by the world.
+			if (driven && s > 0.f)
 			{
-				if (translation >= prismatic->GetUpperLimit())
+				const float upper = prismatic->GetUpperLimit();
+				if (translation >= upper ||
+					heldAtLimit(upper - translation, speed, b2_linearSlop, b2_linearSleepTolerance))
 					prismatic->SetMotorSpeed(-s);
 			}
-			else if (s < 0.f && translation <= prismatic->GetLowerLimit())
+			else if (s < 0.f)
 			{
-				prismatic->SetMotorSpeed(-s);
+				const float lower = prismatic->GetLowerLimit();
+				if (translation <= lower ||
+					(driven && heldAtLimit(translation - lower, speed, b2_linearSlop, b2_linearSleepTolerance)))
+					prismatic->SetMotorSpeed(-s);
 			}
 		}
 	}

@@ -91,6 +91,66 @@ joints = {
 	});
 }
 
+// A lift on the ground laid at its lowest, its motor driving it down against its limit
+// there: the world holds it a float short of the limit, and Escape's save writes its
+// range moved by that hair, as it stands. Played again from row 3, the lift made from
+// the saved level turns there, goes up to its other limit and comes down again, over
+// and over.
+TEST_F(DemoSavedJoints, ALiftSavedAtItsLimitGoesBothWaysFromRowThree)
+{
+	const std::string level = R"(
+world = {
+	lift = { definition = "light_plank", x = 17, y = -3.7 },
+}
+joints = {
+	lift = { type = 4, end1 = "ground", end2 = "lift", worldAxisY = 1, motorSpeed = 0.5, maxTorque = 500,
+		lowerLimit = -4, upperLimit = 0 },
+}
+)";
+	startOfTheDayStill(level);
+	escape();
+	ASSERT_TRUE(isTrue("settings.savedLevel.joints.lift.upperLimit > 0 "
+		"and settings.savedLevel.joints.lift.upperLimit < 1e-5"))
+		<< "the lift stood a hair short of its limit at the save, or the test shows nothing";
+	chooseStill(3);
+	EXPECT_TRUE(isTrue("settings.level == 3"));
+
+	const auto lift = [&] { return jointOf<b2PrismaticJoint>("lift", e_prismaticJoint); };
+	ASSERT_NE(nullptr, lift());
+	const float lower = lift()->GetLowerLimit();
+	const float range = lift()->GetUpperLimit() - lower;
+	// The frames a travel of 4 at 0.5 a second takes, and a third of a second to start and stop.
+	const int travel = 250;
+	int atTop = 0;
+	int atBottom = 0;
+	int since = 0;
+	for (int frame = 0; frame < 5 * travel && since <= travel && (atTop < 2 || atBottom < 2); ++frame)
+	{
+		const float before = lift()->GetMotorSpeed();
+		frames(1);
+		ASSERT_NE(nullptr, lift());
+		++since;
+		if (lift()->GetMotorSpeed() == before)
+			continue;
+		const float at = lift()->GetJointTranslation() - lower;
+		// Driven down, along the axis, it turns at its lowest, the upper limit.
+		if (before > 0.f)
+		{
+			EXPECT_NEAR(range, at, 0.01f) << "frame " << frame;
+			++atBottom;
+		}
+		else
+		{
+			EXPECT_NEAR(0.f, at, 0.01f) << "frame " << frame;
+			++atTop;
+		}
+		since = 0;
+	}
+	EXPECT_LE(since, travel) << "the lift stood still at " << lift()->GetJointTranslation() - lower << " of " << range;
+	EXPECT_GE(atTop, 2);
+	EXPECT_GE(atBottom, 2);
+}
+
 // The gate of levels.md's example level, saved with Escape on its way up, at its lower
 // limit, on its way down and at its upper limit, each time from the level the save
 // before it made, played from row 3: each comes back with the range its author wrote,

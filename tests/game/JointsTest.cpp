@@ -177,18 +177,24 @@ TEST_F(JointsTest, MotorsTurnBackAtTheirLimits)
 	run("createJoint({type = 3, name = 'r', end1 = 'a', end2 = 'b', motor = true, motorSpeed = 2, limit = true,"
 		" lowerLimit = 0, upperLimit = 1})");
 	b2RevoluteJoint* r = revolute("b");
-	struct Case { float angle; float speedBefore; float speedAfter; };
+	// The hinge turns at the speed given, radians a second: still, or on its way.
+	struct Case { float angle; float speedBefore; float speedAfter; float turning = 0.f; };
 	const Case cases[] = {
 		{0.5f, 2.f, 2.f}, {1.2f, 2.f, -2.f}, {1.1f, -2.f, -2.f}, {0.f, -2.f, 2.f}, {-0.1f, 2.f, 2.f},
+		// Held still a hair short of a limit, it turns there; on its way, it goes on.
+		{0.99f, 2.f, -2.f}, {0.99f, 2.f, 2.f, 2.f}, {0.01f, -2.f, 2.f}, {0.01f, -2.f, -2.f, -2.f},
+		{0.9f, 2.f, 2.f},
 	};
 	for (const Case& c : cases)
 	{
-		SCOPED_TRACE(c.angle);
+		SCOPED_TRACE(std::to_string(c.angle) + " turning " + std::to_string(c.turning));
 		turn("b", c.angle);
+		body("b")->SetAngularVelocity(c.turning);
 		r->SetMotorSpeed(c.speedBefore);
 		run("checkJointLimits('r')");
 		EXPECT_FLOAT_EQ(c.speedAfter, r->GetMotorSpeed());
 	}
+	body("b")->SetAngularVelocity(0.f);
 	// The mirror is not told.
 	EXPECT_TRUE(isTrue("objects.joints.r.motorSpeed == 2"));
 	// Without both limit and motor nothing turns.
@@ -201,7 +207,8 @@ TEST_F(JointsTest, MotorsTurnBackAtTheirLimits)
 
 TEST_F(JointsTest, APrismaticMotorTurnsBackAtEitherEnd)
 {
-	struct Case { const char* keys; float translation; float speedBefore; float speedAfter; };
+	// The slide moves at the speed given, units a second along its axis: still, or on its way.
+	struct Case { const char* keys; float translation; float speedBefore; float speedAfter; float moving = 0.f; };
 	const Case cases[] = {
 		{"", 5.5f, 1.f, -1.f},               // driven out past the upper limit
 		{"", 4.f, 1.f, 1.f},
@@ -209,22 +216,117 @@ TEST_F(JointsTest, APrismaticMotorTurnsBackAtEitherEnd)
 		{"limit = false", -0.5f, -1.f, 1.f}, // even with the limit off
 		{"limit = false", 5.5f, 1.f, 1.f},
 		{"motor = false", 5.5f, 1.f, 1.f},
+		// Held still a hair short of a limit it turns; on its way there it goes on, and
+		// where the world holds nothing, limit or motor off, nothing holds it.
+		{"", 4.99f, 1.f, -1.f},
+		{"", 4.99f, 1.f, 1.f, 1.f},
+		{"", 0.01f, -1.f, 1.f},
+		{"", 0.01f, -1.f, -1.f, -1.f},
+		{"", 4.9f, 1.f, 1.f},
+		{"limit = false", 0.01f, -1.f, -1.f},
+		{"motor = false", 0.01f, -1.f, -1.f},
+		{"motor = false", 4.99f, 1.f, 1.f},
 	};
 	for (const Case& c : cases)
 	{
-		SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.translation));
+		SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.translation) + " moving " + std::to_string(c.moving));
 		makeWorld();
 		run("createBox('a', '', 0, 0, 1, 1, 0, 0.5, 0, true, false, 0)\n"
 			"createBox('c', '', 0, 0, 1, 1, 1, 0.5, 0, true, false, 0)\n"
 			"createJoint({type = 4, name = 'p', end1 = 'a', end2 = 'c', worldAxisX = 2, worldAxisY = 0, " +
 			std::string(c.keys) + "})");
 		place("c", c.translation, 0.f);
+		body("c")->SetLinearVelocity(b2Vec2(c.moving, 0.f));
 		prismatic("c")->SetMotorSpeed(c.speedBefore);
 		run("checkJointLimits('p')");
 		EXPECT_FLOAT_EQ(c.speedAfter, prismatic("c")->GetMotorSpeed());
 	}
 }
 
+// Lifts and hinges that go back and forth, stepped by the game as the demo steps them:
+// after every step of the world each joint whose mirror says backAndForth is checked.
+// The lifts are planks of density 0.5 on a ground as a level lays it, along (0, 1) at 0.5
+// units a second; the hinges planks pinned at their centres, at a radian a second. The
+// lifts and the hinge laid at its limit are laid where the world stops them a float
+// short of a limit and holds them there: from the start, or for the lift of -2..2 at -2,
+// once it has turned at 2. The other two hinges reach their limits. The ranges laid at a
+// limit are what Escape's save writes for a joint saved as it stood there. Each turns at
+// both ends within its travel's time, cycle after cycle.
+TEST_F(JointsTest, AMotorGoingBackAndForthTurnsAtBothLimits)
+{
+	// A lift's plank is laid at (2, laid), a hinge's turned laid radians.
+	struct Case { const char* what; bool lift; float laid; const char* limits; };
+	const Case cases[] = {
+		{"a lift of -4..0", true, -3.7f, "lowerLimit = -4, upperLimit = 0"},
+		{"a lift of -2..2", true, -1.3f, "lowerLimit = -2, upperLimit = 2"},
+		{"a lift laid at its limit", true, -5.25f, "lowerLimit = -3.9999997615814, upperLimit = 2.3841857910156e-07"},
+		{"a hinge of -1.2..0", false, 4.f, "lowerLimit = -1.2, upperLimit = 0"},
+		{"a hinge of -1..1", false, 4.f, "lowerLimit = -1, upperLimit = 1"},
+		{"a hinge laid at its limit", false, 4.f, "lowerLimit = -1.1999999284744, upperLimit = 1.1920928955078e-07"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		makeWorld();
+		run("function removeBlocks()\n"
+			"	for name, joint in _G.pairs(objects.joints) do\n"
+			"		if joint.backAndForth == true then checkJointLimits(name) end\n"
+			"	end\n"
+			"end\n"
+			"setPhysicsEnabled(true)");
+		const float speed = c.lift ? 0.5f : 1.f;
+		if (c.lift)
+			run("createBox('ground', '', 15, 1, 80, 2, 0, 0.8, 0, true, false, 0)\n"
+				"createBox('c', '', 2, " + std::to_string(c.laid) + ", 4, 0.5, 0.5, 0.3, 0.2, true, false, 0)\n"
+				"createJoint({type = 4, name = 'j', end1 = 'ground', end2 = 'c', worldAxisX = 0, worldAxisY = 1,"
+				" motorSpeed = 0.5, maxTorque = 500, " + c.limits + "})");
+		else
+			run("createBox('post', '', 5, -3, 0.5, 0.5, 0, 0.8, 0, true, false, 0)\n"
+				"createBox('c', '', 5, -3, 4, 0.5, 1, 0.3, 0.2, true, false, 0)\n"
+				"setRotation('c', " + std::to_string(c.laid) + ")\n"
+				"createJoint({type = 3, name = 'j', end1 = 'post', end2 = 'c', motor = true, motorSpeed = 1,"
+				" maxTorque = 400, limit = true, backAndForth = true, " + c.limits + "})");
+		b2PrismaticJoint* lift = c.lift ? prismatic("c") : nullptr;
+		b2RevoluteJoint* hinge = c.lift ? nullptr : revolute("c");
+		ASSERT_TRUE(lift || hinge);
+		const auto motorSpeed = [&] { return lift ? lift->GetMotorSpeed() : hinge->GetMotorSpeed(); };
+		// Where it stands in its range, from its lower limit.
+		const float lower = lift ? lift->GetLowerLimit() : hinge->GetLowerLimit();
+		const float range = (lift ? lift->GetUpperLimit() : hinge->GetUpperLimit()) - lower;
+		const auto at = [&] { return (lift ? lift->GetJointTranslation() : hinge->GetJointAngle()) - lower; };
+		// The steps a travel from one end to the other takes, and a third of a second to
+		// start and to stop.
+		const int travel = static_cast<int>(std::ceil(range / speed * 30.f)) + 10;
+		int atUpper = 0;
+		int atLower = 0;
+		int since = 0;
+		for (int step = 0; step < 6 * travel && since <= travel; ++step)
+		{
+			const float before = motorSpeed();
+			host->update(FRAME);
+			++since;
+			if (motorSpeed() == before)
+				continue;
+			// It turns at the end it was driven to, and nowhere else.
+			EXPECT_FLOAT_EQ(-before, motorSpeed()) << "step " << step;
+			if (before > 0.f)
+			{
+				EXPECT_NEAR(range, at(), 0.01f) << "a turn short of the upper limit at step " << step;
+				++atUpper;
+			}
+			else
+			{
+				EXPECT_NEAR(0.f, at(), 0.01f) << "a turn short of the lower limit at step " << step;
+				++atLower;
+			}
+			since = 0;
+		}
+		EXPECT_LE(since, travel) << "it stood still at " << at() << " of its range " << range << ", driven at "
+								 << motorSpeed();
+		EXPECT_GE(atUpper, 3);
+		EXPECT_GE(atLower, 3);
+	}
+}
 
 TEST_F(JointsTest, ParametersChangeTheJointAndItsMirror)
 {
