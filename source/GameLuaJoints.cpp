@@ -36,7 +36,7 @@ float numberOr(const lua::LuaTable& table, const char* key, float fallback)
 
 /**
  * Whether the world holds a driven joint at a limit it stands gap short of (units or
- * radians), the joint moving at speed.
+ * radians), the joint moving at speed and its motor asking for motorSpeed.
  *
  * The world stops a joint at its limit only to within its floats: lifts driven into
  * a limit were measured stopping up to 0.001 units short of it, hinges laid at one
@@ -44,12 +44,12 @@ float numberOr(const lua::LuaTable& table, const char* key, float fallback)
  * with the limit alone, such a joint never turned again. One within the world's own
  * tolerance for its joints (its slop: 0.05 units, 2 degrees, fifty times the most
  * measured) that the world counts as still (its sleep tolerance) is held there. A
- * joint on its way is not still: a motor slower than that lets its body sleep, and
- * never moves it.
+ * joint on its way is not still: it moves at its motor's speed, and a slow motor
+ * that some other body keeps awake still moves it at more than half of that.
  */
-bool heldAtLimit(float gap, float speed, float slop, float stillSpeed)
+bool heldAtLimit(float gap, float speed, float motorSpeed, float slop, float stillSpeed)
 {
-	return gap <= slop && std::fabs(speed) <= stillSpeed;
+	return gap <= slop && std::fabs(speed) <= std::min(stillSpeed, 0.5f * std::fabs(motorSpeed));
 }
 
 /** A number key of a creation or parameter table and the range the world takes it in. */
@@ -531,9 +531,9 @@ void GameLua::checkJointLimits(lang::String name)
 			const float upper = revolute->GetUpperLimit();
 			const float lower = revolute->GetLowerLimit();
 			const bool atUpper =
-				angle >= upper || heldAtLimit(upper - angle, speed, b2_angularSlop, b2_angularSleepTolerance);
+				angle >= upper || heldAtLimit(upper - angle, speed, s, b2_angularSlop, b2_angularSleepTolerance);
 			const bool atLower =
-				angle <= lower || heldAtLimit(angle - lower, speed, b2_angularSlop, b2_angularSleepTolerance);
+				angle <= lower || heldAtLimit(angle - lower, speed, s, b2_angularSlop, b2_angularSleepTolerance);
 			if ((s > 0.f && atUpper) || (s < 0.f && atLower))
 				revolute->SetMotorSpeed(-s);
 		}
@@ -551,14 +551,14 @@ void GameLua::checkJointLimits(lang::String name)
 			{
 				const float upper = prismatic->GetUpperLimit();
 				if (translation >= upper ||
-					heldAtLimit(upper - translation, speed, b2_linearSlop, b2_linearSleepTolerance))
+					heldAtLimit(upper - translation, speed, s, b2_linearSlop, b2_linearSleepTolerance))
 					prismatic->SetMotorSpeed(-s);
 			}
 			else if (s < 0.f)
 			{
 				const float lower = prismatic->GetLowerLimit();
 				if (translation <= lower ||
-					(driven && heldAtLimit(translation - lower, speed, b2_linearSlop, b2_linearSleepTolerance)))
+					(driven && heldAtLimit(translation - lower, speed, s, b2_linearSlop, b2_linearSleepTolerance)))
 					prismatic->SetMotorSpeed(-s);
 			}
 		}

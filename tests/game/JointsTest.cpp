@@ -184,6 +184,8 @@ TEST_F(JointsTest, MotorsTurnBackAtTheirLimits)
 		// Held still a hair short of a limit, it turns there; on its way, it goes on.
 		{0.99f, 2.f, -2.f}, {0.99f, 2.f, 2.f, 2.f}, {0.01f, -2.f, 2.f}, {0.01f, -2.f, -2.f, -2.f},
 		{0.9f, 2.f, 2.f},
+		// A motor slower than the world's still speed, on its way at its own speed, goes on.
+		{0.99f, 0.02f, 0.02f, 0.02f}, {0.01f, -0.02f, -0.02f, -0.02f},
 	};
 	for (const Case& c : cases)
 	{
@@ -223,6 +225,8 @@ TEST_F(JointsTest, APrismaticMotorTurnsBackAtEitherEnd)
 		{"", 0.01f, -1.f, 1.f},
 		{"", 0.01f, -1.f, -1.f, -1.f},
 		{"", 4.9f, 1.f, 1.f},
+		{"", 4.99f, 0.05f, 0.05f, 0.05f}, // a slow motor on its way at its own speed
+		{"", 0.01f, -0.05f, -0.05f, -0.05f},
 		{"limit = false", 0.01f, -1.f, -1.f},
 		{"motor = false", 0.01f, -1.f, -1.f},
 		{"motor = false", 4.99f, 1.f, 1.f},
