@@ -31,13 +31,6 @@ protected:
 	/** The revolute joint that turns the object of that name. */
 	b2RevoluteJoint* hingeOf(const char* name) { return jointOf<b2RevoluteJoint>(name, e_revoluteJoint); }
 
-	/** The number a Lua expression gives. */
-	float numberOf(const std::string& expression)
-	{
-		run("result = " + expression);
-		return host()->getNumber("result");
-	}
-
 	/** How far the hinge's second body is turned against its first. */
 	static float swung(b2RevoluteJoint& hinge)
 	{

@@ -137,6 +137,13 @@ protected:
 		return host()->getBoolean("result");
 	}
 
+	/** The number a script expression gives. */
+	float numberOf(const std::string& expression)
+	{
+		run("result = " + expression);
+		return host()->getNumber("result");
+	}
+
 	/** Frames until the expression holds; how many it took, or -1 when it did not within limit. */
 	int framesUntil(const std::string& expression, int limit)
 	{
