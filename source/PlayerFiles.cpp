@@ -73,7 +73,7 @@ bool PlayerFiles::read(const lang::String& name, const Reader& reader)
 	catch (...)
 	{
 		// Remembered as not kept aside all the same (see keepAside).
-		lang::Debug::printf("Could not keep %s aside\n", name.c_str());
+		lang::Debug::printf("Could not keep unreadable %s aside\n", name.c_str());
 		printFailure(name.c_str(), std::current_exception());
 	}
 	return false;

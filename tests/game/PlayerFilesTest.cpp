@@ -404,10 +404,10 @@ TEST_F(PlayerFilesTest, AFileWhoseOldNameCannotBeRemovedIsNotKeptAsideAndGetsNoN
 TEST_F(PlayerFilesTest, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver)
 {
 	const std::string settings = folder.file("docs/settings.lua");
-	// The debug line that tells it: a move that failed names the file by its path, one
-	// that threw by its name.
+	// The debug line that tells it, as unreadable: a move that failed names the file by
+	// its path, one that threw by its name.
 	const std::string refused = "Could not keep unreadable " + settings + " aside\n";
-	const std::string threw = "Could not keep settings.lua aside\n";
+	const std::string threw = "Could not keep unreadable settings.lua aside\n";
 	const struct
 	{
 		const char* what;
