@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -305,7 +306,8 @@ TEST_F(DemoLevelsTest, AFigureOfManyDigitsNeverRunsIntoItsLabel)
 
 // Left without a throw for a minute, as running.md says, nothing of a shipped level breaks
 // and nothing scores; on the second, the wheel turns and the lift goes up and down all
-// the while, and the swing, which nothing pushes, hangs still with its rider.
+// the while, the 4 units between its limits, and the swing, which nothing pushes, hangs
+// still with its rider.
 TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 {
 	struct Case
@@ -314,19 +316,21 @@ TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 		std::function<void()> start;
 		/** The bodies that move all the while, and those that stand still. */
 		std::vector<const char*> moving, still;
+		/** How far the lift goes between its highest and its lowest, as levels.md gives it; 0 without a lift. */
+		float liftTravel;
 	};
 	const std::vector<const char*> wheelAndLift = {"wheel", "lift"};
 	const std::vector<const char*> swingAndRider = {"swing", "rider"};
 	const Case cases[] = {
-		{"level 1", [&] { startOnLevel(1); }, {}, {}},
-		{"level 2", [&] { startOnLevel(2); }, wheelAndLift, swingAndRider},
+		{"level 1", [&] { startOnLevel(1); }, {}, {}, 0.f},
+		{"level 2", [&] { startOnLevel(2); }, wheelAndLift, swingAndRider, 4.f},
 		// Saved with Escape while the lift rises and the wheel turns, and played again from the menu.
 		{"level 2 saved and played again", [&] {
 			startOnLevel(2);
 			frames(100);
 			press(framework::App::KEY_ESCAPE);
 			chooseFromMenu(3);
-		}, wheelAndLift, swingAndRider},
+		}, wheelAndLift, swingAndRider, 4.f},
 	};
 	for (const Case& c : cases)
 	{
@@ -337,11 +341,23 @@ TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 			"atStart[name] = o.strength lowest[name] = o.strength end end");
 		ASSERT_TRUE(isTrue("_G.next(atStart) ~= nil"));
 		// A minute without input, a look every second: each block's lowest strength, or
-		// when it broke, and where the bodies named stand.
+		// when it broke, and where the bodies named stand; and at every step how high
+		// and how low the lift goes (y grows down).
 		std::map<std::string, std::vector<Pose>> seen;
+		float liftHighest = std::numeric_limits<float>::max();
+		float liftLowest = -liftHighest;
 		for (int second = 1; second <= 60; ++second)
 		{
-			frames(30);
+			for (int step = 0; step < 30; ++step)
+			{
+				frames(1);
+				const b2Body* lift = c.liftTravel > 0.f ? host()->getBody("lift") : nullptr;
+				if (lift)
+				{
+					liftHighest = std::min(liftHighest, lift->GetPosition().y);
+					liftLowest = std::max(liftLowest, lift->GetPosition().y);
+				}
+			}
 			run("for name in _G.pairs(atStart) do local o = objects.world[name] "
 				"if _G.type(lowest[name]) == 'number' then "
 				"lowest[name] = o and o.strength or 'broken within ' .. " + std::to_string(second) + " .. ' s' end end");
@@ -376,6 +392,10 @@ TEST_F(DemoLevelsTest, EveryShippedLevelStandsUntilItIsThrownAt)
 			while (second < looks.size() && apart(looks[second], looks[second - 1]) > 0.1f)
 				++second;
 			EXPECT_EQ(looks.size(), second) << name << " stood still in second " << second + 1;
+		}
+		if (c.liftTravel > 0.f)
+		{
+			EXPECT_NEAR(c.liftTravel, liftLowest - liftHighest, 0.03f) << "from " << liftHighest << " to " << liftLowest;
 		}
 		// What settles as the level starts has settled within its first second.
 		for (const char* name : c.still)

@@ -144,6 +144,45 @@ joints = {
 	EXPECT_GE(atBottom, 2);
 }
 
+// A lift that goes up first, saved with Escape on its way back down, once it has turned
+// at its top: the world drives it down then, but the save writes the motorSpeed its
+// author wrote, and played again from row 3 it goes up first.
+TEST_F(DemoSavedJoints, ALiftSavedOnItsWayBackComesBackGoingItsAuthorsWay)
+{
+	const std::string level = R"(
+world = {
+	shaft = { definition = "stone_post", x = 12, y = -1.5 },
+	lift = { definition = "light_plank", x = 12, y = -3.25 },
+}
+joints = {
+	lift = { type = 4, end1 = "shaft", end2 = "lift", y1 = -1.75, worldAxisY = 1, lowerLimit = -1, upperLimit = 0,
+		motorSpeed = -1, maxTorque = 500 },
+}
+)";
+	startOfTheDayStill(level);
+	const auto lift = [&] { return jointOf<b2PrismaticJoint>("lift", e_prismaticJoint); };
+	ASSERT_NE(nullptr, lift());
+	// Up to its top, turned there, and on its way down, halfway.
+	int frame = 0;
+	while (frame < 90 && !(lift()->GetMotorSpeed() > 0.f && lift()->GetJointTranslation() > -0.5f))
+	{
+		frames(1);
+		++frame;
+	}
+	ASSERT_LT(frame, 90) << "the lift did not turn at its top";
+	escape();
+	EXPECT_EQ(-1.f, numberOf("textLevel.joints.lift.motorSpeed")) << "the saved motorSpeed";
+	chooseStill(3);
+	EXPECT_TRUE(isTrue("settings.level == 3"));
+	ASSERT_NE(nullptr, lift());
+	const float saved = host()->getBody("lift")->GetPosition().y;
+	frames(10);
+	ASSERT_NE(nullptr, lift());
+	EXPECT_EQ(-1.f, lift()->GetMotorSpeed());
+	// Up is the way of -y.
+	EXPECT_LT(host()->getBody("lift")->GetPosition().y, saved - 0.1f) << "the lift did not go up first";
+}
+
 // The gate of levels.md's example level, saved with Escape on its way up, at its lower
 // limit, on its way down and at its upper limit, each time from the level the save
 // before it made, played from row 3: each comes back with the range its author wrote,

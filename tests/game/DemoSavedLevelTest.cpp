@@ -31,6 +31,7 @@ TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeComesBackAsItStood)
 	{
 		SCOPED_TRACE("level " + std::to_string(level.index));
 		startOnLevel(level.index);
+		const float given = numberOf("objects.counts.balls");
 		for (int i = 0; i < level.throws; ++i)
 			throwAway();
 		run(level.tilt);
@@ -38,6 +39,8 @@ TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeComesBackAsItStood)
 		press(framework::App::KEY_ESCAPE);
 		const std::map<std::string, Pose> saved = poses();
 		const std::string text = folder.read("docs/edited_level.lua");
+		// The balls the level gives, not those left after the throws.
+		EXPECT_EQ(given, numberOf("settings.savedLevel.counts.balls"));
 		ASSERT_NE(std::string::npos, text.find("ground")) << text;
 		EXPECT_EQ(std::string::npos, text.find("ball_")) << "thrown balls are no part of the level: " << text;
 		if (level.index == 1)
@@ -78,6 +81,11 @@ TEST_F(DemoLevelsTest, TheLevelSavedWithEscapeComesBackAsItStood)
 				EXPECT_NEAR(pose.y, built.at(name).y, 1e-3f);
 				EXPECT_NEAR(0.f, turn(pose.angle, built.at(name).angle), 1e-3f);
 			}
+			// Every ball the level gives is the player's again.
+			recordDrawnTexts();
+			const std::string screen = nextFrameTexts();
+			const std::regex ballsLeft("(^| )BALLS_LEFT " + std::to_string(static_cast<int>(given)) + "( |$)");
+			EXPECT_TRUE(std::regex_search(screen, ballsLeft)) << screen;
 			if (level.index == 2)
 			{
 				// The wheel turns about its axle again, and the lift keeps to its shaft.

@@ -195,16 +195,20 @@ TEST_F(JointsTest, MotorsTurnBackAtTheirLimits)
 		r->SetMotorSpeed(c.speedBefore);
 		run("checkJointLimits('r')");
 		EXPECT_FLOAT_EQ(c.speedAfter, r->GetMotorSpeed());
+		// The mirror is not told: it keeps the speed its author gave.
+		EXPECT_TRUE(isTrue("objects.joints.r.motorSpeed == 2"));
 	}
 	body("b")->SetAngularVelocity(0.f);
-	// The mirror is not told.
-	EXPECT_TRUE(isTrue("objects.joints.r.motorSpeed == 2"));
 	// Without both limit and motor nothing turns.
-	run("setJointParameters({name = 'r', limit = false})");
-	turn("b", 1.2f);
-	r->SetMotorSpeed(2.f);
-	run("checkJointLimits('r')");
-	EXPECT_FLOAT_EQ(2.f, r->GetMotorSpeed());
+	for (const char* keys : {"limit = false, motor = true", "limit = true, motor = false"})
+	{
+		SCOPED_TRACE(keys);
+		run(std::string("setJointParameters({name = 'r', ") + keys + "})");
+		turn("b", 1.2f);
+		r->SetMotorSpeed(2.f);
+		run("checkJointLimits('r')");
+		EXPECT_FLOAT_EQ(2.f, r->GetMotorSpeed());
+	}
 }
 
 TEST_F(JointsTest, APrismaticMotorTurnsBackAtEitherEnd)
@@ -227,6 +231,8 @@ TEST_F(JointsTest, APrismaticMotorTurnsBackAtEitherEnd)
 		{"", 4.9f, 1.f, 1.f},
 		{"", 4.99f, 0.05f, 0.05f, 0.05f}, // a slow motor on its way at its own speed
 		{"", 0.01f, -0.05f, -0.05f, -0.05f},
+		{"", 4.99f, 0.05f, -0.05f, 0.02f}, // jostled at less than half its speed: held
+		{"", 0.01f, -0.05f, 0.05f, -0.02f},
 		{"limit = false", 0.01f, -1.f, -1.f},
 		{"motor = false", 0.01f, -1.f, -1.f},
 		{"motor = false", 4.99f, 1.f, 1.f},
